@@ -1,36 +1,452 @@
 // Software drawing that does not map source pixels one to one: sub-pixel, rotated, stretched, matrix and textured
-// triangle drawing. Until those rasterisers land, each operation keeps the contract every caller relies on: the
-// source is marked drawn-from, and nothing is drawn.
+// triangle drawing. Whatever rectangle a caller passes, sampling never leaves the source image.
+#include "engine/graphics/MemoryImageTransform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/PixelBlend.h"
+#include "engine/graphics/SoftwareTriangles.h"
+#include "engine/graphics/TexelBlend.h"
 
 namespace Vell {
+
+using namespace TexelBlend;
+
+namespace {
+
+// Positions further out than this are refused: no caller draws there, and they would not survive fixed point.
+constexpr double kMaxCoord = 1 << 24;
+
+// Texels of a source image, from ARGB words or through a colour table.
+struct ArgbTexels {
+    const uint32_t* mBits;
+    int64_t mPitch;
+    uint32_t operator()(int x, int y) const { return mBits[y * mPitch + x]; }
+    const uint32_t* Row(int y) const { return mBits + y * mPitch; }
+};
+
+struct PaletteTexels {
+    const uint8_t* mIndices;
+    const uint32_t* mTable;
+    int64_t mPitch;
+    uint32_t operator()(int x, int y) const { return mTable[mIndices[y * mPitch + x]]; }
+};
+
+// Calls draw with the source's texels, without turning a palette image into an ARGB one. False when the source
+// has no pixels to give.
+template <typename Draw>
+bool WithTexels(MemoryImage& src, Draw draw) {
+    if (src.IsPalettised()) {
+        draw(PaletteTexels{src.mColorIndices.get(), src.mColorTable.get(), src.mWidth});
+        return true;
+    }
+    const uint32_t* bits = src.GetPixels();
+    if (bits == nullptr)
+        return false;
+    draw(ArgbTexels{bits, src.mWidth});
+    return true;
+}
+
+// Floor and ceiling of n / d for d > 0.
+int64_t FloorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
+
+// Narrows [first, last] to the steps i where lo <= start + i * step <= hi.
+void LimitSteps(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t& first, int64_t& last) {
+    if (step == 0) {
+        if (start < lo || start > hi)
+            last = first - 1;
+        return;
+    }
+    if (step > 0) {
+        first = std::max(first, CeilDiv(lo - start, step));
+        last = std::min(last, FloorDiv(hi - start, step));
+    } else {
+        first = std::max(first, CeilDiv(start - hi, -step));
+        last = std::min(last, FloorDiv(start - lo, -step));
+    }
+}
+
+enum class RotatedWrite { Over, OverOpaque, Add };
+
+// One rotated blit: every destination pixel whose filter footprint lies inside the sample rectangle.
+template <RotatedWrite Write, bool Colourised, typename Texels>
+void RotateRows(uint32_t* bits, int pitch, const Rect& rows, const Texels& texels, const Rect& sample, double x,
+                double y, double originX, double originY, double cosA, double sinA, uint64_t factors) {
+    const int64_t du = std::llround(cosA * 65536.0), dv = std::llround(sinA * 65536.0);
+    const int64_t uLo = int64_t(sample.mX) << 16, uHi = int64_t(sample.mX + sample.mWidth - 1) << 16;
+    const int64_t vLo = int64_t(sample.mY) << 16, vHi = int64_t(sample.mY + sample.mHeight - 1) << 16;
+    const int right1 = sample.mX + sample.mWidth - 1, bottom1 = sample.mY + sample.mHeight - 1;
+    for (int row = rows.mY; row < rows.mY + rows.mHeight; ++row) {
+        const double dx = rows.mX - x, dy = row - y;
+        const int64_t u0 = std::llround((originX + cosA * dx - sinA * dy) * 65536.0);
+        const int64_t v0 = std::llround((originY + sinA * dx + cosA * dy) * 65536.0);
+        int64_t first = 0, last = rows.mWidth - 1;
+        LimitSteps(u0, du, uLo, uHi, first, last);
+        LimitSteps(v0, dv, vLo, vHi, first, last);
+        uint32_t* d = bits + int64_t(row) * pitch + rows.mX;
+        int64_t u = u0 + first * du, v = v0 + first * dv;
+        for (int64_t i = first; i <= last; ++i, u += du, v += dv) {
+            const int x0 = static_cast<int>(u >> 16), y0 = static_cast<int>(v >> 16);
+            const int x1 = x0 + (x0 < right1), y1 = y0 + (y0 < bottom1);
+            uint32_t s = Bilinear(texels(x0, y0), texels(x1, y0), texels(x0, y1), texels(x1, y1),
+                                  static_cast<uint32_t>(u >> 8) & 255, static_cast<uint32_t>(v >> 8) & 255);
+            if constexpr (Colourised)
+                s = Modulate(s, factors);
+            if ((s >> 24) == 0) // premultiplied: nothing to add either
+                continue;
+            if constexpr (Write == RotatedWrite::Add)
+                d[i] = AddPremultiplied(d[i], s);
+            else if constexpr (Write == RotatedWrite::OverOpaque)
+                d[i] = OverOpaquePremultiplied(d[i], s);
+            else
+                d[i] = OverPremultiplied(d[i], s);
+        }
+    }
+}
+
+// The filter taps of one axis of the smooth stretch: for every destination pixel, a run of source indices with
+// weights that add up to 256.
+struct Taps {
+    std::vector<int> mFirst;       // per destination pixel: first source index
+    std::vector<int> mOffset;      // per destination pixel: where its weights start; one extra entry at the end
+    std::vector<uint32_t> mWeight;
+    int mMin = 0, mMax = 0;        // the source indices used
+
+    int Count(int i) const { return mOffset[i + 1] - mOffset[i]; }
+};
+
+// Shrinking averages the source pixels each destination pixel covers; enlarging interpolates between the two
+// source pixels around each destination pixel's centre. Either way, indices stay in [lo, hi).
+Taps MakeTaps(double start, double length, int count, int lo, int hi) {
+    Taps t;
+    t.mFirst.reserve(count);
+    t.mOffset.reserve(count + 1);
+    t.mMin = hi;
+    t.mMax = lo;
+    const double scale = length / count;
+    for (int i = 0; i < count; ++i) {
+        t.mOffset.push_back(static_cast<int>(t.mWeight.size()));
+        if (scale > 1.0) {
+            const double a = std::max(start + i * scale, double(lo)), b = std::min(start + (i + 1) * scale, double(hi));
+            int first = std::clamp(static_cast<int>(std::floor(a)), lo, hi - 1);
+            if (!(b > a)) {
+                t.mFirst.push_back(first);
+                t.mWeight.push_back(256);
+            } else {
+                const int last = std::clamp(static_cast<int>(std::ceil(b)) - 1, first, hi - 1);
+                t.mFirst.push_back(first);
+                const double total = b - a;
+                double covered = 0;
+                uint32_t given = 0;
+                for (int k = first; k <= last; ++k) {
+                    covered += std::min(b, double(k + 1)) - std::max(a, double(k));
+                    const uint32_t upTo = static_cast<uint32_t>(std::lround(std::min(covered / total, 1.0) * 256));
+                    t.mWeight.push_back(k == last ? 256 - given : upTo - given);
+                    given = k == last ? 256 : upTo;
+                }
+            }
+        } else {
+            const double c = start + (i + 0.5) * scale - 0.5;
+            const double f = std::floor(c);
+            const uint32_t w1 = static_cast<uint32_t>(std::lround((c - f) * 256));
+            const int i0 = static_cast<int>(f);
+            const int first = std::clamp(i0, lo, hi - 1);
+            const int second = std::clamp(i0 + 1, lo, hi - 1);
+            t.mFirst.push_back(first);
+            if (second == first + 1) {
+                t.mWeight.push_back(256 - w1);
+                t.mWeight.push_back(w1);
+            } else {
+                t.mWeight.push_back(256); // clamped at an edge: the edge pixel alone
+            }
+        }
+        const int n = static_cast<int>(t.mWeight.size()) - t.mOffset.back();
+        t.mMin = std::min(t.mMin, t.mFirst.back());
+        t.mMax = std::max(t.mMax, t.mFirst.back() + n - 1);
+    }
+    t.mOffset.push_back(static_cast<int>(t.mWeight.size()));
+    return t;
+}
+
+// Two separable passes: rows of the source area to columns of the destination, then rows to rows. Values stay
+// premultiplied and unrounded until the end, so a constant area comes out exactly constant.
+template <typename Texels>
+void SmoothStretch(uint32_t* bits, int pitch, const Rect& dest, const Texels& texels, const RectD& src,
+                   const Rect& bounds, bool opaqueDest) {
+    const Taps cols = MakeTaps(src.mX, src.mWidth, dest.mWidth, bounds.mX, bounds.mX + bounds.mWidth);
+    const Taps rows = MakeTaps(src.mY, src.mHeight, dest.mHeight, bounds.mY, bounds.mY + bounds.mHeight);
+    const int colSpan = cols.mMax - cols.mMin + 1, rowSpan = rows.mMax - rows.mMin + 1;
+    std::vector<uint64_t> line(static_cast<size_t>(colSpan));
+    std::vector<uint64_t> mid(static_cast<size_t>(rowSpan) * dest.mWidth);
+    for (int r = 0; r < rowSpan; ++r) {
+        for (int k = 0; k < colSpan; ++k)
+            line[k] = PremultipliedLanes(texels(cols.mMin + k, rows.mMin + r));
+        uint64_t* out = mid.data() + static_cast<size_t>(r) * dest.mWidth;
+        for (int j = 0; j < dest.mWidth; ++j) {
+            const uint64_t* s = line.data() + (cols.mFirst[j] - cols.mMin);
+            const uint32_t* w = cols.mWeight.data() + cols.mOffset[j];
+            uint64_t acc = 0;
+            for (int k = 0, n = cols.Count(j); k < n; ++k)
+                acc += s[k] * w[k];
+            out[j] = acc;
+        }
+    }
+    constexpr uint64_t kHalfLanes = 0x0000FFFF0000FFFFull;
+    constexpr uint64_t kRound = 0x0000800000008000ull;
+    for (int i = 0; i < dest.mHeight; ++i) {
+        uint32_t* d = bits + int64_t(dest.mY + i) * pitch + dest.mX;
+        const uint64_t* base = mid.data() + static_cast<size_t>(rows.mFirst[i] - rows.mMin) * dest.mWidth;
+        const uint32_t* w = rows.mWeight.data() + rows.mOffset[i];
+        const int n = rows.Count(i);
+        for (int j = 0; j < dest.mWidth; ++j) {
+            uint64_t bg = 0, ra = 0; // blue and green, red and alpha, in 32-bit lanes
+            for (int k = 0; k < n; ++k) {
+                const uint64_t v = base[static_cast<size_t>(k) * dest.mWidth + j];
+                bg += (v & kHalfLanes) * w[k];
+                ra += ((v >> 16) & kHalfLanes) * w[k];
+            }
+            bg = (bg + kRound) >> 16;
+            ra = (ra + kRound) >> 16;
+            const uint32_t s = static_cast<uint32_t>((bg & 255) | ((bg >> 24) & 0xFF00) | ((ra & 255) << 16) |
+                                                     ((ra >> 8) & 0xFF000000u));
+            if ((s >> 24) == 0)
+                continue;
+            d[j] = opaqueDest ? OverOpaquePremultiplied(d[j], s) : OverPremultiplied(d[j], s);
+        }
+    }
+}
+
+// Nearest-neighbour stretch with the over rule of the plain blit.
+template <typename Texels>
+void FastStretch(uint32_t* bits, int pitch, const Rect& dest, const Texels& texels, const RectD& src,
+                 const Rect& bounds, bool opaqueDest) {
+    std::vector<int> columns(static_cast<size_t>(dest.mWidth));
+    const double stepX = src.mWidth / dest.mWidth, stepY = src.mHeight / dest.mHeight;
+    for (int j = 0; j < dest.mWidth; ++j)
+        columns[j] = std::clamp(static_cast<int>(src.mX + j * stepX), bounds.mX, bounds.mX + bounds.mWidth - 1);
+    const uint8_t* kTable = PixelBlend::OverWeightTable();
+    for (int i = 0; i < dest.mHeight; ++i) {
+        const int sy = std::clamp(static_cast<int>(src.mY + i * stepY), bounds.mY, bounds.mY + bounds.mHeight - 1);
+        uint32_t* d = bits + int64_t(dest.mY + i) * pitch + dest.mX;
+        for (int j = 0; j < dest.mWidth; ++j) {
+            const uint32_t p = texels(columns[j], sy);
+            const uint32_t a = p >> 24;
+            if (a == 255)
+                d[j] = p;
+            else if (a != 0)
+                d[j] = opaqueDest ? PixelBlend::OverOpaque(d[j], p, a)
+                                  : PixelBlend::Over(d[j], p & PixelBlend::kRedBlue, p & PixelBlend::kGreen, a, kTable);
+        }
+    }
+}
+
+// The destination pixels of a stretch whose source pixels lie inside bounds: a source rectangle reaching past the
+// image draws only the part that shows the image, in place.
+Rect StretchArea(const Rect& destRect, const Rect& srcRect, const Rect& bounds) {
+    const double rx = double(destRect.mWidth) / srcRect.mWidth, ry = double(destRect.mHeight) / srcRect.mHeight;
+    const int left = destRect.mX + static_cast<int>(std::ceil((bounds.mX - srcRect.mX) * rx));
+    const int top = destRect.mY + static_cast<int>(std::ceil((bounds.mY - srcRect.mY) * ry));
+    const int right = destRect.mX + static_cast<int>(std::ceil((bounds.mX + bounds.mWidth - srcRect.mX) * rx));
+    const int bottom = destRect.mY + static_cast<int>(std::ceil((bounds.mY + bounds.mHeight - srcRect.mY) * ry));
+    return Rect(left, top, right - left, bottom - top);
+}
+
+int FormatCodeOf(const MemoryImage& image) {
+    return !image.mAlphaFixed || image.mHasAlpha || image.mHasTrans ? FORMAT_8888 : FORMAT_888;
+}
+
+} // namespace
+
+bool ComputeRotatedClip(const Rect& srcRect, float x, float y, const Rect& clip, float centerX, float centerY,
+                        double angle, RectD& box) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double corners[4][2] = {{0, 0}, {double(srcRect.mWidth), 0}, {double(srcRect.mWidth), double(srcRect.mHeight)},
+                                  {0, double(srcRect.mHeight)}};
+    double minX = 1e7, minY = 1e7, maxX = -1e7, maxY = -1e7;
+    for (const auto& p : corners) {
+        const double dx = p[0] - centerX, dy = p[1] - centerY;
+        const double px = x + centerX + dx * c + dy * s;
+        const double py = y + centerY - dx * s + dy * c;
+        minX = std::min(minX, px);
+        maxX = std::max(maxX, px);
+        minY = std::min(minY, py);
+        maxY = std::max(maxY, py);
+    }
+    box = RectD(minX, minY, maxX - minX, maxY - minY)
+              .Intersection(RectD(clip.mX, clip.mY, clip.mWidth, clip.mHeight));
+    return box.mWidth > 0 && box.mHeight > 0;
+}
+
+bool ClipStretchRects(const Rect& destRect, const Rect& srcRect, const Rect& clip, Rect& clippedDest,
+                      RectD& clippedSrc) {
+    if (destRect.IsEmpty() || srcRect.IsEmpty())
+        return false;
+    clippedDest = destRect.Intersection(clip);
+    if (clippedDest.IsEmpty())
+        return false;
+    const double rx = double(srcRect.mWidth) / destRect.mWidth, ry = double(srcRect.mHeight) / destRect.mHeight;
+    clippedSrc = RectD((clippedDest.mX - destRect.mX) * rx + srcRect.mX, (clippedDest.mY - destRect.mY) * ry + srcRect.mY,
+                       srcRect.mWidth + rx * (clippedDest.mWidth - destRect.mWidth),
+                       srcRect.mHeight + ry * (clippedDest.mHeight - destRect.mHeight));
+    return clippedSrc.mWidth > 0 && clippedSrc.mHeight > 0;
+}
+
+bool ClipStretchRectsMirror(const Rect& destRect, const Rect& srcRect, const Rect& clip, Rect& clippedDest,
+                            RectD& clippedSrc) {
+    if (!ClipStretchRects(destRect, srcRect, clip, clippedDest, clippedSrc))
+        return false;
+    // What lay left of the clipped part in the destination lies right of it in the source.
+    clippedSrc.mX = srcRect.mX + srcRect.mWidth - (clippedSrc.mX - srcRect.mX) - clippedSrc.mWidth;
+    return true;
+}
 
 void MemoryImage::BltF(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
                        int drawMode) {
     BltRotated(source, x, y, srcRect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
 }
 
-void MemoryImage::BltRotated(Image* source, float, float, const Rect&, const Rect&, const Color&, int, double, float,
-                             float) {
-    if (source != nullptr)
-        source->mDrawnFrom = true;
+void MemoryImage::BltRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clip,
+                             const Color& colorIn, int drawMode, double angle, float centerX, float centerY) {
+    if (source == nullptr)
+        return;
+    source->mDrawnFrom = true;
+    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+    if (src == nullptr || !std::isfinite(angle) || !(std::fabs(x) < kMaxCoord) || !(std::fabs(y) < kMaxCoord) ||
+        !(std::fabs(centerX) < kMaxCoord) || !(std::fabs(centerY) < kMaxCoord))
+        return;
+    const Rect sample = srcRect.Intersection(Rect(0, 0, src->mWidth, src->mHeight));
+    const Rect area = clip.Intersection(Rect(0, 0, mWidth, mHeight));
+    RectD box;
+    if (sample.IsEmpty() || srcRect.IsEmpty() || !ComputeRotatedClip(srcRect, x, y, area, centerX, centerY, angle, box))
+        return;
+    const int left = static_cast<int>(std::floor(box.mX)), top = static_cast<int>(std::floor(box.mY));
+    const Rect rows = Rect(left, top, static_cast<int>(std::ceil(box.mX + box.mWidth)) - left,
+                           static_cast<int>(std::ceil(box.mY + box.mHeight)) - top)
+                          .Intersection(area);
+    const bool wasOpaque = IsKnownOpaque();
+    uint32_t* bits = rows.IsEmpty() ? nullptr : GetPixels();
+    if (bits != nullptr) {
+        const Color color = PixelBlend::ClampColor(colorIn);
+        const bool colourised = !color.IsWhite();
+        const uint64_t factors = Modulation::FromColor(color).mLanes;
+        // Sample positions in source pixels: the centre offset plus the rotated distance from the centre.
+        const double originX = srcRect.mX + centerX, originY = srcRect.mY + centerY;
+        const double px = double(x) + centerX, py = double(y) + centerY;
+        const double c = std::cos(angle), s = std::sin(angle);
+        WithTexels(*src, [&](const auto& texels) {
+            auto run = [&]<RotatedWrite W>() {
+                if (colourised)
+                    RotateRows<W, true>(bits, mWidth, rows, texels, sample, px, py, originX, originY, c, s, factors);
+                else
+                    RotateRows<W, false>(bits, mWidth, rows, texels, sample, px, py, originX, originY, c, s, factors);
+            };
+            if (drawMode != DRAWMODE_NORMAL)
+                run.template operator()<RotatedWrite::Add>();
+            else if (wasOpaque)
+                run.template operator()<RotatedWrite::OverOpaque>();
+            else
+                run.template operator()<RotatedWrite::Over>();
+        });
+    }
+    MarkPixelsChangedOpaqueKept(wasOpaque);
 }
 
-void MemoryImage::StretchBlt(Image* source, const Rect&, const Rect&, const Rect&, const Color&, int, bool) {
-    if (source != nullptr)
-        source->mDrawnFrom = true;
+void MemoryImage::StretchBlt(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                             const Color& color, int, bool fastStretch) {
+    if (source == nullptr)
+        return;
+    source->mDrawnFrom = true;
+    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+    // An empty rectangle draws nothing; it must not get as far as forming a ratio.
+    if (src == nullptr || destRect.IsEmpty() || srcRect.IsEmpty())
+        return;
+    const Rect bounds = srcRect.Intersection(Rect(0, 0, src->mWidth, src->mHeight));
+    if (bounds.IsEmpty())
+        return;
+    Rect area = clip.Intersection(Rect(0, 0, mWidth, mHeight));
+    if (!(bounds == srcRect))
+        area = area.Intersection(StretchArea(destRect, srcRect, bounds));
+    Rect dest;
+    RectD frac;
+    if (!ClipStretchRects(destRect, srcRect, area, dest, frac))
+        return;
+    const bool wasOpaque = IsKnownOpaque();
+    // The fast path cannot colourise and draws nothing then; the smooth path ignores the colour.
+    uint32_t* bits = !fastStretch || color.IsWhite() ? GetPixels() : nullptr;
+    if (bits != nullptr)
+        WithTexels(*src, [&](const auto& texels) {
+            if (fastStretch)
+                FastStretch(bits, mWidth, dest, texels, frac, bounds, wasOpaque);
+            else
+                SmoothStretch(bits, mWidth, dest, texels, frac, bounds, wasOpaque);
+        });
+    MarkPixelsChangedOpaqueKept(wasOpaque);
 }
 
-void MemoryImage::BltMatrix(Image* source, float, float, const Matrix3&, const Rect&, const Color&, int, const Rect&,
-                            bool) {
-    if (source != nullptr)
-        source->mDrawnFrom = true;
+void MemoryImage::StretchBltSmooth(Image* source, const RectD& srcRect, const Rect& destRect) {
+    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+    if (src == nullptr)
+        return;
+    src->mDrawnFrom = true;
+    const Rect dest = destRect.Intersection(Rect(0, 0, mWidth, mHeight));
+    if (dest.IsEmpty() || !(srcRect.mWidth > 0) || !(srcRect.mHeight > 0) || !(std::fabs(srcRect.mX) < kMaxCoord) ||
+        !(std::fabs(srcRect.mY) < kMaxCoord) || !(srcRect.mWidth < kMaxCoord) || !(srcRect.mHeight < kMaxCoord))
+        return;
+    // The pixels the fractional rectangle touches, within the image.
+    const int left = static_cast<int>(std::floor(srcRect.mX)), top = static_cast<int>(std::floor(srcRect.mY));
+    const Rect bounds = Rect(left, top, static_cast<int>(std::ceil(srcRect.mX + srcRect.mWidth)) - left,
+                             static_cast<int>(std::ceil(srcRect.mY + srcRect.mHeight)) - top)
+                            .Intersection(Rect(0, 0, src->mWidth, src->mHeight));
+    if (bounds.IsEmpty())
+        return;
+    // A destination cut by this image keeps the mapping of the whole destination rectangle.
+    const double rx = srcRect.mWidth / destRect.mWidth, ry = srcRect.mHeight / destRect.mHeight;
+    const RectD frac(srcRect.mX + (dest.mX - destRect.mX) * rx, srcRect.mY + (dest.mY - destRect.mY) * ry,
+                     dest.mWidth * rx, dest.mHeight * ry);
+    const bool wasOpaque = IsKnownOpaque();
+    if (uint32_t* bits = GetPixels())
+        WithTexels(*src, [&](const auto& texels) { SmoothStretch(bits, mWidth, dest, texels, frac, bounds, wasOpaque); });
+    MarkPixelsChangedOpaqueKept(wasOpaque);
 }
 
-void MemoryImage::DrawTexturedTriangles(Image* texture, const TexVertex (*)[3], int, const Rect&, const Color&, int,
-                                        float, float, bool) {
-    if (texture != nullptr)
-        texture->mDrawnFrom = true;
+void MemoryImage::BltMatrix(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip,
+                            const Color& color, int, const Rect& srcRect, bool blend) {
+    if (source == nullptr)
+        return;
+    source->mDrawnFrom = true;
+    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+    if (src == nullptr)
+        return;
+    const bool wasOpaque = IsKnownOpaque();
+    const Rect area = clip.Intersection(Rect(0, 0, mWidth, mHeight));
+    uint32_t* bits = area.IsEmpty() ? nullptr : GetPixels();
+    if (bits != nullptr) {
+        const TriangleTarget target{reinterpret_cast<uint8_t*>(bits), mWidth * 4, FormatCodeOf(*this), area};
+        BltMatrixQuad(src, srcRect, x, y, matrix, color, target, blend);
+    }
+    MarkPixelsChangedOpaqueKept(wasOpaque);
+}
+
+void MemoryImage::DrawTexturedTriangles(Image* texture, const TexVertex (*triangles)[3], int count, const Rect& clip,
+                                        const Color& color, int, float tx, float ty, bool blend) {
+    if (texture == nullptr)
+        return;
+    texture->mDrawnFrom = true;
+    MemoryImage* tex = dynamic_cast<MemoryImage*>(texture);
+    if (tex == nullptr)
+        return;
+    const bool wasOpaque = IsKnownOpaque();
+    const Rect area = clip.Intersection(Rect(0, 0, mWidth, mHeight));
+    uint32_t* bits = area.IsEmpty() || triangles == nullptr || count <= 0 ? nullptr : GetPixels();
+    if (bits != nullptr) {
+        const TriangleTarget target{reinterpret_cast<uint8_t*>(bits), mWidth * 4, FormatCodeOf(*this), area};
+        BltTexturedTriangles(tex, triangles, count, color, target, tx, ty, blend);
+    }
+    MarkPixelsChangedOpaqueKept(wasOpaque);
 }
 
 void MemoryImage::DrawTexturedTrianglesZ(Image* texture, const TexVertexZ (*)[3], int, const Rect&, const Color&, int,
