@@ -323,9 +323,10 @@ void MemoryImage::BltRotated(Image* source, float x, float y, const Rect& srcRec
     RectD box;
     if (sample.IsEmpty() || srcRect.IsEmpty() || !ComputeRotatedClip(srcRect, x, y, area, centerX, centerY, angle, box))
         return;
+    // Destination pixels sample at their own position, so both edges of the box count.
     const int left = static_cast<int>(std::floor(box.mX)), top = static_cast<int>(std::floor(box.mY));
-    const Rect rows = Rect(left, top, static_cast<int>(std::ceil(box.mX + box.mWidth)) - left,
-                           static_cast<int>(std::ceil(box.mY + box.mHeight)) - top)
+    const Rect rows = Rect(left, top, static_cast<int>(std::floor(box.mX + box.mWidth)) - left + 1,
+                           static_cast<int>(std::floor(box.mY + box.mHeight)) - top + 1)
                           .Intersection(area);
     const bool wasOpaque = IsKnownOpaque();
     uint32_t* bits = rows.IsEmpty() ? nullptr : GetPixels();

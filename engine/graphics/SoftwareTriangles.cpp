@@ -147,11 +147,14 @@ void BltMatrixQuad(MemoryImage* source, const Rect& srcRect, float x, float y, c
     const Rect bounds = srcRect.Intersection(Rect(0, 0, source->mWidth, source->mHeight));
     if (bounds.IsEmpty())
         return;
-    const float w = float(srcRect.mWidth), h = float(srcRect.mHeight);
-    const float u0 = float(srcRect.mX) / float(source->mWidth), u1 = float(srcRect.mX + srcRect.mWidth) / float(source->mWidth);
-    const float v0 = float(srcRect.mY) / float(source->mHeight), v1 = float(srcRect.mY + srcRect.mHeight) / float(source->mHeight);
-    const float corners[4][4] = {{-w / 2, -h / 2, u0, v0}, {w / 2, -h / 2, u1, v0}, {-w / 2, h / 2, u0, v1},
-                                 {w / 2, h / 2, u1, v1}};
+    // The quad keeps the place of the whole rectangle but covers only the part that shows the image.
+    const float left = float(bounds.mX - srcRect.mX) - float(srcRect.mWidth) / 2, right = left + float(bounds.mWidth);
+    const float top = float(bounds.mY - srcRect.mY) - float(srcRect.mHeight) / 2, bottom = top + float(bounds.mHeight);
+    const float iw = 1.0f / float(source->mWidth), ih = 1.0f / float(source->mHeight);
+    const float u0 = float(bounds.mX) * iw, u1 = float(bounds.mX + bounds.mWidth) * iw;
+    const float v0 = float(bounds.mY) * ih, v1 = float(bounds.mY + bounds.mHeight) * ih;
+    const float corners[4][4] = {{left, top, u0, v0}, {right, top, u1, v0}, {left, bottom, u0, v1},
+                                 {right, bottom, u1, v1}};
     TexVertex quad[4];
     for (int i = 0; i < 4; ++i) {
         const Vector2 p = matrix.TransformPoint({corners[i][0], corners[i][1]});

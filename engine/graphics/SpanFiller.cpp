@@ -121,8 +121,10 @@ void FillTriangle(const SpanVertex& va, const SpanVertex& vb, const SpanVertex& 
         dg = static_cast<int32_t>(ToFixed(pg.dx));
         db = static_cast<int32_t>(ToFixed(pb.dx));
     }
-    [[maybe_unused]] const uint64_t drawFactors =
-        kColourised ? Modulation::FromColor(color).mLanes : Modulation::FromArgb(255, 255, 255, 255).mLanes;
+    // Vertex colours take the place of the draw colour (the set-up gave colourless vertices the draw colour).
+    [[maybe_unused]] const uint64_t drawFactors = kColourised && !kVertexColours
+                                                      ? Modulation::FromColor(color).mLanes
+                                                      : Modulation::FromArgb(255, 255, 255, 255).mLanes;
     [[maybe_unused]] const uint32_t flat = Modulate(0xFFFFFFFFu, drawFactors);
     [[maybe_unused]] const Sampler<kLinear> sampler = kTextured ? Sampler<kLinear>(texture) : Sampler<kLinear>({});
     // Linear sampling centres the filter on the coordinate: the texel whose centre is at u lies at u - 0.5.

@@ -26,26 +26,19 @@ inline uint32_t Pack(uint64_t lanes) {
     return static_cast<uint32_t>(lanes & 0x00FF00FFu) | static_cast<uint32_t>((lanes >> 24) & 0xFF00FF00u);
 }
 
-// Every lane (at most 255 x 255 + 255) divided by 255, rounded to nearest.
-inline uint64_t LanesDiv255(uint64_t t) {
-    t += 0x0080008000800080ull;
-    return ((t + ((t >> 8) & kLaneMask)) >> 8) & kLaneMask;
-}
-inline uint32_t RBDiv255(uint32_t t) {
-    t += 0x00800080u;
-    return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-}
+// t / 255 rounded to nearest, for t up to 255 x 255.
 inline uint32_t Div255(uint32_t t) {
     t += 128;
     return (t + (t >> 8)) >> 8;
 }
 
-// A straight-alpha texel in premultiplied lanes.
+// A straight-alpha texel in premultiplied lanes. The products are cut to 8 bits the way the plain blit cuts them,
+// so that an untransformed draw composites exactly like it.
 inline uint64_t PremultipliedLanes(uint32_t p) {
     const uint32_t a = p >> 24;
     if (a == 255)
         return Expand(p);
-    const uint64_t colour = LanesDiv255(Expand(p & 0x00FFFFFFu) * a);
+    const uint64_t colour = ((Expand(p & 0x00FFFFFFu) * a) >> 8) & kLaneMask;
     return colour | (uint64_t(a) << 48);
 }
 
@@ -86,6 +79,18 @@ inline uint32_t Modulate(uint32_t premul, uint64_t factors) {
     return Pack(out);
 }
 
+// Premultiplied source over an opaque destination, whose alpha byte is ignored and written as 255. The destination
+// keeps (256 - alpha) / 256 of itself, as in the plain blit.
+inline uint32_t OverOpaquePremultiplied(uint32_t d, uint32_t s) {
+    const uint32_t sa = s >> 24;
+    if (sa == 255)
+        return s | 0xFF000000u;
+    const uint32_t inv = 256 - sa;
+    const uint32_t rb = (s & 0x00FF00FFu) + ((((d & 0x00FF00FFu) * inv) >> 8) & 0x00FF00FFu);
+    const uint32_t g = (s & 0x0000FF00u) + ((((d & 0x0000FF00u) * inv) >> 8) & 0x0000FF00u);
+    return 0xFF000000u | rb | g;
+}
+
 // Premultiplied source over a straight-alpha ARGB destination.
 inline uint32_t OverPremultiplied(uint32_t d, uint32_t s) {
     const uint32_t sa = s >> 24;
@@ -93,15 +98,11 @@ inline uint32_t OverPremultiplied(uint32_t d, uint32_t s) {
         return s;
     if (sa == 0)
         return d;
-    const uint32_t inv = 255 - sa;
     const uint32_t da = d >> 24;
-    if (da == 255) {
-        const uint32_t rb = (s & 0x00FF00FFu) + RBDiv255((d & 0x00FF00FFu) * inv);
-        const uint32_t g = (s & 0x0000FF00u) + (Div255(((d >> 8) & 255) * inv) << 8);
-        return 0xFF000000u | rb | g;
-    }
+    if (da == 255)
+        return OverOpaquePremultiplied(d, s);
     // A destination with alpha: composite premultiplied, then divide by the new alpha.
-    const uint32_t dWeight = Div255(da * inv); // destination alpha left after the source
+    const uint32_t dWeight = Div255(da * (255 - sa)); // destination alpha left after the source
     const uint32_t outA = sa + dWeight;
     if (outA == 0)
         return 0;
@@ -113,16 +114,6 @@ inline uint32_t OverPremultiplied(uint32_t d, uint32_t s) {
     return outA << 24 | channel(16) | channel(8) | channel(0);
 }
 
-// Premultiplied source over an opaque destination, whose alpha byte is ignored and written as 255.
-inline uint32_t OverOpaquePremultiplied(uint32_t d, uint32_t s) {
-    const uint32_t sa = s >> 24;
-    if (sa == 255)
-        return s | 0xFF000000u;
-    const uint32_t inv = 255 - sa;
-    const uint32_t rb = (s & 0x00FF00FFu) + RBDiv255((d & 0x00FF00FFu) * inv);
-    const uint32_t g = (s & 0x0000FF00u) + (Div255(((d >> 8) & 255) * inv) << 8);
-    return 0xFF000000u | rb | g;
-}
 
 // Adds the premultiplied colour with saturation; the destination alpha is kept.
 inline uint32_t AddPremultiplied(uint32_t d, uint32_t s) {
