@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "engine/graphics/MemoryImage.h"
@@ -172,47 +174,86 @@ Taps MakeTaps(double start, double length, int count, int lo, int hi) {
     return t;
 }
 
-// Two separable passes: rows of the source area to columns of the destination, then rows to rows. Values stay
-// premultiplied and unrounded until the end, so a constant area comes out exactly constant.
+// Premultiplied source texels of the area the taps read, as bytes: straight from an opaque ARGB image, else copied.
+template <typename Texels>
+struct PremultipliedArea {
+    const uint8_t* mFirst = nullptr; // byte of the first texel
+    int64_t mPitch = 0;              // bytes per row
+    std::vector<uint32_t> mCopy;
+
+    PremultipliedArea(const Texels& texels, const Rect& area, bool opaque) {
+        if constexpr (std::is_same_v<Texels, ArgbTexels>) {
+            if (opaque) {
+                mFirst = reinterpret_cast<const uint8_t*>(texels.Row(area.mY) + area.mX);
+                mPitch = texels.mPitch * 4;
+                return;
+            }
+        }
+        mCopy.resize(static_cast<size_t>(area.mWidth) * area.mHeight);
+        for (int y = 0; y < area.mHeight; ++y)
+            for (int x = 0; x < area.mWidth; ++x)
+                mCopy[static_cast<size_t>(y) * area.mWidth + x] = Premultiply(texels(area.mX + x, area.mY + y));
+        mFirst = reinterpret_cast<const uint8_t*>(mCopy.data());
+        mPitch = int64_t(area.mWidth) * 4;
+    }
+};
+
+// Two separable passes on premultiplied texels. For each destination row the source rows it reads are combined
+// column by column (plain 16-bit arithmetic on whole rows, which the compiler vectorises), then each destination
+// pixel combines the columns it reads. Weights add up to 256 on both axes, so a constant area stays exactly constant.
 template <typename Texels>
 void SmoothStretch(uint32_t* bits, int pitch, const Rect& dest, const Texels& texels, const RectD& src,
-                   const Rect& bounds, bool opaqueDest) {
+                   const Rect& bounds, bool opaqueDest, bool opaqueSource) {
     const Taps cols = MakeTaps(src.mX, src.mWidth, dest.mWidth, bounds.mX, bounds.mX + bounds.mWidth);
     const Taps rows = MakeTaps(src.mY, src.mHeight, dest.mHeight, bounds.mY, bounds.mY + bounds.mHeight);
-    const int colSpan = cols.mMax - cols.mMin + 1, rowSpan = rows.mMax - rows.mMin + 1;
-    std::vector<uint64_t> line(static_cast<size_t>(colSpan));
-    std::vector<uint64_t> mid(static_cast<size_t>(rowSpan) * dest.mWidth);
-    for (int r = 0; r < rowSpan; ++r) {
-        for (int k = 0; k < colSpan; ++k)
-            line[k] = PremultipliedLanes(texels(cols.mMin + k, rows.mMin + r));
-        uint64_t* out = mid.data() + static_cast<size_t>(r) * dest.mWidth;
-        for (int j = 0; j < dest.mWidth; ++j) {
-            const uint64_t* s = line.data() + (cols.mFirst[j] - cols.mMin);
-            const uint32_t* w = cols.mWeight.data() + cols.mOffset[j];
-            uint64_t acc = 0;
-            for (int k = 0, n = cols.Count(j); k < n; ++k)
-                acc += s[k] * w[k];
-            out[j] = acc;
-        }
-    }
-    constexpr uint64_t kHalfLanes = 0x0000FFFF0000FFFFull;
-    constexpr uint64_t kRound = 0x0000800000008000ull;
+    const Rect area(cols.mMin, rows.mMin, cols.mMax - cols.mMin + 1, rows.mMax - rows.mMin + 1);
+    const PremultipliedArea<Texels> source(texels, area, opaqueSource);
+    const int lanes = area.mWidth * 4;
+    std::vector<uint16_t> column(static_cast<size_t>(lanes));
+    uint16_t* const out = column.data();
     for (int i = 0; i < dest.mHeight; ++i) {
-        uint32_t* d = bits + int64_t(dest.mY + i) * pitch + dest.mX;
-        const uint64_t* base = mid.data() + static_cast<size_t>(rows.mFirst[i] - rows.mMin) * dest.mWidth;
         const uint32_t* w = rows.mWeight.data() + rows.mOffset[i];
+        const uint8_t* row = source.mFirst + (rows.mFirst[i] - rows.mMin) * source.mPitch;
         const int n = rows.Count(i);
-        for (int j = 0; j < dest.mWidth; ++j) {
-            uint64_t bg = 0, ra = 0; // blue and green, red and alpha, in 32-bit lanes
-            for (int k = 0; k < n; ++k) {
-                const uint64_t v = base[static_cast<size_t>(k) * dest.mWidth + j];
-                bg += (v & kHalfLanes) * w[k];
-                ra += ((v >> 16) & kHalfLanes) * w[k];
+        if (n == 2) {
+            const uint8_t* next = row + source.mPitch;
+            const uint16_t w0 = static_cast<uint16_t>(w[0]), w1 = static_cast<uint16_t>(w[1]);
+            for (int k = 0; k < lanes; ++k)
+                out[k] = static_cast<uint16_t>(row[k] * w0 + next[k] * w1);
+        } else {
+            for (int k = 0; k < lanes; ++k)
+                out[k] = static_cast<uint16_t>(row[k] * w[0]);
+            for (int t = 1; t < n; ++t) {
+                row += source.mPitch;
+                const uint16_t wt = static_cast<uint16_t>(w[t]);
+                for (int k = 0; k < lanes; ++k)
+                    out[k] = static_cast<uint16_t>(out[k] + row[k] * wt);
             }
-            bg = (bg + kRound) >> 16;
-            ra = (ra + kRound) >> 16;
-            const uint32_t s = static_cast<uint32_t>((bg & 255) | ((bg >> 24) & 0xFF00) | ((ra & 255) << 16) |
-                                                     ((ra >> 8) & 0xFF000000u));
+        }
+        for (int k = 0; k < lanes; ++k)
+            out[k] = static_cast<uint16_t>(out[k] >> 8);
+        uint32_t* d = bits + int64_t(dest.mY + i) * pitch + dest.mX;
+        for (int j = 0; j < dest.mWidth; ++j) {
+            // Four 16-bit lanes per texel: blue, green, red, alpha from the bottom.
+            const uint16_t* texel = out + (cols.mFirst[j] - cols.mMin) * 4;
+            const uint32_t* cw = cols.mWeight.data() + cols.mOffset[j];
+            const int m = cols.Count(j);
+            uint64_t v0, acc;
+            std::memcpy(&v0, texel, sizeof v0);
+            if (m == 2) { // every column of an enlargement
+                uint64_t v1;
+                std::memcpy(&v1, texel + 4, sizeof v1);
+                acc = v0 * cw[0] + v1 * cw[1];
+            } else {
+                acc = v0 * cw[0];
+                for (int t = 1; t < m; ++t) {
+                    std::memcpy(&v0, texel + 4 * t, sizeof v0);
+                    acc += v0 * cw[t];
+                }
+            }
+            acc = (acc >> 8) & kLaneMask;
+            const uint32_t s = static_cast<uint32_t>((acc & 0xFF) | ((acc >> 8) & 0xFF00) | ((acc >> 16) & 0xFF0000) |
+                                                     ((acc >> 24) & 0xFF000000u));
             if ((s >> 24) == 0)
                 continue;
             d[j] = opaqueDest ? OverOpaquePremultiplied(d[j], s) : OverPremultiplied(d[j], s);
@@ -255,8 +296,9 @@ Rect StretchArea(const Rect& destRect, const Rect& srcRect, const Rect& bounds) 
     return Rect(left, top, right - left, bottom - top);
 }
 
-int FormatCodeOf(const MemoryImage& image) {
-    return !image.mAlphaFixed || image.mHasAlpha || image.mHasTrans ? FORMAT_8888 : FORMAT_888;
+// Alpha is kept unless the image is known to hold none; blending over an opaque image leaves it opaque.
+int FormatCodeOf(const MemoryImage& image, bool knownOpaque) {
+    return knownOpaque || (image.mAlphaFixed && !image.mHasAlpha && !image.mHasTrans) ? FORMAT_888 : FORMAT_8888;
 }
 
 } // namespace
@@ -376,6 +418,7 @@ void MemoryImage::StretchBlt(Image* source, const Rect& destRect, const Rect& sr
     if (!ClipStretchRects(destRect, srcRect, area, dest, frac))
         return;
     const bool wasOpaque = IsKnownOpaque();
+    src->AnalyseAlpha();
     // The fast path cannot colourise and draws nothing then; the smooth path ignores the colour.
     uint32_t* bits = !fastStretch || color.IsWhite() ? GetPixels() : nullptr;
     if (bits != nullptr)
@@ -383,7 +426,7 @@ void MemoryImage::StretchBlt(Image* source, const Rect& destRect, const Rect& sr
             if (fastStretch)
                 FastStretch(bits, mWidth, dest, texels, frac, bounds, wasOpaque);
             else
-                SmoothStretch(bits, mWidth, dest, texels, frac, bounds, wasOpaque);
+                SmoothStretch(bits, mWidth, dest, texels, frac, bounds, wasOpaque, src->IsKnownOpaque());
         });
     MarkPixelsChangedOpaqueKept(wasOpaque);
 }
@@ -409,8 +452,11 @@ void MemoryImage::StretchBltSmooth(Image* source, const RectD& srcRect, const Re
     const RectD frac(srcRect.mX + (dest.mX - destRect.mX) * rx, srcRect.mY + (dest.mY - destRect.mY) * ry,
                      dest.mWidth * rx, dest.mHeight * ry);
     const bool wasOpaque = IsKnownOpaque();
+    src->AnalyseAlpha();
     if (uint32_t* bits = GetPixels())
-        WithTexels(*src, [&](const auto& texels) { SmoothStretch(bits, mWidth, dest, texels, frac, bounds, wasOpaque); });
+        WithTexels(*src, [&](const auto& texels) {
+            SmoothStretch(bits, mWidth, dest, texels, frac, bounds, wasOpaque, src->IsKnownOpaque());
+        });
     MarkPixelsChangedOpaqueKept(wasOpaque);
 }
 
@@ -426,7 +472,7 @@ void MemoryImage::BltMatrix(Image* source, float x, float y, const Matrix3& matr
     const Rect area = clip.Intersection(Rect(0, 0, mWidth, mHeight));
     uint32_t* bits = area.IsEmpty() ? nullptr : GetPixels();
     if (bits != nullptr) {
-        const TriangleTarget target{reinterpret_cast<uint8_t*>(bits), mWidth * 4, FormatCodeOf(*this), area};
+        const TriangleTarget target{reinterpret_cast<uint8_t*>(bits), mWidth * 4, FormatCodeOf(*this, wasOpaque), area};
         BltMatrixQuad(src, srcRect, x, y, matrix, color, target, blend);
     }
     MarkPixelsChangedOpaqueKept(wasOpaque);
@@ -444,7 +490,7 @@ void MemoryImage::DrawTexturedTriangles(Image* texture, const TexVertex (*triang
     const Rect area = clip.Intersection(Rect(0, 0, mWidth, mHeight));
     uint32_t* bits = area.IsEmpty() || triangles == nullptr || count <= 0 ? nullptr : GetPixels();
     if (bits != nullptr) {
-        const TriangleTarget target{reinterpret_cast<uint8_t*>(bits), mWidth * 4, FormatCodeOf(*this), area};
+        const TriangleTarget target{reinterpret_cast<uint8_t*>(bits), mWidth * 4, FormatCodeOf(*this, wasOpaque), area};
         BltTexturedTriangles(tex, triangles, count, color, target, tx, ty, blend);
     }
     MarkPixelsChangedOpaqueKept(wasOpaque);

@@ -42,7 +42,12 @@ double EdgeX(const Corner& top, const Corner& bottom, double y) {
     return h > 0 ? top.x + (y - top.y) * (bottom.x - top.x) / h : top.x;
 }
 
-int64_t ToFixed(double v) { return static_cast<int64_t>(std::llround(v)); }
+// Rounding and ceiling by conversion: the library calls cost more than a whole span of a small triangle.
+int64_t ToFixed(double v) { return static_cast<int64_t>(v < 0 ? v - 0.5 : v + 0.5); }
+int Ceil(double v) {
+    const int i = static_cast<int>(v);
+    return i < v ? i + 1 : i;
+}
 
 // The texel sampler of one filler, stepping in 16.16 texels.
 template <bool Linear>
@@ -96,8 +101,8 @@ void FillTriangle(const SpanVertex& va, const SpanVertex& vb, const SpanVertex& 
         return;
     const double invArea = 1.0 / area;
 
-    const int rowBegin = std::max(static_cast<int>(std::ceil(c[0].y)), target.mClip.mY);
-    const int rowEnd = std::min(static_cast<int>(std::ceil(c[2].y)), target.mClip.mY + target.mClip.mHeight);
+    const int rowBegin = std::max(Ceil(c[0].y), target.mClip.mY);
+    const int rowEnd = std::min(Ceil(c[2].y), target.mClip.mY + target.mClip.mHeight);
     const int clipLeft = target.mClip.mX, clipRight = target.mClip.mX + target.mClip.mWidth;
     if (rowBegin >= rowEnd)
         return;
@@ -112,6 +117,18 @@ void FillTriangle(const SpanVertex& va, const SpanVertex& vb, const SpanVertex& 
         dv = ToFixed(pv.dx);
     }
     if constexpr (kVertexColours) {
+        // Interpolate modulation factors (0..256, colour channels premultiplied by alpha) instead of colours.
+        for (Corner& k : c) {
+            auto factor = [](double v) {
+                const int i = std::clamp(static_cast<int>(v * (1.0 / 65536) + 0.5), 0, 255);
+                return double(i + (i >> 7));
+            };
+            const double fa = factor(k.a);
+            k.r = factor(k.r) * fa * (65536.0 / 256);
+            k.g = factor(k.g) * fa * (65536.0 / 256);
+            k.b = factor(k.b) * fa * (65536.0 / 256);
+            k.a = fa * 65536.0;
+        }
         pa = MakePlane(c[0], c[1], c[2], &Corner::a, invArea);
         pr = MakePlane(c[0], c[1], c[2], &Corner::r, invArea);
         pg = MakePlane(c[0], c[1], c[2], &Corner::g, invArea);
@@ -134,8 +151,8 @@ void FillTriangle(const SpanVertex& va, const SpanVertex& vb, const SpanVertex& 
         const double y = py;
         const double xLong = EdgeX(c[0], c[2], y);
         const double xShort = y < c[1].y ? EdgeX(c[0], c[1], y) : EdgeX(c[1], c[2], y);
-        const int px0 = std::max(static_cast<int>(std::ceil(std::min(xLong, xShort))), clipLeft);
-        const int px1 = std::min(static_cast<int>(std::ceil(std::max(xLong, xShort))), clipRight);
+        const int px0 = std::max(Ceil(std::min(xLong, xShort)), clipLeft);
+        const int px1 = std::min(Ceil(std::max(xLong, xShort)), clipRight);
         if (px0 >= px1)
             continue;
         const double dx = px0 - c[0].x, dy = y - c[0].y;
@@ -164,7 +181,8 @@ void FillTriangle(const SpanVertex& va, const SpanVertex& vb, const SpanVertex& 
                 s = flat;
             }
             if constexpr (kVertexColours) {
-                const uint64_t f = Modulation::FromArgb(a >> 16, r >> 16, g >> 16, b >> 16).mLanes;
+                const uint64_t f = uint64_t(b >> 16) | uint64_t(r >> 16) << 16 | uint64_t(g >> 16) << 32 |
+                                   uint64_t(a >> 16) << 48;
                 s = Modulate(s, f);
                 a += da;
                 r += dr;

@@ -42,16 +42,18 @@ inline uint64_t PremultipliedLanes(uint32_t p) {
     return colour | (uint64_t(a) << 48);
 }
 
-// (a x (256 - f) + b x f) >> 8, lane by lane, f in 0..256.
-inline uint64_t Lerp(uint64_t a, uint64_t b, uint32_t f) { return ((a * (256 - f) + b * f) >> 8) & kLaneMask; }
-
-// Bilinear sample of four straight-alpha texels with 8-bit fractions; the result is premultiplied. A constant
-// opaque neighbourhood comes back unchanged, whatever the fractions.
+// Bilinear sample of four straight-alpha texels with 8-bit fractions; the result is premultiplied. The four
+// weights add up to exactly 256, so a constant neighbourhood comes back unchanged, whatever the fractions.
 inline uint32_t Bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx, uint32_t fy) {
+    const uint32_t w11 = (fx * fy + 128) >> 8;
+    const uint32_t w10 = fx - w11, w01 = fy - w11, w00 = 256 - fx - fy + w11;
+    uint64_t sum;
     if (((p00 & p10 & p01 & p11) >> 24) == 255)
-        return Pack(Lerp(Lerp(Expand(p00), Expand(p10), fx), Lerp(Expand(p01), Expand(p11), fx), fy));
-    return Pack(Lerp(Lerp(PremultipliedLanes(p00), PremultipliedLanes(p10), fx),
-                     Lerp(PremultipliedLanes(p01), PremultipliedLanes(p11), fx), fy));
+        sum = Expand(p00) * w00 + Expand(p10) * w10 + Expand(p01) * w01 + Expand(p11) * w11;
+    else
+        sum = PremultipliedLanes(p00) * w00 + PremultipliedLanes(p10) * w10 + PremultipliedLanes(p01) * w01 +
+              PremultipliedLanes(p11) * w11;
+    return Pack((sum >> 8) & kLaneMask);
 }
 
 inline uint32_t Premultiply(uint32_t p) { return Pack(PremultipliedLanes(p)); }

@@ -379,9 +379,9 @@ TEST_F(TransformTest, GoldenChecksums) {
         m.Scale(1.25f, 1.25f);
         d.BltMatrix(&src, 16, 16, m, clip, Color::White, 0, whole, true);
     });
-    EXPECT_EQ(rotated, 11720417681318446674ull) << std::hex << rotated;
-    EXPECT_EQ(smooth, 5094285077957200164ull) << std::hex << smooth;
-    EXPECT_EQ(matrix, 4938922783440862500ull) << std::hex << matrix;
+    EXPECT_EQ(rotated, 8663458415462985711ull) << std::hex << rotated;
+    EXPECT_EQ(smooth, 16784245203899402598ull) << std::hex << smooth;
+    EXPECT_EQ(matrix, 164505576020915767ull) << std::hex << matrix;
 }
 
 } // namespace
