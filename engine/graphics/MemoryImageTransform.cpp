@@ -209,7 +209,20 @@ void SmoothStretch(uint32_t* bits, int pitch, const Rect& dest, const Texels& te
     const Rect area(cols.mMin, rows.mMin, cols.mMax - cols.mMin + 1, rows.mMax - rows.mMin + 1);
     const PremultipliedArea<Texels> source(texels, area, opaqueSource);
     const int lanes = area.mWidth * 4;
-    std::vector<uint16_t> column(static_cast<size_t>(lanes));
+    // The columns of an enlargement read at most two texels; their taps are kept together for the inner loop.
+    struct Pair {
+        int mLane;
+        uint32_t mWeight0, mWeight1;
+    };
+    bool twoTaps = true;
+    std::vector<Pair> pairs(static_cast<size_t>(dest.mWidth));
+    for (int j = 0; j < dest.mWidth; ++j) {
+        const uint32_t* cw = cols.mWeight.data() + cols.mOffset[j];
+        twoTaps = twoTaps && cols.Count(j) <= 2;
+        pairs[j] = {(cols.mFirst[j] - cols.mMin) * 4, cw[0], cols.Count(j) == 2 ? cw[1] : 0};
+    }
+    // One texel of zeros after the last, read with weight 0 by a one-tap column at the right edge.
+    std::vector<uint16_t> column(static_cast<size_t>(lanes) + 4);
     uint16_t* const out = column.data();
     for (int i = 0; i < dest.mHeight; ++i) {
         const uint32_t* w = rows.mWeight.data() + rows.mOffset[i];
@@ -235,26 +248,25 @@ void SmoothStretch(uint32_t* bits, int pitch, const Rect& dest, const Texels& te
         uint32_t* d = bits + int64_t(dest.mY + i) * pitch + dest.mX;
         for (int j = 0; j < dest.mWidth; ++j) {
             // Four 16-bit lanes per texel: blue, green, red, alpha from the bottom.
-            const uint16_t* texel = out + (cols.mFirst[j] - cols.mMin) * 4;
-            const uint32_t* cw = cols.mWeight.data() + cols.mOffset[j];
-            const int m = cols.Count(j);
+            const uint16_t* texel = out + pairs[j].mLane;
             uint64_t v0, acc;
             std::memcpy(&v0, texel, sizeof v0);
-            if (m == 2) { // every column of an enlargement
+            if (twoTaps) {
                 uint64_t v1;
                 std::memcpy(&v1, texel + 4, sizeof v1);
-                acc = v0 * cw[0] + v1 * cw[1];
+                acc = v0 * pairs[j].mWeight0 + v1 * pairs[j].mWeight1;
             } else {
+                const uint32_t* cw = cols.mWeight.data() + cols.mOffset[j];
                 acc = v0 * cw[0];
-                for (int t = 1; t < m; ++t) {
+                for (int t = 1, m = cols.Count(j); t < m; ++t) {
                     std::memcpy(&v0, texel + 4 * t, sizeof v0);
                     acc += v0 * cw[t];
                 }
             }
             acc = (acc >> 8) & kLaneMask;
-            const uint32_t s = static_cast<uint32_t>((acc & 0xFF) | ((acc >> 8) & 0xFF00) | ((acc >> 16) & 0xFF0000) |
-                                                     ((acc >> 24) & 0xFF000000u));
-            if ((s >> 24) == 0)
+            acc |= acc >> 8; // bytes 0, 1: blue, green; bytes 4, 5: red, alpha
+            const uint32_t s = static_cast<uint32_t>((acc & 0xFFFF) | ((acc >> 16) & 0xFFFF0000u));
+            if (s < 0x01000000u)
                 continue;
             d[j] = opaqueDest ? OverOpaquePremultiplied(d[j], s) : OverPremultiplied(d[j], s);
         }
@@ -289,10 +301,14 @@ void FastStretch(uint32_t* bits, int pitch, const Rect& dest, const Texels& texe
 // image draws only the part that shows the image, in place.
 Rect StretchArea(const Rect& destRect, const Rect& srcRect, const Rect& bounds) {
     const double rx = double(destRect.mWidth) / srcRect.mWidth, ry = double(destRect.mHeight) / srcRect.mHeight;
-    const int left = destRect.mX + static_cast<int>(std::ceil((bounds.mX - srcRect.mX) * rx));
-    const int top = destRect.mY + static_cast<int>(std::ceil((bounds.mY - srcRect.mY) * ry));
-    const int right = destRect.mX + static_cast<int>(std::ceil((bounds.mX + bounds.mWidth - srcRect.mX) * rx));
-    const int bottom = destRect.mY + static_cast<int>(std::ceil((bounds.mY + bounds.mHeight - srcRect.mY) * ry));
+    // Far-out edges are held well inside int; the clip cuts them anyway.
+    auto edge = [](int origin, double offset) {
+        return static_cast<int>(std::clamp(origin + std::ceil(offset), -kMaxCoord, kMaxCoord));
+    };
+    const int left = edge(destRect.mX, (bounds.mX - srcRect.mX) * rx);
+    const int top = edge(destRect.mY, (bounds.mY - srcRect.mY) * ry);
+    const int right = edge(destRect.mX, (double(bounds.mX) + bounds.mWidth - srcRect.mX) * rx);
+    const int bottom = edge(destRect.mY, (double(bounds.mY) + bounds.mHeight - srcRect.mY) * ry);
     return Rect(left, top, right - left, bottom - top);
 }
 
