@@ -250,6 +250,7 @@ void SurfaceMachine::Reset() {
     for (auto [w, h] : {std::pair{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1680, 1050}, {1920, 1080}})
       mModes.push_back({w, h, depth});
   mRefresh = 60;
+  mHighColor = kFormatR5G6B5;
   mVideoMemory = uint64_t(64) << 20;
   mOriginX = mOriginY = 0;
   mFaults.clear();
@@ -273,6 +274,16 @@ void SurfaceMachine::SetModes(std::vector<DisplayMode> modes) {
 bool SurfaceMachine::HasMode(DisplayMode mode) const {
   std::lock_guard<std::mutex> guard(mMutex);
   return std::find(mModes.begin(), mModes.end(), mode) != mModes.end();
+}
+
+void SurfaceMachine::SetHighColorFormat(SurfaceFormat format) {
+  std::lock_guard<std::mutex> guard(mMutex);
+  mHighColor = format;
+}
+
+SurfaceFormat SurfaceMachine::DesktopFormat() const {
+  std::lock_guard<std::mutex> guard(mMutex);
+  return mDesktop.bitsPerPixel == 16 ? mHighColor : FormatForDepth(mDesktop.bitsPerPixel);
 }
 
 void SurfaceMachine::SetRefreshRate(int hz) {
@@ -368,7 +379,7 @@ SurfaceResult SurfaceDevice::CreateSurface(const SurfaceSpec& spec, std::shared_
   SurfaceMachine& machine = SurfaceMachine::Get();
   if (SurfaceResult r = machine.TakeFailure(SurfaceStep::CreateSurface); r != DD_OK) return r;
   DisplayMode desktop = machine.Desktop();
-  SurfaceFormat format = FormatForDepth(desktop.bitsPerPixel);
+  SurfaceFormat format = machine.DesktopFormat();
   int width = spec.width, height = spec.height;
   if (spec.caps & kSurfacePrimary) {
     width = desktop.width;

@@ -164,6 +164,9 @@ public:
   DisplayMode Desktop() const;
   void SetModes(std::vector<DisplayMode> modes);
   bool HasMode(DisplayMode mode) const;
+  // The layout of 16-bit modes: 565 unless a test asks for 555.
+  void SetHighColorFormat(SurfaceFormat format);
+  SurfaceFormat DesktopFormat() const;
   void SetRefreshRate(int hz);  // 0: the monitor does not say
   int RefreshRate() const;
   void SetVideoMemory(uint64_t bytes);
@@ -180,6 +183,7 @@ private:
   DisplayMode mDesktop;
   std::vector<DisplayMode> mModes;
   int mRefresh = 60;
+  SurfaceFormat mHighColor = kFormatR5G6B5;
   uint64_t mVideoMemory = 0;
   int mOriginX = 0, mOriginY = 0;
   struct Fault { int skip; SurfaceResult result; };
