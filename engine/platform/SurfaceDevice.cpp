@@ -336,6 +336,11 @@ SurfaceResult SurfaceMachine::TakeFailure(SurfaceStep step) {
   return r;
 }
 
+void SurfaceMachine::ClearFailures() {
+  std::lock_guard<std::mutex> guard(mMutex);
+  mFaults.clear();
+}
+
 // ---- SurfaceDevice ----
 
 std::unique_ptr<SurfaceDevice> SurfaceDevice::Create(SurfaceResult* result) {

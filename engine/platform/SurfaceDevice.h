@@ -176,6 +176,7 @@ public:
   // Makes the call after `skip` successful ones of this step fail once with `result`.
   void FailStep(SurfaceStep step, SurfaceResult result, int skip = 0);
   SurfaceResult TakeFailure(SurfaceStep step);
+  void ClearFailures();
 
 private:
   SurfaceMachine() { Reset(); }
