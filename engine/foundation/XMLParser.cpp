@@ -47,6 +47,11 @@ std::string WStringToString(const std::wstring& s) {
     return out;
 }
 
+// Most texts hold no entity; they are not copied through the decoder.
+std::string NarrowAttribute(const std::wstring& s) {
+    return WStringToString(s.find(L'&') == std::wstring::npos ? s : DecodeXmlEntitiesW(s));
+}
+
 } // namespace
 
 // Only the C locale's whitespace, and only for characters that fit one byte: a 16-bit character whose low byte
@@ -141,6 +146,7 @@ bool XMLParser::OpenFile(const std::string& fileName) {
     unsigned char sig[3] = {};
     size_t n = mFile ? PakRead(sig, 1, 3, mFile) : 0;
     // Seeking back rather than ungetting: ungetting through an archive steps back over bytes, not characters.
+    mReadPos = mReadEnd = 0;
     if (mFile && PakSeek(mFile, 0, SEEK_SET) != 0) {
         PakClose(mFile);
         mFile = nullptr;
@@ -162,12 +168,21 @@ bool XMLParser::OpenFile(const std::string& fileName) {
 // Decoders: each delivers one 16-bit character and returns false at the end of the input; a malformed sequence
 // also sets mIllegal.
 
-bool XMLParser::ReadByte(unsigned char* byte) { return PakRead(byte, 1, 1, mFile) == 1; }
+// Bytes come through the file layer a block at a time: one call per byte would cost more than the parsing.
+bool XMLParser::ReadByte(unsigned char* byte) {
+    if (mReadPos == mReadEnd) {
+        mReadPos = 0;
+        mReadEnd = PakRead(mReadBuffer, 1, sizeof(mReadBuffer), mFile);
+        if (mReadEnd == 0) return false;
+    }
+    *byte = mReadBuffer[mReadPos++];
+    return true;
+}
 
 bool XMLParser::ReadUnit(char16_t* unit) {
-    unsigned char b[2];
-    if (PakRead(b, 1, 2, mFile) != 2) return false;
-    *unit = char16_t(b[0] | (b[1] << 8));
+    unsigned char lo, hi;
+    if (!ReadByte(&lo) || !ReadByte(&hi)) return false;
+    *unit = char16_t(lo | (hi << 8));
     return true;
 }
 
@@ -280,7 +295,7 @@ bool XMLParser::ReadNode(XMLElement* e) {
         if (step == Step::Done) break;
     }
     if (!s.mAttrName.empty() || !s.mAttrValue.empty()) CommitAttribute(e, &s);
-    e->mValue = DecodeXmlEntities(e->mValue);
+    if (e->mValue.find('&') != std::string::npos) e->mValue = DecodeXmlEntities(e->mValue);
     return true;
 }
 
@@ -390,8 +405,7 @@ void XMLParser::TakeTagChar(XMLElement* e, NodeState* s, char16_t c) {
 }
 
 void XMLParser::CommitAttribute(XMLElement* e, NodeState* s) {
-    e->AddAttribute(WStringToString(DecodeXmlEntitiesW(s->mAttrName)),
-                    WStringToString(DecodeXmlEntitiesW(s->mAttrValue)));
+    e->AddAttribute(NarrowAttribute(s->mAttrName), NarrowAttribute(s->mAttrValue));
     s->mAttrName.clear();
     s->mAttrValue.clear();
     s->mInValue = false;

@@ -1,6 +1,7 @@
 #pragma once
 // A small pull reader for the engine's XML-like data files: one node per call, no tree. Callers match nodes by kind
 // and by section path ("Common/default_name") instead of walking a document.
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,6 +95,9 @@ private:
     bool mFirstChar = false;
     bool mByteSwap = false;
     bool mIllegal = false; // set by a decoder that stopped on a malformed sequence
+    unsigned char mReadBuffer[4096];
+    size_t mReadPos = 0;
+    size_t mReadEnd = 0;
 };
 
 } // namespace Vell
