@@ -1,9 +1,8 @@
 // Reads an arbitrary descriptor file through a reader that defines names and runs every value accessor on every
 // value, so that expansion and conversion see hostile values too.
+#include "engine/foundation/Common.h"
 #include "engine/foundation/DescParser.h"
 #include "fuzz/FuzzTempFile.h"
-
-#include <cctype>
 
 namespace {
 
@@ -28,9 +27,8 @@ public:
             (void)DataElementToString(value);
         }
         if (v.size() == 3 && !v[1]->mIsList) {
-            std::string name = static_cast<const Vell::SingleDataElement*>(v[1])->mString;
-            for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
-            Vell::DataElement*& slot = mDefineMap[name];
+            const std::string& name = static_cast<const Vell::SingleDataElement*>(v[1])->mString;
+            Vell::DataElement*& slot = mDefineMap[Vell::StringToUpper(name)];
             Vell::DataElement* stored = v[2]->Duplicate();
             delete slot;
             slot = stored;

@@ -1,8 +1,8 @@
 // descdump FILE: prints every statement of a descriptor file with the line it began on, then the defines that
 // "Define NAME VALUE" statements made; stops at the first error and prints it with its line and statement.
+#include "engine/foundation/Common.h"
 #include "engine/foundation/DescParser.h"
 
-#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -22,7 +22,8 @@ public:
     bool HandleCommand(const Vell::ListDataElement& params) override {
         std::printf("%d: %s\n", mCurrentLineNum, DataElementToString(&params).c_str());
         const auto& v = params.mElementVector;
-        if (v.size() == 3 && Upper(Text(v[0])) == "DEFINE" && !v[1]->mIsList) return Define(Text(v[1]), v[2]);
+        if (v.size() == 3 && Vell::StringToUpper(Text(v[0])) == "DEFINE" && !v[1]->mIsList)
+            return Define(Text(v[1]), v[2]);
         return true;
     }
 
@@ -34,10 +35,6 @@ public:
 private:
     static const std::string& Text(const Vell::DataElement* e) {
         return static_cast<const Vell::SingleDataElement*>(e)->mString;
-    }
-    static std::string Upper(std::string s) {
-        for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-        return s;
     }
 
     // A list is stored with its names resolved; a word naming a define takes a copy of it.
@@ -55,7 +52,7 @@ private:
         } else {
             stored = value->Duplicate();
         }
-        Vell::DataElement*& slot = mDefineMap[Upper(name)];
+        Vell::DataElement*& slot = mDefineMap[Vell::StringToUpper(name)];
         delete slot;
         slot = stored;
         return true;

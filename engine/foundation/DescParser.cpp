@@ -1,69 +1,9 @@
 #include "engine/foundation/DescParser.h"
 
+#include "engine/foundation/Common.h"
 #include "engine/foundation/PakInterface.h"
 
-#include <cctype>
-
 namespace Vell {
-
-namespace {
-
-// Private until the shared string helpers land.
-std::string StringToUpper(const std::string& s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-int DigitValue(char c, int base) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool StringToInt(const std::string& s, int* out) {
-    *out = 0;
-    if (s.empty()) return false;
-    size_t i = s[0] == '-' ? 1 : 0;
-    unsigned value = 0, base = 10;
-    for (; i < s.size(); ++i) {
-        if (i == 1 && value == 0 && (s[i] == 'x' || s[i] == 'X')) {
-            base = 16;
-            continue;
-        }
-        int d = DigitValue(s[i], int(base));
-        if (d < 0) return false;
-        value = value * base + unsigned(d);
-    }
-    *out = int(s[0] == '-' ? 0u - value : value);
-    return true;
-}
-
-bool StringToDouble(const std::string& s, double* out) {
-    *out = 0;
-    if (s.empty()) return false;
-    size_t i = s[0] == '-' ? 1 : 0;
-    double value = 0, f = 0.1;
-    bool fraction = false;
-    for (; i < s.size(); ++i) {
-        char c = s[i];
-        if (c == '.' && !fraction) {
-            fraction = true;
-        } else if (c < '0' || c > '9') {
-            return false;
-        } else if (fraction) {
-            value += (c - '0') * f;
-            f /= 10;
-        } else {
-            value = value * 10 + (c - '0');
-        }
-    }
-    *out = s[0] == '-' ? -value : value;
-    return true;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 
@@ -349,18 +289,18 @@ static bool ConvertTexts(DescParser* parser, const DataElement* value, std::vect
     if (!parser->DataToStringVector(value, &texts)) return false;
     for (const std::string& text : texts) {
         T number;
-        if (!convert(text, &number)) return false;
+        if (!convert(text, number)) return false;
         out->push_back(number);
     }
     return true;
 }
 
 bool DescParser::DataToIntVector(const DataElement* value, std::vector<int>* out) {
-    return ConvertTexts(this, value, out, StringToInt);
+    return ConvertTexts(this, value, out, [](const std::string& t, int& v) { return StringToInt(t, v); });
 }
 
 bool DescParser::DataToDoubleVector(const DataElement* value, std::vector<double>* out) {
-    return ConvertTexts(this, value, out, StringToDouble);
+    return ConvertTexts(this, value, out, [](const std::string& t, double& v) { return StringToDouble(t, v); });
 }
 
 } // namespace Vell

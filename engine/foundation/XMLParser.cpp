@@ -1,5 +1,6 @@
 #include "engine/foundation/XMLParser.h"
 
+#include "engine/foundation/Common.h"
 #include "engine/foundation/PakInterface.h"
 
 #include <cstdio>
@@ -7,59 +8,17 @@
 
 namespace Vell {
 
-namespace {
-
-// Private until the shared string helpers land.
-template <class Str>
-Str DecodeEntitiesT(const Str& in) {
-    using Ch = typename Str::value_type;
-    static const struct { const char* name; char out; } kEntities[] = {
-        {"lt", '<'}, {"amp", '&'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", ' '}, {"cr", '\n'},
-    };
-    Str out;
-    out.reserve(in.size());
-    for (size_t i = 0; i < in.size(); ++i) {
-        size_t semi;
-        if (in[i] != Ch('&') || (semi = in.find(Ch(';'), i + 1)) == Str::npos) {
-            out += in[i];
-            continue;
-        }
-        Ch decoded = Ch('&');
-        for (const auto& ent : kEntities) {
-            Str name(ent.name, ent.name + std::char_traits<char>::length(ent.name));
-            if (in.compare(i + 1, semi - i - 1, name) == 0) decoded = Ch(ent.out);
-        }
-        out += decoded;
-        i = semi;
-    }
-    return out;
-}
-
-std::string DecodeXmlEntities(const std::string& s) { return DecodeEntitiesT(s); }
-std::wstring DecodeXmlEntitiesW(const std::wstring& s) { return DecodeEntitiesT(s); }
-
-std::string WStringToString(const std::wstring& s) {
-    std::string out(s.size(), '\0');
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] < 0 || s[i] > 0xFF) return std::string();
-        out[i] = char(s[i]);
-    }
-    return out;
-}
-
-// Most texts hold no entity; they are not copied through the decoder.
-std::string NarrowAttribute(const std::wstring& s) {
-    return WStringToString(s.find(L'&') == std::wstring::npos ? s : DecodeXmlEntitiesW(s));
-}
-
-} // namespace
-
 // Only the C locale's whitespace, and only for characters that fit one byte: a 16-bit character whose low byte
 // happens to be a blank is not a blank.
 static bool IsXmlSpace(char16_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Names and text keep the low eight bits of each character.
 static char Narrow(char16_t c) { return char(c & 0xFF); }
+
+// Attribute text is decoded in full width and then narrowed; most texts hold no entity and skip the decoder.
+static std::string NarrowAttribute(const std::wstring& s) {
+    return s.find(L'&') == std::wstring::npos ? WStringToString(s) : WStringToString(DecodeXmlEntitiesW(s));
+}
 
 static bool EndsWith(const std::string& s, const char* tail, size_t len) {
     return s.size() >= len && s.compare(s.size() - len, len, tail) == 0;

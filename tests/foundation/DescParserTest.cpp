@@ -1,3 +1,4 @@
+#include "engine/foundation/Common.h"
 #include "engine/foundation/DescParser.h"
 
 #include "tests/foundation/TextFixtures.h"
@@ -34,9 +35,7 @@ public:
         const std::string& command = static_cast<const SingleDataElement*>(v[0])->mString;
         if (command == "Fail") return Error("Stop");
         if (command == "Define" && v.size() == 3) {
-            std::string name = static_cast<const SingleDataElement*>(v[1])->mString;
-            for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
-            Define(name, v[2]->Duplicate());
+            Define(Vell::StringToUpper(static_cast<const SingleDataElement*>(v[1])->mString), v[2]->Duplicate());
         }
         return true;
     }
@@ -78,10 +77,13 @@ TEST(DescParser, ReadsStatementsAcrossLinesAndComments) {
     std::string crlf;
     for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     Vell::Test::TextFixtures files;
-    for (const std::string& bytes : {text, crlf}) {
+    // Loose and packed, with and without carriage returns.
+    const std::string paths[] = {files.Write("lf.txt", text), files.Write("crlf.txt", crlf),
+                                 files.Pack("lf.txt", text), files.Pack("crlf.txt", crlf)};
+    for (const std::string& path : paths) {
         RecordingParser parser;
-        EXPECT_TRUE(parser.ReadDescriptorFile(files.Write("a.txt", bytes)));
-        EXPECT_EQ(parser.mStatements, expected);
+        EXPECT_TRUE(parser.ReadDescriptorFile(path)) << path;
+        EXPECT_EQ(parser.mStatements, expected) << path;
         EXPECT_TRUE(parser.mErrors.empty());
         EXPECT_EQ(parser.mCurrentLineNum, 0);
         EXPECT_EQ(parser.mCurrentLine, "");
@@ -105,12 +107,16 @@ TEST(DescParser, AFailingStatementStopsTheFile) {
         {"A 1;\n\nB (;\nC 2;", {"1: (A, 1)"}, {"3: Unterminated List"}},
         {"A;\nFail x;\nC;", {"1: (A)", "2: (Fail, x)"}, {"2: Stop"}},
     };
+    int n = 0;
     for (const Case& c : cases) {
-        RecordingParser parser;
-        EXPECT_FALSE(parser.ReadDescriptorFile(files.Write("f.txt", c.text)));
-        EXPECT_EQ(parser.mStatements, c.statements);
-        EXPECT_EQ(parser.mErrors, c.errors);
-        EXPECT_EQ(parser.mCurrentLine, "");
+        std::string name = "f" + std::to_string(n++) + ".txt";
+        for (const std::string& path : {files.Write(name, c.text), files.Pack(name, c.text)}) {
+            RecordingParser parser;
+            EXPECT_FALSE(parser.ReadDescriptorFile(path));
+            EXPECT_EQ(parser.mStatements, c.statements);
+            EXPECT_EQ(parser.mErrors, c.errors);
+            EXPECT_EQ(parser.mCurrentLine, "");
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,9 +44,20 @@ ReadResult ReadAll(const std::string& path) {
     return r;
 }
 
+bool operator==(const ReadResult& a, const ReadResult& b) {
+    return a.nodes == b.nodes && a.failed == b.failed && a.error == b.error && a.line == b.line;
+}
+
+// Reads the bytes from a loose file and from inside an archive, which must agree.
 ReadResult ReadText(const std::string& bytes) {
     Vell::Test::TextFixtures files;
-    return ReadAll(files.Write("doc.xml", bytes));
+    ReadResult disk = ReadAll(files.Write("doc.xml", bytes));
+    std::string packed = files.Pack("doc.xml", bytes);
+    EXPECT_FALSE(packed.empty());
+    EXPECT_FALSE(std::filesystem::exists(packed));
+    ReadResult archive = ReadAll(packed);
+    EXPECT_TRUE(disk == archive) << "archive read differs: " << archive.error;
+    return disk;
 }
 
 std::string Utf16(const std::u16string& text, bool bigEndian) {
@@ -224,6 +236,25 @@ TEST(XMLParser, ByteOrderMarkAnywhereElse) {
     // A two-byte file cannot hold a UTF-8 signature; it is read byte by byte.
     EXPECT_FALSE(ReadText("  ").failed);
     EXPECT_FALSE(ReadText("\xFF\xFE").failed);
+}
+
+// Carriage returns are skipped by character reads inside an archive, so the encoding test must not read characters
+// and step back over bytes.
+TEST(XMLParser, SignatureTestLosesNoBytes) {
+    struct Case {
+        std::string doc;
+        Nodes nodes;
+    } cases[] = {
+        {"<\r\nr/>", {"S  r", "E r r"}},
+        {"\r\n<r/>", {"S  r", "E r r"}},
+        {"<r\r>\r\n</r>", {"S  r", "E r r"}},
+        {"\xEF\xBB\xBF<\r\nr/>", {"S  r", "E r r"}},
+    };
+    for (const Case& c : cases) {
+        ReadResult r = ReadText(c.doc);
+        EXPECT_FALSE(r.failed) << r.error;
+        EXPECT_EQ(r.nodes, c.nodes);
+    }
 }
 
 TEST(XMLParser, ReopeningForgetsTheOldFile) {
