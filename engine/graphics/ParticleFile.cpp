@@ -298,10 +298,13 @@ std::unique_ptr<ParticleSystem> LoadParticleData(const char* data, size_t size, 
     if (size > ParticleFileLimits::kMaxFileBytes) return fail("file larger than the limit for particle effects");
     if (!DepthScan(data, data + size).Within(ParticleFileLimits::kMaxDepth)) return fail("elements nested too deep");
 
-    // The parser wants a terminated string; a document holding a NUL ends there.
+    // The parser wants a terminated string (a document holding a NUL ends there). It can step a few bytes past a
+    // character it misreads before it checks for the end, so the end is padded with several NULs. The files are
+    // single-byte text, and reading them so also keeps the parser off its multi-byte paths.
     std::string text(data, size);
+    text.append(8, '\0');
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     if (document.Error()) return fail(document.ErrorDesc());
     const TiXmlElement* root = document.FirstChildElement();
     if (!root) return fail("no root element");

@@ -231,6 +231,8 @@ TEST_F(ParticleFileTest, BadAndHostileDocumentsGiveAnError) {
         {"not xml", "this is not xml", ""},
         {"unclosed", "<Effect><ParticleEmitter>", ""},
         {"empty", "", ""},
+        {"lead byte at the end", std::string("<Effect><ParticleEmitter><e\xF4"), ""},
+        {"lead bytes in a name", std::string("<Effect><P\xF4\xF4\xF4\xF4\xF4"), ""},
         {"too many particles", EffectXml({huge}), "particles"},
         {"too many collision points", EffectXml({walls}), "collision"},
         {"nested too deep", deep, "nested"},
