@@ -1,5 +1,5 @@
 #include "engine/graphics/ImageLib.h"
-#include <cctype>
+#include "engine/foundation/Common.h"
 #include <new>
 
 namespace Vell::ImageLib {
@@ -35,14 +35,6 @@ const Format kFormats[] = {
     {".gif", GetGIFImage}, {".j2k", GetJPEG2000Image}, {".jp2", GetJPEG2000Image},
 };
 
-bool EqualNoCase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return i == a.size() && !b[i];
-}
-
 size_t LastSlash(const std::string& path) { return path.find_last_of("/\\"); }
 
 ImagePtr LoadColorImage(const std::string& path) {
@@ -52,7 +44,7 @@ ImagePtr LoadColorImage(const std::string& path) {
     const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
     const std::string base = path.substr(0, dot);
     for (const Format& format : kFormats) {
-        if (!extension.empty() && !EqualNoCase(extension, format.mExtension)) continue;
+        if (!extension.empty() && StringCompareNoCase(extension, format.mExtension) != 0) continue;
         if (ImagePtr image = format.mRead(base + format.mExtension)) return image;
     }
     return nullptr;

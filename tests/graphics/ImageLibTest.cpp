@@ -1,3 +1,5 @@
+#include "engine/foundation/PakBuilder.h"
+#include "engine/foundation/PakInterface.h"
 #include "engine/graphics/ImageLib.h"
 #include "tests/graphics/ImageFixtures.h"
 #include <gtest/gtest.h>
@@ -500,4 +502,54 @@ TEST_F(LoadImageFileTest, AlphaOnlyImageTakesTheAlphaImageColour) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetBits()[0], 0xA0102030u);
     EXPECT_FALSE(LoadImageFile(mDir.Path("nothing.png")));
+}
+
+// ---- Reading from an archive ----
+
+TEST(ImageLibArchive, EveryReaderLoadsFromInsideAnArchive) {
+    TempDir dir;
+    ASSERT_TRUE(LoadJpeg2000Codec());
+    // Fixture files are made on disk, then packed under a folder name that exists nowhere on disk.
+    const auto pattern = Fixtures::Pattern(12, 10);
+    Fixtures::WriteBytes(dir.Path("a.tga"), Fixtures::Tga(12, 10, pattern));
+    Fixtures::WritePng(dir.Path("a.png"), 12, 10, {PNG_COLOR_TYPE_RGBA});
+    Fixtures::WriteJpegPattern(dir.Path("a.jpg"), 12, 10);
+    auto gif = GifOf(12, 10, 16);
+    Fixtures::WriteBytes(dir.Path("a.gif"), Fixtures::Gif(gif));
+    Fixtures::WriteJpeg2000(dir.Path("a.jp2"), 12, 10, true, 3);
+    Image alpha;
+    alpha.Allocate(12, 10);
+    std::fill(alpha.GetBits(), alpha.GetBits() + 120, 0xFF000077u);
+    WritePNGImage(dir.Path("alpha.png"), alpha);
+
+    const char* folder = "vell-archived-images";
+    std::vector<Vell::PakBuildEntry> entries;
+    auto add = [&](const std::string& name, const std::string& file) {
+        entries.push_back({std::string(folder) + "\\" + name, Fixtures::ReadBytes(dir.Path(file)), 0});
+    };
+    add("t.tga", "a.tga");
+    add("p.png", "a.png");
+    add("j.jpg", "a.jpg");
+    add("g.gif", "a.gif");
+    add("k.jp2", "a.jp2");
+    add("_p.png", "alpha.png");
+    Fixtures::WriteBytes(dir.Path("images.pak"), Vell::BuildPakArchive(entries));
+    ASSERT_TRUE(Vell::FindSharedPakInterface()->RegisterArchive(dir.Path("images.pak").c_str()));
+
+    const std::string base = std::string(folder) + "/";
+    ImagePtr tga = LoadImageFile(base + "T", false);  // any letter case, no extension
+    ASSERT_TRUE(tga);
+    EXPECT_EQ(Pixels(*tga), pattern);
+    ImagePtr png = LoadImageFile(base + "p.png");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->GetBits()[5], (pattern[5] & 0xFFFFFF) | 0x77000000);  // with the archived alpha image
+    ImagePtr jpg = GetJPEGImage(base + "j.jpg");
+    ASSERT_TRUE(jpg);
+    EXPECT_LE(MaxChannelDifference(jpg->GetBits()[0], Fixtures::Pattern(12, 10, false)[0]), 8);
+    ImagePtr gifImage = GetGIFImage(base + "g.gif");
+    ASSERT_TRUE(gifImage);
+    EXPECT_EQ(gifImage->GetBits()[7], Color(gif, gif.indices[7]));
+    ImagePtr j2k = GetJPEG2000Image(base + "k.jp2");
+    ASSERT_TRUE(j2k);
+    EXPECT_EQ(j2k->GetBits()[9], pattern[9] | 0xFF000000);
 }
