@@ -1,7 +1,6 @@
 #pragma once
-// The text-drawing interface: metrics in pixels, string and character widths, and the one drawing operation a
-// Graphics calls for its current font. Text is narrow Windows-1252.
-#include <memory>
+// The engine's text-drawing interface: metrics in pixels, string and character widths, and the one drawing
+// operation a Graphics calls for its current font. SysFont and ImageFont implement it.
 #include <string>
 
 #include "engine/graphics/Color.h"
@@ -13,15 +12,16 @@ class Graphics;
 
 class Font {
 public:
-    int mAscent = 0;        // top of a line to the baseline
-    int mAscentPadding = 0; // extra space above the ascent that layout may leave out
-    int mHeight = 0;        // line height
+    int mAscent = 0;
+    int mAscentPadding = 0; // extra space above the ascent that layout code may leave out
+    int mHeight = 0;
     int mLineSpacingOffset = 0;
 
     Font() = default;
     Font(const Font& other) = default;
     Font& operator=(const Font&) = delete;
 
+    // Slot order matters to every derived font; keep it.
     virtual ~Font() = default;
     virtual int GetAscent() { return mAscent; }
     virtual int GetAscentPadding() { return mAscentPadding; }
@@ -29,13 +29,15 @@ public:
     virtual int GetHeight() { return mHeight; }
     virtual int GetLineSpacingOffset() { return mLineSpacingOffset; }
     virtual int GetLineSpacing() { return mHeight + mLineSpacingOffset; }
-    virtual int StringWidth(const std::string& text);
-    virtual int CharWidth(char ch);
-    virtual int CharWidthKerned(char ch, char previous);
-    // Draws the text with its baseline at y.
-    virtual void DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect& clip);
-    // A new copy, owned by the caller.
-    virtual std::unique_ptr<Font> Duplicate() const = 0;
+    virtual int StringWidth(const std::string& text) { (void)text; return 0; }
+    virtual int CharWidth(char ch) { return StringWidth(std::string(1, ch)); }
+    virtual int CharWidthKerned(char ch, char previous) { (void)previous; return CharWidth(ch); }
+    // Draws with the baseline at y.
+    virtual void DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color,
+                            const Rect& clip) {
+        (void)g; (void)x; (void)y; (void)text; (void)color; (void)clip;
+    }
+    virtual Font* Duplicate() = 0;
 };
 
 } // namespace Vell

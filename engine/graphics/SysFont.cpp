@@ -33,8 +33,8 @@ void SysFont::InitFont() {
 
 int SysFont::StringWidth(const std::string& text) { return mFace ? mFace->TextWidth(text) : 0; }
 
-std::unique_ptr<Font> SysFont::Duplicate() const {
-    auto copy = std::unique_ptr<SysFont>(new SysFont(mLogFont));
+Font* SysFont::Duplicate() {
+    auto* copy = new SysFont(mLogFont);
     copy->mAscent = mAscent;
     copy->mHeight = mHeight;
     return copy;

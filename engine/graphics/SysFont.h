@@ -29,7 +29,7 @@ public:
 
     int StringWidth(const std::string& text) override;
     // The same face made again, with the same ascent and height; no padding, spacing offset, shadow or bold.
-    std::unique_ptr<Font> Duplicate() const override;
+    Font* Duplicate() override;
 
     // The text as the software path draws it: StringWidth x mHeight pixels with the baseline at mAscent, the
     // colour's alpha ignored, coverage as alpha, the shadow and simulated bold applied. Null for empty text or

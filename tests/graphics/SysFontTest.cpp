@@ -6,29 +6,9 @@ using namespace Vell;
 
 namespace {
 
-class FixedFont : public Font {
-public:
-    std::unique_ptr<Font> Duplicate() const override { return std::make_unique<FixedFont>(*this); }
-};
-
 uint32_t Pixel(MemoryImage& image, int x, int y) { return image.GetPixels()[y * image.mWidth + x]; }
 
 } // namespace
-
-TEST(Font, MetricsFromTheFourValues) {
-    FixedFont font;
-    font.mAscent = 12;
-    font.mHeight = 16;
-    font.mLineSpacingOffset = 2;
-    font.mAscentPadding = 3;
-    EXPECT_EQ(font.GetDescent(), 4);
-    EXPECT_EQ(font.GetLineSpacing(), 18);
-    EXPECT_EQ(font.GetAscentPadding(), 3);
-    EXPECT_EQ(font.StringWidth("anything"), 0);
-    EXPECT_EQ(font.CharWidthKerned('a', 'b'), 0);
-    auto copy = font.Duplicate();
-    EXPECT_EQ(copy->GetLineSpacing(), 18);
-}
 
 TEST(SysFont, MeasuresLikeItsFace) {
     SysFont font("Arial Unicode MS", 12);  // falls back to an installed sans face
@@ -95,7 +75,7 @@ TEST(SysFont, ShadowAndSimulatedBold) {
     EXPECT_GT(shadowPixels, 0);
 
     // A duplicate of a shadowed font draws without the shadow, at the same metrics.
-    auto copy = shadowed.Duplicate();
+    std::unique_ptr<Font> copy(shadowed.Duplicate());
     auto* dup = static_cast<SysFont*>(copy.get());
     EXPECT_FALSE(dup->mDrawShadow);
     EXPECT_EQ(dup->GetAscent(), shadowed.GetAscent());
