@@ -190,9 +190,15 @@ struct PremultipliedArea {
             }
         }
         mCopy.resize(static_cast<size_t>(area.mWidth) * area.mHeight);
-        for (int y = 0; y < area.mHeight; ++y)
-            for (int x = 0; x < area.mWidth; ++x)
-                mCopy[static_cast<size_t>(y) * area.mWidth + x] = Premultiply(texels(area.mX + x, area.mY + y));
+        for (int y = 0; y < area.mHeight; ++y) {
+            uint32_t* row = mCopy.data() + static_cast<size_t>(y) * area.mWidth;
+            if constexpr (std::is_same_v<Texels, ArgbTexels>) {
+                PremultiplySpan(row, texels.Row(area.mY + y) + area.mX, area.mWidth);
+            } else {
+                for (int x = 0; x < area.mWidth; ++x)
+                    row[x] = Premultiply(texels(area.mX + x, area.mY + y));
+            }
+        }
         mFirst = reinterpret_cast<const uint8_t*>(mCopy.data());
         mPitch = int64_t(area.mWidth) * 4;
     }
@@ -215,15 +221,30 @@ void SmoothStretch(uint32_t* bits, int pitch, const Rect& dest, const Texels& te
         uint32_t mWeight0, mWeight1;
     };
     bool twoTaps = true;
+    int mostTaps = 0;
     std::vector<Pair> pairs(static_cast<size_t>(dest.mWidth));
     for (int j = 0; j < dest.mWidth; ++j) {
         const uint32_t* cw = cols.mWeight.data() + cols.mOffset[j];
         twoTaps = twoTaps && cols.Count(j) <= 2;
+        mostTaps = std::max(mostTaps, cols.Count(j));
         pairs[j] = {(cols.mFirst[j] - cols.mMin) * 4, cw[0], cols.Count(j) == 2 ? cw[1] : 0};
     }
-    // One texel of zeros after the last, read with weight 0 by a one-tap column at the right edge.
-    std::vector<uint16_t> column(static_cast<size_t>(lanes) + 4);
+    // Texels of zeros after the last, read with weight 0 by columns with fewer taps at the right edge.
+    std::vector<uint16_t> column(static_cast<size_t>(lanes) + 12);
     uint16_t* const out = column.data();
+    std::vector<uint32_t> line(static_cast<size_t>(dest.mWidth));
+#if defined(__SSE2__)
+    // The weights of a column side by side, four lanes each, padded with zeros to two or four taps; shrinks down
+    // to a third take the four-tap form.
+    const int taps = twoTaps ? 2 : mostTaps <= 4 ? 4 : 0;
+    std::vector<uint16_t> weights(static_cast<size_t>(dest.mWidth) * 4 * taps);
+    for (int j = 0; j < dest.mWidth && taps > 0; ++j) {
+        const uint32_t* cw = cols.mWeight.data() + cols.mOffset[j];
+        for (int t = 0; t < cols.Count(j); ++t)
+            for (int k = 0; k < 4; ++k)
+                weights[(j * taps + t) * 4 + k] = static_cast<uint16_t>(cw[t]);
+    }
+#endif
     for (int i = 0; i < dest.mHeight; ++i) {
         const uint32_t* w = rows.mWeight.data() + rows.mOffset[i];
         const uint8_t* row = source.mFirst + (rows.mFirst[i] - rows.mMin) * source.mPitch;
@@ -245,8 +266,29 @@ void SmoothStretch(uint32_t* bits, int pitch, const Rect& dest, const Texels& te
         }
         for (int k = 0; k < lanes; ++k)
             out[k] = static_cast<uint16_t>(out[k] >> 8);
-        uint32_t* d = bits + int64_t(dest.mY + i) * pitch + dest.mX;
-        for (int j = 0; j < dest.mWidth; ++j) {
+        int j = 0;
+#if defined(__SSE2__)
+        if (taps > 0) {
+            // Four destination pixels at a time: each reads its texels two to a register, weights them and adds
+            // the halves. No sum passes 255 x 256, so the 16-bit lanes never wrap.
+            auto load = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+            auto weighted = [&](int at) {
+                const uint16_t* texel = out + pairs[at].mLane;
+                const uint16_t* cw = &weights[static_cast<size_t>(at) * 4 * taps];
+                __m128i sum = _mm_mullo_epi16(load(texel), load(cw));
+                if (taps == 4)
+                    sum = _mm_add_epi16(sum, _mm_mullo_epi16(load(texel + 8), load(cw + 8)));
+                return sum;
+            };
+            auto two = [&](int at) {
+                const __m128i a = weighted(at), b = weighted(at + 1);
+                return _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
+            };
+            for (; j + 4 <= dest.mWidth; j += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&line[j]), _mm_packus_epi16(two(j), two(j + 2)));
+        }
+#endif
+        for (; j < dest.mWidth; ++j) {
             // Four 16-bit lanes per texel: blue, green, red, alpha from the bottom.
             const uint16_t* texel = out + pairs[j].mLane;
             uint64_t v0, acc;
@@ -265,10 +307,15 @@ void SmoothStretch(uint32_t* bits, int pitch, const Rect& dest, const Texels& te
             }
             acc = (acc >> 8) & kLaneMask;
             acc |= acc >> 8; // bytes 0, 1: blue, green; bytes 4, 5: red, alpha
-            const uint32_t s = static_cast<uint32_t>((acc & 0xFFFF) | ((acc >> 16) & 0xFFFF0000u));
-            if (s < 0x01000000u)
-                continue;
-            d[j] = opaqueDest ? OverOpaquePremultiplied(d[j], s) : OverPremultiplied(d[j], s);
+            line[j] = static_cast<uint32_t>((acc & 0xFFFF) | ((acc >> 16) & 0xFFFF0000u));
+        }
+        uint32_t* d = bits + int64_t(dest.mY + i) * pitch + dest.mX;
+        if (opaqueDest) {
+            OverOpaquePremultipliedSpan(d, line.data(), dest.mWidth);
+        } else {
+            for (int k = 0; k < dest.mWidth; ++k)
+                if ((line[k] >> 24) != 0)
+                    d[k] = OverPremultiplied(d[k], line[k]);
         }
     }
 }
@@ -282,17 +329,27 @@ void FastStretch(uint32_t* bits, int pitch, const Rect& dest, const Texels& texe
     for (int j = 0; j < dest.mWidth; ++j)
         columns[j] = std::clamp(static_cast<int>(src.mX + j * stepX), bounds.mX, bounds.mX + bounds.mWidth - 1);
     const uint8_t* kTable = PixelBlend::OverWeightTable();
+    std::vector<uint32_t> line(static_cast<size_t>(dest.mWidth));
+    int gathered = -1; // the source row in line; rows repeat when enlarging
     for (int i = 0; i < dest.mHeight; ++i) {
         const int sy = std::clamp(static_cast<int>(src.mY + i * stepY), bounds.mY, bounds.mY + bounds.mHeight - 1);
         uint32_t* d = bits + int64_t(dest.mY + i) * pitch + dest.mX;
+        if (sy != gathered) {
+            for (int j = 0; j < dest.mWidth; ++j)
+                line[j] = texels(columns[j], sy);
+            gathered = sy;
+        }
+        if (opaqueDest) {
+            BlitKernels::BlendOpaqueSpan(d, line.data(), dest.mWidth);
+            continue;
+        }
         for (int j = 0; j < dest.mWidth; ++j) {
-            const uint32_t p = texels(columns[j], sy);
+            const uint32_t p = line[j];
             const uint32_t a = p >> 24;
             if (a == 255)
                 d[j] = p;
             else if (a != 0)
-                d[j] = opaqueDest ? PixelBlend::OverOpaque(d[j], p, a)
-                                  : PixelBlend::Over(d[j], p & PixelBlend::kRedBlue, p & PixelBlend::kGreen, a, kTable);
+                d[j] = PixelBlend::Over(d[j], p & PixelBlend::kRedBlue, p & PixelBlend::kGreen, a, kTable);
         }
     }
 }

@@ -70,8 +70,9 @@ TEST_F(SpanFillerTest, EveryFillerMatchesTheModel) {
             for (uint32_t& w : words)
                 w |= 0xFF000000u;
         ASSERT_TRUE(tex.SetPixels(words.data(), kSize, kSize, true));
-        if (blend && !linear && textured)
+        if (blend && !linear && textured) {
             ASSERT_TRUE(tex.mHasAlpha);
+        }
         const Color colour = !colourised ? Color::White : blend ? draw : Color(draw.mRed, draw.mGreen, draw.mBlue);
         const uint32_t vc = blend ? vertexColour : (vertexColour | 0xFF000000u);
         // The destination: a half-transparent background for 0x8888, opaque otherwise.
