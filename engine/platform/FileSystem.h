@@ -1,0 +1,82 @@
+#pragma once
+// The file-system service. Data names come in the game's own form: '\' or '/' as separators and any letter case.
+// Every function here takes such a name and resolves it against the disk component by component (the exact name
+// first, then a case-insensitive match), so callers never deal with the host's case-sensitive paths themselves.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Vell::FileSystem {
+
+// The host path for a data name: separators become '/', and each component that exists on disk under another letter
+// case takes the disk's spelling. Components from the first missing one on are kept as given, so a name for a file
+// about to be created resolves its folders and keeps its own file name.
+std::string ResolvePath(std::string_view name);
+
+bool Exists(std::string_view name);
+bool IsFolder(std::string_view name);
+// Last modification in seconds since 1 January 1970 (UTC); 0 when the file is missing.
+int64_t GetModifiedTime(std::string_view name);
+std::string GetCurrentFolder();
+
+// One entry of a folder search.
+struct FoundFile {
+    std::string mName; // the entry's own name, no folder
+    bool mIsFolder = false;
+    uint64_t mSize = 0;
+    int64_t mModifiedTime = 0; // seconds since 1970
+};
+
+// Lists the entries of the folder part of a pattern whose names match its last component, where '*' stands for any
+// run of characters and '?' for one, letters compared without regard to case ("*.*" matches every name, as data
+// patterns expect). "." and ".." are never listed. Entries come sorted by name. False when the folder cannot be read.
+bool FindFiles(std::string_view pattern, std::vector<FoundFile>& out);
+bool MatchesWildcard(std::string_view name, std::string_view pattern);
+
+// Creates one folder (mode 0755 unless given); true when it exists afterwards.
+bool MakeFolder(std::string_view name, unsigned mode = 0755);
+// Creates every missing folder along the path; true when the whole path exists afterwards.
+bool MakeFolderPath(std::string_view name, unsigned mode = 0755);
+bool DeleteFile(std::string_view name);
+bool RemoveFolder(std::string_view name);
+// Removes a folder and everything below it. A symbolic link is removed as a link and never followed, so a link inside
+// the tree cannot lead the walk into another folder. True when everything was removed.
+bool DeleteFolderTree(std::string_view name);
+bool RenameFile(std::string_view from, std::string_view to);
+
+// Replaces a whole file so that a crash leaves either the old or the new contents: a temporary file in the same
+// folder, every write checked, fsync, rename over the target, then fsync of the folder.
+bool WriteFileAtomic(std::string_view name, const void* data, size_t size);
+bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& out);
+
+// A read-only mapping of a whole file. Moves, never copies; unmaps on destruction.
+class MappedFile {
+public:
+    MappedFile() = default;
+    MappedFile(MappedFile&& other) noexcept;
+    MappedFile& operator=(MappedFile&& other) noexcept;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile();
+
+    bool Open(std::string_view name);
+    void Close();
+    bool IsOpen() const { return mData != nullptr || mOpenEmpty; }
+    const uint8_t* Data() const { return mData; }
+    size_t Size() const { return mSize; }
+
+private:
+    const uint8_t* mData = nullptr;
+    size_t mSize = 0;
+    bool mOpenEmpty = false; // an empty file maps to nothing but is still open
+};
+
+// Per-user folders, created (with their parents) with mode 0700 on first use: $XDG_DATA_HOME, $XDG_CONFIG_HOME and
+// $XDG_CACHE_HOME (defaults under $HOME) followed by company and product. The result ends with '/'; "" when no home
+// can be found or the folder cannot be made.
+enum class UserFolder { Data, Config, Cache };
+std::string GetUserFolder(UserFolder kind, std::string_view company, std::string_view product);
+
+} // namespace Vell::FileSystem

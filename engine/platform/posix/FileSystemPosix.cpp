@@ -1,0 +1,375 @@
+// The file-system service on POSIX: case-insensitive name resolution over readdir, mmap for read-only mappings,
+// and *at() calls for tree removal so that symbolic links are never followed.
+#include "engine/platform/FileSystem.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <strings.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Vell::FileSystem {
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::vector<std::string> SplitComponents(std::string_view name) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : name) {
+        if (IsSeparator(c)) {
+            if (!part.empty()) parts.push_back(std::move(part));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(std::move(part));
+    return parts;
+}
+
+std::string JoinPath(const std::string& folder, std::string_view name) {
+    if (folder.empty()) return std::string(name);
+    if (folder.back() == '/') return folder + std::string(name);
+    return folder + "/" + std::string(name);
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of a folder whose name equals the wanted one without regard to ASCII case. When several do, the
+// smallest in byte order wins, so the answer never depends on the order readdir happens to give.
+bool FindNoCase(const std::string& folder, const std::string& wanted, std::string& found) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return false;
+    bool any = false;
+    while (dirent* entry = ::readdir(dir)) {
+        if (::strcasecmp(entry->d_name, wanted.c_str()) != 0) continue;
+        if (!any || std::strcmp(entry->d_name, found.c_str()) < 0) found = entry->d_name;
+        any = true;
+    }
+    ::closedir(dir);
+    return any;
+}
+
+std::string StripTrailingSeparators(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool DeleteTreeAt(int parentFd, const char* name) {
+    int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    bool ok = true;
+    while (dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        struct stat st;
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            ok = DeleteTreeAt(fd, entry->d_name) && ok;
+        } else if (::unlinkat(fd, entry->d_name, 0) != 0) {
+            ok = false;
+        }
+    }
+    ::closedir(dir);
+    if (::unlinkat(parentFd, name, AT_REMOVEDIR) != 0) ok = false;
+    return ok;
+}
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+    struct passwd pw;
+    struct passwd* result = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &result) == 0 && result && result->pw_dir)
+        return result->pw_dir;
+    return {};
+}
+
+} // namespace
+
+std::string ResolvePath(std::string_view name) {
+    const bool absolute = !name.empty() && IsSeparator(name.front());
+    const bool trailing = name.size() > 1 && IsSeparator(name.back());
+    std::string path = absolute ? "/" : "";
+    bool resolving = true;
+    for (const std::string& part : SplitComponents(name)) {
+        std::string exact = JoinPath(path, part);
+        if (resolving && !PathExists(exact) && part != "." && part != "..") {
+            std::string found;
+            if (FindNoCase(path, part, found)) {
+                path = JoinPath(path, found);
+                continue;
+            }
+            resolving = false;
+        }
+        path = std::move(exact);
+    }
+    if (trailing && !path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+bool Exists(std::string_view name) {
+    struct stat st;
+    return ::stat(ResolvePath(name).c_str(), &st) == 0;
+}
+
+bool IsFolder(std::string_view name) {
+    struct stat st;
+    return ::stat(ResolvePath(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int64_t GetModifiedTime(std::string_view name) {
+    struct stat st;
+    if (::stat(ResolvePath(name).c_str(), &st) != 0) return 0;
+    return static_cast<int64_t>(st.st_mtime);
+}
+
+std::string GetCurrentFolder() {
+    std::vector<char> buffer(256);
+    while (!::getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+bool MatchesWildcard(std::string_view name, std::string_view pattern) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    // Iterative glob with one backtrack point: the last star seen.
+    size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
+    auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+bool FindFiles(std::string_view pattern, std::vector<FoundFile>& out) {
+    out.clear();
+    size_t cut = pattern.find_last_of("/\\");
+    std::string folder = cut == std::string_view::npos ? "." : ResolvePath(pattern.substr(0, cut + 1));
+    std::string_view filePattern = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return false;
+    while (dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        if (!MatchesWildcard(entry->d_name, filePattern)) continue;
+        FoundFile file;
+        file.mName = entry->d_name;
+        struct stat st;
+        std::string full = JoinPath(folder, file.mName);
+        if (::stat(full.c_str(), &st) == 0 || ::lstat(full.c_str(), &st) == 0) {
+            file.mIsFolder = S_ISDIR(st.st_mode);
+            file.mSize = static_cast<uint64_t>(st.st_size);
+            file.mModifiedTime = static_cast<int64_t>(st.st_mtime);
+        }
+        out.push_back(std::move(file));
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end(), [](const FoundFile& a, const FoundFile& b) { return a.mName < b.mName; });
+    return true;
+}
+
+bool MakeFolder(std::string_view name, unsigned mode) {
+    std::string path = StripTrailingSeparators(ResolvePath(name));
+    if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0) return true;
+    struct stat st;
+    return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeFolderPath(std::string_view name, unsigned mode) {
+    std::string path = ResolvePath(name);
+    for (size_t i = 1; i < path.size(); ++i) {
+        if (path[i] == '/') MakeFolder(path.substr(0, i), mode);
+    }
+    return MakeFolder(path, mode);
+}
+
+bool DeleteFile(std::string_view name) { return ::unlink(ResolvePath(name).c_str()) == 0; }
+
+bool RemoveFolder(std::string_view name) {
+    return ::rmdir(StripTrailingSeparators(ResolvePath(name)).c_str()) == 0;
+}
+
+bool DeleteFolderTree(std::string_view name) {
+    std::string path = StripTrailingSeparators(ResolvePath(name));
+    if (path.empty()) return false;
+    return DeleteTreeAt(AT_FDCWD, path.c_str());
+}
+
+bool RenameFile(std::string_view from, std::string_view to) {
+    return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+}
+
+bool WriteFileAtomic(std::string_view name, const void* data, size_t size) {
+    std::string path = ResolvePath(name);
+    if (path.empty() || path.back() == '/') return false;
+    size_t cut = path.rfind('/');
+    std::string folder = cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
+    std::string base = cut == std::string::npos ? path : path.substr(cut + 1);
+    std::string temp = JoinPath(folder, "." + base + ".XXXXXX");
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+
+    struct stat old;
+    mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    bool ok = ::fchmod(fd, mode) == 0;
+    ok = ok && WriteAll(fd, static_cast<const uint8_t*>(data), size);
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself lives in the folder; without this a crash could still bring back the old name.
+    int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return true;
+}
+
+bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& out) {
+    out.clear();
+    int fd = ::open(ResolvePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    uint8_t chunk[65536];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        out.insert(out.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    return ok;
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : mData(other.mData), mSize(other.mSize), mOpenEmpty(other.mOpenEmpty) {
+    other.mData = nullptr;
+    other.mSize = 0;
+    other.mOpenEmpty = false;
+}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        std::swap(mData, other.mData);
+        std::swap(mSize, other.mSize);
+        std::swap(mOpenEmpty, other.mOpenEmpty);
+    }
+    return *this;
+}
+
+MappedFile::~MappedFile() { Close(); }
+
+bool MappedFile::Open(std::string_view name) {
+    Close();
+    int fd = ::open(ResolvePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    if (st.st_size == 0) {
+        ::close(fd);
+        mOpenEmpty = true;
+        return true;
+    }
+    void* view = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd); // the mapping keeps the file alive
+    if (view == MAP_FAILED) return false;
+    mData = static_cast<const uint8_t*>(view);
+    mSize = static_cast<size_t>(st.st_size);
+    return true;
+}
+
+void MappedFile::Close() {
+    if (mData) ::munmap(const_cast<uint8_t*>(mData), mSize);
+    mData = nullptr;
+    mSize = 0;
+    mOpenEmpty = false;
+}
+
+std::string GetUserFolder(UserFolder kind, std::string_view company, std::string_view product) {
+    static const struct { const char* variable; const char* fallback; } kBases[] = {
+        {"XDG_DATA_HOME", ".local/share"},
+        {"XDG_CONFIG_HOME", ".config"},
+        {"XDG_CACHE_HOME", ".cache"},
+    };
+    const auto& base = kBases[static_cast<int>(kind)];
+    std::string folder;
+    // The base directory specification ignores relative values.
+    if (const char* value = std::getenv(base.variable); value && value[0] == '/') {
+        folder = value;
+    } else {
+        std::string home = HomeFolder();
+        if (home.empty()) return {};
+        folder = JoinPath(home, base.fallback);
+    }
+    if (!company.empty()) folder = JoinPath(folder, company);
+    if (!product.empty()) folder = JoinPath(folder, product);
+    // Only folders made here get 0700; an existing base keeps the mode its owner chose.
+    for (size_t i = 1; i <= folder.size(); ++i) {
+        if (i == folder.size() || folder[i] == '/') {
+            std::string prefix = folder.substr(0, i);
+            if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return {};
+        }
+    }
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    return StripTrailingSeparators(folder) + "/";
+}
+
+} // namespace Vell::FileSystem

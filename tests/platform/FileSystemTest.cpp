@@ -1,0 +1,156 @@
+#include "engine/platform/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace Vell;
+
+namespace {
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mRoot = fs::temp_directory_path() / ("vell_fs_" + std::to_string(std::random_device()()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(mRoot);
+        fs::create_directories(mRoot);
+    }
+    void TearDown() override { fs::remove_all(mRoot); }
+
+    std::string Path(const std::string& relative) const { return (mRoot / relative).string(); }
+    void Write(const std::string& relative, const std::string& text) const {
+        fs::create_directories((mRoot / relative).parent_path());
+        std::ofstream(mRoot / relative, std::ios::binary) << text;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path mRoot;
+};
+
+TEST_F(FileSystemTest, ResolvesEachComponentWithoutRegardToCase) {
+    Write("images/title.png", "png");
+    Write("Fonts/Big.TXT", "font");
+    const std::string root = mRoot.string();
+    struct Case { std::string name; std::string expected; } cases[] = {
+        {root + "\\images\\Title.PNG", root + "/images/title.png"},
+        {root + "/IMAGES/title.png", root + "/images/title.png"},
+        {root + "//fonts\\\\big.txt", root + "/Fonts/Big.TXT"},
+        // A missing file keeps its own spelling but its folders still resolve.
+        {root + "/FONTS/New.txt", root + "/Fonts/New.txt"},
+        {root + "/images/", root + "/images/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FileSystem::ResolvePath(c.name), c.expected) << c.name;
+}
+
+TEST_F(FileSystemTest, ExactNameWinsOverCaseTwins) {
+    Write("data/Readme", "upper");
+    Write("data/readme", "lower");
+    EXPECT_EQ(FileSystem::ResolvePath(Path("data/readme")), Path("data/readme"));
+    EXPECT_EQ(FileSystem::ResolvePath(Path("data/Readme")), Path("data/Readme"));
+    // With no exact match the choice is stable: the smallest name in byte order.
+    EXPECT_EQ(FileSystem::ResolvePath(Path("data/README")), Path("data/Readme"));
+}
+
+TEST_F(FileSystemTest, FindFilesMatchesWildcardsWithoutCase) {
+    Write("a/One.PNG", "1");
+    Write("a/two.png", "22");
+    Write("a/three.jpg", "333");
+    fs::create_directories(mRoot / "a/sub");
+    std::vector<FileSystem::FoundFile> found;
+    ASSERT_TRUE(FileSystem::FindFiles(Path("A\\*.png"), found));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].mName, "One.PNG");
+    EXPECT_EQ(found[1].mName, "two.png");
+    EXPECT_EQ(found[1].mSize, 2u);
+    ASSERT_TRUE(FileSystem::FindFiles(Path("a/*.*"), found));
+    EXPECT_EQ(found.size(), 4u); // the folder too; never "." or ".."
+    EXPECT_FALSE(FileSystem::FindFiles(Path("missing/*.*"), found));
+
+    struct Case { const char* name; const char* pattern; bool match; } cases[] = {
+        {"abc", "a?c", true}, {"abc", "a*", true}, {"abc", "*c", true}, {"abc", "*b", false},
+        {"ABC.txt", "*.TXT", true}, {"noext", "*.*", true}, {"a.b.c", "*.c", true}, {"", "*", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FileSystem::MatchesWildcard(c.name, c.pattern), c.match) << c.pattern;
+}
+
+TEST_F(FileSystemTest, DeleteFolderTreeRemovesLinksButNotWhatTheyPointTo) {
+    Write("keep/precious.txt", "do not delete");
+    Write("tree/a/b/file.txt", "x");
+    fs::create_directory_symlink(mRoot / "keep", mRoot / "tree/a/link");
+    fs::create_symlink(mRoot / "keep/precious.txt", mRoot / "tree/filelink");
+    EXPECT_TRUE(FileSystem::DeleteFolderTree(Path("TREE")));
+    EXPECT_FALSE(fs::exists(mRoot / "tree"));
+    EXPECT_EQ(Read(Path("keep/precious.txt")), "do not delete");
+    // A link given as the tree itself is refused rather than followed.
+    fs::create_directory_symlink(mRoot / "keep", mRoot / "alias");
+    EXPECT_FALSE(FileSystem::DeleteFolderTree(Path("alias")));
+    EXPECT_TRUE(fs::exists(mRoot / "keep/precious.txt"));
+    EXPECT_FALSE(FileSystem::DeleteFolderTree(Path("nothing-here")));
+}
+
+TEST_F(FileSystemTest, WriteFileAtomicReplacesWholeFileAndLeavesNoTemporary) {
+    Write("save/Slot.dat", "old contents that are longer");
+    const std::string text = "new";
+    ASSERT_TRUE(FileSystem::WriteFileAtomic(Path("SAVE/slot.dat"), text.data(), text.size()));
+    EXPECT_EQ(Read(Path("save/Slot.dat")), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(mRoot / "save"), fs::directory_iterator()), 1);
+    // Into a missing folder it fails and reports so.
+    EXPECT_FALSE(FileSystem::WriteFileAtomic(Path("nofolder/x.dat"), text.data(), text.size()));
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(FileSystem::ReadWholeFile(Path("save/slot.DAT"), back));
+    EXPECT_EQ(std::string(back.begin(), back.end()), "new");
+}
+
+TEST_F(FileSystemTest, MapsFilesReadOnly) {
+    Write("blob.bin", "hello");
+    Write("empty.bin", "");
+    FileSystem::MappedFile file;
+    ASSERT_TRUE(file.Open(Path("BLOB.bin")));
+    ASSERT_EQ(file.Size(), 5u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.Data()), 5), "hello");
+    FileSystem::MappedFile moved = std::move(file);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(moved.IsOpen());
+    FileSystem::MappedFile empty;
+    EXPECT_TRUE(empty.Open(Path("empty.bin")));
+    EXPECT_EQ(empty.Size(), 0u);
+    EXPECT_FALSE(empty.Open(Path("missing.bin")));
+    EXPECT_FALSE(empty.Open(mRoot.string())); // a folder is not a file
+}
+
+TEST_F(FileSystemTest, MakeFolderPathAndTimes) {
+    EXPECT_TRUE(FileSystem::MakeFolderPath(Path("x/y/z")));
+    EXPECT_TRUE(FileSystem::IsFolder(Path("X/Y/Z")));
+    EXPECT_EQ(FileSystem::GetModifiedTime(Path("x/none")), 0);
+    Write("x/file", "1");
+    EXPECT_GT(FileSystem::GetModifiedTime(Path("X/FILE")), 0);
+}
+
+TEST_F(FileSystemTest, UserFoldersFollowXdgAndArePrivate) {
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    std::string savedValue = saved ? saved : "";
+    std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("XDG_DATA_HOME", Path("xdg").c_str(), 1);
+    std::string folder = FileSystem::GetUserFolder(FileSystem::UserFolder::Data, "Maker", "Game");
+    EXPECT_EQ(folder, Path("xdg/Maker/Game/"));
+    ASSERT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(Path("xdg/Maker")).permissions(), fs::perms::owner_all);
+    // A relative value is not a base directory; the default under the home folder is used instead.
+    ::setenv("XDG_DATA_HOME", "relative", 1);
+    ::setenv("HOME", Path("home").c_str(), 1);
+    EXPECT_EQ(FileSystem::GetUserFolder(FileSystem::UserFolder::Data, "M", "G"), Path("home/.local/share/M/G/"));
+    if (saved) ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+} // namespace
