@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <typeinfo>
 
 #include "engine/graphics/BlitKernels.h"
 #include "engine/graphics/ImageHost.h"
@@ -64,6 +65,13 @@ constexpr int kShortRun = 8;
 // Opaque destination, no colourisation, ARGB source: long opaque runs are copied whole and long clear runs
 // skipped; partial runs and stretches of short runs go through the branch-free span kernel.
 void BlitOpaqueDest(const BlitArea& area, const ArgbSource& src, const uint8_t* runs, int runPitch) {
+    // Rows of small sprites hold few runs worth a branch; the kernel's own tests on groups of four serve better.
+    if (area.mWidth < 4 * kShortRun) {
+        for (int y = 0; y < area.mHeight; ++y)
+            BlitKernels::BlendOpaqueSpan(area.mDest + static_cast<size_t>(y) * area.mDestPitch,
+                                         src.Row(area.mSrcY + y, area.mSrcX).mRow, area.mWidth);
+        return;
+    }
     for (int y = 0; y < area.mHeight; ++y) {
         uint32_t* d = area.mDest + static_cast<size_t>(y) * area.mDestPitch;
         const uint32_t* s = src.Row(area.mSrcY + y, area.mSrcX).mRow;
@@ -77,7 +85,7 @@ void BlitOpaqueDest(const BlitArea& area, const ArgbSource& src, const uint8_t* 
             else if (a == 255)
                 BlitKernels::CopySpan(d + x, s + x, n);
             else if (a != 0)
-                BlitKernels::BlendOpaqueSpan(d + x, s + x, n);
+                BlitKernels::BlendPartialSpan(d + x, s + x, n);
             x += n;
         }
     }
@@ -483,7 +491,9 @@ void MemoryImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Co
     if (source == nullptr)
         return;
     source->mDrawnFrom = true;
-    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+    // Thousands of sprites a frame come through here: the exact-type test is cheaper than walking the hierarchy.
+    MemoryImage* src = typeid(*source) == typeid(MemoryImage) ? static_cast<MemoryImage*>(source)
+                                                              : dynamic_cast<MemoryImage*>(source);
     if (src == nullptr || (drawMode != DRAWMODE_NORMAL && drawMode != DRAWMODE_ADDITIVE))
         return;
     // The source rectangle must lie inside the source image, on every side.
