@@ -83,7 +83,7 @@ inline __m128i MulShift(__m128i x, __m128i y) { return _mm_srli_epi16(_mm_mullo_
 // Short runs are copied inline; a library call costs more than the copy.
 inline void CopySpan(uint32_t* d, const uint32_t* s, int n) {
     if (n >= 64) {
-        std::memcpy(d, s, static_cast<size_t>(n) * sizeof(uint32_t));
+        std::memmove(d, s, static_cast<size_t>(n) * sizeof(uint32_t)); // an image may be drawn onto itself
         return;
     }
     int i = 0;
