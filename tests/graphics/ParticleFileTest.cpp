@@ -2,10 +2,8 @@
 #include "tests/graphics/ParticleTestFiles.h"
 #include "tests/graphics/RecordingParticleAPI.h"
 #include <gtest/gtest.h>
+#include "tests/foundation/TextFixtures.h"
 #include <clocale>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 using namespace Vell;
 using VellTest::EffectXml;
@@ -248,19 +246,20 @@ TEST_F(ParticleFileTest, BadAndHostileDocumentsGiveAnError) {
     }
 }
 
-TEST_F(ParticleFileTest, LoadsThroughTheFileLayer) {
-    auto path = std::filesystem::temp_directory_path() / ("particles_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".xml");
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << EffectXml({EmitterSpec()});
+TEST_F(ParticleFileTest, LoadsFromDiskAndFromArchives) {
+    Vell::Test::TextFixtures files;
+    const std::string xml = EffectXml({EmitterSpec()});
+    const std::string onDisk = files.Write("fire.xml", xml);
+    const std::string packed = files.Pack("smoke.xml", xml);
+    ASSERT_FALSE(packed.empty());
+    for (const std::string& path : {onDisk, packed}) {
+        std::string error;
+        auto system = LoadParticleFile(path, &mAPI, &error);
+        ASSERT_TRUE(system) << path << ": " << error;
+        EXPECT_EQ(system->GetEmitters().size(), 1u);
     }
     std::string error;
-    auto system = LoadParticleFile(path.string(), &mAPI, &error);
-    std::filesystem::remove(path);
-    ASSERT_TRUE(system) << error;
-    EXPECT_EQ(system->GetEmitters().size(), 1u);
-
-    EXPECT_FALSE(LoadParticleFile(path.string(), &mAPI, &error));
+    EXPECT_FALSE(LoadParticleFile(files.Path("missing.xml"), &mAPI, &error));
     EXPECT_FALSE(error.empty());
 }
 
