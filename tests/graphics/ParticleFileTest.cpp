@@ -214,6 +214,8 @@ TEST_F(ParticleFileTest, BadAndHostileDocumentsGiveAnError) {
     walls.mCollisionBody += "</line>";
     std::string deep, declarationTrick = "<r>";
     for (int i = 0; i < 5000; ++i) deep += "<a>";
+    std::string deepHighBytes;
+    for (int i = 0; i < 5000; ++i) deepHighBytes += i % 2 ? "<\x7F>" : "<\xC4\x80 x='1'>";
     // Markup that must not hide opening tags from the depth limit.
     for (int i = 0; i < 100; ++i) declarationTrick += "<a><?xml x=\"></a>\"?><!x \"><b>";
     std::vector<EmitterSpec> many(ParticleFileLimits::kMaxEmitters + 1);
@@ -234,6 +236,7 @@ TEST_F(ParticleFileTest, BadAndHostileDocumentsGiveAnError) {
         {"too many particles", EffectXml({huge}), "particles"},
         {"too many collision points", EffectXml({walls}), "collision"},
         {"nested too deep", deep, "nested"},
+        {"nested names of high bytes", deepHighBytes, "nested"},
         {"nesting hidden in markup", declarationTrick, "nested"},
         {"too many emitters", EffectXml(many), "emitters"},
         {"too many particles in all", EffectXml(heavy), "particles"},
