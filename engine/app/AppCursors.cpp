@@ -1,0 +1,240 @@
+// Cursors, screen modes and the display start, the set of software images, and sound and volume forwarding.
+#include "engine/app/VellAppBase.h"
+#include "engine/audio/MusicInterface.h"
+#include "engine/audio/SoundInstance.h"
+#include "engine/audio/SoundManager.h"
+#include <algorithm>
+#include <cstring>
+
+namespace Vell {
+
+namespace {
+
+// Two-plane 32 x 32 cursors drawn as text: '.' see-through, '#' black, 'o' white, placed at an offset.
+struct CursorArt {
+    int mLeft, mTop, mHotX, mHotY;
+    const char* const* mRows;
+    int mRowCount;
+};
+
+constexpr const char* kHandRows[] = {
+    "....##............", "...#oo#...........", "...#oo#...........", "...#oo#...........",
+    "...#oo#...........", "...#oo###.........", "...#oo#oo###......", "...#oo#oo#oo##....",
+    "##.#oo#oo#oo#o#...", "#o##oooooooo#o#...", "#oo#oooooooooo#...", ".#o#oooooooooo#...",
+    ".#ooooooooooooo#..", "..#oooooooooooo#..", "..#oooooooooooo#..", "...#oooooooooo#...",
+    "...#oooooooooo#...", "....#oooooooo#....", "....#oooooooo#....", "....##########....",
+};
+
+constexpr const char* kDraggingRows[] = {
+    "......##.##.##....", ".....#oo#oo#oo##..", ".....#oo#oo#oo#o#.", "...###oooooooo#o#.",
+    "..#oo#ooooooooooo#", "..#ooooooooooooo#.", "...#oooooooooooo#.", "...#ooooooooooo#..",
+    "....#oooooooooo#..", "....#ooooooooo#...", "....###########...",
+};
+
+constexpr CursorArt kHandArt{6, 4, 11, 4, kHandRows, static_cast<int>(std::size(kHandRows))};
+constexpr CursorArt kDraggingArt{6, 6, 15, 10, kDraggingRows, static_cast<int>(std::size(kDraggingRows))};
+
+CursorHandle MakeCursor(PlatformWindow& window, const CursorArt& art) {
+    std::uint8_t andPlane[128], xorPlane[128];
+    std::memset(andPlane, 0xFF, sizeof(andPlane));
+    std::memset(xorPlane, 0, sizeof(xorPlane));
+    for (int row = 0; row < art.mRowCount; ++row) {
+        const int y = art.mTop + row;
+        for (int col = 0; art.mRows[row][col] != '\0'; ++col) {
+            const int x = art.mLeft + col;
+            const char c = art.mRows[row][col];
+            if (c == '.' || x >= 32 || y >= 32) continue;
+            const int byte = y * 4 + x / 8;
+            const auto bit = static_cast<std::uint8_t>(0x80 >> (x % 8));
+            andPlane[byte] &= static_cast<std::uint8_t>(~bit);
+            if (c == 'o') xorPlane[byte] |= bit;
+        }
+    }
+    return window.CreateBitmapCursor(andPlane, xorPlane, art.mHotX, art.mHotY);
+}
+
+} // namespace
+
+void VellAppBase::CreateCursors() {
+    if (!mWindow) mWindow = CreatePlatformWindow();
+    if (mHandCursor == 0) mHandCursor = MakeCursor(*mWindow, kHandArt);
+    if (mDraggingCursor == 0) mDraggingCursor = MakeCursor(*mWindow, kDraggingArt);
+}
+
+void VellAppBase::DestroyCursors() {
+    if (!mWindow) return;
+    mWindow->DestroyCursor(mHandCursor);
+    mWindow->DestroyCursor(mDraggingCursor);
+    mHandCursor = mDraggingCursor = 0;
+}
+
+void VellAppBase::SetCursorKind(int kind) {
+    mCursorKind = kind;
+    UpdateMouseCursor();
+}
+
+void VellAppBase::EnableCustomCursors(bool enable) {
+    mCustomCursorsEnabled = enable;
+    UpdateMouseCursor();
+}
+
+void VellAppBase::SetCursorImage(int kind, Image* image) {
+    if (kind < 0 || kind >= NUM_CURSORS) return;
+    mCursorImages[kind] = image;
+    UpdateMouseCursor();
+}
+
+void VellAppBase::UpdateMouseCursor() {
+    if (!mDisplay || !mWindow) return;
+    const auto setSystemCursor = [this](CursorHandle cursor) {
+        mCurrentCursor = cursor;
+        mWindow->SetCursor(cursor);
+        if (mDisplay->SetCursorImage(nullptr)) mCursorImageChanged = true;
+        mSystemCursorInUse = true;
+    };
+    if (mCrashed || !mMouseIn) {
+        setSystemCursor(mWindow->GetSystemCursor(SystemCursor::Arrow));
+        return;
+    }
+    Image* image = mCursorKind >= 0 && mCursorKind < NUM_CURSORS ? mCursorImages[mCursorKind] : nullptr;
+    if (image != nullptr && (DemoPlaying() || mCustomCursorsEnabled || mCursorKind == CURSOR_CUSTOM)) {
+        if (mDisplay->SetCursorImage(image)) mCursorImageChanged = true;
+        // During playback the real pointer shows that the game is not listening to it.
+        mCurrentCursor = DemoPlaying() ? mWindow->GetSystemCursor(SystemCursor::No) : 0;
+        mWindow->SetCursor(mCurrentCursor);
+        mSystemCursorInUse = false;
+        return;
+    }
+    if (mOverrideCursor != 0) {
+        setSystemCursor(mOverrideCursor);
+        return;
+    }
+    static constexpr SystemCursor kSystemCursors[] = {
+        SystemCursor::Arrow,    SystemCursor::Arrow,  SystemCursor::Arrow,    SystemCursor::IBeam,
+        SystemCursor::No,       SystemCursor::SizeAll, SystemCursor::SizeNESW, SystemCursor::SizeNS,
+        SystemCursor::SizeNWSE, SystemCursor::SizeWE, SystemCursor::Wait};
+    CursorHandle cursor = 0;
+    if (mCursorKind == CURSOR_HAND) cursor = mHandCursor;
+    else if (mCursorKind == CURSOR_DRAGGING) cursor = mDraggingCursor;
+    else if (mCursorKind == CURSOR_NONE || mCursorKind == CURSOR_CUSTOM) cursor = 0;
+    else if (mCursorKind >= 0 && mCursorKind <= CURSOR_WAIT) cursor = mWindow->GetSystemCursor(kSystemCursors[mCursorKind]);
+    else cursor = mWindow->GetSystemCursor(SystemCursor::Arrow);
+    setSystemCursor(cursor);
+}
+
+void VellAppBase::SwitchScreenMode(bool windowed, bool want3D, bool force) {
+    if (mForceFullscreen) windowed = false;
+    if (windowed == mIsWindowed && !force) {
+        Set3DAcceleration(want3D, true);
+        return;
+    }
+    Set3DAcceleration(want3D, false);
+    mIsWindowed = windowed;
+    CreateMainWindow();
+    mWindow->Show(true);
+    mWindow->Raise();
+    if (mSoundManager) mSoundManager->SetNormalCooperativeLevel(mWindow->GetHandle(), windowed);
+    mLastRedrawTime = mClock->GetTime();
+}
+
+void VellAppBase::SetWindowedMode(bool windowed) { SwitchScreenMode(windowed, Is3DAccelerated(), false); }
+
+void VellAppBase::ReapplyScreenMode() { SwitchScreenMode(mIsWindowed, Is3DAccelerated(), true); }
+
+void VellAppBase::Set3DAcceleration(bool want3D, bool reinitialise) {
+    if (!mDisplay || mDisplay->m3DWish == want3D) return;
+    mDisplay->m3DWish = want3D;
+    if (!reinitialise) return;
+    if (const int result = InitDisplay(); result != RESULT_OK) {
+        if (want3D) {
+            Set3DAcceleration(false, reinitialise);
+            return;
+        }
+        PopupError(LookupText("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
+                   AppDisplay::ResultToString(result) + " " + mDisplay->mErrorText);
+        RestoreAndExit(1);
+    }
+    mWidgetManager->SetScreenImage(mDisplay->GetScreenImage());
+    mWidgetManager->MarkAllDirty();
+}
+
+int VellAppBase::InitDisplay() {
+    PreDisplayInitHook();
+    const int result = mDisplay->Init(mWindow.get(), mIsPhysWindowed);
+    if (result != RESULT_OK) return result;
+    mRefreshRate = mDisplay->mRefreshRate;
+    mLetterboxWidth = mDisplay->GetWidth();
+    mLetterboxHeight = mDisplay->GetHeight();
+    mLetterboxX = (mWidth - mLetterboxWidth) / 2;
+    mLetterboxY = (mHeight - mLetterboxHeight) / 2;
+    mWidgetManager->Resize(mLetterboxX, mLetterboxY, mLetterboxWidth, mLetterboxHeight);
+    PostDisplayInitHook();
+    return RESULT_OK;
+}
+
+void VellAppBase::AddMemoryImage(MemoryImage* image) {
+    if (!mDisplay) return;
+    std::lock_guard<std::recursive_mutex> lock(mDisplay->GetLock());
+    mMemoryImages.insert(image);
+}
+
+void VellAppBase::RemoveMemoryImage(MemoryImage* image) {
+    if (!mDisplay) return;
+    std::lock_guard<std::recursive_mutex> lock(mDisplay->GetLock());
+    mMemoryImages.erase(image);
+}
+
+void VellAppBase::PlaySoundEffect(int soundId) {
+    if (!mSoundManager) return;
+    if (SoundInstance* instance = mSoundManager->GetSoundInstance(soundId)) instance->Play(false, true);
+}
+
+void VellAppBase::PlaySoundEffectPanned(int soundId, int pan) {
+    if (!mSoundManager) return;
+    if (SoundInstance* instance = mSoundManager->GetSoundInstance(soundId)) {
+        instance->SetPan(pan);
+        instance->Play(false, true);
+    }
+}
+
+void VellAppBase::ApplyVolumes() {
+    if (mMusicInterface) mMusicInterface->SetVolume(IsMuted() ? 0.0 : mMusicVolume);
+    if (mSoundManager) mSoundManager->SetMasterVolume(IsMuted() ? 0.0 : mSfxVolume);
+}
+
+void VellAppBase::SetMusicVolume(double volume) {
+    mMusicVolume = volume;
+    ApplyVolumes();
+}
+
+void VellAppBase::SetSfxVolume(double volume) {
+    mSfxVolume = volume;
+    ApplyVolumes();
+}
+
+void VellAppBase::Mute(bool automatic) {
+    ++mMuteCount;
+    if (automatic) ++mAutoMuteCount;
+    ApplyVolumes();
+}
+
+void VellAppBase::Unmute(bool automatic) {
+    if (mMuteCount > 0) {
+        --mMuteCount;
+        if (automatic && mAutoMuteCount > 0) --mAutoMuteCount;
+    }
+    ApplyVolumes();
+}
+
+double VellAppBase::GetMasterVolume() { return mSoundManager ? mSoundManager->GetSystemVolume() : 0.0; }
+
+void VellAppBase::SetMasterVolume(double volume) {
+    if (mSoundManager) mSoundManager->SetSystemVolume(volume);
+}
+
+std::unique_ptr<MusicInterface> VellAppBase::CreateMusicInterface() {
+    // The library back ends come with the audio subsystem; until then every choice is the silent one.
+    return std::make_unique<MusicInterface>();
+}
+
+} // namespace Vell

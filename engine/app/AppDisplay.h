@@ -1,0 +1,107 @@
+#pragma once
+// What the application needs of its display: start it on a window, present frames, carry the software cursor, and
+// the lock that guards images. The display back end implements it; NullDisplay draws nowhere.
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace Vell {
+
+class Image;
+class PlatformWindow;
+
+// Results of a display start.
+enum DisplayResult {
+    RESULT_OK = 0,
+    RESULT_FAIL = 1,
+    RESULT_DD_CREATE_FAIL = 2,
+    RESULT_SURFACE_FAIL = 3,
+    RESULT_EXCLUSIVE_FAIL = 4,
+    RESULT_DISPCHANGE_FAIL = 5,
+    RESULT_INVALID_COLORDEPTH = 6,
+    RESULT_3D_FAIL = 7,
+};
+
+class AppDisplay {
+public:
+    virtual ~AppDisplay() = default;
+
+    static std::string ResultToString(int result);
+
+    // (Re)starts the display on the window; one of DisplayResult.
+    virtual int Init(PlatformWindow* window, bool windowed) = 0;
+    // Presents the frame with the software cursor on top; false when presenting failed (display lost).
+    virtual bool Redraw() = 0;
+    // True when the cursor image changed.
+    virtual bool SetCursorImage(Image* image) = 0;
+    // Moves the software cursor now (the cursor thread calls this, under the display's lock).
+    virtual void SetCursorPos(int x, int y) = 0;
+    virtual void SetPendingCursorPos(int x, int y) = 0;
+    virtual void GetDrawnCursorPos(int& x, int& y) = 0;
+    virtual void RestoreDisplayMode() {}
+    // Reads the screen back and writes it as a PNG file; false when it cannot.
+    virtual bool WriteScreenshot(const std::string& /*path*/) { return false; }
+
+    virtual Image* GetScreenImage() = 0;
+    virtual int GetWidth() const = 0;   // presentation size
+    virtual int GetHeight() const = 0;
+    virtual bool Is3D() const { return m3DWish; }
+    virtual bool Has3DTrouble() const { return false; }
+
+    std::recursive_mutex& GetLock() { return mLock; }
+
+    bool m3DWish = false;
+    bool mTest3D = false;
+    int mRefreshRate = 60;
+    int mRefreshPeriodMs = 16;
+    std::string mErrorText;
+
+private:
+    std::recursive_mutex mLock;
+};
+
+// Draws nowhere and always succeeds: headless runs and tests.
+class NullDisplay : public AppDisplay {
+public:
+    NullDisplay(int width, int height) : mWidth(width), mHeight(height) {}
+    int Init(PlatformWindow*, bool) override {
+        ++mInitCount;
+        return m3DWish ? mInit3DResult : mInitResult;
+    }
+    bool Redraw() override {
+        ++mRedrawCount;
+        return mRedrawResult;
+    }
+    bool SetCursorImage(Image* image) override {
+        const bool changed = image != mCursorImage;
+        mCursorImage = image;
+        return changed;
+    }
+    void SetCursorPos(int x, int y) override {
+        mCursorX = mPendingX = x;
+        mCursorY = mPendingY = y;
+        ++mCursorMoves;
+    }
+    void SetPendingCursorPos(int x, int y) override {
+        mPendingX = x;
+        mPendingY = y;
+    }
+    void GetDrawnCursorPos(int& x, int& y) override {
+        x = mCursorX;
+        y = mCursorY;
+    }
+    Image* GetScreenImage() override { return nullptr; }
+    int GetWidth() const override { return mWidth; }
+    int GetHeight() const override { return mHeight; }
+
+    int mWidth, mHeight;
+    int mInitResult = RESULT_OK;
+    int mInit3DResult = RESULT_OK;
+    bool mRedrawResult = true;
+    int mInitCount = 0;
+    int mRedrawCount = 0;
+    Image* mCursorImage = nullptr;
+    int mCursorX = 0, mCursorY = 0, mPendingX = 0, mPendingY = 0, mCursorMoves = 0;
+};
+
+} // namespace Vell

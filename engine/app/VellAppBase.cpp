@@ -1,0 +1,359 @@
+// The application object: construction, start-up, the two worker threads, the orderly stop and destruction.
+#include "engine/app/VellAppBase.h"
+#include "engine/audio/MusicInterface.h"
+#include "engine/audio/SoundManager.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/platform/TextEncoding.h"
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace Vell {
+
+VellAppBase* gAppBase = nullptr;
+VellAppBase* gCrashReportApp = nullptr;
+
+namespace {
+
+// The debugger output of the original platform: statistics and diagnostics nobody needs in a normal run.
+void DebugOutput(const std::string& text) {
+    if (std::getenv("VELL_DEBUG_OUTPUT") != nullptr) std::fputs(text.c_str(), stderr);
+}
+
+std::string XdgFolder(const char* variable, const char* fallbackBelowHome) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] == '/') return value;
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : ".") + "/" + fallbackBelowHome;
+}
+
+std::string ProgramFolder() {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(".") : exe.parent_path().string();
+}
+
+void RealSleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+} // namespace
+
+VellAppBase::VellAppBase() {
+    gAppBase = this;
+    mStartFolder = ProgramFolder();
+    mProductVersion = GetProductVersion(mStartFolder);
+    mConfigFolder = XdgFolder("XDG_CONFIG_HOME", ".config");
+    mTimeLoaded = mClock->GetTime();
+
+    static const std::pair<const char*, const wchar_t*> kTexts[] = {
+        {"DIALOG_BUTTON_OK", L"OK"},
+        {"DIALOG_BUTTON_CANCEL", L"CANCEL"},
+        {"UPDATE_CHECK_TITLE", L"Update Check"},
+        {"UPDATE_CHECK_BODY", L"Checking if there are any updates available for this product ..."},
+        {"UP_TO_DATE_TITLE", L"Up to Date"},
+        {"UP_TO_DATE_BODY", L"There are no updates available for this product at this time."},
+        {"NEW_VERSION_TITLE", L"New Version"},
+        {"NEW_VERSION_BODY", L"There is an update available for this product.  Would you like to visit the web "
+                             L"site to download it?"},
+    };
+    for (const auto& [id, text] : kTexts) SetTextProperty(id, text);
+
+    mWidgetManager = std::make_unique<WidgetHost>();
+    gCrashReportApp = this;
+}
+
+VellAppBase::~VellAppBase() {
+    VellAppBase::StopApplication();
+    if (mDisplay && mDisplay->Has3DTrouble() && !mIsScreenSaver) {
+        ShowMessageBox(nullptr,
+                       LookupText("HARDWARE_ACCEL_NOT_WORKING",
+                                  "Hardware Acceleration may not have been working correctly during this session.\r\n"
+                                  "If you noticed graphics problems, you may want to turn off Hardware Acceleration."
+                                  "\r\nWould you like to keep Hardware Acceleration switched on?"),
+                       mCaptionPrefix + " " +
+                           LookupText("HARDWARE_ACCEL_CONFIRMATION", "Hardware Acceleration Confirmation"),
+                       MB_ICONQUESTION | MB_YESNO);
+    }
+    ProcessDeferredDeletes();
+    mWidgetManager.reset();
+    mDisplay.reset();
+    mMusicInterface.reset();
+    mSoundManager.reset();
+    WaitForLoadingThread();
+    // Cursors belong to the window system, so they go before the window that keeps it running.
+    DestroyCursors();
+    if (mWindow) mWindow->Destroy();
+    mWindow.reset();
+    if (gAppBase == this) gAppBase = nullptr;
+    // The crash handler must never reach an application that no longer exists.
+    if (gCrashReportApp == this) gCrashReportApp = nullptr;
+    mSingleInstance.reset();
+}
+
+void VellAppBase::SetTextProperty(const std::string& id, const std::wstring& text) { mTextProperties[id] = text; }
+
+std::string VellAppBase::LookupText(const std::string& id, const std::string& defaultText) const {
+    const auto found = mTextProperties.find(id);
+    if (found == mTextProperties.end()) return defaultText;
+    std::string narrow;
+    for (wchar_t c : found->second) {
+        const int byte = CodePointTo1252(static_cast<char32_t>(c));
+        narrow += byte < 0 ? '?' : static_cast<char>(byte);
+    }
+    return narrow;
+}
+
+void VellAppBase::SetCommandLine(int argc, const char* const* argv) {
+    mArgs.assign(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+}
+
+void VellAppBase::SetWidgetManager(std::unique_ptr<WidgetHost> manager) {
+    mWidgetManager = manager ? std::move(manager) : std::make_unique<WidgetHost>();
+}
+
+void VellAppBase::SetSoundManager(std::unique_ptr<SoundManager> manager) { mSoundManager = std::move(manager); }
+
+std::string VellAppBase::GetProductVersion(const std::string& /*path*/) {
+#ifdef VELL_PRODUCT_VERSION
+    return VELL_PRODUCT_VERSION;
+#else
+    return std::string();
+#endif
+}
+
+void VellAppBase::InitializeApplication() {
+    mPrimaryThreadId = std::this_thread::get_id();
+    if (mShutdown) return;
+    PreInitHook();
+
+    if (!mProductName.empty()) {
+        std::string folder = XdgFolder("XDG_DATA_HOME", ".local/share") + "/";
+        if (!mCompanyName.empty()) folder += mCompanyName + "/";
+        folder += mProductName + "/";
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+        mAppDataFolder = folder;
+        if (!IsAbsoluteName(mDemoFileName)) mDemoFileName = mAppDataFolder + mDemoFileName;
+    }
+
+    LoadSettings();
+    if (!mCommandLineParsed) ParseCommandLine();
+    if (mIsScreenSaver) mOnlyAllowOneCopy = false;
+
+    if (!ChangeDirHook(mStartFolder) && !mStartFolder.empty()) {
+        std::error_code error;
+        std::filesystem::current_path(mStartFolder, error);
+    }
+
+    mNotifyMessage = WM_REGISTERED_FIRST + 1;
+    if (mOnlyAllowOneCopy) {
+        mSingleInstance = CreateSingleInstance();
+        if (!mSingleInstance->Acquire(mProductName + "Mutex")) OnSecondInstance();
+    }
+    std::srand(mClock->GetTime());
+
+    CreateCursors();
+    PreWindowHook();
+    mWidgetManager->Resize(0, 0, mWidth, mHeight);
+
+    if (mIsWindowed && !mDisplayModeChanged) {
+        // A window that cannot fit on the desktop starts full screen.
+        auto probe = mWindow ? nullptr : CreatePlatformWindow();
+        PlatformWindow* window = mWindow ? mWindow.get() : probe.get();
+        const WindowRect work = window->GetWorkArea();
+        if (mWidth >= work.mWidth || mHeight >= work.mHeight) {
+            mIsWindowed = false;
+            mForceFullscreen = true;
+        }
+    }
+
+    CreateMainWindow();
+
+    if (!mSoundManager) mSoundManager = std::make_unique<NullSoundManager>();
+    SetSfxVolume(mSfxVolume);
+    mMusicInterface = CreateMusicInterface();
+    SetMusicVolume(mMusicVolume);
+
+    if (mIsScreenSaver) mCursorKind = CURSOR_NONE;
+    PostInitHook();
+    mInitialized = true;
+}
+
+void VellAppBase::RunApplication() {
+    if (mShutdown) return;
+    StartCursorThread();
+    if (mAutoStartLoadingThread) StartLoadingThread();
+    if (mWindow) mWindow->Show(true);
+
+    const std::uint32_t t0 = mClock->GetTime();
+    mRunning = true;
+    mLastRedrawTime = mLastInputTime = mLastTimerTime = t0;
+    mTooFastSecondStart = t0;
+
+    RunUntilShutdown();
+    ProcessDeferredDeletes();
+    mRunning = false;
+    WaitForLoadingThread();
+
+    const std::uint32_t elapsed = mClock->GetTime() - t0;
+    char line[128];
+    std::snprintf(line, sizeof(line), "Seconds       = %g\r\n", elapsed / 1000.0);
+    DebugOutput(line);
+    const std::pair<const char*, int> counters[] = {{"Sleep Count   = %d\r\n", mSleepCount},
+                                                    {"Update Count  = %d\r\n", mUpdateCount},
+                                                    {"Draw Count    = %d\r\n", mDrawCount},
+                                                    {"Draw Time     = %d\r\n", mDrawTime},
+                                                    {"Screen Blt    = %d\r\n", mPresentCount}};
+    for (const auto& [format, value] : counters) {
+        std::snprintf(line, sizeof(line), format, value);
+        DebugOutput(line);
+    }
+    if (mDrawTime > 0) {
+        std::snprintf(line, sizeof(line), "Avg FPS       = %d\r\n", mDrawCount * 1000 / mDrawTime);
+        DebugOutput(line);
+    }
+    PostRunHook();
+    SaveSettings();
+}
+
+void VellAppBase::StopApplication() {
+    if (mPrimaryThreadId != std::thread::id() && std::this_thread::get_id() != mPrimaryThreadId) {
+        mStopRequested = true;
+        return;
+    }
+    if (mShutdown) return;
+    mLoopBreak = true;
+    mShutdown = true;
+    PreShutdownHook();
+    if (mCursorThread.joinable()) mCursorThread.join();
+    if (mMusicInterface) mMusicInterface->StopAllMusic();
+    if (!mIsPhysWindowed && mDisplay) mDisplay->RestoreDisplayMode();
+    if (mWindow) mWindow->Show(false);
+    RestoreDisplayMode();
+    if (mSettingsLoaded) SaveSettings();
+}
+
+void VellAppBase::RestoreDisplayMode() {
+    // Full screen here never changes the desktop's mode, so there is nothing to put back unless a display did.
+    mDisplayModeChanged = false;
+}
+
+void VellAppBase::RestoreAndExit(int exitCode) {
+    RestoreDisplayMode();
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+void VellAppBase::OnSecondInstance() {
+    if (!mOnlyAllowOneCopy) return;
+    if (mSingleInstance) mSingleInstance->NotifyFirst();
+    RestoreAndExit(0);
+}
+
+void VellAppBase::OnInstanceNotify(std::uintptr_t wParam, std::intptr_t /*lParam*/) {
+    if (wParam == 0 && mWindow) mWindow->Raise();
+}
+
+double VellAppBase::GetLoadingProgress() {
+    if (mLoadingCompletedHookRan) return 1.0;
+    if (!mLoadingThreadStarted || mNumLoadingThreadTasks <= 0) return 0.0;
+    return std::min(1.0, static_cast<double>(mCompletedLoadingThreadTasks) / mNumLoadingThreadTasks);
+}
+
+void VellAppBase::StartLoadingThread() {
+    if (mLoadingThreadStarted) return;
+    mLoadingThrottle = true;
+    mLoadingThreadStarted = true;
+    mLoadingThread = std::thread([this] {
+        LoadInBackground();
+        DebugOutput("Resource Loading Time: " + std::to_string(mClock->GetTime() - mTimeLoaded) + "\r\n");
+        mLoadingThreadCompleted = true;
+    });
+}
+
+void VellAppBase::WaitForLoadingThread() {
+    if (mLoadingThread.joinable()) mLoadingThread.join();
+}
+
+bool CursorMoveIsOverdue(std::uint32_t now, std::uint32_t earliestNextPresent, int refreshPeriodMs) {
+    const auto late = static_cast<std::int32_t>(now - earliestNextPresent);
+    return late > refreshPeriodMs + 5;
+}
+
+void VellAppBase::StartCursorThread() {
+    if (mCursorThreadRunning || mCursorThread.joinable()) return;
+    mCursorThreadRunning = true;
+    mCursorThread = std::thread([this] { CursorThreadProc(); });
+}
+
+void VellAppBase::CursorThreadProc() {
+    while (!mShutdown) {
+        RealSleep(10);
+        if (!mWindow || !mDisplay) continue;
+        int x = 0, y = 0;
+        mWindow->GetCursorPos(x, y);
+        std::lock_guard<std::recursive_mutex> lock(mDisplay->GetLock());
+        int drawnX = 0, drawnY = 0;
+        mDisplay->GetDrawnCursorPos(drawnX, drawnY);
+        if (x == drawnX && y == drawnY) continue;
+        if (CursorMoveIsOverdue(mClock->GetTime(), mEarliestNextPresent.load(), mDisplay->mRefreshPeriodMs))
+            mDisplay->SetCursorPos(x, y);
+        else
+            mDisplay->SetPendingCursorPos(x, y);
+    }
+    mCursorThreadRunning = false;
+}
+
+void VellAppBase::PrepareForCrash() {
+    if (mMusicInterface) mMusicInterface->SetVolume(0);
+    if (mWindow) mWindow->Show(false);
+    mCrashed = true;
+    UpdateMouseCursor();
+}
+
+void VellAppBase::AppendCrashDetails(std::string& out) {
+    const std::uint32_t seconds = (mClock->GetTime() - mTimeLoaded) / 1000;
+    char time[32];
+    std::snprintf(time, sizeof(time), "%02u:%02u:%02u", seconds / 3600, (seconds / 60) % 60, seconds % 60);
+    char thread[32];
+    std::snprintf(thread, sizeof(thread), "%zX", std::hash<std::thread::id>{}(mPrimaryThreadId));
+    out += "Product: " + mProductName + "\r\n";
+    out += "Version: " + mProductVersion + "\r\n";
+    out += std::string("Time Loaded: ") + time;
+    out += std::string("\r\nFullscreen: ") + (mIsWindowed ? "No" : "Yes");
+    out += std::string("\r\nPrimary ThreadId: ") + thread + "\r\n";
+}
+
+void VellAppBase::BeginPopup() {
+    if (!mIsPhysWindowed && mDisplay) mPopupActive = true;
+}
+
+void VellAppBase::EndPopup() {
+    if (!mIsPhysWindowed) mPopupActive = false;
+    ResetUpdateTimer();
+    ClearKeyStates();
+    if (mWidgetManager->mHeldButtons != 0) {
+        mWidgetManager->ReleaseHeldButtons();
+        if (mWindow) mWindow->SetCapture(false);
+        mMouseCaptured = false;
+    }
+}
+
+int VellAppBase::MsgBox(const std::string& text, const std::string& caption, unsigned flags) {
+    BeginPopup();
+    const int answer = ShowMessageBox(mWindow ? mWindow->GetNativeWindow() : nullptr, text, caption, flags);
+    EndPopup();
+    return answer;
+}
+
+void VellAppBase::PopupError(const std::string& text) {
+    BeginPopup();
+    if (!mShutdown)
+        ShowMessageBox(mWindow ? mWindow->GetNativeWindow() : nullptr, text,
+                       LookupText("FATAL_ERROR", "FATAL ERROR"), MB_ICONERROR);
+    EndPopup();
+}
+
+} // namespace Vell

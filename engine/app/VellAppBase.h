@@ -1,0 +1,368 @@
+#pragma once
+// The application base: one per process, reachable through gAppBase. It owns the main window, the widget manager,
+// the display, the sound manager and the music interface; it runs the fixed-step main loop, queues the window's
+// input and hands it to the widgets between updates, keeps the engine settings, and forwards cursor, screen-mode and
+// sound requests. A game derives from it and fills in the hooks.
+#include "engine/app/AppClock.h"
+#include "engine/app/AppDisplay.h"
+#include "engine/app/DemoSync.h"
+#include "engine/app/WidgetHost.h"
+#include "engine/platform/PlatformWindow.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/platform/SingleInstance.h"
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace Vell {
+
+class Image;
+class MemoryImage;
+class MusicInterface;
+class SoundManager;
+class Widget;
+
+class VellAppBase;
+extern VellAppBase* gAppBase;
+// The crash handler reaches the application through this pointer; it is cleared when the application goes.
+extern VellAppBase* gCrashReportApp;
+
+// Mouse cursor kinds.
+enum CursorKind {
+    CURSOR_POINTER = 0,
+    CURSOR_HAND = 1,
+    CURSOR_DRAGGING = 2,
+    CURSOR_TEXT = 3,
+    CURSOR_CIRCLE_SLASH = 4,
+    CURSOR_SIZEALL = 5,
+    CURSOR_SIZENESW = 6,
+    CURSOR_SIZENS = 7,
+    CURSOR_SIZENWSE = 8,
+    CURSOR_SIZEWE = 9,
+    CURSOR_WAIT = 10,
+    CURSOR_NONE = 11,
+    CURSOR_CUSTOM = 12,
+    NUM_CURSORS = 14,
+};
+
+// True when the cursor thread should move the software cursor at once rather than leave it to the next present:
+// the next present is late by more than one refresh period plus 5 ms. The difference is taken signed so that a
+// present still in the future never looks like one long overdue.
+bool CursorMoveIsOverdue(std::uint32_t now, std::uint32_t earliestNextPresent, int refreshPeriodMs);
+
+// "image" N ".png" names: the next free screenshot name in a folder (one above the highest N present).
+std::string NextScreenshotName(const std::string& folder);
+
+class VellAppBase {
+public:
+    VellAppBase();
+    virtual ~VellAppBase();
+    VellAppBase(const VellAppBase&) = delete;
+    VellAppBase& operator=(const VellAppBase&) = delete;
+
+    // ----- main loop
+    virtual bool RunTimedStep(bool maySleep);
+    virtual void UpdateFrame();
+    virtual bool DoUpdateFrames();
+    virtual void UpdateFrameF(float fraction);
+    virtual void CreateMainWindow();
+    virtual void UpdateMouseCursor();
+    virtual void FinishBackgroundLoad() {}
+    virtual std::unique_ptr<MusicInterface> CreateMusicInterface();
+    virtual void PostInitHook() {}
+    virtual void PreShutdownHook() {}
+    virtual void PostRunHook() {}
+    virtual void LoadInBackground() {}
+    virtual void SaveSettings();
+    virtual void LoadSettings();
+    virtual void PreWindowHook() {}
+    virtual void BeginPopup();
+    virtual void EndPopup();
+    virtual int MsgBox(const std::string& text, const std::string& caption = "Message", unsigned flags = 0);
+    virtual void PopupError(const std::string& text);
+    virtual void DeferWidgetDeletion(Widget* widget);
+    virtual std::string GetProductVersion(const std::string& path);
+    virtual void PrepareForCrash();
+    virtual void AppendCrashDetails(std::string& out);
+    virtual void StopApplication();
+    virtual void ParseCommandLine();
+    virtual void SplitCommandLine(const std::string& text);
+    virtual void ApplyCommandLineOption(const std::string& name, const std::string& value);
+    virtual void OnInstanceNotify(std::uintptr_t wParam, std::intptr_t lParam);
+    virtual void OnSecondInstance();
+    virtual void RunApplication();
+    virtual void InitializeApplication();
+    virtual void PreDisplayInitHook() {}
+    virtual void PostDisplayInitHook() {}
+    virtual bool ChangeDirHook(const std::string& /*startFolder*/) { return false; }
+    virtual void PlaySoundEffectPanned(int soundId, int pan);
+    virtual void PlaySoundEffect(int soundId);
+    virtual double GetMasterVolume();
+    virtual double GetMusicVolume() { return mMusicVolume; }
+    virtual double GetSfxVolume() { return mSfxVolume; }
+    virtual bool IsMuted() { return mMuteCount > 0; }
+    virtual void SetMasterVolume(double volume);
+    virtual void SetMusicVolume(double volume);
+    virtual void SetSfxVolume(double volume);
+    virtual void Mute(bool automatic);
+    virtual void Unmute(bool automatic);
+    virtual double GetLoadingProgress();
+    virtual void SwitchScreenMode(bool windowed, bool want3D, bool force);
+    virtual void SetWindowedMode(bool windowed);
+    virtual void ReapplyScreenMode();
+    virtual void AppGotFocus() {}
+    virtual void AppLostFocus() {}
+    virtual bool SwallowSysChar(int ch);
+    virtual bool DebugKeyDown(int key);
+    virtual bool KeyDownHook(int /*key*/, bool /*ctrl*/, bool /*alt*/) { return false; }
+    virtual void CloseRequested() {}
+    virtual bool DrawDirtyStuff();
+    virtual void Redraw();
+    virtual void PreInitHook() {}
+    virtual void RunUntilShutdown();
+    virtual bool PumpOrStep(bool* updated);
+    virtual bool StepUntilUpdated();
+    virtual bool CanRestoreWindow() { return !mWindowDisabled; }
+
+    // ----- start-up, stop
+    void RestoreDisplayMode();
+    [[noreturn]] void RestoreAndExit(int exitCode);
+    void StartLoadingThread();
+    void WaitForLoadingThread();
+    void StartCursorThread();
+    std::string LookupText(const std::string& id, const std::string& defaultText) const;
+    void SetTextProperty(const std::string& id, const std::wstring& text);
+    void SetCommandLine(int argc, const char* const* argv);
+
+    // ----- main loop
+    void ProcessDeferredDeletes();
+    void ResetUpdateTimer();
+    void AccumulateElapsedTime();
+
+    // ----- window procedure and input queue
+    // The window procedure of the main window: queues input and state messages for the main loop.
+    std::intptr_t AppWindowProc(const WindowMessage& message);
+    bool HandleQueuedInput();
+    void UpdateFocusState();
+    void ClearKeyStates();
+    void TakeScreenshot();
+    bool IsScreenSaverMode() const { return mIsScreenSaver; }
+
+    // ----- settings, command line, files (synchronised with demos)
+    bool RegistryWrite(const std::string& valueName, const std::uint8_t data[4]);
+    bool RegistryWriteInteger(const std::string& valueName, int value);
+    bool RegistryWriteBoolean(const std::string& valueName, bool value);
+    bool RegistryRead(const std::string& valueName, std::uint32_t& type, std::vector<std::uint8_t>& data);
+    bool RegistryReadInteger(const std::string& valueName, int& value);
+    bool RegistryReadBoolean(const std::string& valueName, bool& value);
+    void RegistryErase(const std::string& valueName);
+    bool WriteBytesToFile(const std::string& path, const void* data, std::size_t length);
+    bool ReadBufferFromFile(const std::string& path, std::vector<std::uint8_t>& out, bool bypassDemo = false);
+    bool FileExists(const std::string& path);
+    bool EraseFile(const std::string& path);
+    void CopyToClipboard(const std::string& text);
+    std::string GetClipboardText();
+    static bool IsAbsoluteName(const std::string& name);
+
+    // ----- cursors, screen modes, images
+    void SetCursorKind(int kind);
+    int GetCursorKind() const { return mCursorKind; }
+    void EnableCustomCursors(bool enable);
+    void SetCursorImage(int kind, Image* image);
+    void Set3DAcceleration(bool want3D, bool reinitialise);
+    bool Is3DAccelerated() const { return mDisplay && mDisplay->Is3D(); }
+    int InitDisplay();
+    void AddMemoryImage(MemoryImage* image);
+    void RemoveMemoryImage(MemoryImage* image);
+
+    // ----- services the application is given before start-up (tests and examples replace them)
+    void SetClock(AppClock* clock) { mClock = clock; }
+    void SetWidgetManager(std::unique_ptr<WidgetHost> manager);
+    void SetDisplay(std::unique_ptr<AppDisplay> display) { mDisplay = std::move(display); }
+    void SetSoundManager(std::unique_ptr<SoundManager> manager);
+    void SetMainWindow(std::unique_ptr<PlatformWindow> window) { mWindow = std::move(window); }
+    void SetDemoSync(DemoSync* demo) { mDemo = demo; }
+    // Where settings are kept (default: the user's config folder) and the application-data folder base.
+    void SetConfigFolder(const std::string& folder) { mConfigFolder = folder; }
+
+    WidgetHost* GetWidgetManager() const { return mWidgetManager.get(); }
+    AppDisplay* GetDisplay() const { return mDisplay.get(); }
+    SoundManager* GetSoundManager() const { return mSoundManager.get(); }
+    MusicInterface* GetMusicInterface() const { return mMusicInterface.get(); }
+    PlatformWindow* GetMainWindow() const { return mWindow.get(); }
+    AppClock& Clock() { return *mClock; }
+
+    // ----- identity
+    std::string mCaptionPrefix;
+    std::string mCompanyName;
+    std::string mProductName = "Product";
+    std::string mTitle = "VellApp";
+    std::string mRegKey;
+    std::string mStartFolder;
+    std::string mProductVersion;
+    std::string mAppDataFolder;  // with a trailing separator once known
+
+    // ----- geometry, mode and options
+    int mWidth = 640;
+    int mHeight = 480;
+    int mColorDepth = 16;
+    int mPreferredX = -1;
+    int mPreferredY = -1;
+    bool mIsWindowed = true;
+    bool mIsPhysWindowed = true;
+    bool mDisplayModeChanged = false;
+    bool mForceFullscreen = false;
+    bool mFellBackToWindowed = false;
+    int mLetterboxX = 0, mLetterboxY = 0, mLetterboxWidth = 0, mLetterboxHeight = 0;
+    double mMusicVolume = 0.85;
+    double mSfxVolume = 0.85;
+    double mDemoMusicVolume = 0;
+    double mDemoSfxVolume = 0;
+    int mMuteCount = 0;
+    int mAutoMuteCount = 0;
+    bool mMuteOnLostFocus = true;
+    int mFrameTime = 10;
+    double mSpeedFactor = 1.0;
+    bool mSmoothUpdateMode = false;
+    int mRefreshRate = 100;
+    bool mRefreshTimingUnusable = false;
+    bool mWaitForVSync = false;
+    bool mSoftVSyncWait = true;
+    bool mTest3D = false;
+    bool mAutoEnable3D = false;
+    bool mNoMusic = false;
+    bool mUseFMod = false;
+    bool mOnlyAllowOneCopy = true;
+    bool mAllowMonitorPowersave = true;
+    bool mAutoStartLoadingThread = true;
+    bool mCustomCursorsEnabled = false;
+    int mCursorKind = CURSOR_POINTER;
+    Image* mCursorImages[NUM_CURSORS] = {};
+    bool mDebugKeysEnabled = false;
+    bool mAllowScreenModeKey = false;  // the game sets it once loading is done
+
+    // ----- run state
+    std::thread::id mPrimaryThreadId;
+    bool mCrashed = false;
+    std::atomic<bool> mShutdown{false};
+    bool mLoopBreak = false;
+    bool mInitialized = false;
+    bool mSettingsLoaded = false;
+    bool mPopupActive = false;
+    bool mIsScreenSaver = false;
+    bool mCommandLineParsed = false;
+    std::uint32_t mTimeLoaded = 0;
+    std::atomic<bool> mLoadingThreadStarted{false};
+    std::atomic<bool> mLoadingThreadCompleted{false};
+    bool mLoadingCompletedHookRan = false;
+    bool mLoadingThrottle = false;
+    int mNumLoadingThreadTasks = 0;
+    int mCompletedLoadingThreadTasks = 0;
+    std::atomic<bool> mCursorThreadRunning{false};
+    std::atomic<bool> mStopRequested{false};
+    bool mActive = true;
+    bool mMinimized = false;
+    bool mMinimizedBySize = false;
+    bool mWindowDisabled = false;
+    bool mHasFocus = true;
+    bool mMouseIn = false;
+    bool mRunning = false;
+    bool mSystemCursorInUse = true;
+    CursorHandle mCurrentCursor = 0;  // the system cursor last set (0 = hidden)
+    bool mMouseCaptured = false;
+    bool mCursorImageChanged = false;
+    CursorHandle mOverrideCursor = 0;
+
+    // ----- main loop state
+    int mLoopState = 0;   // 0 pump, 1 timed update, 2 catch-up, 3 draw or sleep
+    int mStepMode = 0;    // 0 normal, 1 one update then pause, 2 paused
+    int mLoopDepth = 0;
+    double mUpdateAccumulator = 0;
+    std::uint32_t mLastTimeSample = 0;
+    bool mTimeSampled = false;
+    int mNoUpdateDelay = 0;
+    double mFractionAccumulator = 0;
+    int mConsecutiveUpdates = 0;
+    bool mHasPendingDraw = false;
+    bool mNothingDrawn = false;
+    bool mDrawing = false;
+    bool mDisplayLost = false;
+    int mTooFastUpdates = 0;
+    std::uint32_t mTooFastSecondStart = 0;
+    int mTooFastSeconds = 0;
+    int mUpdateCount = 0;
+    int mDrawCount = 0;
+    int mPresentCount = 0;
+    int mSleepCount = 0;
+    int mDirtyUpdateCount = 0;
+    int mDrawTime = 0;
+    int mDrawTimeSinceStats = 0;
+    int mLastPresentDuration = 0;
+    std::uint32_t mLastPresentTime = 0;
+    std::atomic<std::uint32_t> mEarliestNextPresent{0};
+    std::uint32_t mLastRedrawTime = 0;
+    std::uint32_t mLastRestoreAttempt = 0;
+    std::list<std::pair<int, Widget*>> mDeferredDeletes;
+
+    // ----- input
+    std::deque<WindowMessage> mInputQueue;
+    bool mCtrlDown = false;
+    bool mAltDown = false;
+    std::uint32_t mLastInputTime = 0;
+    std::uint32_t mLastTimerTime = 0;
+    std::uint32_t mNotifyMessage = 0;
+    bool mShowOverlay = false;
+    int mOverlayKind = 0;
+
+    // ----- demo
+    bool mPlayingDemo = false;
+    bool mRecordingDemo = false;
+    std::string mDemoPrefix = "vellapp";
+    std::string mDemoFileName = "vellapp.dmo";
+    int mDemoRecordLimit = 0;
+    int mDemoPlayIndex = -1;
+
+protected:
+    bool DemoPlaying() const;
+    bool DemoRecording() const;
+    void EnqueueMessage(const WindowMessage& message);
+    void HandleMouseMessage(const WindowMessage& message);
+    void HandleKeyDown(int key, std::uint32_t message);
+    void ApplyVolumes();
+    bool OpenSettings();
+    void CursorThreadProc();
+    void RunLoadingHook();
+    void CountUpdateForTooFastDetector(std::uint32_t now);
+    void DrawOrSleep(double budget, bool maySleep, bool& slept);
+    void CreateCursors();
+    void DestroyCursors();
+    void UpdateFocusState(bool muteHandled);
+
+    AppClock* mClock = &GetRealAppClock();
+    std::unique_ptr<WidgetHost> mWidgetManager;
+    std::unique_ptr<AppDisplay> mDisplay;
+    std::unique_ptr<SoundManager> mSoundManager;
+    std::unique_ptr<MusicInterface> mMusicInterface;
+    std::unique_ptr<PlatformWindow> mWindow;
+    std::unique_ptr<SingleInstance> mSingleInstance;
+    std::unique_ptr<SettingsStore> mSettings;
+    DemoSync* mDemo = nullptr;
+    CursorHandle mHandCursor = 0;
+    CursorHandle mDraggingCursor = 0;
+    std::string mConfigFolder;
+    std::vector<std::string> mArgs;
+    std::map<std::string, std::wstring> mTextProperties;
+    std::set<MemoryImage*> mMemoryImages;
+    std::thread mLoadingThread;
+    std::thread mCursorThread;
+};
+
+} // namespace Vell

@@ -1,0 +1,411 @@
+// The main window: its creation for the current screen mode, the window procedure that only queues input, and the
+// handling of one queued message per main-loop pass.
+#include "engine/app/VellAppBase.h"
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace Vell {
+
+namespace {
+
+bool IsKeyMessage(std::uint32_t message) {
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+}
+
+bool IsMouseMessage(std::uint32_t message) { return message >= WM_MOUSEMOVE && message <= WM_MBUTTONUP; }
+
+bool IsQueuedMessage(std::uint32_t message) {
+    switch (message) {
+    case WM_MOVE: case WM_SIZE: case WM_CLOSE: case WM_SYSCOLORCHANGE: case WM_DISPLAYCHANGE: case WM_KEYDOWN:
+    case WM_KEYUP: case WM_CHAR: case WM_SYSKEYDOWN: case WM_SYSKEYUP: case WM_TIMER: case WM_MOUSEWHEEL:
+    case WM_ACTIVATEAPP:
+        return true;
+    default:
+        return IsMouseMessage(message);
+    }
+}
+
+struct ButtonRule {
+    std::uint32_t mMessage;
+    bool mDown;
+    int mClickCode;
+};
+
+// Click codes: 1 / 2 left single / double, -1 / -2 right, 3 middle.
+constexpr ButtonRule kButtonRules[] = {
+    {WM_LBUTTONDOWN, true, 1}, {WM_LBUTTONDBLCLK, true, 2}, {WM_LBUTTONUP, false, 1},
+    {WM_RBUTTONDOWN, true, -1}, {WM_RBUTTONDBLCLK, true, -2}, {WM_RBUTTONUP, false, -1},
+    {WM_MBUTTONDOWN, true, 3}, {WM_MBUTTONUP, false, 3},
+};
+
+} // namespace
+
+void VellAppBase::CreateMainWindow() {
+    if (mWindow && mWindow->IsCreated()) {
+        mWindow->Destroy();
+        mWidgetManager->SetScreenImage(nullptr);
+    }
+    if (!mWindow) mWindow = CreatePlatformWindow();
+
+    const bool windowed = DemoPlaying() || (mIsWindowed && !mDisplayModeChanged);
+    WindowDesc desc;
+    desc.mTitle = mTitle;
+    desc.mWidth = mWidth;
+    desc.mHeight = mHeight;
+    desc.mFullScreen = !windowed;
+    if (windowed) {
+        const WindowRect work = mWindow->GetWorkArea();
+        if (mPreferredX != -1 || mPreferredY != -1) {
+            // Keep a remembered position on the desktop, 4 pixels in from its edges.
+            desc.mX = std::max(mPreferredX, work.mX + 4);
+            desc.mY = std::max(mPreferredY, work.mY + 4);
+            if (desc.mX + mWidth >= work.mX + work.mWidth - 4) desc.mX = work.mX + work.mWidth - 4 - mWidth;
+            if (desc.mY + mHeight >= work.mY + work.mHeight - 4) desc.mY = work.mY + work.mHeight - 4 - mHeight;
+        } else {
+            desc.mX = work.mX + (work.mWidth - mWidth) / 2;
+            desc.mY = work.mY + static_cast<int>(0.382 * (work.mHeight - mHeight));
+        }
+    }
+    if (!mWindow->Create(desc)) {
+        PopupError(LookupText("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
+                   AppDisplay::ResultToString(RESULT_FAIL) + " cannot create the main window");
+        RestoreAndExit(1);
+    }
+    mIsPhysWindowed = windowed;
+
+    if (!mDisplay) {
+        mDisplay = std::make_unique<NullDisplay>(mWidth, mHeight);
+        mDisplay->m3DWish = true;
+        mDisplay->mTest3D = mTest3D || mAutoEnable3D;
+    }
+
+    const int result = InitDisplay();
+    if (result == RESULT_INVALID_COLORDEPTH && mIsWindowed) {
+        if (mFellBackToWindowed) {
+            PopupError(LookupText("PLEASE_SET_COLOR_DEPTH", "Please set your desktop color depth to 16 bit."));
+            RestoreAndExit(1);
+        }
+        mForceFullscreen = true;
+        SetWindowedMode(false);
+        return;
+    }
+    if ((result == RESULT_EXCLUSIVE_FAIL || result == RESULT_DISPCHANGE_FAIL) && !windowed) {
+        mFellBackToWindowed = true;
+        SetWindowedMode(true);
+        return;
+    }
+    if (result == RESULT_3D_FAIL || (result != RESULT_OK && mDisplay->m3DWish)) {
+        Set3DAcceleration(false, true);
+        return;
+    }
+    if (result != RESULT_OK) {
+        PopupError(LookupText("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
+                   AppDisplay::ResultToString(result) + " " + mDisplay->mErrorText);
+        RestoreAndExit(1);
+    }
+
+    mMinimizedBySize = false;
+    const bool wasActive = mActive;
+    mActive = mWindow->IsActive();
+    if (mMinimized) {
+        mMinimized = false;
+        if (mMuteOnLostFocus) Unmute(true);
+        UpdateFocusState(true);
+    } else if (wasActive != mActive) {
+        UpdateFocusState();
+    }
+    mWidgetManager->SetScreenImage(mDisplay->GetScreenImage());
+    mWidgetManager->MarkAllDirty();
+    mWindow->SetTimer(100, mFrameTime);
+}
+
+std::intptr_t VellAppBase::AppWindowProc(const WindowMessage& message) {
+    const std::uint32_t kind = message.mMessage;
+    if (mNotifyMessage != 0 && kind == mNotifyMessage) {
+        OnInstanceNotify(message.mWParam, message.mLParam);
+        return 0;
+    }
+    switch (kind) {
+    case WM_ENABLE:
+        mWindowDisabled = message.mWParam == 0;
+        return 0;
+    case WM_PAINT:
+        if (mInitialized && !mCrashed && mRunning) Redraw();
+        return 0;
+    case WM_QUERYOPEN:
+        return CanRestoreWindow() ? 1 : 0;
+    case WM_ENDSESSION:
+        StopApplication();
+        return 0;
+    case WM_SETCURSOR:
+        if (!mCrashed) UpdateMouseCursor();
+        return 1;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_NCLBUTTONDOWN:
+        // Dragging the window blocked the loop; no burst of catch-up updates afterwards.
+        ResetUpdateTimer();
+        return 0;
+    case WM_SYSCHAR:
+        SwallowSysChar(static_cast<int>(message.mWParam));
+        return 0;
+    case WM_ACTIVATEAPP:
+        if (!DemoPlaying()) mActive = message.mWParam != 0;
+        break;
+    default:
+        break;
+    }
+    if (!IsQueuedMessage(kind)) return 0;
+    EnqueueMessage(message);
+    return 0;
+}
+
+void VellAppBase::EnqueueMessage(const WindowMessage& message) {
+    const std::uint32_t kind = message.mMessage;
+    // While a system message box is up it has the input.
+    if (mPopupActive) return;
+    if (IsKeyMessage(kind)) {
+        const bool down = kind == WM_KEYDOWN || kind == WM_SYSKEYDOWN;
+        if (message.mWParam == static_cast<std::uintptr_t>(VK_CONTROL)) mCtrlDown = down;
+        if (message.mWParam == static_cast<std::uintptr_t>(VK_MENU)) mAltDown = down;
+        if (down && KeyDownHook(static_cast<int>(message.mWParam), mCtrlDown, mAltDown)) return;
+    }
+    bool queue = true;
+    if (!mInputQueue.empty()) {
+        const std::uint32_t last = mInputQueue.back().mMessage;
+        if (last == WM_CLOSE || (kind == WM_TIMER && last == WM_TIMER)) queue = false;
+    }
+    if (kind == WM_SYSCOLORCHANGE || kind == WM_DISPLAYCHANGE) {
+        for (const WindowMessage& queued : mInputQueue)
+            if (queued.mMessage == WM_SYSCOLORCHANGE || queued.mMessage == WM_DISPLAYCHANGE) queue = false;
+    }
+    if (queue) mInputQueue.push_back(message);
+
+    if (kind == WM_SIZE) mMinimizedBySize = message.mWParam == SIZE_MINIMIZED;
+    if (kind == WM_CLOSE) CloseRequested();
+    // Alt+F4 closes the window, as the system's own handling of that key would.
+    if (kind == WM_SYSKEYDOWN && message.mWParam == static_cast<std::uintptr_t>(VK_F4))
+        AppWindowProc(WindowMessage{message.mWindow, WM_CLOSE, 0, 0});
+}
+
+bool VellAppBase::HandleQueuedInput() {
+    if (mInputQueue.empty()) return false;
+    const WindowMessage message = mInputQueue.front();
+    mInputQueue.pop_front();
+    const std::uint32_t kind = message.mMessage;
+    const int key = static_cast<int>(message.mWParam);
+
+    if (!DemoPlaying()) {
+        switch (kind) {
+        case WM_TIMER:
+            mLastTimerTime = mClock->GetTime();
+            if (mRunning && !mCrashed && mWindow) {
+                int x = 0, y = 0;
+                mWindow->GetCursorPos(x, y);
+                const int width = mDisplay ? mDisplay->GetWidth() : mWidth;
+                const int height = mDisplay ? mDisplay->GetHeight() : mHeight;
+                const bool inside = mWindow->IsMouseInside() && x >= 0 && y >= 0 && x < width && y < height;
+                if (inside != mMouseIn) {
+                    if (!inside) mWidgetManager->MouseExit();
+                    mMouseIn = inside;
+                    UpdateMouseCursor();
+                }
+            }
+            break;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            HandleKeyDown(key, kind);
+            break;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            mLastInputTime = mLastTimerTime;
+            mWidgetManager->KeyUp(key);
+            break;
+        case WM_CHAR:
+            mLastInputTime = mLastTimerTime;
+            mWidgetManager->KeyChar(static_cast<char>(message.mWParam & 0xFF));
+            break;
+        case WM_MOUSEWHEEL:
+            mWidgetManager->MouseWheel(
+                static_cast<signed char>(SignedHighWord(static_cast<std::intptr_t>(message.mWParam)) / WHEEL_DELTA));
+            break;
+        case WM_MOVE:
+            if (mIsWindowed && mIsPhysWindowed && mWindow && !mWindow->IsMinimised()) {
+                const WindowRect r = mWindow->GetWindowRect();
+                mPreferredX = r.mX;
+                mPreferredY = r.mY;
+            }
+            break;
+        case WM_SIZE:
+            if (mShutdown) break;
+            if (const bool minimised = message.mWParam == SIZE_MINIMIZED; minimised != mMinimized) {
+                mMinimized = minimised;
+                if (mMuteOnLostFocus) {
+                    if (minimised) {
+                        Mute(true);
+                    } else {
+                        Unmute(true);
+                        mWidgetManager->MarkAllDirty();
+                    }
+                }
+                UpdateFocusState(true);
+            }
+            if (message.mWParam == SIZE_MAXIMIZED) SetWindowedMode(false);
+            break;
+        case WM_SYSCOLORCHANGE:
+        case WM_DISPLAYCHANGE:
+            mWidgetManager->DisplayChanged();
+            mWidgetManager->MarkAllDirty();
+            break;
+        case WM_ACTIVATEAPP:
+            if (mCrashed || mShutdown) break;
+            UpdateFocusState();
+            if (mActive && !mIsWindowed) mWidgetManager->MarkAllDirty();
+            break;
+        default:
+            if (IsMouseMessage(kind)) HandleMouseMessage(message);
+            break;
+        }
+    }
+    if (kind == WM_CLOSE) StopApplication();
+    return !mInputQueue.empty();
+}
+
+void VellAppBase::HandleKeyDown(int key, std::uint32_t message) {
+    mLastInputTime = mLastTimerTime;
+    if (message == WM_SYSKEYDOWN && key == VK_RETURN && mAllowScreenModeKey && !mForceFullscreen &&
+        !mFellBackToWindowed) {
+        SetWindowedMode(!mIsWindowed);
+        ClearKeyStates();
+        return;
+    }
+    if (key == 'D' && mWidgetManager->mKeyDown[VK_CONTROL] && mWidgetManager->mKeyDown[VK_MENU])
+        mDebugKeysEnabled = !mDebugKeysEnabled;
+    if (!(mDebugKeysEnabled && DebugKeyDown(key))) mWidgetManager->KeyDown(key);
+}
+
+void VellAppBase::HandleMouseMessage(const WindowMessage& message) {
+    if (mCrashed) return;
+    int x = SignedLowWord(message.mLParam);
+    int y = SignedHighWord(message.mLParam);
+    mWidgetManager->RemapMouse(x, y);
+    mLastInputTime = mLastTimerTime;
+    mWidgetManager->MouseMoveOrDrag(x, y);
+    if (!mMouseIn) {
+        mMouseIn = true;
+        UpdateMouseCursor();
+    }
+    for (const ButtonRule& rule : kButtonRules) {
+        if (rule.mMessage != message.mMessage) continue;
+        if (rule.mDown) {
+            mWidgetManager->MouseDown(x, y, rule.mClickCode);
+            mMouseCaptured = true;
+            if (mWindow) mWindow->SetCapture(true);
+        } else {
+            mWidgetManager->MouseUp(x, y, rule.mClickCode);
+            // The capture stays while another button is still held.
+            if (mWidgetManager->mHeldButtons == 0) {
+                mMouseCaptured = false;
+                if (mWindow) mWindow->SetCapture(false);
+            }
+        }
+        break;
+    }
+}
+
+void VellAppBase::UpdateFocusState() { UpdateFocusState(false); }
+
+void VellAppBase::UpdateFocusState(bool muteHandled) {
+    const bool hasFocus = mActive && !mMinimized;
+    if (hasFocus == mHasFocus) return;
+    mHasFocus = hasFocus;
+    // A minimise or restore has already muted or unmuted for itself.
+    if (hasFocus) {
+        if (mMuteOnLostFocus && !muteHandled) Unmute(true);
+        mWidgetManager->AppGotFocus();
+        AppGotFocus();
+    } else {
+        if (mMuteOnLostFocus && !muteHandled) Mute(true);
+        mWidgetManager->AppLostFocus();
+        AppLostFocus();
+        mMouseCaptured = false;
+        if (mWindow) mWindow->SetCapture(false);
+        mWidgetManager->ReleaseHeldButtons();
+    }
+}
+
+void VellAppBase::ClearKeyStates() {
+    mWidgetManager->mKeyDown.fill(false);
+    mCtrlDown = false;
+    mAltDown = false;
+}
+
+bool VellAppBase::SwallowSysChar(int ch) {
+    const int lower = ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch;
+    return lower == 'r' || lower == '\r';
+}
+
+bool VellAppBase::DebugKeyDown(int key) {
+    const bool shift = mWidgetManager->mKeyDown[VK_SHIFT];
+    const bool ctrl = mWidgetManager->mKeyDown[VK_CONTROL];
+    switch (key) {
+    case VK_F2:
+        // Profiling runs belong to the section profiler; the time they take is not made up afterwards.
+        ResetUpdateTimer();
+        return false;
+    case VK_F3:
+        if (shift && !ctrl && mShowOverlay) mOverlayKind = (mOverlayKind + 1) % 2;
+        else if (shift && !ctrl) mShowOverlay = true;
+        else mShowOverlay = !mShowOverlay;
+        mWidgetManager->MarkAllDirty();
+        return false;
+    case VK_F8:
+        if (shift && !ctrl) {
+            Set3DAcceleration(!Is3DAccelerated(), true);
+            MsgBox(std::string("3D-Mode: ") + (Is3DAccelerated() ? "ON" : "OFF"), "Mode Switch");
+        }
+        return true;
+    case VK_F10:
+        if (ctrl) {
+            mSpeedFactor = mSpeedFactor == 0.25 ? 1.0 : 0.25;
+        } else if (shift) {
+            mStepMode = 0;
+            ResetUpdateTimer();
+        } else {
+            mStepMode = 1;
+        }
+        return true;
+    case VK_F11:
+        if (!(shift && !ctrl)) TakeScreenshot();
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string NextScreenshotName(const std::string& folder) {
+    int highest = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < 4) continue;
+        std::string extension = name.substr(name.size() - 4);
+        for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        int number = 0;
+        if (extension == ".png" && std::sscanf(name.c_str(), "image%d", &number) == 1)
+            highest = std::max(highest, number);
+    }
+    return "image" + std::to_string(highest + 1) + ".png";
+}
+
+void VellAppBase::TakeScreenshot() {
+    if (!mDisplay) return;
+    const std::string folder = mAppDataFolder + "_screenshots";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    mDisplay->WriteScreenshot(folder + "/" + NextScreenshotName(folder));
+    ResetUpdateTimer();
+}
+
+} // namespace Vell

@@ -1,0 +1,44 @@
+#include "engine/platform/MessageBox.h"
+#include <cstdio>
+#include <mutex>
+
+namespace Vell {
+
+namespace {
+
+std::mutex gHookMutex;
+MessageBoxHook gHook;
+
+} // namespace
+
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
+    std::lock_guard<std::mutex> lock(gHookMutex);
+    MessageBoxHook previous = std::move(gHook);
+    gHook = std::move(hook);
+    return previous;
+}
+
+int DefaultMessageBoxAnswer(unsigned flags) {
+    switch (flags & 0x0F) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL: return IDYES;
+    default: return IDOK;
+    }
+}
+
+int ShowMessageBox(void* nativeOwner, const std::string& text, const std::string& caption, unsigned flags) {
+    const MessageBoxRequest request{text, caption, flags};
+    MessageBoxHook hook;
+    {
+        std::lock_guard<std::mutex> lock(gHookMutex);
+        hook = gHook;
+    }
+    if (hook) return hook(request);
+    int answer = 0;
+    if (ShowSystemMessageBox(nativeOwner, request, answer)) return answer;
+    std::fprintf(stderr, "[message box] %s: %s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+    return DefaultMessageBoxAnswer(flags);
+}
+
+} // namespace Vell

@@ -1,0 +1,45 @@
+#pragma once
+// Modal message boxes. Flags and answers keep the numbering the engine's callers use. An answer hook stands in for
+// the user in tests and headless runs; without a hook and without a real display the text is logged and the box
+// answers with its first button.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Vell {
+
+inline constexpr unsigned MB_OK = 0x00;
+inline constexpr unsigned MB_OKCANCEL = 0x01;
+inline constexpr unsigned MB_YESNOCANCEL = 0x03;
+inline constexpr unsigned MB_YESNO = 0x04;
+inline constexpr unsigned MB_ICONERROR = 0x10;
+inline constexpr unsigned MB_ICONQUESTION = 0x20;
+inline constexpr unsigned MB_ICONWARNING = 0x30;
+inline constexpr unsigned MB_ICONINFORMATION = 0x40;
+
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+struct MessageBoxRequest {
+    std::string mText;     // Windows-1252
+    std::string mCaption;  // Windows-1252
+    unsigned mFlags = MB_OK;
+};
+
+using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
+
+// Installs (or, with an empty function, removes) the hook; returns the previous one.
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+
+// Shows a box over the given native window (may be null) and returns the answer.
+int ShowMessageBox(void* nativeOwner, const std::string& text, const std::string& caption, unsigned flags);
+
+// The answer of the first button of a box with these flags (what a headless run answers).
+int DefaultMessageBoxAnswer(unsigned flags);
+
+// The back end's box; false when it cannot show one here (no display).
+bool ShowSystemMessageBox(void* nativeOwner, const MessageBoxRequest& request, int& answer);
+
+} // namespace Vell

@@ -1,0 +1,23 @@
+#pragma once
+// One running copy per user and product: the first copy holds a lock on a lock file and listens on a private local
+// socket; a later copy finds the lock taken, asks the first one (through the socket) to raise its window, and ends.
+#include <memory>
+#include <string>
+
+namespace Vell {
+
+class SingleInstance {
+public:
+    virtual ~SingleInstance() = default;
+    // True when this process is the first copy (and now holds the lock).
+    virtual bool Acquire(const std::string& name) = 0;
+    // From a later copy: asks the first one to raise its window; false when it could not be reached.
+    virtual bool NotifyFirst() = 0;
+    // In the first copy: true once for every raise request that arrived since the last call (non-blocking).
+    virtual bool PollRaiseRequest() = 0;
+};
+
+// Lock file and socket live in runtimeFolder (empty: $XDG_RUNTIME_DIR, else a private folder under /tmp).
+std::unique_ptr<SingleInstance> CreateSingleInstance(const std::string& runtimeFolder = std::string());
+
+} // namespace Vell

@@ -1,0 +1,129 @@
+#include "engine/platform/SingleInstance.h"
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace Vell {
+
+namespace {
+
+std::string DefaultRuntimeFolder() {
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    if (xdg != nullptr && xdg[0] == '/') return xdg;
+    return "/tmp/vell-" + std::to_string(getuid());
+}
+
+// Socket and lock names: the product name with anything unusual replaced, so no name can leave the folder.
+std::string SafeName(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.';
+        out += plain ? c : '_';
+    }
+    return out.empty() ? "app" : out;
+}
+
+class PosixSingleInstance final : public SingleInstance {
+public:
+    explicit PosixSingleInstance(std::string folder) : mFolder(folder.empty() ? DefaultRuntimeFolder() : folder) {}
+
+    ~PosixSingleInstance() override {
+        if (mListen >= 0) {
+            close(mListen);
+            unlink(mSocketPath.c_str());
+        }
+        if (mLock >= 0) close(mLock);
+    }
+
+    bool Acquire(const std::string& name) override {
+        mkdir(mFolder.c_str(), 0700);
+        const std::string base = mFolder + "/" + SafeName(name);
+        mSocketPath = base + ".sock";
+        mLock = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Without a lock file nothing can be decided: run rather than refuse to start.
+        if (mLock < 0) return true;
+        if (flock(mLock, LOCK_EX | LOCK_NB) != 0) {
+            close(mLock);
+            mLock = -1;
+            return false;
+        }
+        Listen();
+        return true;
+    }
+
+    bool NotifyFirst() override {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        sockaddr_un address{};
+        if (!FillAddress(address)) {
+            close(fd);
+            return false;
+        }
+        bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        const char request = 'R';
+        ok = ok && send(fd, &request, 1, MSG_NOSIGNAL) == 1;
+        close(fd);
+        return ok;
+    }
+
+    bool PollRaiseRequest() override {
+        if (mListen < 0) return false;
+        bool raised = false;
+        for (;;) {
+            const int client = accept4(mListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (client < 0) break;
+            // The request is one byte; a client that connects and says nothing still counts as a request.
+            char request = 0;
+            (void)recv(client, &request, 1, 0);
+            close(client);
+            raised = true;
+        }
+        return raised;
+    }
+
+private:
+    bool FillAddress(sockaddr_un& address) const {
+        address.sun_family = AF_UNIX;
+        if (mSocketPath.size() >= sizeof(address.sun_path)) return false;
+        std::memcpy(address.sun_path, mSocketPath.c_str(), mSocketPath.size() + 1);
+        return true;
+    }
+
+    void Listen() {
+        sockaddr_un address{};
+        if (!FillAddress(address)) return;
+        // We hold the lock, so a socket file left here belongs to a copy that died.
+        unlink(mSocketPath.c_str());
+        mListen = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (mListen < 0) return;
+        const mode_t old = umask(0077);
+        const bool bound = bind(mListen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        umask(old);
+        if (!bound || listen(mListen, 4) != 0) {
+            close(mListen);
+            mListen = -1;
+            return;
+        }
+        chmod(mSocketPath.c_str(), 0700);
+    }
+
+    std::string mFolder;
+    std::string mSocketPath;
+    int mLock = -1;
+    int mListen = -1;
+};
+
+} // namespace
+
+std::unique_ptr<SingleInstance> CreateSingleInstance(const std::string& runtimeFolder) {
+    return std::make_unique<PosixSingleInstance>(runtimeFolder);
+}
+
+} // namespace Vell

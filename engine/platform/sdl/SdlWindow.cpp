@@ -1,0 +1,241 @@
+// The main window on SDL. SDL video calls stay on the main thread; the cursor thread reads only the atomically
+// kept pointer position.
+#include "engine/platform/PlatformWindow.h"
+#include "engine/platform/TextEncoding.h"
+#include "engine/platform/sdl/SdlEventTranslator.h"
+#include <SDL.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+namespace Vell {
+
+namespace {
+
+class SdlWindow final : public PlatformWindow {
+public:
+    ~SdlWindow() override {
+        Destroy();
+        for (SDL_Cursor*& cursor : mSystemCursors)
+            if (cursor) SDL_FreeCursor(cursor);
+        if (mVideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+    }
+
+    bool Create(const WindowDesc& desc) override {
+        Destroy();
+        if (!mVideoStarted) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return false;
+            mVideoStarted = true;
+        }
+        mDesc = desc;
+        Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+        flags |= desc.mVisible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+        if (desc.mFullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        const int x = desc.mX < 0 ? SDL_WINDOWPOS_CENTERED : desc.mX;
+        const int y = desc.mY < 0 ? SDL_WINDOWPOS_CENTERED : desc.mY;
+        mWindow = SDL_CreateWindow(Utf8From1252(desc.mTitle).c_str(), x, y, desc.mWidth, desc.mHeight, flags);
+        if (mWindow == nullptr) return false;
+        mTranslator = SdlEventTranslator();
+        mTranslator.SetWindow(GetHandle(), SDL_GetWindowID(mWindow));
+        UpdateGeometry();
+        SDL_StartTextInput();
+        return true;
+    }
+
+    void Destroy() override {
+        if (mWindow == nullptr) return;
+        SDL_DestroyWindow(mWindow);
+        mWindow = nullptr;
+    }
+
+    bool IsCreated() const override { return mWindow != nullptr; }
+    WindowHandle GetHandle() const override { return mWindow ? SDL_GetWindowID(mWindow) : 0; }
+    void* GetNativeWindow() const override { return mWindow; }
+
+    void SetTitle(const std::string& title) override {
+        mDesc.mTitle = title;
+        if (mWindow) SDL_SetWindowTitle(mWindow, Utf8From1252(title).c_str());
+    }
+
+    void Show(bool visible) override {
+        if (!mWindow) return;
+        if (visible) SDL_ShowWindow(mWindow);
+        else SDL_HideWindow(mWindow);
+    }
+
+    void Raise() override {
+        if (!mWindow) return;
+        if (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(mWindow);
+        SDL_RaiseWindow(mWindow);
+    }
+
+    bool IsMinimised() const override {
+        return mWindow && (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MINIMIZED) != 0;
+    }
+    bool IsActive() const override { return mTranslator.IsActive(); }
+
+    bool SetFullScreen(bool fullScreen) override {
+        if (!mWindow) return false;
+        const bool ok = SDL_SetWindowFullscreen(mWindow, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+        if (ok) mDesc.mFullScreen = fullScreen;
+        UpdateGeometry();
+        return ok;
+    }
+
+    WindowRect GetWindowRect() const override {
+        WindowRect r;
+        if (mWindow) {
+            SDL_GetWindowPosition(mWindow, &r.mX, &r.mY);
+            SDL_GetWindowSize(mWindow, &r.mWidth, &r.mHeight);
+        }
+        return r;
+    }
+
+    void SetPosition(int x, int y) override {
+        if (mWindow) SDL_SetWindowPosition(mWindow, x, y);
+    }
+
+    WindowRect GetWorkArea() const override {
+        SDL_Rect r{0, 0, 1024, 768};
+        const int display = mWindow ? SDL_GetWindowDisplayIndex(mWindow) : 0;
+        if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &r) != 0) SDL_GetDisplayBounds(0, &r);
+        return WindowRect{r.x, r.y, r.w, r.h};
+    }
+
+    void GetCursorPos(int& x, int& y) const override {
+        x = mMouseX.load(std::memory_order_relaxed);
+        y = mMouseY.load(std::memory_order_relaxed);
+    }
+    bool IsMouseInside() const override { return mTranslator.IsMouseInside(); }
+
+    void SetCapture(bool capture) override {
+        if (mWindow) SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+    }
+
+    void SetTimer(int id, int intervalMs) override {
+        mTimerId = id;
+        mTimerInterval = std::chrono::milliseconds(intervalMs);
+        mLastTimer = std::chrono::steady_clock::now();
+    }
+
+    void PostMessage(const WindowMessage& message) override { mPosted.push_back(message); }
+
+    bool PumpMessages(const MessageSink& sink) override {
+        bool any = false;
+        UpdateGeometry();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) any |= mTranslator.Translate(event, sink);
+        mMouseX.store(mTranslator.GetMouseX(), std::memory_order_relaxed);
+        mMouseY.store(mTranslator.GetMouseY(), std::memory_order_relaxed);
+        while (!mPosted.empty()) {
+            const WindowMessage message = mPosted.front();
+            mPosted.pop_front();
+            sink(message);
+            any = true;
+        }
+        // The timer message comes after the input that is waiting, and never more than one at a time.
+        if (mTimerInterval.count() > 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - mLastTimer >= mTimerInterval) {
+                mLastTimer = now;
+                sink(WindowMessage{GetHandle(), WM_TIMER, static_cast<std::uintptr_t>(mTimerId), 0});
+                any = true;
+            }
+        }
+        return any;
+    }
+
+    void WaitForMessage(int timeoutMs) override { SDL_WaitEventTimeout(nullptr, timeoutMs); }
+
+    bool PresentPixels(const std::uint32_t* pixels, int width, int height, int pitchPixels) override {
+        if (!mWindow) return false;
+        SDL_Surface* target = SDL_GetWindowSurface(mWindow);
+        if (target == nullptr) return false;
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
+                                                                 pitchPixels * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (source == nullptr) return false;
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        const double scale = std::min(static_cast<double>(target->w) / width, static_cast<double>(target->h) / height);
+        SDL_Rect dest{static_cast<int>((target->w - width * scale) / 2), static_cast<int>((target->h - height * scale) / 2),
+                      static_cast<int>(width * scale), static_cast<int>(height * scale)};
+        const bool ok = (dest.w == width && dest.h == height ? SDL_BlitSurface(source, nullptr, target, &dest)
+                                                               : SDL_BlitScaled(source, nullptr, target, &dest)) == 0;
+        SDL_FreeSurface(source);
+        return ok && SDL_UpdateWindowSurface(mWindow) == 0;
+    }
+
+    CursorHandle GetSystemCursor(SystemCursor kind) override {
+        static constexpr SDL_SystemCursor kMap[] = {
+            SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_IBEAM, SDL_SYSTEM_CURSOR_NO, SDL_SYSTEM_CURSOR_SIZEALL,
+            SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZENS, SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZEWE,
+            SDL_SYSTEM_CURSOR_WAIT, SDL_SYSTEM_CURSOR_HAND};
+        const auto index = static_cast<size_t>(kind);
+        if (mSystemCursors[index] == nullptr) mSystemCursors[index] = SDL_CreateSystemCursor(kMap[index]);
+        // Drivers without cursors still get a distinct non-zero handle so that callers can tell kinds apart.
+        return mSystemCursors[index] ? reinterpret_cast<CursorHandle>(mSystemCursors[index]) : 0x100 + index;
+    }
+
+    CursorHandle CreateBitmapCursor(const std::uint8_t* andPlane, const std::uint8_t* xorPlane, int hotX,
+                                    int hotY) override {
+        // Two-plane cursors: and=1 xor=0 transparent, 0/0 black, 0/1 white, 1/1 inverted; SDL's planes are
+        // mask = not and, data = not (and xor xor).
+        std::uint8_t data[128], mask[128];
+        for (int i = 0; i < 128; ++i) {
+            mask[i] = static_cast<std::uint8_t>(~andPlane[i]);
+            data[i] = static_cast<std::uint8_t>(~(andPlane[i] ^ xorPlane[i]));
+        }
+        SDL_Cursor* cursor = SDL_CreateCursor(data, mask, 32, 32, hotX, hotY);
+        return reinterpret_cast<CursorHandle>(cursor);
+    }
+
+    void DestroyCursor(CursorHandle cursor) override {
+        if (cursor > 0x1000) SDL_FreeCursor(reinterpret_cast<SDL_Cursor*>(cursor));
+    }
+
+    void SetCursor(CursorHandle cursor) override {
+        if (cursor == 0) {
+            SDL_ShowCursor(SDL_DISABLE);
+            return;
+        }
+        if (cursor > 0x1000) SDL_SetCursor(reinterpret_cast<SDL_Cursor*>(cursor));
+        SDL_ShowCursor(SDL_ENABLE);
+    }
+
+private:
+    void UpdateGeometry() {
+        if (!mWindow) return;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(mWindow, &w, &h);
+        SDL_Renderer* renderer = SDL_GetRenderer(mWindow);
+        int lw = 0, lh = 0;
+        if (renderer) SDL_RenderGetLogicalSize(renderer, &lw, &lh);
+        mTranslator.SetGeometry(mDesc.mWidth, mDesc.mHeight, w, h, renderer != nullptr && lw > 0);
+    }
+
+    SDL_Window* mWindow = nullptr;
+    bool mVideoStarted = false;
+    WindowDesc mDesc;
+    SdlEventTranslator mTranslator;
+    std::deque<WindowMessage> mPosted;
+    std::atomic<int> mMouseX{0}, mMouseY{0};
+    int mTimerId = 0;
+    std::chrono::milliseconds mTimerInterval{0};
+    std::chrono::steady_clock::time_point mLastTimer{};
+    SDL_Cursor* mSystemCursors[10] = {};
+};
+
+} // namespace
+
+std::unique_ptr<PlatformWindow> CreateSdlWindow() { return std::make_unique<SdlWindow>(); }
+
+std::unique_ptr<PlatformWindow> CreatePlatformWindow() {
+    const char* headless = std::getenv("VELL_HEADLESS");
+    if (headless != nullptr && std::strcmp(headless, "1") == 0) return CreateNullWindow();
+    return CreateSdlWindow();
+}
+
+} // namespace Vell

@@ -1,0 +1,135 @@
+#include "AppTestSupport.h"
+#include "engine/audio/MusicInterface.h"
+
+using namespace VellTest;
+
+namespace {
+
+class AppServices : public AppFixture {
+protected:
+    Image* FakeImage(int n) { return reinterpret_cast<Image*>(static_cast<std::uintptr_t>(0x100 * n)); }
+    NullDisplay& Display() { return static_cast<NullDisplay&>(*mApp->GetDisplay()); }
+};
+
+} // namespace
+
+TEST(AppLifetime, CrashReportPointerIsClearedWithTheApplication) {
+    {
+        VellAppBase app;
+        EXPECT_EQ(gAppBase, &app);
+        EXPECT_EQ(gCrashReportApp, &app);
+    }
+    EXPECT_EQ(gAppBase, nullptr);
+    EXPECT_EQ(gCrashReportApp, nullptr);
+}
+
+TEST(AppLifetime, CursorThreadTimeDifferencesDoNotWrap) {
+    struct Row {
+        std::uint32_t mNow, mNextPresent;
+        bool mOverdue;
+    };
+    const Row rows[] = {
+        {1000, 1000, false},
+        {1021, 1000, false},            // exactly the period plus 5 ms
+        {1022, 1000, true},
+        {900, 1000, false},             // the next present is still ahead
+        {0xFFFFFFF0u, 20, false},       // ahead across the wrap of the counter
+        {10, 0xFFFFFFF0u, true},        // late across the wrap: 26 ms
+        {4, 0xFFFFFFF0u, false},        // 20 ms late across the wrap
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(CursorMoveIsOverdue(row.mNow, row.mNextPresent, 16), row.mOverdue) << row.mNow << " " << row.mNextPresent;
+}
+
+TEST_F(AppServices, CursorKindsAndImages) {
+    mApp->mMouseIn = true;
+    mApp->SetCursorKind(CURSOR_POINTER);
+    const CursorHandle arrow = mApp->mCurrentCursor;
+    EXPECT_NE(arrow, 0u);
+
+    mApp->SetCursorImage(CURSOR_HAND, FakeImage(1));
+    mApp->SetCursorKind(CURSOR_HAND);
+    // Without custom cursors the hand is the system's bitmap cursor, not the image.
+    EXPECT_NE(mApp->mCurrentCursor, 0u);
+    EXPECT_NE(mApp->mCurrentCursor, arrow);
+    EXPECT_EQ(Display().mCursorImage, nullptr);
+    EXPECT_TRUE(mApp->mSystemCursorInUse);
+
+    mApp->EnableCustomCursors(true);
+    EXPECT_EQ(Display().mCursorImage, FakeImage(1));
+    EXPECT_EQ(mApp->mCurrentCursor, 0u);
+    EXPECT_TRUE(mApp->mCursorImageChanged);
+    mApp->EnableCustomCursors(false);
+
+    mApp->SetCursorImage(CURSOR_CUSTOM, FakeImage(2));
+    mApp->SetCursorKind(CURSOR_CUSTOM);  // its image is always drawn
+    EXPECT_EQ(Display().mCursorImage, FakeImage(2));
+    mApp->SetCursorImage(14, FakeImage(3));  // no such kind: nothing changes
+    EXPECT_EQ(Display().mCursorImage, FakeImage(2));
+
+    mApp->SetCursorKind(CURSOR_NONE);
+    EXPECT_EQ(mApp->mCurrentCursor, 0u);
+    mApp->mMouseIn = false;  // outside the window the arrow shows
+    mApp->SetCursorKind(CURSOR_WAIT);
+    EXPECT_EQ(mApp->mCurrentCursor, arrow);
+}
+
+TEST_F(AppServices, MuteCountsAndVolumes) {
+    auto* music = mApp->GetMusicInterface();
+    ASSERT_NE(music, nullptr);
+    mApp->SetMusicVolume(0.5);
+    mApp->SetSfxVolume(0.25);
+    EXPECT_DOUBLE_EQ(music->GetVolume(), 0.5);
+    EXPECT_DOUBLE_EQ(mSound->mMasterVolume, 0.25);
+    mApp->Mute(false);
+    mApp->Mute(false);
+    mApp->Unmute(false);
+    EXPECT_TRUE(mApp->IsMuted());
+    EXPECT_EQ(music->GetVolume(), 0.0);
+    EXPECT_EQ(mSound->mMasterVolume, 0.0);
+    mApp->Unmute(false);
+    EXPECT_FALSE(mApp->IsMuted());
+    EXPECT_DOUBLE_EQ(music->GetVolume(), 0.5);
+    mApp->Unmute(false);  // never below zero
+    EXPECT_EQ(mApp->mMuteCount, 0);
+    mApp->SetMasterVolume(0.4);
+    EXPECT_DOUBLE_EQ(mApp->GetMasterVolume(), 0.4);
+    EXPECT_DOUBLE_EQ(mApp->GetSfxVolume(), 0.25);
+}
+
+TEST_F(AppServices, ScreenModeSwitching) {
+    EXPECT_TRUE(mApp->mIsPhysWindowed);
+    mApp->SetWindowedMode(false);
+    EXPECT_FALSE(mApp->mIsWindowed);
+    EXPECT_FALSE(mApp->mIsPhysWindowed);
+    mApp->SetWindowedMode(true);
+    EXPECT_TRUE(mApp->mIsPhysWindowed);
+    mApp->mForceFullscreen = true;
+    mApp->SetWindowedMode(true);  // forced full screen stays full screen
+    EXPECT_FALSE(mApp->mIsWindowed);
+    EXPECT_GE(Display().mInitCount, 3);
+}
+
+TEST_F(AppServices, DisplayStartFailures) {
+    // A failed 3-D start falls back to software drawing.
+    Display().m3DWish = false;
+    Display().mInit3DResult = RESULT_3D_FAIL;
+    mApp->Set3DAcceleration(true, true);
+    EXPECT_FALSE(Display().m3DWish);
+    EXPECT_FALSE(mApp->Is3DAccelerated());
+    // A failed software start is fatal, with the display's own words and exit code 1.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Display().mErrorText = "no surface";
+    Display().mInitResult = RESULT_SURFACE_FAIL;
+    Display().m3DWish = false;
+    EXPECT_EXIT(mApp->SwitchScreenMode(false, false, true), ::testing::ExitedWithCode(1),
+                "Failed to initialize DirectDraw: RESULT_SURFACE_FAIL no surface");
+}
+
+TEST_F(AppServices, AppendCrashDetails) {
+    mClock.mNow += 3723000;  // 1 h 2 min 3 s
+    std::string details;
+    mApp->AppendCrashDetails(details);
+    EXPECT_EQ(details.rfind("Product: VellTest\r\nVersion: ", 0), 0u);
+    EXPECT_NE(details.find("Time Loaded: 01:02:03\r\nFullscreen: No\r\nPrimary ThreadId: "), std::string::npos);
+}

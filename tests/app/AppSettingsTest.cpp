@@ -1,0 +1,201 @@
+#include "AppTestSupport.h"
+#include "engine/platform/AtomicFile.h"
+
+using namespace VellTest;
+
+namespace {
+
+class AppSettings : public AppFixture {};
+
+// A demo stream that answers from a script and keeps what was recorded.
+class ScriptedDemo final : public DemoSync {
+public:
+    bool IsRecording() const override { return mRecording; }
+    bool IsPlaying() const override { return mPlaying; }
+    bool PlaybackEnded() const override { return mEnded; }
+    void Record(DemoEventId id, bool success, const std::vector<std::uint8_t>& data) override {
+        mRecorded.push_back({id, success, data});
+    }
+    bool Replay(DemoEventId id, bool& success, std::vector<std::uint8_t>& data) override {
+        if (mScript.empty()) return false;
+        EXPECT_EQ(mScript.front().mId, id);
+        success = mScript.front().mSuccess;
+        data = mScript.front().mData;
+        mScript.erase(mScript.begin());
+        return true;
+    }
+    struct Event {
+        DemoEventId mId;
+        bool mSuccess;
+        std::vector<std::uint8_t> mData;
+    };
+    bool mRecording = false, mPlaying = false, mEnded = false;
+    std::vector<Event> mScript, mRecorded;
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+TEST_F(AppSettings, EngineSettingsRoundTrip) {
+    mApp->mRegKey = "VellTest\\Game";
+    mApp->mMusicVolume = 0.855;
+    mApp->mSfxVolume = 0.3;
+    mApp->mIsWindowed = false;
+    mApp->mPreferredX = 120;
+    mApp->mPreferredY = -1;
+    mApp->mCustomCursorsEnabled = true;
+    mApp->mWaitForVSync = true;
+    mApp->mMuteCount = 2;
+    mApp->mAutoMuteCount = 1;
+    mApp->SaveSettings();
+    EXPECT_TRUE(std::filesystem::exists(mFolder / "config" / "VellTest" / "Game" / "settings.reg"));
+
+    TestApp other;
+    other.SetClock(&mClock);
+    other.SetConfigFolder((mFolder / "config").string());
+    other.mRegKey = "VellTest\\Game";
+    other.LoadSettings();
+    EXPECT_DOUBLE_EQ(other.mMusicVolume, 0.85);  // saved as a whole percentage
+    EXPECT_DOUBLE_EQ(other.mSfxVolume, 0.3);
+    EXPECT_FALSE(other.mIsWindowed);
+    EXPECT_EQ(other.mPreferredX, 120);
+    EXPECT_EQ(other.mPreferredY, -1);
+    EXPECT_TRUE(other.mCustomCursorsEnabled);
+    EXPECT_TRUE(other.mWaitForVSync);
+    EXPECT_EQ(other.mMuteCount, 1);  // only the user's own mute is kept
+    int value = 0;
+    EXPECT_TRUE(other.RegistryReadInteger("InProgress", value));
+    EXPECT_EQ(value, 0);
+
+    // A value name with a backslash reads from a subkey below the application's key.
+    EXPECT_TRUE(other.RegistryWriteInteger("Test3D\\Is3D", 1));
+    EXPECT_TRUE(other.RegistryReadInteger("Test3D\\Is3D", value));
+    EXPECT_FALSE(other.RegistryReadInteger("Is3D", value));
+    other.RegistryErase("Test3D\\Is3D");
+    EXPECT_FALSE(other.RegistryReadInteger("Test3D\\Is3D", value));
+}
+
+TEST_F(AppSettings, EmptyRegistryKeyKeepsTheDefaults) {
+    TestApp other;
+    other.SetClock(&mClock);
+    other.SetConfigFolder((mFolder / "config").string());
+    other.LoadSettings();
+    EXPECT_TRUE(other.mSettingsLoaded);
+    EXPECT_DOUBLE_EQ(other.mMusicVolume, 0.85);
+    EXPECT_TRUE(other.mIsWindowed);
+    int value = 0;
+    EXPECT_FALSE(other.RegistryWriteInteger("MusicVolume", 5));
+    EXPECT_FALSE(other.RegistryReadInteger("MusicVolume", value));
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "config"));
+    // The registry key can come from a text property the game sets.
+    other.SetTextProperty("RegistryKey", L"Maker\\Product");
+    other.LoadSettings();
+    EXPECT_EQ(other.mRegKey, "Maker\\Product");
+}
+
+TEST_F(AppSettings, CommandLineSplitting) {
+    struct RecordingApp : TestApp {
+        void ApplyCommandLineOption(const std::string& name, const std::string& value) override {
+            mOptions.emplace_back(name, value);
+        }
+        std::vector<std::pair<std::string, std::string>> mOptions;
+    };
+    using Options = std::vector<std::pair<std::string, std::string>>;
+    struct Row {
+        const char* mText;
+        Options mWant;
+    };
+    const Row rows[] = {
+        {"-recnum=3", {{"-recnum", "3"}}},
+        {"-play  -screensaver", {{"-play", ""}, {"-screensaver", ""}}},
+        {"\"-demofile=C:\\demos\\a b.dmo\" -record", {{"-demofile", "C:\\demos\\a b.dmo"}, {"-record", ""}}},
+        {"-a==b=c", {{"-a", "bc"}}},
+        {"", {}},
+        {"   ", {}},
+    };
+    for (const Row& row : rows) {
+        RecordingApp app;
+        app.SplitCommandLine(row.mText);
+        EXPECT_EQ(app.mOptions, row.mWant) << row.mText;
+    }
+    // Program arguments are joined back into one line, quoted where they hold a blank.
+    RecordingApp app;
+    const char* argv[] = {"game", "-demofile=/tmp/a b.dmo", "-play"};
+    app.SetCommandLine(3, argv);
+    app.ParseCommandLine();
+    EXPECT_EQ(app.mOptions, (Options{{"-demofile", "/tmp/a b.dmo"}, {"-play", ""}}));
+    EXPECT_TRUE(app.mCommandLineParsed);
+}
+
+TEST_F(AppSettings, CommandLineOptions) {
+    mApp->SplitCommandLine("-demofile=run.dmo -screensaver -changedir=/opt/game -recnum=0");
+    EXPECT_EQ(mApp->mDemoFileName, mApp->mAppDataFolder + "run.dmo");
+    EXPECT_TRUE(mApp->mIsScreenSaver);
+    EXPECT_EQ(mApp->mStartFolder, "/opt/game");
+    EXPECT_EQ(mApp->mDemoRecordLimit, 5);
+    EXPECT_TRUE(mApp->mRecordingDemo);
+    mApp->SplitCommandLine("-demofile=C:\\run.dmo -playnum=3");
+    EXPECT_EQ(mApp->mDemoFileName, "C:\\run.dmo");
+    EXPECT_EQ(mApp->mDemoPlayIndex, 2);
+    EXPECT_TRUE(mApp->mPlayingDemo);
+    EXPECT_FALSE(mApp->mRecordingDemo);
+}
+
+TEST_F(AppSettings, UnknownOptionEndsTheProgramWithExitCodeZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(mApp->SplitCommandLine("-play -bogus=1"), ::testing::ExitedWithCode(0),
+                "Invalid command line parameter: -bogus");
+}
+
+TEST_F(AppSettings, WholeFileWritesAreAtomicAndChecked) {
+    const std::string path = (mFolder / "saves" / "profile" / "save.dat").string();
+    ASSERT_TRUE(mApp->WriteBytesToFile(path, "first", 5));
+    std::vector<std::uint8_t> data;
+    ASSERT_TRUE(mApp->ReadBufferFromFile(path, data));
+    EXPECT_EQ(std::string(data.begin(), data.end()), "first");
+
+    const std::string big(64 * 1024, 's');
+    SetAtomicWriteFaultAfter(1000);  // the disk fills up part-way
+    EXPECT_FALSE(mApp->WriteBytesToFile(path, big.data(), big.size()));
+    SetAtomicWriteFaultAfter(-1);
+    EXPECT_EQ(ReadFile(path), "first");
+
+    EXPECT_TRUE(mApp->FileExists(path));
+    EXPECT_TRUE(mApp->EraseFile(path));
+    EXPECT_FALSE(mApp->FileExists(path));
+    EXPECT_FALSE(mApp->ReadBufferFromFile(path, data));
+}
+
+TEST_F(AppSettings, SynchronisedOperationsRecordAndReplay) {
+    const std::string path = (mFolder / "here.txt").string();
+    std::ofstream(path) << "abc";
+    ScriptedDemo demo;
+    mApp->SetDemoSync(&demo);
+
+    demo.mRecording = true;
+    EXPECT_TRUE(mApp->FileExists(path));
+    std::vector<std::uint8_t> data;
+    EXPECT_TRUE(mApp->ReadBufferFromFile(path, data));
+    EXPECT_TRUE(mApp->ReadBufferFromFile(path, data, true));  // bypassing the demo records nothing
+    ASSERT_EQ(demo.mRecorded.size(), 2u);
+    EXPECT_EQ(demo.mRecorded[0].mId, DEMO_FILE_EXISTS);
+    EXPECT_EQ(demo.mRecorded[1].mId, DEMO_FILE_READ);
+    EXPECT_EQ(demo.mRecorded[1].mData, (std::vector<std::uint8_t>{'a', 'b', 'c'}));
+
+    demo.mRecording = false;
+    demo.mPlaying = true;
+    demo.mScript = {{DEMO_FILE_EXISTS, false, {}}, {DEMO_FILE_READ, true, {'x', 'y'}}, {DEMO_FILE_WRITE, true, {}}};
+    EXPECT_FALSE(mApp->FileExists(path));  // what the recording saw, not what is on disk
+    EXPECT_TRUE(mApp->ReadBufferFromFile((mFolder / "absent").string(), data));
+    EXPECT_EQ(data, (std::vector<std::uint8_t>{'x', 'y'}));
+    EXPECT_TRUE(mApp->WriteBytesToFile(path, "zz", 2));
+    EXPECT_TRUE(mApp->EraseFile(path));  // reports success and deletes nothing
+    EXPECT_EQ(ReadFile(path), "abc");
+    demo.mEnded = true;
+    EXPECT_TRUE(mApp->FileExists((mFolder / "absent").string()));  // defaults once playback ended
+    mApp->SetDemoSync(nullptr);
+}

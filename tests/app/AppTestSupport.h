@@ -1,0 +1,154 @@
+#pragma once
+// A headless application for tests: in-memory window, null display and sound, a fake clock whose sleeps only
+// advance it, and a widget manager that records what reaches it.
+#include "engine/app/VellAppBase.h"
+#include "engine/audio/SoundManager.h"
+#include <gtest/gtest.h>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace VellTest {
+
+using namespace Vell;
+
+class FakeClock final : public AppClock {
+public:
+    std::uint32_t GetTime() override { return mNow.load(); }
+    void Sleep(int ms) override {
+        if (ms > 0) mNow += static_cast<std::uint32_t>(ms);
+        ++mSleeps;
+    }
+    std::atomic<std::uint32_t> mNow{1000};
+    int mSleeps = 0;
+};
+
+struct MouseCall {
+    char mKind;  // 'd' down, 'u' up, 'm' move, 'w' wheel
+    int mX, mY, mCode;
+    bool operator==(const MouseCall&) const = default;
+};
+
+class RecordingHost final : public WidgetHost {
+public:
+    bool UpdateFrame() override {
+        ++mUpdates;
+        if (mOnUpdate) mOnUpdate();
+        return mDirty;
+    }
+    bool DrawScreen() override {
+        ++mDraws;
+        return mDrawsSomething;
+    }
+    void MouseMoveOrDrag(int x, int y) override {
+        WidgetHost::MouseMoveOrDrag(x, y);
+        mMouse.push_back({'m', x, y, 0});
+    }
+    void MouseDown(int x, int y, int code) override {
+        WidgetHost::MouseDown(x, y, code);
+        mMouse.push_back({'d', x, y, code});
+    }
+    void MouseUp(int x, int y, int code) override {
+        WidgetHost::MouseUp(x, y, code);
+        mMouse.push_back({'u', x, y, code});
+    }
+    void MouseWheel(int delta) override { mMouse.push_back({'w', 0, 0, delta}); }
+    void KeyDown(int key) override {
+        WidgetHost::KeyDown(key);
+        mKeys.push_back(key);
+    }
+    void KeyChar(char c) override { mChars += c; }
+    void MarkAllDirty() override { ++mMarkAllDirty; }
+    void DeleteWidget(Widget* widget) override { mDeleted.push_back(widget); }
+
+    std::function<void()> mOnUpdate;
+    bool mDirty = false;
+    bool mDrawsSomething = false;
+    int mUpdates = 0, mDraws = 0, mMarkAllDirty = 0;
+    std::vector<MouseCall> mMouse;
+    std::vector<int> mKeys;
+    std::string mChars;
+    std::vector<Widget*> mDeleted;
+};
+
+class TestApp : public VellAppBase {
+public:
+    void PreShutdownHook() override { ++mPreShutdownCalls; }
+    void FinishBackgroundLoad() override {
+        ++mFinishCalls;
+        mFinishThread = std::this_thread::get_id();
+    }
+    void LoadInBackground() override {
+        ++mLoadCalls;
+        mLoadThread = std::this_thread::get_id();
+    }
+    std::atomic<int> mLoadCalls{0};
+    int mFinishCalls = 0, mPreShutdownCalls = 0;
+    std::thread::id mLoadThread, mFinishThread;
+};
+
+inline std::filesystem::path TempFolder(const std::string& name) {
+    const auto folder = std::filesystem::temp_directory_path() / ("vell_app_" + name + "_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// Builds and starts a headless application the way a game would, with the test doubles in place.
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mFolder = TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        setenv("XDG_DATA_HOME", (mFolder / "data").c_str(), 1);
+        mApp = std::make_unique<TestApp>();
+        mApp->SetClock(&mClock);
+        mApp->SetMainWindow(CreateNullWindow());
+        auto host = std::make_unique<RecordingHost>();
+        mHost = host.get();
+        mApp->SetWidgetManager(std::move(host));
+        mApp->SetDisplay(std::make_unique<NullDisplay>(800, 600));
+        auto sound = std::make_unique<NullSoundManager>();
+        mSound = sound.get();
+        mApp->SetSoundManager(std::move(sound));
+        mApp->SetConfigFolder((mFolder / "config").string());
+        mApp->mProductName = "VellTest";
+        mApp->mWidth = 800;
+        mApp->mHeight = 600;
+        mApp->mOnlyAllowOneCopy = false;
+        mApp->InitializeApplication();
+    }
+
+    void TearDown() override {
+        mApp.reset();
+        std::filesystem::remove_all(mFolder);
+    }
+
+    // Runs main-loop passes until the fake clock has advanced by the given time.
+    void RunFor(std::uint32_t ms) {
+        const std::uint32_t end = mClock.mNow + ms;
+        for (int guard = 0; static_cast<std::int32_t>(mClock.mNow - end) < 0 && guard < 1000000; ++guard)
+            mApp->PumpOrStep(nullptr);
+    }
+
+    void Send(std::uint32_t message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) {
+        mApp->AppWindowProc(WindowMessage{1, message, wParam, lParam});
+    }
+
+    void HandleAll() {
+        while (mApp->HandleQueuedInput()) {
+        }
+    }
+
+    std::filesystem::path mFolder;
+    FakeClock mClock;
+    std::unique_ptr<TestApp> mApp;
+    RecordingHost* mHost = nullptr;
+    NullSoundManager* mSound = nullptr;
+};
+
+} // namespace VellTest

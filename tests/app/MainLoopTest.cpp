@@ -1,0 +1,155 @@
+#include "AppTestSupport.h"
+
+using namespace VellTest;
+
+namespace {
+
+class MainLoop : public AppFixture {};
+
+Widget* FakeWidget(int n) { return reinterpret_cast<Widget*>(static_cast<std::uintptr_t>(0x1000 * n)); }
+
+} // namespace
+
+TEST_F(MainLoop, HundredUpdatesPerSimulatedSecond) {
+    RunFor(100);  // settle
+    const int before = mApp->mUpdateCount;
+    RunFor(1000);
+    EXPECT_NEAR(mApp->mUpdateCount - before, 100, 1);
+    EXPECT_EQ(mHost->mUpdates, mApp->mUpdateCount);
+}
+
+TEST_F(MainLoop, SpeedFactorsScaleTheUpdateRate) {
+    struct Row {
+        double mSpeed;
+        int mPerSecond;
+    };
+    for (const Row row : {Row{0.25, 25}, Row{0.5, 50}, Row{2.0, 200}}) {
+        mApp->mSpeedFactor = row.mSpeed;
+        RunFor(100);
+        const int before = mApp->mUpdateCount;
+        RunFor(1000);
+        EXPECT_NEAR(mApp->mUpdateCount - before, row.mPerSecond, 1) << "speed " << row.mSpeed;
+    }
+}
+
+TEST_F(MainLoop, SpeedZeroStopsUpdatesButStillHandlesInput) {
+    mApp->mSpeedFactor = 0;
+    const int before = mApp->mUpdateCount;
+    mApp->GetMainWindow()->PostMessage(WindowMessage{1, WM_CHAR, 'x', 0});
+    for (int i = 0; i < 50; ++i) mApp->PumpOrStep(nullptr);
+    EXPECT_EQ(mApp->mUpdateCount, before);
+    EXPECT_EQ(mHost->mChars, "x");
+}
+
+TEST_F(MainLoop, CatchUpAfterAStallIsCappedAt200ms) {
+    RunFor(200);
+    const int sleepsBefore = mApp->mSleepCount;
+    // Run until the loop sleeps, so that the stall starts from an idle loop.
+    while (mApp->mSleepCount == sleepsBefore) mApp->PumpOrStep(nullptr);
+    mClock.mNow += 1000;  // the process was stopped for a second
+    const int before = mApp->mUpdateCount;
+    const int sleeps = mApp->mSleepCount;
+    while (mApp->mSleepCount == sleeps) mApp->PumpOrStep(nullptr);
+    EXPECT_EQ(mApp->mUpdateCount - before, 20);
+}
+
+TEST_F(MainLoop, AfterLoadingADrawComesAtLeastEveryTenUpdates) {
+    mApp->mLoadingCompletedHookRan = true;
+    mHost->mDirty = mHost->mDrawsSomething = true;
+    RunFor(200);
+    mClock.mNow += 1000;
+    const int draws = mApp->mDrawCount;
+    const int before = mApp->mUpdateCount;
+    const int sleeps = mApp->mSleepCount;
+    while (mApp->mSleepCount == sleeps) mApp->PumpOrStep(nullptr);
+    EXPECT_EQ(mApp->mUpdateCount - before, 20);
+    EXPECT_GE(mApp->mDrawCount - draws, 2);
+}
+
+TEST_F(MainLoop, IdleLoopPresentsOncePerSecond) {
+    mHost->mDrawsSomething = false;
+    RunFor(100);
+    const int before = mApp->mDrawCount;
+    RunFor(3000);
+    EXPECT_NEAR(mApp->mDrawCount - before, 3, 1);
+    // Drawing is asked for after every update, presenting only when something was drawn or a second passed.
+    EXPECT_GE(mHost->mDraws, 290);
+}
+
+TEST_F(MainLoop, StepModeRunsOneUpdateAndOneDrawThenPauses) {
+    mHost->mDirty = mHost->mDrawsSomething = true;
+    RunFor(100);
+    const int updates = mApp->mUpdateCount;
+    const int draws = mApp->mDrawCount;
+    mApp->mStepMode = 1;
+    const std::uint32_t start = mClock.mNow;
+    for (int i = 0; i < 40; ++i) mApp->PumpOrStep(nullptr);
+    EXPECT_EQ(mApp->mUpdateCount, updates + 1);
+    EXPECT_EQ(mApp->mDrawCount, draws + 1);
+    EXPECT_EQ(mApp->mStepMode, 2);
+    // Paused passes each idle one frame time.
+    EXPECT_GT(mClock.mNow - start, 100u);
+    mApp->mStepMode = 0;
+    RunFor(100);
+    EXPECT_GT(mApp->mUpdateCount, updates + 5);
+}
+
+TEST_F(MainLoop, DeferredDeletionWaitsForTheLoopDepthItWasQueuedAt) {
+    bool checkedInsideNested = false;
+    mHost->mOnUpdate = [&] {
+        if (mHost->mUpdates == 2) {
+            mApp->DeferWidgetDeletion(FakeWidget(2));  // queued inside the modal loop (depth 2)
+            return;
+        }
+        if (mHost->mUpdates != 1) return;
+        mApp->DeferWidgetDeletion(FakeWidget(1));  // queued by the outer loop (depth 1)
+        // A modal loop runs inside this update; its passes end at depth 2.
+        for (int pass = 0; pass < 100 && mHost->mDeleted.empty(); ++pass) mApp->PumpOrStep(nullptr);
+        checkedInsideNested = true;
+        EXPECT_EQ(mHost->mDeleted, std::vector<Widget*>{FakeWidget(2)});
+        EXPECT_EQ(mApp->mDeferredDeletes.size(), 1u);
+    };
+    for (int i = 0; i < 200 && mHost->mDeleted.size() < 2; ++i) mApp->PumpOrStep(nullptr);
+    EXPECT_TRUE(checkedInsideNested);
+    EXPECT_EQ(mHost->mDeleted, (std::vector<Widget*>{FakeWidget(2), FakeWidget(1)}));
+}
+
+TEST_F(MainLoop, LoadingHookRunsOnceAndTheCompletedHookOnTheMainThread) {
+    EXPECT_EQ(mApp->GetLoadingProgress(), 0.0);
+    mApp->StartLoadingThread();
+    mApp->StartLoadingThread();
+    for (int i = 0; i < 1000000 && !mApp->mLoadingCompletedHookRan; ++i) {
+        mApp->PumpOrStep(nullptr);
+        std::this_thread::yield();
+    }
+    RunFor(100);
+    EXPECT_EQ(mApp->mLoadCalls.load(), 1);
+    EXPECT_EQ(mApp->mFinishCalls, 1);
+    EXPECT_NE(mApp->mLoadThread, std::this_thread::get_id());
+    EXPECT_EQ(mApp->mFinishThread, std::this_thread::get_id());
+    EXPECT_FALSE(mApp->mLoadingThrottle);
+    EXPECT_EQ(mApp->GetLoadingProgress(), 1.0);
+}
+
+TEST_F(MainLoop, StopFromAnotherThreadOnlySetsTheFlag) {
+    std::thread([&] { mApp->StopApplication(); }).join();
+    EXPECT_TRUE(mApp->mStopRequested);
+    EXPECT_FALSE(mApp->mShutdown);
+    EXPECT_EQ(mApp->mPreShutdownCalls, 0);
+    for (int i = 0; i < 10 && !mApp->mShutdown; ++i) mApp->PumpOrStep(nullptr);
+    EXPECT_TRUE(mApp->mShutdown);
+    EXPECT_EQ(mApp->mPreShutdownCalls, 1);
+    mApp->StopApplication();  // a second stop does nothing more
+    EXPECT_EQ(mApp->mPreShutdownCalls, 1);
+    EXPECT_FALSE(mApp->PumpOrStep(nullptr));
+}
+
+TEST_F(MainLoop, MinimisedApplicationCountsUpdatesButDoesNotUpdateWidgets) {
+    Send(WM_SIZE, SIZE_MINIMIZED);
+    HandleAll();
+    const int widgetUpdates = mHost->mUpdates;
+    const int before = mApp->mUpdateCount;
+    RunFor(500);
+    EXPECT_GT(mApp->mUpdateCount, before + 40);
+    EXPECT_EQ(mHost->mUpdates, widgetUpdates);
+}

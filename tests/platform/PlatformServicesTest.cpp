@@ -1,0 +1,156 @@
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/Clipboard.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/platform/PlatformWindow.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/platform/SingleInstance.h"
+#include "engine/platform/TextEncoding.h"
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace Vell;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path FreshFolder(const std::string& name) {
+    const fs::path folder = fs::temp_directory_path() / ("vell_platform_" + name + "_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST(TextEncoding, RoundTripsEveryByteAndReplacesTheRest) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    EXPECT_EQ(Utf8To1252(Utf8From1252(all)), all);
+    EXPECT_EQ(Utf8From1252("\x80"), "\xE2\x82\xAC");
+    EXPECT_EQ(Utf8To1252("x\xE4\xB8\xAD" "y"), "x?y");              // a character the code page lacks
+    EXPECT_EQ(Utf8To1252("a\xC3"), "a");                             // truncated sequence
+    EXPECT_EQ(Utf8To1252("\xFF\xC3(b"), "(b");                       // malformed bytes are skipped
+}
+
+TEST(AtomicFile, ShortWriteFailsAndKeepsTheOldFile) {
+    const fs::path folder = FreshFolder("atomic");
+    const std::string path = (folder / "sub" / "save.dat").string();
+    ASSERT_TRUE(WriteWholeFileAtomically(path, "old contents", 12));
+    EXPECT_EQ(ReadAll(path), "old contents");
+
+    const std::string big(100000, 'n');
+    SetAtomicWriteFaultAfter(5000);
+    std::string error;
+    EXPECT_FALSE(WriteWholeFileAtomically(path, big.data(), big.size(), &error));
+    SetAtomicWriteFaultAfter(-1);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadAll(path), "old contents");
+    // No temporary file is left beside it.
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folder / "sub")) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1);
+
+    EXPECT_TRUE(WriteWholeFileAtomically(path, big.data(), big.size()));
+    EXPECT_EQ(ReadAll(path), big);
+    fs::remove_all(folder);
+}
+
+TEST(SettingsStore, TypedValuesRoundTripThroughTheFile) {
+    const fs::path folder = FreshFolder("settings");
+    const std::string path = SettingsStore::PathForKey(folder.string(), "Maker\\Game\\");
+    EXPECT_EQ(path, (folder / "Maker" / "Game" / "settings.reg").string());
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.Open(path));
+        EXPECT_TRUE(store.WriteInteger("", "MusicVolume", 85));
+        EXPECT_TRUE(store.WriteInteger("", "PreferredX", -1));
+        EXPECT_TRUE(store.WriteString("", "DemoJumpTime", "12:30"));
+        EXPECT_TRUE(store.Write("", "Test3D\\Is3D", REG_BINARY, {1, 2, 0, 255}));
+    }
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(path));
+    std::int32_t value = 0;
+    EXPECT_TRUE(store.ReadInteger("", "musicvolume", value));  // names ignore letter case
+    EXPECT_EQ(value, 85);
+    EXPECT_TRUE(store.ReadInteger("", "PreferredX", value));
+    EXPECT_EQ(value, -1);
+    std::string text;
+    EXPECT_TRUE(store.ReadString("", "DemoJumpTime", text));
+    EXPECT_EQ(text, "12:30");
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;
+    EXPECT_TRUE(store.Read("Test3D", "Is3D", type, data));  // the subkey written through the value name
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(data, (std::vector<std::uint8_t>{1, 2, 0, 255}));
+    EXPECT_FALSE(store.ReadInteger("", "DemoJumpTime", value));  // wrong type
+    EXPECT_FALSE(store.ReadInteger("", "Missing", value));
+    EXPECT_TRUE(store.Erase("", "Test3D\\Is3D"));
+    EXPECT_FALSE(store.Read("Test3D", "Is3D", type, data));
+    EXPECT_FALSE(store.Write("", "bad\tname", REG_DWORD, {0, 0, 0, 0}));
+    fs::remove_all(folder);
+}
+
+TEST(SettingsStore, MalformedFilesAreRejected) {
+    const char* bad[] = {"", "garbage\n", "VELLSETTINGS 1\nname\t4\t00000000\n", "VELLSETTINGS 1\n[k]\nname\t9\t00\n",
+                         "VELLSETTINGS 1\n[k]\nname\t4\t0g\n", "VELLSETTINGS 1\n[k]\nname\t4\t000\n",
+                         "VELLSETTINGS 1\n[k\n", "VELLSETTINGS 1\n[k]\nname only\n"};
+    for (const char* text : bad) {
+        SettingsStore store;
+        EXPECT_FALSE(store.Parse(text)) << text;
+        EXPECT_FALSE(store.GetError().empty());
+    }
+}
+
+TEST(SingleInstance, SecondCopyAsksTheFirstToRaise) {
+    const fs::path folder = FreshFolder("instance");
+    auto first = CreateSingleInstance(folder.string());
+    auto second = CreateSingleInstance(folder.string());
+    ASSERT_TRUE(first->Acquire("My Game"));
+    EXPECT_FALSE(first->PollRaiseRequest());
+    EXPECT_FALSE(second->Acquire("My Game"));
+    EXPECT_TRUE(second->NotifyFirst());
+    EXPECT_TRUE(first->PollRaiseRequest());
+    EXPECT_FALSE(first->PollRaiseRequest());
+    EXPECT_EQ(fs::status(folder / "My_Game.sock").permissions() & fs::perms::others_all, fs::perms::none);
+    // Once the first copy is gone, the next one starts as first.
+    first.reset();
+    auto third = CreateSingleInstance(folder.string());
+    EXPECT_TRUE(third->Acquire("My Game"));
+    third.reset();
+    second.reset();
+    fs::remove_all(folder);
+}
+
+TEST(MessageBox, HookAnswersAndHeadlessBoxesLogAndTakeTheFirstButton) {
+    std::vector<MessageBoxRequest> seen;
+    SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        seen.push_back(r);
+        return IDNO;
+    });
+    EXPECT_EQ(ShowMessageBox(nullptr, "Keep it?", "Question", MB_YESNO | MB_ICONQUESTION), IDNO);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].mCaption, "Question");
+    SetMessageBoxHook({});
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ShowMessageBox(nullptr, "Disk full", "Error", MB_OK | MB_ICONERROR), IDOK);
+    EXPECT_EQ(ShowMessageBox(nullptr, "Sure?", "Question", MB_YESNO), IDYES);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Error: Disk full"), std::string::npos);
+}
+
+TEST(Clipboard, TextRoundTripsAsWindows1252) {
+    auto window = CreateSdlWindow();
+    ASSERT_TRUE(window->Create(WindowDesc{}));
+    ASSERT_TRUE(SetClipboardText("caf\xE9 \x80"));
+    EXPECT_EQ(GetClipboardText(), "caf\xE9 \x80");
+}
