@@ -1,7 +1,5 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds in Release and starts the program.
-# Until the game exists, the most complete program is the archive tool: it packs a small sample folder into an
-# archive and shows what the file layer reads back from it.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
