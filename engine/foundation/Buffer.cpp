@@ -25,40 +25,24 @@ void Buffer::GrowTo(int bitPos) {
     mDataBitSize = std::max(mDataBitSize, bitPos);
 }
 
-void Buffer::WriteByte(uint8_t value) {
-    const int p = mWriteBitPos;
-    const int shift = p & 7;
-    GrowTo(p + 8);
-    uint8_t* at = &mData[static_cast<size_t>(p) / 8];
-    if (shift == 0) {
-        at[0] = value;
-    } else {
-        at[0] = static_cast<uint8_t>(at[0] | (value << shift));
-        at[1] = static_cast<uint8_t>(value >> (8 - shift));
-    }
-}
+void Buffer::WriteByte(uint8_t value) { WriteBits(value, 8); }
 
 void Buffer::WriteBits(int value, int bitCount) {
     if (bitCount <= 0) return;
     const int start = mWriteBitPos;
     GrowTo(start + bitCount);
-    const auto bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < bitCount; ++i) {
-        const int p = start + i;
-        if (i < 32 && ((bits >> i) & 1u)) mData[static_cast<size_t>(p) / 8] |= static_cast<uint8_t>(1u << (p & 7));
-    }
+    // Bits of the field past the int's 32 are zero; the bytes they land in are already zero.
+    uint64_t bits = static_cast<uint32_t>(value);
+    if (bitCount < 32) bits &= (1ull << bitCount) - 1;
+    size_t index = static_cast<size_t>(start) / 8;
+    uint64_t shifted = bits << (start & 7);
+    for (int left = std::min(bitCount, 32) + (start & 7); left > 0; left -= 8, shifted >>= 8)
+        mData[index++] |= static_cast<uint8_t>(shifted);
 }
 
-void Buffer::WriteInt16(int16_t value) {
-    const auto bits = static_cast<uint16_t>(value);
-    WriteByte(static_cast<uint8_t>(bits));
-    WriteByte(static_cast<uint8_t>(bits >> 8));
-}
+void Buffer::WriteInt16(int16_t value) { WriteBits(static_cast<uint16_t>(value), 16); }
 
-void Buffer::WriteInt32(int32_t value) {
-    const auto bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) WriteByte(static_cast<uint8_t>(bits >> (8 * i)));
-}
+void Buffer::WriteInt32(int32_t value) { WriteBits(value, 32); }
 
 void Buffer::WriteString(const std::string& text) {
     const int length = static_cast<int>(std::min<size_t>(text.size(), kMaxStringLength));
@@ -98,15 +82,20 @@ uint8_t Buffer::ReadByte() {
 }
 
 int Buffer::ReadBits(int bitCount, bool signExtend) {
-    uint32_t value = 0;
-    int lastBit = 0;
-    for (int i = 0; i < bitCount; ++i) {
-        const size_t index = static_cast<size_t>(mReadBitPos) / 8;
-        if (index >= mData.size()) break;
-        lastBit = (mData[index] >> (mReadBitPos & 7)) & 1;
-        if (lastBit && i < 32) value |= 1u << i;
-        ++mReadBitPos;
-    }
+    if (bitCount <= 0) return 0;
+    // Bits past the end of the data are absent: only those that exist are taken.
+    const uint64_t totalBits = static_cast<uint64_t>(mData.size()) * 8;
+    const uint64_t r = static_cast<uint64_t>(mReadBitPos);
+    const int available = r >= totalBits ? 0 : static_cast<int>(std::min<uint64_t>(bitCount, totalBits - r));
+    const int taken = std::min(available, 32);
+    uint64_t gathered = 0;
+    const size_t index = static_cast<size_t>(r / 8);
+    const int shift = static_cast<int>(r & 7);
+    for (int j = 0; j * 8 < taken + shift; ++j) gathered |= static_cast<uint64_t>(mData[index + j]) << (8 * j);
+    uint32_t value = static_cast<uint32_t>((gathered >> shift) & ((1ull << taken) - 1));
+    mReadBitPos += available;
+    const int lastIndex = mReadBitPos - 1;
+    const int lastBit = available > 0 ? (mData[static_cast<size_t>(lastIndex) / 8] >> (lastIndex & 7)) & 1 : 0;
     if (signExtend && lastBit && bitCount < 32) value |= ~0u << bitCount;
     return static_cast<int>(value);
 }

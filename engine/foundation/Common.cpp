@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <cwctype>
 #include <vector>
 
 namespace Vell {
@@ -14,7 +13,11 @@ namespace {
 
 bool IsSeparator(int c) { return c == '\\' || c == '/'; }
 
-int LowerByte(char c) { return std::tolower(static_cast<unsigned char>(c)); }
+// Case rules are ASCII only, whatever locale the process runs in: data bytes are Windows-1252 and accented letters
+// must not change under another locale's tables.
+int LowerByte(char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : static_cast<unsigned char>(c); }
+char UpperByte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsSpaceByte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 template <typename Char>
 std::basic_string<Char> DecodeEntities(std::basic_string_view<Char> text) {
@@ -84,7 +87,7 @@ void DebugPrintf(const char* format, ...) {
 
 std::string StringToUpper(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : out) c = UpperByte(c);
     return out;
 }
 
@@ -118,10 +121,9 @@ std::string ToNarrowString(std::wstring_view text) { return WStringToString(text
 std::string CopyString(std::string_view text) { return std::string(text); }
 
 std::string TrimString(std::string_view text) {
-    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     size_t begin = 0, end = text.size();
-    while (begin < end && space(text[begin])) ++begin;
-    while (end > begin && space(text[end - 1])) --end;
+    while (begin < end && IsSpaceByte(text[begin])) ++begin;
+    while (end > begin && IsSpaceByte(text[end - 1])) --end;
     return std::string(text.substr(begin, end - begin));
 }
 

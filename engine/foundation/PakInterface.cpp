@@ -3,6 +3,7 @@
 #include "engine/foundation/Common.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 

@@ -90,6 +90,8 @@ public:
     static std::string NormalizePakPath(std::string_view name);
     const std::string& GetError() const { return mError; }
     const PakRecord* FindRecord(std::string_view name) const;
+    // Every entry, by key.
+    const std::map<std::string, PakRecord>& GetRecords() const { return mRecords; }
 
     PakFile* OpenWide(const wchar_t* name, const wchar_t* mode) override;
     PakFile* Open(const char* name, const char* mode) override;

@@ -35,19 +35,38 @@ struct Profiler {
     uint64_t mOverhead = 0;
     double mRunTotalMs = 0;
     std::map<std::string, PerfRecord, NoCaseLess> mRecords;
+    // Labels are constant strings, so the same pointer always means the same record; this spares the map search
+    // for the common case of one section opened over and over.
+    const char* mLastLabel = nullptr;
+    PerfRecord* mLastRecord = nullptr;
+
+    PerfRecord* Find(const char* label, bool create) {
+        if (label == mLastLabel) return mLastRecord;
+        PerfRecord* record = nullptr;
+        if (create) {
+            record = &mRecords[label];
+        } else if (auto it = mRecords.find(label); it != mRecords.end()) {
+            record = &it->second;
+        }
+        if (record) {
+            mLastLabel = label;
+            mLastRecord = record;
+        }
+        return record;
+    }
 
     void Fold() {
         const uint64_t began = CpuCycles();
         for (const PerfEvent& event : mEvents) {
             if (event.mStart) {
-                PerfRecord& record = mRecords[event.mLabel];
+                PerfRecord& record = *Find(event.mLabel, true);
                 ++record.mCalls;
                 if (record.mOpenCount++ == 0) record.mOpenedAt = event.mTicks;
                 continue;
             }
-            auto it = mRecords.find(event.mLabel);
-            if (it == mRecords.end() || it->second.mOpenCount == 0) continue;
-            PerfRecord& record = it->second;
+            PerfRecord* found = Find(event.mLabel, false);
+            if (!found || found->mOpenCount == 0) continue;
+            PerfRecord& record = *found;
             if (--record.mOpenCount == 0) {
                 const uint64_t span = event.mTicks - record.mOpenedAt;
                 record.mTotalTicks += span;
@@ -127,6 +146,8 @@ void PerfBeginProfile() {
     Profiler& profiler = GetProfiler();
     GetCpuTicksPerSecond(); // calibrate before the run, never inside it
     profiler.mRecords.clear();
+    profiler.mLastLabel = nullptr;
+    profiler.mLastRecord = nullptr;
     profiler.mEvents.clear();
     profiler.mDepth = 0;
     profiler.mOverhead = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "engine/graphics/BlitKernels.h"
 #include "engine/graphics/ImageHost.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/PixelBlend.h"
@@ -56,6 +57,55 @@ struct BlitArea {
     int mSrcX, mSrcY; // first source pixel
     int mWidth, mHeight;
 };
+
+// Runs shorter than this are not worth a branch of their own: the span kernels take every alpha class as it comes.
+constexpr int kShortRun = 8;
+
+// Opaque destination, no colourisation, ARGB source: long opaque runs are copied whole and long clear runs
+// skipped; partial runs and stretches of short runs go through the branch-free span kernel.
+void BlitOpaqueDest(const BlitArea& area, const ArgbSource& src, const uint8_t* runs, int runPitch) {
+    for (int y = 0; y < area.mHeight; ++y) {
+        uint32_t* d = area.mDest + static_cast<size_t>(y) * area.mDestPitch;
+        const uint32_t* s = src.Row(area.mSrcY + y, area.mSrcX).mRow;
+        const uint8_t* run = runs + static_cast<size_t>(area.mSrcY + y) * runPitch + area.mSrcX;
+        int x = 0;
+        while (x < area.mWidth) {
+            int n = std::min<int>(run[x], area.mWidth - x);
+            const uint32_t a = s[x] >> 24;
+            if (n < kShortRun)
+                BlitKernels::BlendOpaqueSpan(d + x, s + x, n = std::min(kShortRun, area.mWidth - x));
+            else if (a == 255)
+                BlitKernels::CopySpan(d + x, s + x, n);
+            else if (a != 0)
+                BlitKernels::BlendOpaqueSpan(d + x, s + x, n);
+            x += n;
+        }
+    }
+}
+
+// Colourised onto an opaque destination, ARGB source: long clear runs are skipped, the rest goes through the
+// span kernel.
+void BlitColorisedOpaqueDest(const BlitArea& area, const ArgbSource& src, const uint8_t* runs, int runPitch,
+                             const Color& c) {
+    for (int y = 0; y < area.mHeight; ++y) {
+        uint32_t* d = area.mDest + static_cast<size_t>(y) * area.mDestPitch;
+        const uint32_t* s = src.Row(area.mSrcY + y, area.mSrcX).mRow;
+        const uint8_t* run = runs + static_cast<size_t>(area.mSrcY + y) * runPitch + area.mSrcX;
+        int x = 0;
+        while (x < area.mWidth) {
+            int n = std::min<int>(run[x], area.mWidth - x);
+            if (n < kShortRun)
+                n = std::min(kShortRun, area.mWidth - x);
+            else if ((s[x] >> 24) == 0) {
+                x += n;
+                continue;
+            }
+            BlitKernels::ColorisedOpaqueSpan(d + x, s + x, n, uint32_t(c.mRed), uint32_t(c.mGreen),
+                                             uint32_t(c.mBlue), uint32_t(c.mAlpha));
+            x += n;
+        }
+    }
+}
 
 // Opaque destination, no colourisation: walk the source's alpha runs, copying opaque runs whole and skipping
 // clear ones.
@@ -236,6 +286,8 @@ void MemoryImage::FillRect(const Rect& rect, const Color& colorIn, int) {
             uint32_t* d = bits + static_cast<size_t>(y) * mWidth + r.mX;
             if (color.mAlpha == 255) {
                 std::fill(d, d + r.mWidth, packed);
+            } else if (color.mAlpha != 0 && wasOpaque) {
+                BlitKernels::FillOpaqueSpan(d, r.mWidth, packed, static_cast<uint32_t>(color.mAlpha));
             } else if (color.mAlpha != 0) {
                 const uint8_t* kTable = OverWeightTable();
                 const uint32_t w = static_cast<uint32_t>(color.mAlpha);
@@ -461,9 +513,9 @@ void MemoryImage::BltNormal(MemoryImage* src, int x, int y, const Rect& srcRect,
     const bool opaqueDest = IsKnownOpaque();
     const bool palette = src->IsPalettised();
     const uint32_t* srcBits = palette ? nullptr : src->GetPixels();
-    const uint8_t* runs = color.IsWhite() ? src->GetAlphaRunLengths() : nullptr;
+    const uint8_t* runs = src->GetAlphaRunLengths();
     uint32_t* bits = GetPixels();
-    if (bits == nullptr || (!palette && srcBits == nullptr) || (color.IsWhite() && runs == nullptr))
+    if (bits == nullptr || (!palette && srcBits == nullptr) || runs == nullptr)
         return;
     const BlitArea area{bits + static_cast<size_t>(y) * mWidth + x, mWidth, srcRect.mX, srcRect.mY,
                         srcRect.mWidth, srcRect.mHeight};
@@ -477,6 +529,10 @@ void MemoryImage::BltNormal(MemoryImage* src, int x, int y, const Rect& srcRect,
     };
     if (palette)
         draw(PaletteSource{src->mColorIndices.get(), src->mColorTable.get(), src->mWidth});
+    else if (opaqueDest && color.IsWhite())
+        BlitOpaqueDest(area, ArgbSource{srcBits, src->mWidth}, runs, src->mWidth);
+    else if (opaqueDest)
+        BlitColorisedOpaqueDest(area, ArgbSource{srcBits, src->mWidth}, runs, src->mWidth, color);
     else
         draw(ArgbSource{srcBits, src->mWidth});
 }
@@ -490,11 +546,19 @@ void MemoryImage::BltAdditive(MemoryImage* src, int x, int y, const Rect& srcRec
         return;
     const BlitArea area{bits + static_cast<size_t>(y) * mWidth + x, mWidth, srcRect.mX, srcRect.mY,
                         srcRect.mWidth, srcRect.mHeight};
-    if (palette)
+    if (palette) {
         BlitAdditive(area, PaletteSource{src->mColorIndices.get(), src->mColorTable.get(), src->mWidth}, color,
                      src->mHasAlpha);
-    else
-        BlitAdditive(area, ArgbSource{srcBits, src->mWidth}, color, src->mHasAlpha);
+        return;
+    }
+    const bool white = color.IsWhite();
+    const uint32_t ca = static_cast<uint32_t>(color.mAlpha);
+    const uint32_t mr = DivideBy255(ca * uint32_t(color.mRed)), mg = DivideBy255(ca * uint32_t(color.mGreen)),
+                   mb = DivideBy255(ca * uint32_t(color.mBlue));
+    for (int row = 0; row < area.mHeight; ++row)
+        BlitKernels::AdditiveSpan(area.mDest + static_cast<size_t>(row) * area.mDestPitch,
+                                  srcBits + static_cast<size_t>(area.mSrcY + row) * src->mWidth + area.mSrcX,
+                                  area.mWidth, white, mr, mg, mb, src->mHasAlpha);
 }
 
 } // namespace Vell

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <climits>
 #include <filesystem>
+#include <random>
 #include <fstream>
 
 using namespace Vell;
@@ -123,7 +124,7 @@ TEST(Paths, ResolveRelativePath) {
 
 TEST(Files, FolderTreeAndTimes) {
     namespace fs = std::filesystem;
-    fs::path root = fs::temp_directory_path() / ("vell_common_" + std::to_string(::getpid()));
+    fs::path root = fs::temp_directory_path() / ("vell_common_" + std::to_string(std::random_device()()));
     fs::remove_all(root);
     MakeFolderPath((root / "a/b/c").string());
     EXPECT_TRUE(fs::is_directory(root / "a/b/c"));

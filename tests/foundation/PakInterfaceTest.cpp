@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace Vell;
@@ -42,7 +42,7 @@ struct RawArchive {
 class PakInterfaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        mRoot = fs::temp_directory_path() / ("vell_pak_" + std::to_string(::getpid()) + "_" +
+        mRoot = fs::temp_directory_path() / ("vell_pak_" + std::to_string(std::random_device()()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(mRoot);
         fs::create_directories(mRoot);

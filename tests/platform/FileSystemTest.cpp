@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <fstream>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace Vell;
@@ -15,7 +15,7 @@ namespace {
 class FileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        mRoot = fs::temp_directory_path() / ("vell_fs_" + std::to_string(::getpid()) + "_" +
+        mRoot = fs::temp_directory_path() / ("vell_fs_" + std::to_string(std::random_device()()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(mRoot);
         fs::create_directories(mRoot);
@@ -141,9 +141,9 @@ TEST_F(FileSystemTest, UserFoldersFollowXdgAndArePrivate) {
     ::setenv("XDG_DATA_HOME", Path("xdg").c_str(), 1);
     std::string folder = FileSystem::GetUserFolder(FileSystem::UserFolder::Data, "Maker", "Game");
     EXPECT_EQ(folder, Path("xdg/Maker/Game/"));
-    struct stat st;
-    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(Path("xdg/Maker")).permissions(), fs::perms::owner_all);
     // A relative value is not a base directory; the default under the home folder is used instead.
     ::setenv("XDG_DATA_HOME", "relative", 1);
     ::setenv("HOME", Path("home").c_str(), 1);

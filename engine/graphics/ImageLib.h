@@ -1,0 +1,58 @@
+#pragma once
+// Image file codecs: every reader decodes into an ImageLib::Image of 0xAARRGGBB words (not premultiplied, rows top
+// to bottom, pitch = width). Readers go through the archive-aware file layer, so images load from the disk or from
+// an archive alike; the writers use plain files.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Vell::ImageLib {
+
+class Image {
+public:
+    Image() = default;
+    virtual ~Image() = default;
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // Zero-filled pixels of the given size; false (and no pixels) for an empty or oversized image or when memory
+    // runs out, so that a hostile header can never make a reader crash.
+    bool Allocate(int width, int height);
+
+    int GetWidth() const { return mWidth; }
+    int GetHeight() const { return mHeight; }
+    uint32_t* GetBits() { return mBits.get(); }
+    const uint32_t* GetBits() const { return mBits.get(); }
+
+    int mWidth = 0;
+    int mHeight = 0;
+    std::unique_ptr<uint32_t[]> mBits;
+};
+
+using ImagePtr = std::unique_ptr<Image>;
+
+// Colour (0xRRGGBB) of images that exist only as an alpha image; the resource loader sets it around one load.
+extern uint32_t gAlphaImageColor;
+
+// Images of this many pixels or more are refused by every reader. Fuzz targets lower it so that a forged header
+// stays within the fuzzer's memory limit.
+extern uint64_t gMaxImagePixels;
+
+// Tries the known formats by extension (all of them when the path has none) and, with withAlpha, merges the
+// separate alpha image ("_" + file name, or path + "_").
+ImagePtr LoadImageFile(const std::string& path, bool withAlpha = true);
+
+ImagePtr GetTGAImage(const std::string& path);
+ImagePtr GetJPEGImage(const std::string& path);
+ImagePtr GetPNGImage(const std::string& path);
+ImagePtr GetGIFImage(const std::string& path);
+ImagePtr GetJPEG2000Image(const std::string& path);
+
+bool WritePNGImage(const std::string& path, const Image& image);
+bool WriteJPEGImage(const std::string& path, const Image& image);
+
+// JPEG 2000 images are read only between these two calls (application start and stop).
+bool LoadJpeg2000Codec();
+void FreeJpeg2000Codec();
+
+} // namespace Vell::ImageLib

@@ -1,0 +1,99 @@
+// PNG through libpng: read through the archive-aware file layer, every format transformed to 8-bit BGRA rows,
+// which are 0xAARRGGBB words on this little-endian machine.
+#include "engine/graphics/ImageLib.h"
+#include "engine/graphics/ImageLibFile.h"
+#include <bit>
+#include <csetjmp>
+#include <cstdio>
+#include <png.h>
+#include <vector>
+
+static_assert(std::endian::native == std::endian::little, "BGRA byte rows are read as 0xAARRGGBB words");
+
+namespace Vell::ImageLib {
+
+namespace {
+
+// libpng reports through these; the jump goes back to the reader or writer that set it up, which cleans up.
+[[noreturn]] void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void ReadFromPak(png_structp png, png_bytep data, png_size_t length) {
+    auto* file = static_cast<PakFile*>(png_get_io_ptr(png));
+    if (PakRead(data, 1, length, file) != length) png_error(png, "Read Error");
+}
+
+// Everything that libpng can longjmp out of lives here; the caller owns the structures and the image, so nothing
+// with a destructor is skipped by the jump.
+bool DecodePng(png_structp png, png_infop info, Image* image) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+
+    png_set_expand(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_expand(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    // 16-bit channels would otherwise arrive as 8-byte pixels, and interlaced files as scrambled rows.
+    png_set_strip_16(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+
+    if (width > 0x7FFFFFFF || height > 0x7FFFFFFF) return false;
+    if (png_get_rowbytes(png, info) != size_t(width) * 4) return false;
+    if (!image->Allocate(int(width), int(height))) return false;
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(png, reinterpret_cast<png_bytep>(image->GetBits() + size_t(y) * width), nullptr);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+bool EncodePng(png_structp png, png_infop info, FILE* file, const Image* image) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, file);
+    png_color_8 bits{8, 8, 8, 8, 8};
+    png_set_sBIT(png, info, &bits);
+    png_set_bgr(png);
+    png_set_IHDR(png, info, png_uint_32(image->mWidth), png_uint_32(image->mHeight), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < image->mHeight; ++y)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(image->GetBits() + size_t(y) * size_t(image->mWidth)));
+    png_write_end(png, info);
+    return true;
+}
+
+} // namespace
+
+ImagePtr GetPNGImage(const std::string& path) {
+    PakFilePtr file = OpenImageFile(path);
+    if (!file) return nullptr;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+    if (!png) return nullptr;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return nullptr;
+    }
+    png_set_read_fn(png, file.get(), ReadFromPak);
+    auto image = std::make_unique<Image>();
+    const bool ok = DecodePng(png, info, image.get());
+    png_destroy_read_struct(&png, &info, nullptr);
+    return ok ? std::move(image) : nullptr;
+}
+
+bool WritePNGImage(const std::string& path, const Image& image) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const bool ok = info && image.GetBits() && EncodePng(png, info, file, &image);
+    png_destroy_write_struct(&png, &info);
+    // A failed write leaves the partial file; fclose still has to succeed for the data to count as written.
+    return std::fclose(file) == 0 && ok;
+}
+
+} // namespace Vell::ImageLib

@@ -1,0 +1,175 @@
+// JPEG 2000 through OpenJPEG. The stream callbacks read from the caller's Jpeg2000Source; the library's messages
+// are kept as the last error instead of being printed.
+#include "engine/platform/Jpeg2000Decoder.h"
+#include <algorithm>
+#include <cstring>
+#include <openjpeg.h>
+
+namespace Vell::Platform {
+
+namespace {
+
+const uint8_t kJp2Signature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
+const uint8_t kCodestreamSignature[4] = {0xFF, 0x4F, 0xFF, 0x51};
+
+struct StreamState {
+    Jpeg2000Source* mSource;
+    uint64_t mPosition;
+    uint64_t mSize;
+};
+
+OPJ_SIZE_T StreamRead(void* buffer, OPJ_SIZE_T size, void* user) {
+    auto* state = static_cast<StreamState*>(user);
+    const size_t got = state->mSource->Read(buffer, size);
+    state->mPosition += got;
+    return got == 0 ? OPJ_SIZE_T(-1) : got;
+}
+
+OPJ_BOOL StreamSeek(OPJ_OFF_T position, void* user) {
+    auto* state = static_cast<StreamState*>(user);
+    if (position < 0 || uint64_t(position) > state->mSize || !state->mSource->Seek(uint64_t(position))) return OPJ_FALSE;
+    state->mPosition = uint64_t(position);
+    return OPJ_TRUE;
+}
+
+OPJ_OFF_T StreamSkip(OPJ_OFF_T count, void* user) {
+    auto* state = static_cast<StreamState*>(user);
+    const int64_t target = std::clamp<int64_t>(int64_t(state->mPosition) + count, 0, int64_t(state->mSize));
+    const int64_t from = int64_t(state->mPosition);
+    if (!StreamSeek(target, user)) return -1;
+    return target - from;
+}
+
+void KeepMessage(const char* message, void* user) {
+    auto* error = static_cast<std::string*>(user);
+    *error = message ? message : "";
+    while (!error->empty() && (error->back() == '\n' || error->back() == '\r')) error->pop_back();
+}
+void DropMessage(const char*, void*) {}
+
+int ToByte(int sample, const opj_image_comp_t& comp) {
+    const int precision = std::clamp<int>(int(comp.prec), 1, 32);
+    int64_t value = sample;
+    if (comp.sgnd) value += int64_t(1) << (precision - 1);
+    if (precision > 8) value >>= precision - 8;
+    else value <<= 8 - precision;
+    return int(std::clamp<int64_t>(value, 0, 255));
+}
+
+class OpenJpegDecoder final : public Jpeg2000Decoder {
+public:
+    ~OpenJpegDecoder() override {
+        if (mImage) opj_image_destroy(mImage);
+        if (mCodec) opj_destroy_codec(mCodec);
+        if (mStream) opj_stream_destroy(mStream);
+    }
+
+    bool Open(Jpeg2000Source& source) {
+        uint8_t head[12] = {};
+        const size_t got = source.Read(head, sizeof head);
+        OPJ_CODEC_FORMAT format;
+        if (got >= sizeof kJp2Signature && std::memcmp(head, kJp2Signature, sizeof kJp2Signature) == 0)
+            format = OPJ_CODEC_JP2;
+        else if (got >= sizeof kCodestreamSignature &&
+                 std::memcmp(head, kCodestreamSignature, sizeof kCodestreamSignature) == 0)
+            format = OPJ_CODEC_J2K;
+        else
+            return Fail("not a JPEG 2000 file");
+        if (!source.Seek(0)) return Fail("cannot rewind the file");
+
+        mState = {&source, 0, source.Size()};
+        mStream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
+        mCodec = opj_create_decompress(format);
+        if (!mStream || !mCodec) return Fail("out of memory");
+        opj_stream_set_user_data(mStream, &mState, nullptr);
+        opj_stream_set_user_data_length(mStream, mState.mSize);
+        opj_stream_set_read_function(mStream, StreamRead);
+        opj_stream_set_skip_function(mStream, StreamSkip);
+        opj_stream_set_seek_function(mStream, StreamSeek);
+        opj_set_error_handler(mCodec, KeepMessage, &mLastError);
+        opj_set_warning_handler(mCodec, DropMessage, nullptr);
+        opj_set_info_handler(mCodec, DropMessage, nullptr);
+
+        opj_dparameters_t parameters;
+        opj_set_default_decoder_parameters(&parameters);
+        if (!opj_setup_decoder(mCodec, &parameters) || !opj_read_header(mStream, mCodec, &mImage) || !mImage)
+            return Fail("cannot read the header");
+        const int64_t width = int64_t(mImage->x1) - mImage->x0;
+        const int64_t height = int64_t(mImage->y1) - mImage->y0;
+        if (mImage->numcomps == 0 || width <= 0 || height <= 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+            return Fail("bad image size");
+        mWidth = int(width);
+        mHeight = int(height);
+        return true;
+    }
+
+    int GetWidth() const override { return mWidth; }
+    int GetHeight() const override { return mHeight; }
+    const std::string& GetLastError() const override { return mLastError; }
+
+    bool Decode(uint32_t* dest, int pitchWords) override {
+        if (!opj_decode(mCodec, mStream, mImage) || !opj_end_decompress(mCodec, mStream)) return Fail("decode failed");
+        const bool color = mImage->numcomps >= 3;
+        for (uint32_t c = 0; c < (color ? 3u : 1u); ++c) {
+            const opj_image_comp_t& comp = mImage->comps[c];
+            if (!comp.data || comp.w == 0 || comp.h == 0 || comp.dx == 0 || comp.dy == 0)
+                return Fail("component without data");
+        }
+        for (int y = 0; y < mHeight; ++y) {
+            uint32_t* out = dest + size_t(y) * size_t(pitchWords);
+            for (int x = 0; x < mWidth; ++x) {
+                const int r = Sample(0, x, y);
+                out[x] = color ? Pack(r, Sample(1, x, y), Sample(2, x, y)) : Grey(r);
+            }
+        }
+        return true;
+    }
+
+private:
+    bool Fail(const char* reason) {
+        if (mLastError.empty()) mLastError = reason;
+        return false;
+    }
+
+    // Components may be subsampled; each image pixel takes the component sample that covers it.
+    int Sample(int index, int x, int y) const {
+        const opj_image_comp_t& comp = mImage->comps[index];
+        const int64_t cx = std::clamp<int64_t>((int64_t(mImage->x0) + x) / comp.dx - comp.x0, 0, comp.w - 1);
+        const int64_t cy = std::clamp<int64_t>((int64_t(mImage->y0) + y) / comp.dy - comp.y0, 0, comp.h - 1);
+        return ToByte(comp.data[size_t(cy) * comp.w + size_t(cx)], comp);
+    }
+
+    static uint32_t Grey(int v) { return 0xFF000000u | uint32_t(v) * 0x010101u; }
+
+    uint32_t Pack(int r, int g, int b) const {
+        if (mImage->color_space == OPJ_CLRSPC_SYCC) {
+            const int cb = g - 128, cr = b - 128;
+            const int rr = r + (91881 * cr >> 16), gg = r - ((22554 * cb + 46802 * cr) >> 16), bb = r + (116130 * cb >> 16);
+            r = std::clamp(rr, 0, 255);
+            g = std::clamp(gg, 0, 255);
+            b = std::clamp(bb, 0, 255);
+        }
+        return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    }
+
+    StreamState mState{};
+    opj_stream_t* mStream = nullptr;
+    opj_codec_t* mCodec = nullptr;
+    opj_image_t* mImage = nullptr;
+    int mWidth = 0;
+    int mHeight = 0;
+    std::string mLastError;
+};
+
+} // namespace
+
+std::unique_ptr<Jpeg2000Decoder> Jpeg2000Decoder::Open(Jpeg2000Source& source, std::string& error) {
+    auto decoder = std::make_unique<OpenJpegDecoder>();
+    if (!decoder->Open(source)) {
+        error = decoder->GetLastError();
+        return nullptr;
+    }
+    return decoder;
+}
+
+} // namespace Vell::Platform

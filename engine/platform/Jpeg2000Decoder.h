@@ -1,0 +1,35 @@
+#pragma once
+// JPEG 2000 decoding (code streams and JP2 files) for the image readers. The caller supplies the bytes through
+// Jpeg2000Source, so the files can come from an archive; the decoder behind this interface is a driver-level
+// library that only engine/platform sees.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Vell::Platform {
+
+class Jpeg2000Source {
+public:
+    virtual ~Jpeg2000Source() = default;
+    // Bytes read, 0 at the end.
+    virtual size_t Read(void* buffer, size_t size) = 0;
+    virtual bool Seek(uint64_t position) = 0;
+    virtual uint64_t Size() = 0;
+};
+
+class Jpeg2000Decoder {
+public:
+    virtual ~Jpeg2000Decoder() = default;
+
+    // Reads the header (the format is told by the file's signature); null with the reason in error.
+    static std::unique_ptr<Jpeg2000Decoder> Open(Jpeg2000Source& source, std::string& error);
+
+    // Full-resolution size.
+    virtual int GetWidth() const = 0;
+    virtual int GetHeight() const = 0;
+    // Decodes the whole image as opaque 0xAARRGGBB words into dest, rows pitchWords apart.
+    virtual bool Decode(uint32_t* dest, int pitchWords) = 0;
+    virtual const std::string& GetLastError() const = 0;
+};
+
+} // namespace Vell::Platform

@@ -1,0 +1,83 @@
+// Presentation through an SDL streaming texture in the surface's own pixel format, scaled to the window with the
+// logical size kept (bars when the window's shape differs). With SDL's dummy video driver it runs headless.
+#include <SDL.h>
+
+#include "engine/platform/SurfacePresenter.h"
+
+namespace Vell {
+
+namespace {
+
+Uint32 SdlFormatOf(SurfaceFormat format) {
+  if (format == kFormatR5G6B5) return SDL_PIXELFORMAT_RGB565;
+  if (format == kFormatX1R5G5B5) return SDL_PIXELFORMAT_RGB555;
+  if (format == kFormatX8R8G8B8) return SDL_PIXELFORMAT_RGB888;
+  if (format == kFormatR8G8B8) return SDL_PIXELFORMAT_RGB24;
+  return SDL_PIXELFORMAT_UNKNOWN;
+}
+
+class SdlSurfacePresenter final : public SurfacePresenter {
+public:
+  ~SdlSurfacePresenter() override {
+    if (mTexture) SDL_DestroyTexture(mTexture);
+    if (mRenderer) SDL_DestroyRenderer(mRenderer);
+    if (mOwnWindow && mWindow) SDL_DestroyWindow(mWindow);
+    if (mOwnVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool Open(void* window, const char* title, int width, int height) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+      mOwnVideo = true;
+    }
+    mWindow = static_cast<SDL_Window*>(window);
+    if (!mWindow) {
+      mWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+      if (!mWindow) return false;
+      mOwnWindow = true;
+    }
+    mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED);
+    if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+    return mRenderer != nullptr;
+  }
+
+protected:
+  bool Show(const uint8_t* bits, int pitch, SurfaceFormat format, int width, int height) override {
+    Uint32 sdlFormat = SdlFormatOf(format);
+    if (sdlFormat == SDL_PIXELFORMAT_UNKNOWN) return false;
+    if (!mTexture || width != mTextureWidth || height != mTextureHeight || sdlFormat != mTextureFormat) {
+      if (mTexture) SDL_DestroyTexture(mTexture);
+      mTexture = SDL_CreateTexture(mRenderer, sdlFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
+      if (!mTexture) return false;
+      mTextureWidth = width;
+      mTextureHeight = height;
+      mTextureFormat = sdlFormat;
+      SDL_RenderSetLogicalSize(mRenderer, width, height);
+    }
+    if (SDL_UpdateTexture(mTexture, nullptr, bits, pitch) != 0) return false;
+    SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(mRenderer);
+    SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);
+    SDL_RenderPresent(mRenderer);
+    return true;
+  }
+
+private:
+  SDL_Window* mWindow = nullptr;
+  SDL_Renderer* mRenderer = nullptr;
+  SDL_Texture* mTexture = nullptr;
+  int mTextureWidth = 0, mTextureHeight = 0;
+  Uint32 mTextureFormat = SDL_PIXELFORMAT_UNKNOWN;
+  bool mOwnWindow = false;
+  bool mOwnVideo = false;
+};
+
+}  // namespace
+
+std::unique_ptr<SurfacePresenter> CreateSdlSurfacePresenter(void* window, const char* title, int width, int height) {
+  auto presenter = std::make_unique<SdlSurfacePresenter>();
+  if (!presenter->Open(window, title, width, height)) return nullptr;
+  return presenter;
+}
+
+}  // namespace Vell

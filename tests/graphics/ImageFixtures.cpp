@@ -1,0 +1,400 @@
+#include "tests/graphics/ImageFixtures.h"
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <openjpeg.h>
+#include <png.h>
+#include <random>
+#include <cstdlib>
+#include <stdexcept>
+#include <jpeglib.h>
+
+namespace Fixtures {
+
+TempDir::TempDir() {
+    std::random_device random;
+    mPath = std::filesystem::temp_directory_path() / ("vell-test-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(mPath);
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(mPath, ignored);
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<uint32_t> Pattern(int w, int h, bool withAlpha) {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t r = uint32_t(x * 7 + y) & 0xFF, g = uint32_t(x * 3 + y * 5) & 0xFF;
+            const uint32_t b = uint32_t((x ^ y) * 9) & 0xFF;
+            const uint32_t a = withAlpha ? uint32_t(x * 11 + y * 13 + 40) & 0xFF : 0xFF;
+            pixels.push_back(a << 24 | r << 16 | g << 8 | b);
+        }
+    return pixels;
+}
+
+namespace {
+
+const uint32_t kPalette[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0x808080};
+const uint8_t kPaletteAlpha[2] = {255, 128};
+
+int Channels(int colorType) {
+    switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY: case PNG_COLOR_TYPE_PALETTE: return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB: return 3;
+    default: return 4;
+    }
+}
+
+// 8-bit samples of one pixel for the colour type.
+std::vector<int> Samples(uint32_t p, int x, int colorType) {
+    const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF), a = int(p >> 24);
+    switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY: return {g};
+    case PNG_COLOR_TYPE_PALETTE: return {x & 3};
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return {g, a};
+    case PNG_COLOR_TYPE_RGB: return {r, g, b};
+    default: return {r, g, b, a};
+    }
+}
+
+int Quantise(int v, int depth, int colorType) {
+    if (colorType == PNG_COLOR_TYPE_PALETTE || depth >= 8) return v;
+    return v >> (8 - depth);
+}
+
+// Fixtures are always writable; a libpng failure here is a broken test, not a case to handle.
+[[noreturn]] void Throw(png_structp, png_const_charp message) {
+    std::fprintf(stderr, "PNG fixture: %s\n", message);
+    std::abort();
+}
+
+} // namespace
+
+void WritePng(const std::string& path, int w, int h, const PngSpec& spec) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Throw, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), spec.bitDepth, spec.colorType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_color colors[4];
+        for (int i = 0; i < 4; ++i)
+            colors[i] = {png_byte(kPalette[i] >> 16), png_byte(kPalette[i] >> 8), png_byte(kPalette[i])};
+        png_set_PLTE(png, info, colors, 4);
+        if (spec.transparency) png_set_tRNS(png, info, kPaletteAlpha, 2, nullptr);
+    } else if (spec.transparency && spec.colorType == PNG_COLOR_TYPE_RGB) {
+        png_color_16 key{};  // the colour of pixel (0, 0): black
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
+    png_write_info(png, info);
+
+    const std::vector<uint32_t> pixels = Pattern(w, h);
+    const int channels = Channels(spec.colorType);
+    const size_t rowBytes = (size_t(w) * size_t(channels) * size_t(spec.bitDepth) + 7) / 8;
+    std::vector<std::vector<png_byte>> rows(static_cast<size_t>(h), std::vector<png_byte>(rowBytes));
+    for (int y = 0; y < h; ++y) {
+        size_t bit = 0;
+        for (int x = 0; x < w; ++x)
+            for (int s : Samples(pixels[size_t(y * w + x)], x, spec.colorType)) {
+                const int v = Quantise(s, spec.bitDepth, spec.colorType);
+                png_byte* row = rows[size_t(y)].data();
+                if (spec.bitDepth == 16) {
+                    row[bit / 8] = png_byte(v);  // v * 257: both bytes equal
+                    row[bit / 8 + 1] = png_byte(v);
+                } else {
+                    row[bit / 8] |= png_byte(v << (8 - spec.bitDepth - int(bit % 8)));
+                }
+                bit += size_t(spec.bitDepth);
+            }
+    }
+    std::vector<png_bytep> pointers;
+    for (auto& row : rows) pointers.push_back(row.data());
+    png_write_image(png, pointers.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+std::vector<uint32_t> ExpectedPng(int w, int h, const PngSpec& spec) {
+    std::vector<uint32_t> out;
+    const std::vector<uint32_t> pixels = Pattern(w, h);
+    const int maxValue = spec.bitDepth >= 8 ? 255 : (1 << spec.bitDepth) - 1;
+    auto expand = [&](int s) { return Quantise(s, spec.bitDepth, spec.colorType) * 255 / maxValue; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = pixels[size_t(y * w + x)];
+            const std::vector<int> s = Samples(p, x, spec.colorType);
+            uint32_t v = 0;
+            switch (spec.colorType) {
+            case PNG_COLOR_TYPE_GRAY: v = 0xFF000000 | uint32_t(expand(s[0])) * 0x010101; break;
+            case PNG_COLOR_TYPE_GRAY_ALPHA: v = uint32_t(s[1]) << 24 | uint32_t(s[0]) * 0x010101; break;
+            case PNG_COLOR_TYPE_PALETTE: {
+                const uint32_t alpha = spec.transparency && s[0] < 2 ? kPaletteAlpha[s[0]] : 255;
+                v = alpha << 24 | kPalette[s[0]];
+                break;
+            }
+            case PNG_COLOR_TYPE_RGB:
+                v = 0xFF000000 | (p & 0xFFFFFF);
+                if (spec.transparency && (p & 0xFFFFFF) == 0) v = 0;
+                break;
+            default: v = p;
+            }
+            out.push_back(v);
+        }
+    return out;
+}
+
+void WriteJpeg(const std::string& path, int w, int h, JpegKind kind, uint32_t rgb) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = JDIMENSION(w);
+    info.image_height = JDIMENSION(h);
+    const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
+    std::vector<int> sample;
+    switch (kind) {
+    case JpegKind::Grey: info.in_color_space = JCS_GRAYSCALE; sample = {b}; break;
+    case JpegKind::Rgb: info.in_color_space = JCS_RGB; sample = {r, g, b}; break;
+    // Adobe's inverted inks: no black ink is 255, the cyan value equals the red one.
+    case JpegKind::Cmyk: case JpegKind::Ycck: info.in_color_space = JCS_CMYK; sample = {r, g, b, 255}; break;
+    }
+    info.input_components = int(sample.size());
+    jpeg_set_defaults(&info);
+    if (kind == JpegKind::Ycck) jpeg_set_colorspace(&info, JCS_YCCK);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row;
+    for (int x = 0; x < w; ++x)
+        for (int s : sample) row.push_back(JSAMPLE(s));
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+}
+
+void WriteJpegPattern(const std::string& path, int w, int h, int quality) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = JDIMENSION(w);
+    info.image_height = JDIMENSION(h);
+    info.in_color_space = JCS_RGB;
+    info.input_components = 3;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    const std::vector<uint32_t> pixels = Pattern(w, h, false);
+    std::vector<JSAMPLE> row(size_t(w) * 3);
+    while (info.next_scanline < info.image_height) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = pixels[size_t(info.next_scanline) * size_t(w) + size_t(x)];
+            row[size_t(x) * 3] = JSAMPLE(p >> 16);
+            row[size_t(x) * 3 + 1] = JSAMPLE(p >> 8);
+            row[size_t(x) * 3 + 2] = JSAMPLE(p);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+}
+
+std::vector<uint8_t> Tga(int w, int h, const std::vector<uint32_t>& pixels, int idLength, int depth, int descriptor,
+                         int imageType) {
+    std::vector<uint8_t> out(18, 0);
+    out[0] = uint8_t(idLength);
+    out[2] = uint8_t(imageType);
+    out[12] = uint8_t(w);
+    out[13] = uint8_t(w >> 8);
+    out[14] = uint8_t(h);
+    out[15] = uint8_t(h >> 8);
+    out[16] = uint8_t(depth);
+    out[17] = uint8_t(descriptor);
+    for (int i = 0; i < idLength; ++i) out.push_back(uint8_t('I'));
+    for (uint32_t p : pixels)
+        for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(p >> shift));
+    return out;
+}
+
+namespace {
+
+class BitWriter {
+public:
+    void Put(int code, int width) {
+        mBuffer |= uint32_t(code) << mCount;
+        mCount += width;
+        while (mCount >= 8) {
+            mBytes.push_back(uint8_t(mBuffer));
+            mBuffer >>= 8;
+            mCount -= 8;
+        }
+    }
+    std::vector<uint8_t> Finish() {
+        if (mCount > 0) mBytes.push_back(uint8_t(mBuffer));
+        return mBytes;
+    }
+
+private:
+    std::vector<uint8_t> mBytes;
+    uint32_t mBuffer = 0;
+    int mCount = 0;
+};
+
+// Byte by byte: g++ 12 warns falsely about vector::insert of a short initializer list.
+void Append(std::vector<uint8_t>& out, std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) out.push_back(b);
+}
+
+void PutTable(std::vector<uint8_t>& out, const std::vector<uint32_t>& table, int bits) {
+    for (size_t i = 0; i < (size_t(1) << bits); ++i) {
+        const uint32_t c = i < table.size() ? table[i] : 0;
+        Append(out, {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+    }
+}
+
+int TableBits(size_t entries) {
+    int bits = 1;
+    while ((size_t(1) << bits) < entries) ++bits;
+    return bits;
+}
+
+void Put16(std::vector<uint8_t>& out, int v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+
+
+} // namespace
+
+std::vector<uint8_t> GifLzw(const std::vector<uint8_t>& indices, int minCodeSize, bool clearWhenFull) {
+    const int clear = 1 << minCodeSize, end = clear + 1;
+    BitWriter bits;
+    std::map<uint32_t, int> table;
+    int next = 0, width = 0;
+    auto reset = [&] {
+        table.clear();
+        next = clear + 2;
+        width = minCodeSize + 1;
+    };
+    reset();
+    bits.Put(clear, width);
+    if (!indices.empty()) {
+        int prefix = indices[0];
+        for (size_t i = 1; i < indices.size(); ++i) {
+            const uint32_t key = uint32_t(prefix) << 8 | indices[i];
+            if (auto found = table.find(key); found != table.end()) {
+                prefix = found->second;
+                continue;
+            }
+            bits.Put(prefix, width);
+            if (next < 4096) {
+                table[key] = next++;
+                if (next > (1 << width) && width < 12) ++width;
+            } else if (clearWhenFull) {
+                bits.Put(clear, width);
+                reset();
+            }
+            prefix = indices[i];
+        }
+        bits.Put(prefix, width);
+    }
+    bits.Put(end, width);
+    return bits.Finish();
+}
+
+std::vector<uint8_t> GifWithData(const GifSpec& spec, const std::vector<uint8_t>& codeBytes) {
+    std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+    Put16(out, spec.width);
+    Put16(out, spec.height);
+    const int globalBits = TableBits(spec.globalTable.size());
+    out.push_back(spec.globalTable.empty() ? 0 : uint8_t(0x80 | (globalBits - 1)));
+    Append(out, {0, 0});
+    if (!spec.globalTable.empty()) PutTable(out, spec.globalTable, globalBits);
+    Append(out, {0x21, 0xFE, 3, 'h', 'i', '!', 0});  // a comment, read and dropped
+    if (spec.transparent >= 0) Append(out, {0x21, 0xF9, 4, 1, 0, 0, uint8_t(spec.transparent), 0});
+    out.push_back(',');
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, spec.width);
+    Put16(out, spec.height);
+    const int localBits = TableBits(spec.localTable.size());
+    out.push_back(uint8_t((spec.localTable.empty() ? 0 : 0x80 | (localBits - 1)) | (spec.interlaced ? 0x40 : 0)));
+    if (!spec.localTable.empty()) PutTable(out, spec.localTable, localBits);
+    out.push_back(uint8_t(spec.minCodeSize));
+    for (size_t at = 0; at < codeBytes.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, codeBytes.size() - at);
+        out.push_back(uint8_t(n));
+        out.insert(out.end(), codeBytes.begin() + long(at), codeBytes.begin() + long(at + n));
+    }
+    out.push_back(0);
+    out.push_back(';');
+    return out;
+}
+
+std::vector<uint8_t> Gif(const GifSpec& spec) {
+    return GifWithData(spec, GifLzw(spec.indices, spec.minCodeSize, spec.clearWhenFull));
+}
+
+void WriteJpeg2000(const std::string& path, int w, int h, bool jp2, int components) {
+    opj_cparameters_t parameters;
+    opj_set_default_encoder_parameters(&parameters);
+    parameters.tcp_numlayers = 1;
+    parameters.tcp_rates[0] = 0;  // lossless
+    parameters.cp_disto_alloc = 1;
+    parameters.numresolution = 3;  // small images cannot take the default six levels
+    parameters.tcp_mct = components >= 3 ? 1 : 0;
+    std::vector<opj_image_cmptparm_t> comps(static_cast<size_t>(components));
+    for (auto& c : comps) {
+        c = {};
+        c.dx = c.dy = 1;
+        c.w = OPJ_UINT32(w);
+        c.h = OPJ_UINT32(h);
+        c.prec = 8;
+    }
+    opj_image_t* image = opj_image_create(OPJ_UINT32(components), comps.data(),
+                                          components >= 3 ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY);
+    image->x1 = OPJ_UINT32(w);
+    image->y1 = OPJ_UINT32(h);
+    const std::vector<uint32_t> pixels = Pattern(w, h);
+    for (int c = 0; c < components; ++c) {
+        static const int kShift[4] = {16, 8, 0, 24};
+        const int shift = components == 1 ? 8 : kShift[c];
+        for (size_t i = 0; i < pixels.size(); ++i) image->comps[c].data[i] = OPJ_INT32(pixels[i] >> shift & 0xFF);
+    }
+    opj_codec_t* codec = opj_create_compress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+    opj_setup_encoder(codec, &parameters, image);
+    opj_stream_t* stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
+    const bool ok = opj_start_compress(codec, image, stream) && opj_encode(codec, stream) &&
+                    opj_end_compress(codec, stream);
+    opj_stream_destroy(stream);
+    opj_destroy_codec(codec);
+    opj_image_destroy(image);
+    if (!ok) throw std::runtime_error("JPEG 2000 fixture not written");
+}
+
+} // namespace Fixtures

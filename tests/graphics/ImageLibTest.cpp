@@ -1,0 +1,555 @@
+#include "engine/foundation/PakBuilder.h"
+#include "engine/foundation/PakInterface.h"
+#include "engine/graphics/ImageLib.h"
+#include "tests/graphics/ImageFixtures.h"
+#include <gtest/gtest.h>
+#include <png.h>
+
+using namespace Vell::ImageLib;
+using Fixtures::TempDir;
+
+namespace {
+
+std::vector<uint32_t> Pixels(const Image& image) {
+    return std::vector<uint32_t>(image.GetBits(), image.GetBits() + size_t(image.mWidth) * size_t(image.mHeight));
+}
+
+int MaxChannelDifference(uint32_t a, uint32_t b) {
+    int worst = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        worst = std::max(worst, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
+    return worst;
+}
+
+} // namespace
+
+// ---- TGA ----
+
+TEST(ImageLibTGA, ReadsTopLeftOriginPixelsAfterTheImageId) {
+    TempDir dir;
+    const auto pattern = Fixtures::Pattern(5, 3);
+    Fixtures::WriteBytes(dir.Path("a.tga"), Fixtures::Tga(5, 3, pattern, 10));
+    EXPECT_EQ(Fixtures::ReadBytes(dir.Path("a.tga"))[28], uint8_t(pattern[0]));  // pixels start at 18 + 10
+    ImagePtr image = GetTGAImage(dir.Path("a.tga"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->mWidth, 5);
+    EXPECT_EQ(image->mHeight, 3);
+    EXPECT_EQ(Pixels(*image), pattern);
+}
+
+TEST(ImageLibTGA, RefusesOtherLayouts) {
+    TempDir dir;
+    const auto pattern = Fixtures::Pattern(2, 2);
+    struct Case {
+        const char* what;
+        int depth, descriptor, type;
+    } cases[] = {
+        {"24 bits", 24, 0x28, 2},
+        {"bottom-left origin", 32, 0x08, 2},
+        {"run-length encoded", 32, 0x28, 10},
+        {"colour-mapped", 32, 0x28, 1},
+    };
+    for (const Case& c : cases) {
+        Fixtures::WriteBytes(dir.Path("a.tga"), Fixtures::Tga(2, 2, pattern, 0, c.depth, c.descriptor, c.type));
+        EXPECT_FALSE(GetTGAImage(dir.Path("a.tga"))) << c.what;
+    }
+}
+
+TEST(ImageLibTGA, ShortFileLeavesTheRestTransparent) {
+    TempDir dir;
+    const auto pattern = Fixtures::Pattern(4, 4);
+    auto bytes = Fixtures::Tga(4, 4, pattern);
+    bytes.resize(18 + 4 * 6 + 2);  // six whole pixels and half of the seventh
+    Fixtures::WriteBytes(dir.Path("a.tga"), bytes);
+    ImagePtr image = GetTGAImage(dir.Path("a.tga"));
+    ASSERT_TRUE(image);
+    const auto pixels = Pixels(*image);
+    for (size_t i = 0; i < pixels.size(); ++i) EXPECT_EQ(pixels[i], i < 6 ? pattern[i] : 0u) << i;
+}
+
+TEST(ImageLibTGA, RefusesHugeAndEmptyImagesWithoutAllocating) {
+    TempDir dir;
+    struct Case {
+        int w, h;
+        bool ok;
+    } cases[] = {{32768, 32768, false}, {65535, 65535, false}, {0, 10, false}, {10, 0, false}, {32767, 1, true}};
+    for (const Case& c : cases) {
+        Fixtures::WriteBytes(dir.Path("a.tga"), Fixtures::Tga(c.w, c.h, {}));
+        EXPECT_EQ(bool(GetTGAImage(dir.Path("a.tga"))), c.ok) << c.w << "x" << c.h;
+    }
+    const uint64_t saved = gMaxImagePixels;
+    gMaxImagePixels = 100;
+    Fixtures::WriteBytes(dir.Path("a.tga"), Fixtures::Tga(10, 10, {}));
+    EXPECT_FALSE(GetTGAImage(dir.Path("a.tga")));
+    gMaxImagePixels = saved;
+}
+
+// ---- PNG ----
+
+TEST(ImageLibPNG, EveryColourTypeArrivesAsArgb) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        Fixtures::PngSpec spec;
+    } cases[] = {
+        {"rgba", {PNG_COLOR_TYPE_RGBA}},
+        {"rgb", {PNG_COLOR_TYPE_RGB}},
+        {"rgb with transparent colour", {PNG_COLOR_TYPE_RGB, 8, false, true}},
+        {"grey", {PNG_COLOR_TYPE_GRAY}},
+        {"grey 4 bits", {PNG_COLOR_TYPE_GRAY, 4}},
+        {"grey 1 bit", {PNG_COLOR_TYPE_GRAY, 1}},
+        {"grey with alpha", {PNG_COLOR_TYPE_GRAY_ALPHA}},
+        {"palette 2 bits", {PNG_COLOR_TYPE_PALETTE, 2}},
+        {"palette with transparency", {PNG_COLOR_TYPE_PALETTE, 8, false, true}},
+        // 16-bit channels are cut to 8 bits and interlaced files put back in order.
+        {"rgba 16 bits", {PNG_COLOR_TYPE_RGBA, 16}},
+        {"grey 16 bits", {PNG_COLOR_TYPE_GRAY, 16}},
+        {"rgb interlaced", {PNG_COLOR_TYPE_RGB, 8, true}},
+        {"rgba 16 bits interlaced", {PNG_COLOR_TYPE_RGBA, 16, true}},
+        {"palette interlaced", {PNG_COLOR_TYPE_PALETTE, 2, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixtures::WritePng(dir.Path("a.png"), 13, 11, c.spec);
+        ImagePtr image = GetPNGImage(dir.Path("a.png"));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->mWidth, 13);
+        EXPECT_EQ(image->mHeight, 11);
+        EXPECT_EQ(Pixels(*image), Fixtures::ExpectedPng(13, 11, c.spec));
+    }
+}
+
+TEST(ImageLibPNG, DamagedFilesGiveNoImage) {
+    TempDir dir;
+    Fixtures::WritePng(dir.Path("good.png"), 40, 40, {PNG_COLOR_TYPE_RGBA});
+    const auto good = Fixtures::ReadBytes(dir.Path("good.png"));
+    auto truncated = good;
+    truncated.resize(good.size() / 2);
+    auto corrupt = good;
+    for (size_t i = 60; i < corrupt.size() - 20; i += 7) corrupt[i] ^= 0x5A;
+    const std::vector<uint8_t> cases[] = {{}, {0x89, 'P', 'N', 'G'}, truncated, corrupt};
+    for (const auto& bytes : cases) {
+        Fixtures::WriteBytes(dir.Path("bad.png"), bytes);
+        EXPECT_FALSE(GetPNGImage(dir.Path("bad.png"))) << bytes.size();
+    }
+    EXPECT_FALSE(GetPNGImage(dir.Path("missing.png")));
+}
+
+TEST(ImageLibPNG, WriterRoundTripsEveryByte) {
+    TempDir dir;
+    Image source;
+    ASSERT_TRUE(source.Allocate(17, 9));
+    const auto pattern = Fixtures::Pattern(17, 9);
+    std::copy(pattern.begin(), pattern.end(), source.GetBits());
+    ASSERT_TRUE(WritePNGImage(dir.Path("out.png"), source));
+    ImagePtr back = GetPNGImage(dir.Path("out.png"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(Pixels(*back), pattern);
+    EXPECT_FALSE(WritePNGImage(dir.Path("no/such/folder/out.png"), source));
+    EXPECT_FALSE(WritePNGImage(dir.Path("empty.png"), Image()));
+}
+
+// ---- JPEG ----
+
+TEST(ImageLibJPEG, ColourSpacesBecomeOpaqueRgb) {
+    TempDir dir;
+    const uint32_t color = 0x3C8AD2;
+    struct Case {
+        const char* what;
+        Fixtures::JpegKind kind;
+        uint32_t expected;
+    } cases[] = {
+        {"grey", Fixtures::JpegKind::Grey, 0xFFD2D2D2},
+        {"rgb", Fixtures::JpegKind::Rgb, 0xFF000000 | color},
+        // Four-component files are converted, never squeezed into three-component rows.
+        {"cmyk", Fixtures::JpegKind::Cmyk, 0xFF000000 | color},
+        {"ycck", Fixtures::JpegKind::Ycck, 0xFF000000 | color},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixtures::WriteJpeg(dir.Path("a.jpg"), 37, 21, c.kind, color);
+        ImagePtr image = GetJPEGImage(dir.Path("a.jpg"));
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->mWidth, 37);
+        ASSERT_EQ(image->mHeight, 21);
+        for (uint32_t p : Pixels(*image)) ASSERT_LE(MaxChannelDifference(p, c.expected), 4) << std::hex << p;
+    }
+}
+
+TEST(ImageLibJPEG, TruncatedFileDecodesWhatItHasAndBadFilesGiveNothing) {
+    TempDir dir;
+    Fixtures::WriteJpegPattern(dir.Path("good.jpg"), 64, 64);
+    auto bytes = Fixtures::ReadBytes(dir.Path("good.jpg"));
+    bytes.resize(bytes.size() * 2 / 3);
+    Fixtures::WriteBytes(dir.Path("short.jpg"), bytes);
+    ImagePtr image = GetJPEGImage(dir.Path("short.jpg"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->mWidth, 64);
+    EXPECT_LE(MaxChannelDifference(image->GetBits()[0], Fixtures::Pattern(64, 64, false)[0]), 8);
+
+    bytes.resize(300);  // cut inside the headers
+    const std::vector<uint8_t> cases[] = {{}, {0xFF, 0xD8}, {'n', 'o', 't', 'j', 'p', 'e', 'g'}, bytes};
+    for (const auto& bad : cases) {
+        Fixtures::WriteBytes(dir.Path("bad.jpg"), bad);
+        EXPECT_FALSE(GetJPEGImage(dir.Path("bad.jpg"))) << bad.size();
+    }
+}
+
+TEST(ImageLibJPEG, WriterDropsAlphaAndKeepsColours) {
+    TempDir dir;
+    Image source;
+    ASSERT_TRUE(source.Allocate(32, 16));
+    std::fill(source.GetBits(), source.GetBits() + 32 * 16, 0x40C86420u);
+    ASSERT_TRUE(WriteJPEGImage(dir.Path("out.jpg"), source));
+    ImagePtr back = GetJPEGImage(dir.Path("out.jpg"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->mWidth, 32);
+    for (uint32_t p : Pixels(*back)) ASSERT_LE(MaxChannelDifference(p, 0xFFC86420u), 3) << std::hex << p;
+    EXPECT_FALSE(WriteJPEGImage(dir.Path("no/such/folder/out.jpg"), source));
+}
+
+// ---- GIF ----
+
+namespace {
+
+Fixtures::GifSpec GifOf(int w, int h, int colors) {
+    Fixtures::GifSpec spec;
+    spec.width = w;
+    spec.height = h;
+    for (int i = 0; i < colors; ++i) spec.globalTable.push_back(uint32_t(i) * 0x010203u);
+    for (int i = 0; i < w * h; ++i) spec.indices.push_back(uint8_t((i * 7 + i / 13) % colors));
+    return spec;
+}
+
+uint32_t Color(const Fixtures::GifSpec& spec, uint8_t index) {
+    const auto& table = spec.localTable.empty() ? spec.globalTable : spec.localTable;
+    return index < table.size() ? 0xFF000000 | table[index] : 0xFF000000;
+}
+
+} // namespace
+
+TEST(ImageLibGIF, DecodesLzwAtEveryCodeWidth) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        int w, h, colors;
+        int minCodeSize;
+        bool clearWhenFull;
+        bool runs;
+    } cases[] = {
+        {"two colours", 9, 7, 2, 2, true, false},
+        {"full table, cleared", 120, 90, 256, 8, true, false},
+        // An encoder that keeps going with a full table and never clears.
+        {"full table, not cleared", 120, 90, 256, 8, false, false},
+        {"long runs", 200, 50, 4, 2, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto spec = GifOf(c.w, c.h, c.colors);
+        spec.minCodeSize = c.minCodeSize;
+        spec.clearWhenFull = c.clearWhenFull;
+        if (c.runs)
+            for (size_t i = 0; i < spec.indices.size(); ++i) spec.indices[i] = uint8_t(i / 300 % 4);
+        Fixtures::WriteBytes(dir.Path("a.gif"), Fixtures::Gif(spec));
+        ImagePtr image = GetGIFImage(dir.Path("a.gif"));
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->mWidth, c.w);
+        ASSERT_EQ(image->mHeight, c.h);
+        const auto pixels = Pixels(*image);
+        for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], Color(spec, spec.indices[i])) << i;
+    }
+}
+
+TEST(ImageLibGIF, TransparentIndexAndLocalTable) {
+    TempDir dir;
+    auto spec = GifOf(8, 8, 8);
+    spec.transparent = 5;
+    spec.localTable = {0x110000, 0x220000, 0x330000, 0x440000, 0x550000, 0x660000, 0x770000, 0x880000};
+    Fixtures::WriteBytes(dir.Path("a.gif"), Fixtures::Gif(spec));
+    ImagePtr image = GetGIFImage(dir.Path("a.gif"));
+    ASSERT_TRUE(image);
+    const auto pixels = Pixels(*image);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        EXPECT_EQ(pixels[i], spec.indices[i] == 5 ? 0u : 0xFF000000 | spec.localTable[spec.indices[i]]);
+}
+
+TEST(ImageLibGIF, InterlacedRowsGoToTheirPasses) {
+    TempDir dir;
+    auto spec = GifOf(3, 10, 16);
+    spec.interlaced = true;
+    spec.indices.clear();
+    for (int row = 0; row < 10; ++row)
+        for (int x = 0; x < 3; ++x) spec.indices.push_back(uint8_t(row));  // stream row n has index n
+    Fixtures::WriteBytes(dir.Path("a.gif"), Fixtures::Gif(spec));
+    ImagePtr image = GetGIFImage(dir.Path("a.gif"));
+    ASSERT_TRUE(image);
+    const int streamRowOfImageRow[10] = {0, 5, 3, 6, 2, 7, 4, 8, 1, 9};  // image rows 0,8,4,2,6,1,3,5,7,9
+    for (int y = 0; y < 10; ++y)
+        EXPECT_EQ(image->GetBits()[y * 3], Color(spec, uint8_t(streamRowOfImageRow[y]))) << y;
+}
+
+TEST(ImageLibGIF, IndicesBeyondTheTableAndMissingTablesAreOpaqueBlack) {
+    TempDir dir;
+    auto spec = GifOf(6, 6, 4);
+    spec.globalTable.resize(2);  // indices 2 and 3 lie beyond the table
+    Fixtures::WriteBytes(dir.Path("a.gif"), Fixtures::Gif(spec));
+    ImagePtr image = GetGIFImage(dir.Path("a.gif"));
+    ASSERT_TRUE(image);
+    for (size_t i = 0; i < spec.indices.size(); ++i) EXPECT_EQ(image->GetBits()[i], Color(spec, spec.indices[i]));
+
+    spec.globalTable.clear();
+    spec.transparent = 1;
+    Fixtures::WriteBytes(dir.Path("b.gif"), Fixtures::Gif(spec));
+    image = GetGIFImage(dir.Path("b.gif"));
+    ASSERT_TRUE(image);
+    for (size_t i = 0; i < spec.indices.size(); ++i)
+        EXPECT_EQ(image->GetBits()[i], spec.indices[i] == 1 ? 0u : 0xFF000000u);
+}
+
+TEST(ImageLibGIF, BadCodeStreamsStopDecodingSafely) {
+    TempDir dir;
+    auto spec = GifOf(4, 4, 4);
+    spec.minCodeSize = 2;
+    // Codes of 3 bits: clear (4), literal 1, then 7, which is above the next free code (6).
+    auto codes = [](std::initializer_list<int> list, int width) {
+        std::vector<uint8_t> out;
+        uint32_t buffer = 0;
+        int count = 0;
+        for (int code : list) {
+            buffer |= uint32_t(code) << count;
+            count += width;
+            while (count >= 8) {
+                out.push_back(uint8_t(buffer));
+                buffer >>= 8;
+                count -= 8;
+            }
+        }
+        if (count) out.push_back(uint8_t(buffer));
+        return out;
+    };
+    Fixtures::WriteBytes(dir.Path("a.gif"), Fixtures::GifWithData(spec, codes({4, 1, 7, 1, 1}, 3)));
+    ImagePtr image = GetGIFImage(dir.Path("a.gif"));
+    ASSERT_TRUE(image);
+    const auto pixels = Pixels(*image);
+    EXPECT_EQ(pixels[0], Color(spec, 1));
+    for (size_t i = 1; i < pixels.size(); ++i) EXPECT_EQ(pixels[i], 0u) << i;
+
+    // A first code after a clear that is not a literal, and more pixels than the image holds.
+    Fixtures::WriteBytes(dir.Path("b.gif"), Fixtures::GifWithData(spec, codes({4, 6, 1}, 3)));
+    image = GetGIFImage(dir.Path("b.gif"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetBits()[0], 0u);
+    auto big = GifOf(4, 4, 4);
+    big.minCodeSize = 2;
+    big.indices.assign(5000, 3);
+    Fixtures::WriteBytes(dir.Path("c.gif"), Fixtures::Gif(big));
+    image = GetGIFImage(dir.Path("c.gif"));
+    ASSERT_TRUE(image);
+    for (uint32_t p : Pixels(*image)) EXPECT_EQ(p, Color(big, 3));
+}
+
+TEST(ImageLibGIF, HeaderFaults) {
+    TempDir dir;
+    auto spec = GifOf(4, 4, 4);
+    const auto good = Fixtures::Gif(spec);
+    auto minCode = [&](int size) {
+        auto s = spec;
+        s.minCodeSize = size;
+        return Fixtures::GifWithData(s, {0x00});
+    };
+    auto zeroWidth = spec;
+    zeroWidth.width = 0;
+    auto truncatedData = good;
+    truncatedData.resize(good.size() - 6);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool image;
+    } cases[] = {
+        {"min code size 11", minCode(11), true},
+        {"min code size 12", minCode(12), false},
+        {"min code size 255", minCode(255), false},
+        {"zero width", Fixtures::Gif(zeroWidth), false},
+        {"wrong signature", {'G', 'I', 'F', '8', '8', 'a', 0, 0, 0, 0, 0, 0, 0}, false},
+        {"trailer before image", {'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0, 0, 0, ';'}, false},
+        {"ends in the header", {'G', 'I', 'F', '8', '9', 'a', 1, 0}, false},
+        {"ends inside the colour table", std::vector<uint8_t>(good.begin(), good.begin() + 20), false},
+        {"data ends early", truncatedData, true},
+    };
+    for (const Case& c : cases) {
+        Fixtures::WriteBytes(dir.Path("a.gif"), c.bytes);
+        EXPECT_EQ(bool(GetGIFImage(dir.Path("a.gif"))), c.image) << c.what;
+    }
+}
+
+// ---- JPEG 2000 ----
+
+TEST(ImageLibJPEG2000, CodeStreamsAndFilesDecodeOpaque) {
+    TempDir dir;
+    ASSERT_TRUE(LoadJpeg2000Codec());
+    struct Case {
+        const char* name;
+        bool jp2;
+        int components;
+    } cases[] = {{"rgb.j2k", false, 3}, {"rgb.jp2", true, 3}, {"grey.jp2", true, 1}, {"rgba.j2k", false, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixtures::WriteJpeg2000(dir.Path(c.name), 21, 14, c.jp2, c.components);
+        ImagePtr image = GetJPEG2000Image(dir.Path(c.name));
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->mWidth, 21);
+        ASSERT_EQ(image->mHeight, 14);
+        const auto pattern = Fixtures::Pattern(21, 14);
+        for (size_t i = 0; i < pattern.size(); ++i) {
+            const uint32_t g = pattern[i] >> 8 & 0xFF;
+            const uint32_t expected = c.components == 1 ? 0xFF000000 | g * 0x010101 : 0xFF000000 | pattern[i];
+            ASSERT_EQ(image->GetBits()[i], expected) << i;
+        }
+    }
+    // Damaged files give no image, and nothing is read once the codec is freed.
+    auto bytes = Fixtures::ReadBytes(dir.Path("rgb.jp2"));
+    bytes.resize(bytes.size() / 2);
+    Fixtures::WriteBytes(dir.Path("short.jp2"), bytes);
+    EXPECT_FALSE(GetJPEG2000Image(dir.Path("short.jp2")));
+    Fixtures::WriteBytes(dir.Path("junk.j2k"), {1, 2, 3});
+    EXPECT_FALSE(GetJPEG2000Image(dir.Path("junk.j2k")));
+    FreeJpeg2000Codec();
+    EXPECT_FALSE(GetJPEG2000Image(dir.Path("rgb.j2k")));
+}
+
+// ---- LoadImageFile ----
+
+class LoadImageFileTest : public ::testing::Test {
+protected:
+    void Tga(const std::string& name, int w, int h, uint32_t color) {
+        Fixtures::WriteBytes(mDir.Path(name), Fixtures::Tga(w, h, std::vector<uint32_t>(size_t(w * h), color)));
+    }
+    void Png(const std::string& name, int w, int h, uint32_t color) {
+        Image image;
+        image.Allocate(w, h);
+        std::fill(image.GetBits(), image.GetBits() + w * h, color);
+        WritePNGImage(mDir.Path(name), image);
+    }
+    TempDir mDir;
+};
+
+TEST_F(LoadImageFileTest, ExtensionChoosesTheReader) {
+    Png("door.png", 4, 4, 0xFF112233);
+    Png("door.jpg.png", 2, 2, 0xFF445566);
+    Tga("other.tga", 3, 3, 0xFF778899);
+    Png("other.png", 3, 3, 0xFF000001);
+    struct Case {
+        const char* path;
+        uint32_t first;  // 0: no image
+    } cases[] = {
+        {"door", 0xFF112233},       // no extension: the first format that exists
+        {"door.PNG", 0xFF112233},   // compared without case, read with the reader's own spelling
+        {"door.bmp", 0},            // unknown extension: no reader
+        {"door.tga", 0},
+        {"other", 0xFF778899},      // TGA comes before PNG
+        {"door.jpg", 0},            // a JPEG reader on a file that is not there
+    };
+    for (const Case& c : cases) {
+        ImagePtr image = LoadImageFile(mDir.Path(c.path), false);
+        EXPECT_EQ(image ? image->GetBits()[0] : 0u, c.first) << c.path;
+    }
+}
+
+TEST_F(LoadImageFileTest, DotInAFolderNameIsNotAnExtension) {
+    std::filesystem::create_directories(mDir.Path("set.v2"));
+    Png("set.v2/door.png", 2, 2, 0xFF010203);
+    ImagePtr image = LoadImageFile(mDir.Path("set.v2/door"), false);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetBits()[0], 0xFF010203u);
+}
+
+TEST_F(LoadImageFileTest, AlphaImageGivesTheAlphaFromItsBlueChannel) {
+    Png("door.png", 4, 4, 0xFF112233);
+    Png("_door.png", 4, 4, 0xFF0000C8);
+    ImagePtr image = LoadImageFile(mDir.Path("door.png"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetBits()[0], 0xC8112233u);
+    // Without alpha asked for, the colour image stays as it is.
+    EXPECT_EQ(LoadImageFile(mDir.Path("door.png"), false)->GetBits()[0], 0xFF112233u);
+
+    // The alpha image may be any format, and "door" also finds "door_.*".
+    Png("gate.jpg.png", 1, 1, 0);
+    Png("gate.png", 2, 2, 0xFF445566);
+    Tga("gate_.tga", 2, 2, 0xFF000040);
+    image = LoadImageFile(mDir.Path("gate"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetBits()[3], 0x40445566u);
+}
+
+TEST_F(LoadImageFileTest, AlphaImageOfAnotherSizeIsIgnored) {
+    Png("door.png", 64, 64, 0xFF112233);
+    Png("_door.png", 32, 32, 0xFF000010);
+    ImagePtr image = LoadImageFile(mDir.Path("door.png"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->mWidth, 64);
+    EXPECT_EQ(image->GetBits()[0], 0xFF112233u);
+}
+
+TEST_F(LoadImageFileTest, AlphaOnlyImageTakesTheAlphaImageColour) {
+    Png("_glow.png", 3, 2, 0xFF3355A0);
+    ImagePtr image = LoadImageFile(mDir.Path("glow.png"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->mWidth, 3);
+    EXPECT_EQ(image->GetBits()[5], 0xA0FFFFFFu);
+    gAlphaImageColor = 0x102030;
+    image = LoadImageFile(mDir.Path("glow"));
+    gAlphaImageColor = 0xFFFFFF;
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetBits()[0], 0xA0102030u);
+    EXPECT_FALSE(LoadImageFile(mDir.Path("nothing.png")));
+}
+
+// ---- Reading from an archive ----
+
+TEST(ImageLibArchive, EveryReaderLoadsFromInsideAnArchive) {
+    TempDir dir;
+    ASSERT_TRUE(LoadJpeg2000Codec());
+    // Fixture files are made on disk, then packed under a folder name that exists nowhere on disk.
+    const auto pattern = Fixtures::Pattern(12, 10);
+    Fixtures::WriteBytes(dir.Path("a.tga"), Fixtures::Tga(12, 10, pattern));
+    Fixtures::WritePng(dir.Path("a.png"), 12, 10, {PNG_COLOR_TYPE_RGBA});
+    Fixtures::WriteJpegPattern(dir.Path("a.jpg"), 12, 10);
+    auto gif = GifOf(12, 10, 16);
+    Fixtures::WriteBytes(dir.Path("a.gif"), Fixtures::Gif(gif));
+    Fixtures::WriteJpeg2000(dir.Path("a.jp2"), 12, 10, true, 3);
+    Image alpha;
+    alpha.Allocate(12, 10);
+    std::fill(alpha.GetBits(), alpha.GetBits() + 120, 0xFF000077u);
+    WritePNGImage(dir.Path("alpha.png"), alpha);
+
+    const char* folder = "vell-archived-images";
+    std::vector<Vell::PakBuildEntry> entries;
+    auto add = [&](const std::string& name, const std::string& file) {
+        entries.push_back({std::string(folder) + "\\" + name, Fixtures::ReadBytes(dir.Path(file)), 0});
+    };
+    add("t.tga", "a.tga");
+    add("p.png", "a.png");
+    add("j.jpg", "a.jpg");
+    add("g.gif", "a.gif");
+    add("k.jp2", "a.jp2");
+    add("_p.png", "alpha.png");
+    Fixtures::WriteBytes(dir.Path("images.pak"), Vell::BuildPakArchive(entries));
+    ASSERT_TRUE(Vell::FindSharedPakInterface()->RegisterArchive(dir.Path("images.pak").c_str()));
+
+    const std::string base = std::string(folder) + "/";
+    ImagePtr tga = LoadImageFile(base + "T", false);  // any letter case, no extension
+    ASSERT_TRUE(tga);
+    EXPECT_EQ(Pixels(*tga), pattern);
+    ImagePtr png = LoadImageFile(base + "p.png");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->GetBits()[5], (pattern[5] & 0xFFFFFF) | 0x77000000);  // with the archived alpha image
+    ImagePtr jpg = GetJPEGImage(base + "j.jpg");
+    ASSERT_TRUE(jpg);
+    EXPECT_LE(MaxChannelDifference(jpg->GetBits()[0], Fixtures::Pattern(12, 10, false)[0]), 8);
+    ImagePtr gifImage = GetGIFImage(base + "g.gif");
+    ASSERT_TRUE(gifImage);
+    EXPECT_EQ(gifImage->GetBits()[7], Color(gif, gif.indices[7]));
+    ImagePtr j2k = GetJPEG2000Image(base + "k.jp2");
+    ASSERT_TRUE(j2k);
+    EXPECT_EQ(j2k->GetBits()[9], pattern[9] | 0xFF000000);
+}
