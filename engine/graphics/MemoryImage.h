@@ -40,7 +40,9 @@ public:
     size_t mNativeCount = 0;                      // 256 for a palette image, else width x height
     std::unique_ptr<uint8_t[]> mRLAlphaData;
     std::unique_ptr<uint8_t[]> mRLAdditiveData;
-    bool mBitsChanged = false; // the pixels changed since the alpha flags were last computed
+    // The alpha flags need recomputing. Drawing that keeps an opaque image opaque leaves it clear, so it does not
+    // say whether pixels changed: mBitsChangedCount does.
+    bool mBitsChanged = false;
     ImageHost* mApp = nullptr;
 
     MemoryImage();
@@ -76,6 +78,10 @@ public:
                                const Color& color, int drawMode, float tx, float ty, bool blend) override;
     void DrawTexturedTrianglesZ(Image* texture, const TexVertexZ (*triangles)[3], int count, const Rect& clip,
                                 const Color& color, int drawMode, float tx, float ty, bool blend) override;
+
+    // Filtered stretch of the fractional source rectangle onto destRect of this image (cut to the image); the
+    // colour and draw mode play no part. Sampling stays inside the source rectangle and the source image.
+    void StretchBltSmooth(Image* source, const RectD& srcRect, const Rect& destRect);
 
     // Operations MemoryImage adds, in slot order.
     virtual uint32_t* GetPremultipliedNativeData(const NativeDisplay* display);
