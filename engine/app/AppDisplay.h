@@ -8,6 +8,7 @@
 namespace Vell {
 
 class Image;
+class MemoryImage;
 class PlatformWindow;
 
 // Results of a display start.
@@ -39,6 +40,9 @@ public:
     virtual void SetPendingCursorPos(int x, int y) = 0;
     virtual void GetDrawnCursorPos(int& x, int& y) = 0;
     virtual void RestoreDisplayMode() {}
+    // Drops the 3-D textures of an image that goes away.
+    virtual void Remove3DData(MemoryImage* /*image*/) {}
+    virtual bool ReadTexturePieces(MemoryImage* /*image*/) { return false; }
     // Reads the screen back and writes it as a PNG file; false when it cannot.
     virtual bool WriteScreenshot(const std::string& /*path*/) { return false; }
 

@@ -199,7 +199,7 @@ bool VellAppBase::HandleQueuedInput() {
     if (!DemoPlaying()) {
         switch (kind) {
         case WM_TIMER:
-            mLastTimerTime = mClock->GetTime();
+            mLastTimerTime = ClockMillis();
             if (mRunning && !mCrashed && mWindow) {
                 int x = 0, y = 0;
                 mWindow->GetCursorPos(x, y);
