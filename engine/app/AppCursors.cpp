@@ -154,12 +154,14 @@ void VellAppBase::Set3DAcceleration(bool want3D, bool reinitialise) {
                    DDInterface::ResultToString(result) + " " + mDisplay->mErrorText);
         RestoreAndExit(1);
     }
+    ReinitialiseImages();
     mWidgetManager->SetScreenImage(mDisplay->GetScreenImage());
     mWidgetManager->MarkAllDirty();
 }
 
 int VellAppBase::InitDisplay() {
     PreDisplayInitHook();
+    ReleaseNativeImageData();
     const int result = mDisplay->Init(mWindow.get(), mIsPhysWindowed);
     if (result != RESULT_OK) return result;
     mRefreshRate = mDisplay->mRefreshRate;

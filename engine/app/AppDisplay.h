@@ -4,6 +4,7 @@
 #include "engine/display/DDInterface.h"
 #include "engine/foundation/Common.h"
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -33,6 +34,8 @@ public:
     virtual bool ReadTexturePieces(MemoryImage* /*image*/) { return false; }
     // Reads the screen back and writes it as a PNG file; false when it cannot.
     virtual bool WriteScreenshot(const std::string& /*path*/) { return false; }
+    // A new empty image that lives on this display (a software image on a display that draws nowhere).
+    virtual std::unique_ptr<MemoryImage> CreateImage();
 
     virtual Image* GetScreenImage() = 0;
     virtual int GetWidth() const = 0;   // presentation size

@@ -23,6 +23,8 @@ public:
         y = mDD.mCursorDrawnY;
     }
     void Remove3DData(MemoryImage* image) override { mDD.Remove3DData(image); }
+    bool WriteScreenshot(const std::string& path) override;
+    std::unique_ptr<MemoryImage> CreateImage() override;
     Image* GetScreenImage() override;
     int GetWidth() const override { return mDD.mPresentationRect.mWidth; }
     int GetHeight() const override { return mDD.mPresentationRect.mHeight; }

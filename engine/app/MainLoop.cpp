@@ -192,6 +192,7 @@ void VellAppBase::UpdateFrame() {
     // A minimised application keeps its clock and music going but does not update its widgets.
     if (!mMinimized && mWidgetManager->UpdateFrame()) ++mDirtyUpdateCount;
     if (mMusicInterface) mMusicInterface->Update();
+    CleanSharedImages();
 }
 
 void VellAppBase::UpdateFrameF(float fraction) {

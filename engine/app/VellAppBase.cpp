@@ -2,6 +2,7 @@
 #include "engine/app/VellAppBase.h"
 #include "engine/audio/MusicInterface.h"
 #include "engine/foundation/Common.h"
+#include "engine/foundation/PakInterface.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
@@ -75,6 +76,8 @@ VellAppBase::~VellAppBase() {
     }
     ProcessDeferredDeletes();
     mWidgetManager.reset();
+    // Display images go before their display.
+    DeleteSharedImages();
     mDisplay.reset();
     mMusicInterface.reset();
     mSoundManager.reset();
@@ -140,6 +143,8 @@ void VellAppBase::InitializeApplication() {
         std::error_code error;
         std::filesystem::current_path(mStartFolder, error);
     }
+    // Without the archive (or with a broken one) every file simply comes from the disk.
+    FindSharedPakInterface()->RegisterArchive("main.pak");
 
     mNotifyMessage = WM_REGISTERED_FIRST + 1;
     if (mOnlyAllowOneCopy) {

@@ -9,6 +9,8 @@
 #include "engine/display/DisplayHost.h"
 #include "engine/foundation/Buffer.h"
 #include "engine/graphics/ImageHost.h"
+#include "engine/graphics/Rect.h"
+#include "engine/graphics/SharedImage.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/PlatformWindow.h"
 #include "engine/platform/SettingsStore.h"
@@ -193,6 +195,23 @@ public:
     const NativeDisplay* GetNativeDisplay() const override { return &mNativeDisplay; }
     void SetSharedImagesPurge() override { mSharedImagesPurge = true; }
     size_t GetMemoryImageCount();
+    // Walks over every image: before a display start, to drop buffers, and after a display start.
+    void ReleaseNativeImageData();
+    void ReleaseDerivedImageData();
+    void ReinitialiseImages();
+
+    // ----- images on the display
+    // The decoded file as an image on the display; null when it cannot be decoded.
+    std::unique_ptr<MemoryImage> LoadImageFile(const std::string& fileName, bool analyse);
+    // The one shared image of a file name and variant (letter case does not matter). A new record loads the file,
+    // or for a name starting with '!' gets an empty image that the caller draws; the record may hold no image.
+    SharedImageHandle GetSharedImage(const std::string& fileName, const std::string& variant = std::string(),
+                                     bool* isNew = nullptr);
+    // Deletes the shared images nobody refers to any more (after every update, once a handle has let go).
+    void CleanSharedImages();
+    size_t GetSharedImageCount();
+    std::unique_ptr<MemoryImage> CopyImageRect(Image* source, const Rect& rect);
+    std::unique_ptr<MemoryImage> CopyImage(Image* source);
 
     // ----- services the application is given before start-up (tests and examples replace them)
     void SetWidgetManager(std::unique_ptr<WidgetHost> manager);
@@ -345,6 +364,8 @@ protected:
     void CountUpdateForTooFastDetector(std::uint32_t now);
     void DrawOrSleep(double budget, bool maySleep, bool& slept);
     CriticalSection& ImageLock();
+    std::unique_ptr<MemoryImage> NewDisplayImage();
+    void DeleteSharedImages();
     void CreateCursors();
     void DestroyCursors();
     void UpdateFocusState(bool muteHandled);
@@ -365,7 +386,10 @@ protected:
     std::set<MemoryImage*> mMemoryImages;
     CriticalSection mImageLockWithoutDisplay;
     NativeDisplay mNativeDisplay = NativeDisplay::Make888();
-    bool mSharedImagesPurge = false;
+    // Keyed by (file name, variant), both upper case. Records never move, so handles may point at them.
+    std::map<std::pair<std::string, std::string>, SharedImage> mSharedImages;
+    // Raised by handles on any thread; the main thread's purge clears it.
+    std::atomic<bool> mSharedImagesPurge{false};
     std::thread mLoadingThread;
     std::thread mCursorThread;
 };
