@@ -160,6 +160,8 @@ public:
     void ClearKeyStates();
     void TakeScreenshot();
     bool IsScreenSaverMode() const { return mIsScreenSaver; }
+    // In screen-saver mode: sees each message before the window procedure; true when it handled it (result set).
+    bool ScreenSaverFilter(const WindowMessage& message, std::intptr_t& result);
 
     // ----- settings, command line, files (synchronised with demos)
     bool RegistryWrite(const std::string& valueName, const std::uint8_t data[4]);
@@ -341,6 +343,15 @@ public:
     std::uint32_t mLastTimerTime = 0;
     std::uint32_t mNotifyMessage = 0;
     bool mShowOverlay = false;
+    // Screen-saver filter: the pointer position it started from, the moves counted since, and whether it is
+    // closing the program (it then lets everything through).
+    bool mSaverFirstMessageSeen = false;
+    int mSaverCursorX = 0;
+    int mSaverCursorY = 0;
+    int mSaverMoveCount = 0;
+    bool mSaverClosing = false;
+    bool mSaverMonitorPowerSeen = false;
+    std::uint32_t mSaverMonitorPowerTime = 0;
     int mOverlayKind = 0;
 
     // ----- demo

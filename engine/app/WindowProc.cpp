@@ -125,6 +125,7 @@ void VellAppBase::CreateMainWindow() {
 
 std::intptr_t VellAppBase::AppWindowProc(const WindowMessage& message) {
     const std::uint32_t kind = message.mMessage;
+    if (std::intptr_t result = 0; mIsScreenSaver && ScreenSaverFilter(message, result)) return result;
     if (mNotifyMessage != 0 && kind == mNotifyMessage) {
         OnInstanceNotify(message.mWParam, message.mLParam);
         return 0;
