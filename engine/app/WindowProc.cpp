@@ -118,6 +118,7 @@ void VellAppBase::CreateMainWindow() {
     } else if (wasActive != mActive) {
         UpdateFocusState();
     }
+    ReinitialiseImages();
     mWidgetManager->SetScreenImage(mDisplay->GetScreenImage());
     mWidgetManager->MarkAllDirty();
     mWindow->SetTimer(100, mFrameTime);
