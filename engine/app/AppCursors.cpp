@@ -167,7 +167,8 @@ int VellAppBase::InitDisplay() {
     mLetterboxHeight = mDisplay->GetHeight();
     mLetterboxX = (mWidth - mLetterboxWidth) / 2;
     mLetterboxY = (mHeight - mLetterboxHeight) / 2;
-    mWidgetManager->Resize(mLetterboxX, mLetterboxY, mLetterboxWidth, mLetterboxHeight);
+    mWidgetManager->Resize(Rect(0, 0, mDisplay->GetWidth(), mDisplay->GetHeight()),
+                           Rect(mLetterboxX, mLetterboxY, mLetterboxWidth, mLetterboxHeight));
     PostDisplayInitHook();
     return RESULT_OK;
 }
