@@ -1,5 +1,6 @@
 #pragma once
-// The readers take file names, so each fuzz input is written to a file of this process's own first.
+// The readers take file names, so each fuzz input is written to a file of this process's own first, in memory-backed
+// storage where the system has it: a disk round trip per input would cut the fuzzer's speed several times over.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -12,9 +13,10 @@ namespace Vell::Fuzz {
 inline const std::string& WriteInput(const uint8_t* data, size_t size) {
     static const std::string path = [] {
         std::random_device rd;
-        return (std::filesystem::temp_directory_path() /
-                ("vell_fuzz_" + std::to_string(rd()) + std::to_string(rd())))
-            .string();
+        std::error_code ec;
+        std::filesystem::path dir = "/dev/shm";
+        if (!std::filesystem::is_directory(dir, ec)) dir = std::filesystem::temp_directory_path();
+        return (dir / ("vell_fuzz_" + std::to_string(rd()) + std::to_string(rd()))).string();
     }();
     static const struct Cleanup {
         ~Cleanup() {

@@ -91,30 +91,53 @@ template <class P> struct RunBlitter {
   }
 };
 
-// Walks each source row in runs; dest(i) gives the destination column of the row's i-th pixel.
-template <class P>
-void RunLengthBlt(const RasterTarget& t, const NativeSource& src, const uint8_t* runs, int x, int y,
-                  const Rect& srcRect, const Colourise& col, bool mirror) {
+// Walks each source row in runs: clear runs are skipped whole, opaque runs copied (or tinted), partial runs blended.
+template <class P, bool White>
+void RunLengthRows(const RasterTarget& t, const NativeSource& src, const uint8_t* runs, int x, int y,
+                   const Rect& srcRect, const Colourise& col, bool mirror) {
   const RunBlitter<P> blit{t, col, t.pairMask == 0x03E07C1F ? 0x7C1Fu : 0xF81Fu};
   const bool opaqueColour = col.a == 255;
   for (int j = 0; j < srcRect.mHeight; ++j) {
     const int sy = srcRect.mY + j;
+    const size_t rowStart = size_t(sy) * size_t(src.width) + size_t(srcRect.mX);
+    const uint8_t* runRow = runs + rowStart;
+    const uint32_t* nativeRow = src.indices ? nullptr : src.native + rowStart;
+    const uint8_t* indexRow = src.indices ? src.indices + rowStart : nullptr;
+    auto native = [&](int i) { return nativeRow ? nativeRow[i] : src.native[indexRow[i]]; };
     P* row = t.Row<P>(y + j);
+    // Mirrored rows are written from the right: source pixel i lands at dest[-i].
+    P* dest = mirror ? row + x + srcRect.mWidth - 1 : row + x;
+    const int step = mirror ? -1 : 1;
     int i = 0;
     while (i < srcRect.mWidth) {
-      const int sx = srcRect.mX + i;
-      const int run = std::max(1, std::min<int>(runs[size_t(sy) * size_t(src.width) + size_t(sx)], srcRect.mWidth - i));
-      const uint32_t first = src.At(sx, sy) >> 24;
-      if (first != 0) {
+      const int run = std::max(1, std::min<int>(runRow[i], srcRect.mWidth - i));
+      const uint32_t first = native(i) >> 24;
+      if (first == 255 && opaqueColour) {
         for (int r = i; r < i + run; ++r) {
-          const uint32_t n = src.At(srcRect.mX + r, sy);
-          P& d = row[mirror ? x + srcRect.mWidth - 1 - r : x + r];
-          d = first == 255 && opaqueColour ? blit.Opaque(d, n) : blit.Blend(d, n);
+          P& d = dest[r * step];
+          if constexpr (White)
+            d = P(native(r));
+          else
+            d = blit.Opaque(d, native(r));
+        }
+      } else if (first != 0) {
+        for (int r = i; r < i + run; ++r) {
+          P& d = dest[r * step];
+          d = blit.Blend(d, native(r));
         }
       }
       i += run;
     }
   }
+}
+
+template <class P>
+void RunLengthBlt(const RasterTarget& t, const NativeSource& src, const uint8_t* runs, int x, int y,
+                  const Rect& srcRect, const Colourise& col, bool mirror) {
+  if (col.white)
+    RunLengthRows<P, true>(t, src, runs, x, y, srcRect, col, mirror);
+  else
+    RunLengthRows<P, false>(t, src, runs, x, y, srcRect, col, mirror);
 }
 
 template <class P>
@@ -133,22 +156,38 @@ template <class P>
 void AdditiveBlt(const RasterTarget& t, const NativeSource& src, const uint8_t* runs, int x, int y,
                  const Rect& srcRect, const Colourise& col, bool mirror) {
   const uint32_t colourBits = t.mask[0] | t.mask[1] | t.mask[2];
+  // 8-bit channels at byte positions saturate with a carry trick instead of the clamp tables.
+  const bool byteLanes = sizeof(P) == 4 && col.white && t.mask[0] == 0xFF0000 && t.mask[1] == 0xFF00 &&
+                         t.mask[2] == 0xFF;
   for (int j = 0; j < srcRect.mHeight; ++j) {
     const int sy = srcRect.mY + j;
+    const size_t rowStart = size_t(sy) * size_t(src.width) + size_t(srcRect.mX);
+    const uint8_t* runRow = runs + rowStart;
+    const uint32_t* nativeRow = src.indices ? nullptr : src.native + rowStart;
+    const uint8_t* indexRow = src.indices ? src.indices + rowStart : nullptr;
+    auto native = [&](int i) { return nativeRow ? nativeRow[i] : src.native[indexRow[i]]; };
     P* row = t.Row<P>(y + j);
+    P* dest = mirror ? row + x + srcRect.mWidth - 1 : row + x;
+    const int step = mirror ? -1 : 1;
     int i = 0;
     while (i < srcRect.mWidth) {
-      const int sx = srcRect.mX + i;
-      const int run = std::max(1, std::min<int>(runs[size_t(sy) * size_t(src.width) + size_t(sx)], srcRect.mWidth - i));
-      if (src.At(sx, sy) & colourBits) {
+      const int run = std::max(1, std::min<int>(runRow[i], srcRect.mWidth - i));
+      if (native(i) & colourBits) {
         for (int r = i; r < i + run; ++r) {
-          const uint32_t n = src.At(srcRect.mX + r, sy);
+          const uint32_t n = native(r);
+          P& d = dest[r * step];
+          if (byteLanes) {
+            const uint32_t rb = (uint32_t(d) & 0xFF00FF) + (n & 0xFF00FF);
+            const uint32_t g = (uint32_t(d) & 0xFF00) + (n & 0xFF00);
+            const uint32_t rbCarry = rb & 0x1000100, gCarry = g & 0x10000;
+            d = P(((rb | (rbCarry - (rbCarry >> 8))) & 0xFF00FF) | ((g | (gCarry - (gCarry >> 8))) & 0xFF00));
+            continue;
+          }
           uint32_t add[3];
           for (int c = 0; c < 3; ++c) {
             const uint32_t field = (n & t.mask[c]) >> t.shift[c];
             add[c] = col.white ? field : (col.k[c] * field) / 256;
           }
-          P& d = row[mirror ? x + srcRect.mWidth - 1 - r : x + r];
           d = P(t.AddClamped(d, add));
         }
       }

@@ -40,6 +40,12 @@ DDInterface::DDInterface(DisplayHost* app) : mApp(app) { DDImage::SetDefaultDisp
 
 DDInterface::~DDInterface() {
   ReleaseAll();
+  {
+    // Images that outlive the display keep their pixels but forget it, so that they never reach a freed display.
+    std::lock_guard<CriticalSection> guard(mLock);
+    for (DDImage* image : mDDImageSet) image->mDDInterface = nullptr;
+    mDDImageSet.clear();
+  }
   mErrorString.clear();
   if (DDImage::GetDefaultDisplay() == this) DDImage::SetDefaultDisplay(nullptr);
 }

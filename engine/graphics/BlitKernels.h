@@ -83,7 +83,7 @@ inline __m128i MulShift(__m128i x, __m128i y) { return _mm_srli_epi16(_mm_mullo_
 // Short runs are copied inline; a library call costs more than the copy.
 inline void CopySpan(uint32_t* d, const uint32_t* s, int n) {
     if (n >= 64) {
-        std::memcpy(d, s, static_cast<size_t>(n) * sizeof(uint32_t));
+        std::memmove(d, s, static_cast<size_t>(n) * sizeof(uint32_t)); // an image may be drawn onto itself
         return;
     }
     int i = 0;
@@ -95,12 +95,37 @@ inline void CopySpan(uint32_t* d, const uint32_t* s, int n) {
         d[i] = s[i];
 }
 
+#if defined(__SSE2__)
+// (d * (256 - a) >> 8) + (s * a >> 8) on four pixels, alpha forced to 255.
+inline __m128i BlendOpaqueQuad(__m128i sp, __m128i dp) {
+    using namespace Sse;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k256 = _mm_set1_epi16(256);
+    const __m128i sLo = _mm_unpacklo_epi8(sp, zero), sHi = _mm_unpackhi_epi8(sp, zero);
+    const __m128i dLo = _mm_unpacklo_epi8(dp, zero), dHi = _mm_unpackhi_epi8(dp, zero);
+    const __m128i aLo = AlphaLanes(sLo), aHi = AlphaLanes(sHi);
+    const __m128i rLo = _mm_add_epi16(MulShift(dLo, _mm_sub_epi16(k256, aLo)), MulShift(sLo, aLo));
+    const __m128i rHi = _mm_add_epi16(MulShift(dHi, _mm_sub_epi16(k256, aHi)), MulShift(sHi, aHi));
+    return _mm_or_si128(_mm_packus_epi16(rLo, rHi), _mm_set1_epi32(static_cast<int>(0xFF000000)));
+}
+#endif
+
+// A run of partial alpha only (1 to 254): the blend needs no test for copying or keeping.
+inline void BlendPartialSpan(uint32_t* d, const uint32_t* s, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4)
+        Sse::Store(d + i, BlendOpaqueQuad(Sse::Load(s + i), Sse::Load(d + i)));
+#endif
+    for (; i < n; ++i)
+        d[i] = PixelBlend::OverOpaque(d[i], s[i], s[i] >> 24);
+}
+
 inline void BlendOpaqueSpan(uint32_t* d, const uint32_t* s, int n) {
     int i = 0;
 #if defined(__SSE2__)
     using namespace Sse;
     const __m128i zero = _mm_setzero_si128();
-    const __m128i k256 = _mm_set1_epi16(256);
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000));
     for (; i + 4 <= n; i += 4) {
         const __m128i sp = Load(s + i);
@@ -113,13 +138,7 @@ inline void BlendOpaqueSpan(uint32_t* d, const uint32_t* s, int n) {
         }
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
             continue;
-        const __m128i dp = Load(d + i);
-        const __m128i sLo = _mm_unpacklo_epi8(sp, zero), sHi = _mm_unpackhi_epi8(sp, zero);
-        const __m128i dLo = _mm_unpacklo_epi8(dp, zero), dHi = _mm_unpackhi_epi8(dp, zero);
-        const __m128i aLo = AlphaLanes(sLo), aHi = AlphaLanes(sHi);
-        const __m128i rLo = _mm_add_epi16(MulShift(dLo, _mm_sub_epi16(k256, aLo)), MulShift(sLo, aLo));
-        const __m128i rHi = _mm_add_epi16(MulShift(dHi, _mm_sub_epi16(k256, aHi)), MulShift(sHi, aHi));
-        const __m128i blended = _mm_or_si128(_mm_packus_epi16(rLo, rHi), opaque);
+        const __m128i blended = BlendOpaqueQuad(sp, Load(d + i));
         const __m128i isOpaque = _mm_cmpeq_epi32(_mm_and_si128(sp, opaque), opaque);
         Store(d + i, _mm_or_si128(_mm_and_si128(isOpaque, sp), _mm_andnot_si128(isOpaque, blended)));
     }

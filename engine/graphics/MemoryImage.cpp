@@ -221,10 +221,12 @@ void MemoryImage::DropPixelCopy() {
         }
         return;
     }
-    if (!mBits && !IsPalettised())
+    // The ARGB copy may go only once a native copy can stand in for it; a display whose layout is not known yet
+    // would turn every colour to black.
+    const NativeDisplay* display = mApp->GetNativeDisplay();
+    if ((!mBits && !IsPalettised()) || display == nullptr || display->mRGBBits == 0)
         return;
-    // The ARGB copy may go only once the native copy can stand in for it.
-    if (GetPremultipliedNativeData(mApp->GetNativeDisplay()) == nullptr)
+    if (GetPremultipliedNativeData(display) == nullptr)
         return;
     mBits.reset();
     if (mD3DData != nullptr)

@@ -40,7 +40,9 @@ public:
     size_t mNativeCount = 0;                      // 256 for a palette image, else width x height
     std::unique_ptr<uint8_t[]> mRLAlphaData;
     std::unique_ptr<uint8_t[]> mRLAdditiveData;
-    bool mBitsChanged = false; // the pixels changed since the alpha flags were last computed
+    // The alpha flags need recomputing. Drawing that keeps an opaque image opaque leaves it clear, so it does not
+    // say whether pixels changed: mBitsChangedCount does.
+    bool mBitsChanged = false;
     ImageHost* mApp = nullptr;
 
     MemoryImage();

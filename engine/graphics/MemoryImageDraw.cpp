@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
+#include <typeinfo>
 
 #include "engine/graphics/BlitKernels.h"
 #include "engine/graphics/ImageHost.h"
@@ -64,6 +64,13 @@ constexpr int kShortRun = 8;
 // Opaque destination, no colourisation, ARGB source: long opaque runs are copied whole and long clear runs
 // skipped; partial runs and stretches of short runs go through the branch-free span kernel.
 void BlitOpaqueDest(const BlitArea& area, const ArgbSource& src, const uint8_t* runs, int runPitch) {
+    // Rows of small sprites hold few runs worth a branch; the kernel's own tests on groups of four serve better.
+    if (area.mWidth < 4 * kShortRun) {
+        for (int y = 0; y < area.mHeight; ++y)
+            BlitKernels::BlendOpaqueSpan(area.mDest + static_cast<size_t>(y) * area.mDestPitch,
+                                         src.Row(area.mSrcY + y, area.mSrcX).mRow, area.mWidth);
+        return;
+    }
     for (int y = 0; y < area.mHeight; ++y) {
         uint32_t* d = area.mDest + static_cast<size_t>(y) * area.mDestPitch;
         const uint32_t* s = src.Row(area.mSrcY + y, area.mSrcX).mRow;
@@ -77,7 +84,7 @@ void BlitOpaqueDest(const BlitArea& area, const ArgbSource& src, const uint8_t* 
             else if (a == 255)
                 BlitKernels::CopySpan(d + x, s + x, n);
             else if (a != 0)
-                BlitKernels::BlendOpaqueSpan(d + x, s + x, n);
+                BlitKernels::BlendPartialSpan(d + x, s + x, n);
             x += n;
         }
     }
@@ -107,10 +114,9 @@ void BlitColorisedOpaqueDest(const BlitArea& area, const ArgbSource& src, const 
     }
 }
 
-// Opaque destination, no colourisation: walk the source's alpha runs, copying opaque runs whole and skipping
-// clear ones.
-template <typename Source>
-void BlitOpaqueDest(const BlitArea& area, const Source& src, const uint8_t* runs, int runPitch) {
+// Opaque destination, no colourisation, palette source: walk the source's alpha runs, copying opaque runs whole
+// and skipping clear ones.
+void BlitOpaqueDest(const BlitArea& area, const PaletteSource& src, const uint8_t* runs, int runPitch) {
     for (int y = 0; y < area.mHeight; ++y) {
         uint32_t* d = area.mDest + static_cast<size_t>(y) * area.mDestPitch;
         const auto s = src.Row(area.mSrcY + y, area.mSrcX);
@@ -120,12 +126,8 @@ void BlitOpaqueDest(const BlitArea& area, const Source& src, const uint8_t* runs
             const int n = std::min<int>(run[x], area.mWidth - x);
             const uint32_t a = s[x] >> 24;
             if (a == 255) {
-                if constexpr (std::is_same_v<Source, ArgbSource>) {
-                    std::memcpy(d + x, &s.mRow[x], static_cast<size_t>(n) * sizeof(uint32_t));
-                } else {
-                    for (int i = x; i < x + n; ++i)
-                        d[i] = s[i];
-                }
+                for (int i = x; i < x + n; ++i)
+                    d[i] = s[i];
             } else if (a != 0) {
                 for (int i = x; i < x + n; ++i)
                     d[i] = OverOpaque(d[i], s[i], s[i] >> 24);
@@ -302,10 +304,12 @@ void MemoryImage::FillRect(const Rect& rect, const Color& colorIn, int) {
 void MemoryImage::ClearRect(const Rect& rect) {
     const Rect r = rect.Intersection(Rect(0, 0, mWidth, mHeight));
     uint32_t* bits = r.IsEmpty() ? nullptr : GetPixels();
-    if (bits != nullptr) {
-        for (int y = r.mY; y < r.mY + r.mHeight; ++y)
-            std::fill_n(bits + static_cast<size_t>(y) * mWidth + r.mX, r.mWidth, 0u);
+    if (bits == nullptr) {
+        MarkPixelsChangedOpaqueKept(IsKnownOpaque());
+        return;
     }
+    for (int y = r.mY; y < r.mY + r.mHeight; ++y)
+        std::fill_n(bits + static_cast<size_t>(y) * mWidth + r.mX, r.mWidth, 0u);
     // The cleared pixels are transparent: the alpha flags are stale now, and only a new analysis makes them current.
     MarkPixelsChanged();
 }
@@ -483,7 +487,9 @@ void MemoryImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Co
     if (source == nullptr)
         return;
     source->mDrawnFrom = true;
-    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+    // Thousands of sprites a frame come through here: the exact-type test is cheaper than walking the hierarchy.
+    MemoryImage* src = typeid(*source) == typeid(MemoryImage) ? static_cast<MemoryImage*>(source)
+                                                              : dynamic_cast<MemoryImage*>(source);
     if (src == nullptr || (drawMode != DRAWMODE_NORMAL && drawMode != DRAWMODE_ADDITIVE))
         return;
     // The source rectangle must lie inside the source image, on every side.

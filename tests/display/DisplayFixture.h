@@ -51,6 +51,7 @@ protected:
 
   // Starts a windowed display on a desktop of the given depth (and 16-bit layout).
   DisplayResult Start(int depth = 32, bool windowed = true, SurfaceFormat format = kFormatX8R8G8B8) {
+    mDisplay.reset();  // a full-screen display puts the desktop back when it goes
     SurfaceMachine::Get().SetDesktop({1024, 768, depth});
     if (depth == 16) SurfaceMachine::Get().SetHighColorFormat(format.bitsPerPixel == 16 ? format : kFormatR5G6B5);
     mDisplay = std::make_unique<DDInterface>(&mApp);

@@ -1,13 +1,13 @@
 #pragma once
-// A private folder of fixture files for one test, removed with it, and the same files packed into archives.
-#include "engine/foundation/PakBuilder.h"
+// A private folder of fixture files for one test, removed with it, and the same files packed into archives by the
+// archive tool.
 #include "engine/foundation/PakInterface.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-#include <vector>
 
 namespace Vell::Test {
 
@@ -32,16 +32,18 @@ public:
         std::ofstream(p, std::ios::binary) << bytes;
         return p.string();
     }
-    // Packs the bytes into an archive of their own, registers it with the process-wide file layer and returns the
-    // name to open them by; nothing of that name exists on disk.
-    std::string Pack(const std::string& name, const std::string& bytes) const {
+    // Packs the bytes into an archive of their own with the archive tool, registers it with the process-wide file
+    // layer and returns the name to open them by; nothing of that name exists on disk. "" when that fails.
+    std::string Pack(const std::string& name, const std::string& bytes) {
         std::string folder = mDir.filename().string();
-        PakBuildEntry entry{folder + "\\" + name, std::vector<uint8_t>(bytes.begin(), bytes.end()), 0};
-        std::vector<uint8_t> archive = BuildPakArchive({entry});
-        std::filesystem::path pak = mDir / (name + ".pak");
-        std::ofstream(pak, std::ios::binary)
-            .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
-        if (!FindSharedPakInterface()->RegisterArchive(pak.string().c_str())) return std::string();
+        std::string n = std::to_string(mPacked++);
+        std::filesystem::path source = mDir / ("pack" + n);
+        std::filesystem::create_directories(source / folder);
+        std::ofstream(source / folder / name, std::ios::binary) << bytes;
+        std::string pak = (mDir / ("pack" + n + ".pak")).string();
+        std::string command = "\"" VELL_PAKTOOL "\" build \"" + source.string() + "\" \"" + pak + "\" 2>/dev/null";
+        if (std::system(command.c_str()) != 0) return std::string();
+        if (!FindSharedPakInterface()->RegisterArchive(pak.c_str())) return std::string();
         return folder + "/" + name;
     }
     std::string Path(const std::string& name) const { return (mDir / name).string(); }
@@ -49,6 +51,7 @@ public:
 
 private:
     std::filesystem::path mDir;
+    int mPacked = 0;
 };
 
 } // namespace Vell::Test

@@ -196,6 +196,15 @@ TEST_F(MemoryImageTest, DroppedPixelCopyComesBackFromTheNativeCopy) {
     EXPECT_EQ(img.mBits, nullptr);
 }
 
+TEST_F(MemoryImageTest, DropPixelCopyKeepsPixelsWhileTheDisplayLayoutIsUnknown) {
+    mHost.mDisplay = NativeDisplay();
+    MemoryImage img;
+    Set(img, {0xFF102030}, 1);
+    img.DropPixelCopy();
+    EXPECT_NE(img.mBits, nullptr);
+    EXPECT_EQ(Pixels(img)[0], 0xFF102030u);
+}
+
 TEST_F(MemoryImageTest, DropPixelCopyIn3DModeKeepsPixelsWithout3DData) {
     mHost.mIs3D = true;
     MemoryImage img;

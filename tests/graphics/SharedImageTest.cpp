@@ -25,7 +25,8 @@ TEST_F(SharedImageHandleTest, CountsAndPurgeFlagTable) {
         EXPECT_EQ(mHost.mPurgeCount, 0);
         SharedImageHandle c;
         c = a;
-        c = c; // self-assignment keeps the reference
+        SharedImageHandle& same = c;
+        c = same; // self-assignment keeps the reference
         EXPECT_EQ(record.mRefCount, 2);
         EXPECT_EQ(mHost.mPurgeCount, 0);
     }

@@ -1,0 +1,81 @@
+// The vectorised spans must give exactly the scalar rules for every alpha, at every position in a group of four.
+#include <random>
+#include <vector>
+
+#include "engine/graphics/MemoryImage.h"
+#include "tests/graphics/GraphicsTestHost.h"
+#include "tests/graphics/ScalarReference.h"
+
+using namespace Vell;
+
+namespace {
+
+constexpr int kW = 259; // not a multiple of four: the scalar tail runs too
+constexpr int kH = 24;
+
+class BlitKernelTest : public GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        std::mt19937 rng(7);
+        mSrc.resize(kW * kH);
+        mDest.resize(kW * kH);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                // Every alpha along a row, in runs of every length class; extreme channels on some rows.
+                const uint32_t runs = (x / 9 % 2) * 255;
+                const uint32_t a = y < 8 ? static_cast<uint32_t>(x % 256) : (rng() % 3 == 0 ? rng() % 256 : runs);
+                const uint32_t rgb = y % 4 == 0 ? 0xFFFFFF : (y % 4 == 1 ? 0x000000 : rng() & 0xFFFFFF);
+                mSrc[y * kW + x] = a << 24 | rgb;
+                mDest[y * kW + x] = 0xFF000000 | (y % 3 == 0 ? 0xFFFFFF : rng() & 0xFFFFFF);
+            }
+    }
+
+    // Draws with ours and the reference on an opaque, analysed destination.
+    void Check(const Color& c, int mode) {
+        MemoryImage src, dest;
+        ASSERT_TRUE(src.SetPixels(mSrc.data(), kW, kH, true));
+        ASSERT_TRUE(dest.SetPixels(mDest.data(), kW, kH, true));
+        dest.Blt(&src, 0, 0, Rect(0, 0, kW, kH), c, mode);
+        Reference::Pixels ref{kW, kH, mDest};
+        const Reference::Pixels s{kW, kH, mSrc};
+        if (mode == 0)
+            Reference::BltNormal(ref, s, 0, 0, 0, 0, kW, kH, c.mRed, c.mGreen, c.mBlue, c.mAlpha, true);
+        else
+            Reference::BltAdditive(ref, s, 0, 0, 0, 0, kW, kH, c.mRed, c.mGreen, c.mBlue, c.mAlpha, src.mHasAlpha);
+        const uint32_t* ours = dest.GetPixels();
+        for (size_t i = 0; i < ref.p.size(); ++i)
+            ASSERT_EQ(ours[i], ref.p[i]) << "pixel " << i % kW << "," << i / kW << " mode " << mode;
+    }
+
+    std::vector<uint32_t> mSrc, mDest;
+};
+
+} // namespace
+
+TEST_F(BlitKernelTest, NormalAndAdditiveMatchTheRulesForEveryAlpha) {
+    const Color colors[] = {Color::White, Color(255, 255, 255, 160), Color(200, 100, 0, 255), Color(1, 255, 77, 3),
+                            Color(0, 0, 0, 0)};
+    for (const Color& c : colors)
+        for (int mode : {0, 1})
+            Check(c, mode);
+}
+
+TEST_F(BlitKernelTest, OpaqueSourceAddsWithoutAlphaWeighting) {
+    for (uint32_t& p : mSrc)
+        p |= 0xFF000000;
+    Check(Color::White, 1);
+    Check(Color(90, 180, 255, 200), 1);
+}
+
+TEST_F(BlitKernelTest, TranslucentFillMatchesTheRuleForEveryAlpha) {
+    for (int a = 0; a < 256; ++a) {
+        MemoryImage dest;
+        ASSERT_TRUE(dest.SetPixels(mDest.data(), kW, kH, true));
+        const Color c(37, 250, 128, a);
+        dest.FillRect(Rect(1, 2, kW - 2, 5), c, 0);
+        Reference::Pixels ref{kW, kH, mDest};
+        Reference::FillRect(ref, 1, 2, kW - 2, 5, c.mRed, c.mGreen, c.mBlue, c.mAlpha);
+        ASSERT_EQ(std::vector<uint32_t>(dest.GetPixels(), dest.GetPixels() + kW * kH), ref.p) << "alpha " << a;
+    }
+}
