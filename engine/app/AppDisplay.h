@@ -1,6 +1,7 @@
 #pragma once
 // What the application needs of its display: start it on a window, present frames, carry the software cursor, and
 // the lock that guards images. The display back end implements it; NullDisplay draws nowhere.
+#include "engine/display/DisplayResult.h"
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -9,18 +10,6 @@ namespace Vell {
 
 class Image;
 class PlatformWindow;
-
-// Results of a display start.
-enum DisplayResult {
-    RESULT_OK = 0,
-    RESULT_FAIL = 1,
-    RESULT_DD_CREATE_FAIL = 2,
-    RESULT_SURFACE_FAIL = 3,
-    RESULT_EXCLUSIVE_FAIL = 4,
-    RESULT_DISPCHANGE_FAIL = 5,
-    RESULT_INVALID_COLORDEPTH = 6,
-    RESULT_3D_FAIL = 7,
-};
 
 class AppDisplay {
 public:
