@@ -5,10 +5,8 @@
 //   widgets_demo --seconds N   closes by itself after N seconds
 #include "engine/app/VellAppBase.h"
 #include "engine/audio/SoundManager.h"
-#include "engine/display/DDImage.h"
-#include "engine/display/DDInterface.h"
 #include "engine/graphics/Graphics.h"
-#include "engine/graphics/ImageHost.h"
+#include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/SysFont.h"
 #include "engine/widgets/ButtonWidget.h"
 #include "engine/widgets/Dialog.h"
@@ -26,46 +24,29 @@ using namespace Vell;
 
 namespace {
 
-// Images build their native copies in the display's layout.
-class DemoImageHost : public StandaloneImageHost {
+// Shows the software screen image in the window.
+class WindowDisplay final : public AppDisplay {
 public:
-    const NativeDisplay* GetNativeDisplay() const override { return mDisplay ? mDisplay : &mDisplay888; }
-    const NativeDisplay* mDisplay = nullptr;
-    NativeDisplay mDisplay888 = NativeDisplay::Make888();
-};
-
-// The application's view of the surface display.
-class DemoDisplay : public AppDisplay {
-public:
-    explicit DemoDisplay(DemoImageHost* host) : mDisplay(&mHost) {
-        mHost.mWidth = 800;
-        mHost.mHeight = 600;
-        mHost.mImageHost = host;
-        host->mDisplay = &mDisplay;
+    explicit WindowDisplay(MemoryImage* screen) : mScreen(screen) {}
+    int Init(PlatformWindow* window, bool) override {
+        mWindow = window;
+        return window != nullptr ? RESULT_OK : RESULT_FAIL;
     }
-    int Init(PlatformWindow* window, bool windowed) override {
-        return mDisplay.Init(window ? window->GetNativeWindow() : nullptr, windowed);
+    bool Redraw() override {
+        std::lock_guard<std::recursive_mutex> lock(GetLock());
+        return mWindow != nullptr && mWindow->PresentPixels(mScreen->GetPixels(), 800, 600, 800);
     }
-    bool Redraw() override { return mDisplay.Redraw(); }
-    bool SetCursorImage(Image* image) override { return mDisplay.SetCursorImage(image); }
-    void SetCursorPos(int x, int y) override {
-        mX = x;
-        mY = y;
-        mDisplay.SetCursorPos(x, y);
-    }
-    void SetPendingCursorPos(int x, int y) override { SetCursorPos(x, y); }
-    void GetDrawnCursorPos(int& x, int& y) override {
-        x = mX;
-        y = mY;
-    }
-    Image* GetScreenImage() override { return mDisplay.GetScreenImage(); }
+    bool SetCursorImage(Image*) override { return false; }
+    void SetCursorPos(int, int) override {}
+    void SetPendingCursorPos(int, int) override {}
+    void GetDrawnCursorPos(int& x, int& y) override { x = y = 0; }
+    Image* GetScreenImage() override { return mScreen; }
     int GetWidth() const override { return 800; }
     int GetHeight() const override { return 600; }
 
 private:
-    DisplayHost mHost;
-    DDInterface mDisplay;
-    int mX = 0, mY = 0;
+    MemoryImage* mScreen;
+    PlatformWindow* mWindow = nullptr;
 };
 
 // The opaque background with captions and a status line.
@@ -106,6 +87,12 @@ public:
     enum { DIALOG_QUESTION = 7, DIALOG_INFO = 8 };
 
     int mStopAfterUpdates = -1;
+
+    void PreWindowHook() override {
+        mScreen = std::make_unique<MemoryImage>();
+        mScreen->Create(800, 600);
+        SetDisplay(std::make_unique<WindowDisplay>(mScreen.get()));
+    }
 
     void Build() {
         mPanel.Resize(0, 0, 800, 600);
@@ -238,13 +225,12 @@ private:
     std::unique_ptr<ScrollbarWidget> mValueBar, mTallBar, mListBar;
     std::unique_ptr<ListWidget> mNames, mNumbers;
     std::unique_ptr<EditWidget> mEdit, mPassword;
+    std::unique_ptr<MemoryImage> mScreen;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    DemoImageHost host;
-    ImageHost::SetCurrent(&host);
     int seconds = -1;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atoi(argv[i + 1]);
@@ -256,7 +242,6 @@ int main(int argc, char** argv) {
     app->mHeight = 600;
     app->mOnlyAllowOneCopy = false;
     app->mAutoStartLoadingThread = false;
-    app->SetDisplay(std::make_unique<DemoDisplay>(&host));
     app->SetSoundManager(std::make_unique<NullSoundManager>());
     app->InitializeApplication();
     if (app->mShutdown) return 1;
@@ -265,6 +250,5 @@ int main(int argc, char** argv) {
     app->RunApplication();
     app->Teardown();
     app.reset();
-    ImageHost::SetCurrent(nullptr);
     return 0;
 }

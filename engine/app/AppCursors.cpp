@@ -134,7 +134,7 @@ void VellAppBase::SwitchScreenMode(bool windowed, bool want3D, bool force) {
     mWindow->Show(true);
     mWindow->Raise();
     if (mSoundManager) mSoundManager->SetNormalCooperativeLevel(mWindow->GetHandle(), windowed);
-    mLastRedrawTime = mClock->GetTime();
+    mLastRedrawTime = ClockMillis();
 }
 
 void VellAppBase::SetWindowedMode(bool windowed) { SwitchScreenMode(windowed, Is3DAccelerated(), false); }
@@ -173,16 +173,29 @@ int VellAppBase::InitDisplay() {
     return RESULT_OK;
 }
 
+// Images register from the loading thread while the main thread draws: the set lives under the display's lock.
+std::recursive_mutex& VellAppBase::ImageLock() { return mDisplay ? mDisplay->GetLock() : mImageLockWithoutDisplay; }
+
 void VellAppBase::AddMemoryImage(MemoryImage* image) {
-    if (!mDisplay) return;
-    std::lock_guard<std::recursive_mutex> lock(mDisplay->GetLock());
+    std::lock_guard<std::recursive_mutex> lock(ImageLock());
     mMemoryImages.insert(image);
 }
 
 void VellAppBase::RemoveMemoryImage(MemoryImage* image) {
-    if (!mDisplay) return;
-    std::lock_guard<std::recursive_mutex> lock(mDisplay->GetLock());
+    std::lock_guard<std::recursive_mutex> lock(ImageLock());
     mMemoryImages.erase(image);
+    Remove3DData(image);
+}
+
+void VellAppBase::Remove3DData(MemoryImage* image) {
+    if (mDisplay) mDisplay->Remove3DData(image);
+}
+
+bool VellAppBase::ReadTexturePieces(MemoryImage* image) { return mDisplay && mDisplay->ReadTexturePieces(image); }
+
+size_t VellAppBase::GetMemoryImageCount() {
+    std::lock_guard<std::recursive_mutex> lock(ImageLock());
+    return mMemoryImages.size();
 }
 
 void VellAppBase::PlaySoundEffect(int soundId) {

@@ -1,7 +1,8 @@
 // The in-game dialogs kept by id, message boxes that stay out of the way of a full-screen display and of the
 // screen saver, and web addresses opened in the user's browser.
 #include "engine/app/VellAppBase.h"
-#include "engine/platform/AtomicFile.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/TextEncoding.h"
 #include "engine/platform/WebAddress.h"
@@ -104,9 +105,9 @@ void VellAppBase::LogScreenSaverError(const std::string& text) {
     localtime_r(&now, &local);
     char stamp[16];
     std::snprintf(stamp, sizeof(stamp), "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-    mScreenSaverLog += text + " " + stamp + " " + std::to_string(mClock->GetTime()) + "\n";
+    mScreenSaverLog += text + " " + stamp + " " + std::to_string(ClockMillis()) + "\n";
     // The whole log is written again each time, so that a crash never leaves half a line behind.
-    WriteWholeFileAtomically("ScrError.txt", mScreenSaverLog.data(), mScreenSaverLog.size());
+    FileSystem::WriteFileAtomic("ScrError.txt", mScreenSaverLog.data(), mScreenSaverLog.size());
 }
 
 bool VellAppBase::OpenURL(const std::string& address, bool quitAfter) {
@@ -114,7 +115,7 @@ bool VellAppBase::OpenURL(const std::string& address, bool quitAfter) {
     mQuitAfterURL = quitAfter;
     mURLPending = true;
     mOpenURL = address;
-    mURLOpenTime = mClock->GetTime();
+    mURLOpenTime = ClockMillis();
     if (!OpenWebAddress(address)) {
         OnURLOpenFailed(address);
         return false;
@@ -130,7 +131,7 @@ void VellAppBase::OnURLOpened(const std::string& /*address*/) {
 void VellAppBase::OnURLOpenFailed(const std::string& /*address*/) { mURLPending = false; }
 
 void VellAppBase::CheckURLOpened() {
-    const std::uint32_t now = mClock->GetTime();
+    const std::uint32_t now = ClockMillis();
     // A gap between ticks means the loop was blocked: only a run of regular ticks tells whether we stayed in front.
     if (now - mLastURLTimerTick > 500) mRegularTicksStart = now;
     mLastURLTimerTick = now;

@@ -1,7 +1,6 @@
 #pragma once
 // What the application needs of its display: start it on a window, present frames, carry the software cursor, and
 // the lock that guards images. The display back end implements it; NullDisplay draws nowhere.
-#include "engine/display/DisplayResult.h"
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -9,7 +8,20 @@
 namespace Vell {
 
 class Image;
+class MemoryImage;
 class PlatformWindow;
+
+// Results of a display start.
+enum DisplayResult {
+    RESULT_OK = 0,
+    RESULT_FAIL = 1,
+    RESULT_DD_CREATE_FAIL = 2,
+    RESULT_SURFACE_FAIL = 3,
+    RESULT_EXCLUSIVE_FAIL = 4,
+    RESULT_DISPCHANGE_FAIL = 5,
+    RESULT_INVALID_COLORDEPTH = 6,
+    RESULT_3D_FAIL = 7,
+};
 
 class AppDisplay {
 public:
@@ -28,6 +40,9 @@ public:
     virtual void SetPendingCursorPos(int x, int y) = 0;
     virtual void GetDrawnCursorPos(int& x, int& y) = 0;
     virtual void RestoreDisplayMode() {}
+    // Drops the 3-D textures of an image that goes away.
+    virtual void Remove3DData(MemoryImage* /*image*/) {}
+    virtual bool ReadTexturePieces(MemoryImage* /*image*/) { return false; }
     // Reads the screen back and writes it as a PNG file; false when it cannot.
     virtual bool WriteScreenshot(const std::string& /*path*/) { return false; }
 

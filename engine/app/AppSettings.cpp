@@ -2,7 +2,7 @@
 // answers pass through the demo stream.
 #include "engine/app/VellAppBase.h"
 #include "engine/foundation/PakInterface.h"
-#include "engine/platform/AtomicFile.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/Clipboard.h"
 #include <cstdio>
 #include <cstdlib>
@@ -20,13 +20,6 @@ std::uint32_t DwordOf(const std::vector<std::uint8_t>& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
-// Data paths may use either separator.
-std::string NativePath(const std::string& path) {
-    std::string out = path;
-    for (char& c : out)
-        if (c == '\\') c = '/';
-    return out;
-}
 
 } // namespace
 
@@ -37,6 +30,8 @@ bool VellAppBase::OpenSettings() {
     std::string key = mRegKey;
     if (!key.empty() && (key.back() == '\\' || key.back() == '/')) key.pop_back();
     if (key.empty()) return false;
+    if (mConfigFolder.empty()) mConfigFolder = FileSystem::GetUserFolder(FileSystem::UserFolder::Config, "", "");
+    if (mConfigFolder.empty()) return false;
     const std::string path = SettingsStore::PathForKey(mConfigFolder, key);
     if (!mSettings || mSettings->GetPath() != path) {
         mSettings = std::make_unique<SettingsStore>();
@@ -219,21 +214,27 @@ bool VellAppBase::WriteBytesToFile(const std::string& path, const void* data, st
     }
     // Temporary file, every write checked, synced, renamed over the target: a crash or a full disk keeps the
     // old file whole, and a short write is reported as the failure it is.
-    ok = WriteWholeFileAtomically(NativePath(path), data, length);
+    const std::string target = FileSystem::ResolvePath(path);
+    const size_t slash = target.rfind('/');
+    if (slash != std::string::npos && slash > 0) FileSystem::MakeFolderPath(target.substr(0, slash));
+    ok = FileSystem::WriteFileAtomic(target, data, length);
     if (DemoRecording()) mDemo->Record(DEMO_FILE_WRITE, ok, {});
     return ok;
 }
 
-bool VellAppBase::ReadBufferFromFile(const std::string& path, std::vector<std::uint8_t>& out, bool bypassDemo) {
+bool VellAppBase::WriteBufferToFile(const std::string& path, const Buffer& buffer) {
+    return WriteBytesToFile(path, buffer.GetData(), static_cast<std::size_t>(buffer.GetByteSize()));
+}
+
+bool VellAppBase::ReadBufferFromFile(const std::string& path, Buffer& out, bool bypassDemo) {
     bool ok = false;
+    std::vector<std::uint8_t> content;
     if (DemoPlaying() && !bypassDemo) {
-        std::vector<std::uint8_t> recorded;
-        if (mDemo->PlaybackEnded() || !mDemo->Replay(DEMO_FILE_READ, ok, recorded) || !ok) return false;
-        out = std::move(recorded);
+        if (mDemo->PlaybackEnded() || !mDemo->Replay(DEMO_FILE_READ, ok, content) || !ok) return false;
+        out.SetData(content.data(), static_cast<int>(content.size()));
         return true;
     }
-    std::vector<std::uint8_t> content;
-    if (PakFile* file = PakOpen(NativePath(path).c_str(), "rb")) {
+    if (PakFile* file = PakOpen(path.c_str(), "rb")) {
         long length = -1;
         if (PakSeek(file, 0, SEEK_END) == 0) length = PakTell(file);
         if (length >= 0 && PakSeek(file, 0, SEEK_SET) == 0) {
@@ -242,8 +243,8 @@ bool VellAppBase::ReadBufferFromFile(const std::string& path, std::vector<std::u
         }
         PakClose(file);
     }
-    if (ok) out = content;
-    if (DemoRecording() && !bypassDemo) mDemo->Record(DEMO_FILE_READ, ok, ok ? out : std::vector<std::uint8_t>());
+    if (ok) out.SetData(content.data(), static_cast<int>(content.size()));
+    if (DemoRecording() && !bypassDemo) mDemo->Record(DEMO_FILE_READ, ok, ok ? content : std::vector<std::uint8_t>());
     return ok;
 }
 
@@ -254,7 +255,7 @@ bool VellAppBase::FileExists(const std::string& path) {
         if (mDemo->PlaybackEnded() || !mDemo->Replay(DEMO_FILE_EXISTS, ok, unused)) return true;
         return ok;
     }
-    if (PakFile* file = PakOpen(NativePath(path).c_str(), "rb")) {
+    if (PakFile* file = PakOpen(path.c_str(), "rb")) {
         PakClose(file);
         ok = true;
     }
@@ -264,7 +265,7 @@ bool VellAppBase::FileExists(const std::string& path) {
 
 bool VellAppBase::EraseFile(const std::string& path) {
     if (DemoPlaying()) return true;
-    return std::remove(NativePath(path).c_str()) == 0;
+    return FileSystem::DeleteFile(path);
 }
 
 void VellAppBase::CopyToClipboard(const std::string& text) {

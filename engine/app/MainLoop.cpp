@@ -7,6 +7,14 @@
 
 namespace Vell {
 
+namespace {
+
+void SleepFor(int ms) {
+    if (ms > 0) SleepMillis(static_cast<std::uint32_t>(ms));
+}
+
+} // namespace
+
 void VellAppBase::RunUntilShutdown() {
     while (!mShutdown) {
         mLoopBreak = false;
@@ -36,7 +44,7 @@ bool VellAppBase::PumpOrStep(bool* updated) {
         HandleQueuedInput();
         if (mInputQueue.empty()) mLoopState = 1;
     } else if (mStepMode == 2) {
-        mClock->Sleep(mFrameTime);
+        SleepFor(mFrameTime);
         mLoopState = 3;
     } else if (mStepMode == 1) {
         mStepMode = 2;
@@ -68,7 +76,7 @@ bool VellAppBase::RunTimedStep(bool maySleep) {
         step = 1000.0f / static_cast<float>(mFrameTime * mRefreshRate);
     }
 
-    const std::uint32_t start = mClock->GetTime();
+    const std::uint32_t start = ClockMillis();
     if (!refreshDriven) AccumulateElapsedTime();
     int slept = 0;
     bool drawOrSleep = false;
@@ -115,7 +123,7 @@ bool VellAppBase::RunTimedStep(bool maySleep) {
             const int rest = static_cast<int>(budget - mUpdateAccumulator);
             if (rest > 0) {
                 if (!maySleep) return false;
-                mClock->Sleep(rest);
+                SleepFor(rest);
                 slept = rest;
                 ++mSleepCount;
             }
@@ -125,11 +133,11 @@ bool VellAppBase::RunTimedStep(bool maySleep) {
     // While the loading thread works, the main thread leaves it most of the processor: it sleeps about twice what
     // it worked, so the loading screen keeps drawing without slowing the loading down.
     if (mLoadingThrottle && mLoadingThreadStarted && !mLoadingCompletedHookRan) {
-        const int worked = static_cast<int>(mClock->GetTime() - start) - slept;
+        const int worked = static_cast<int>(ClockMillis() - start) - slept;
         const int extra = std::min(250, 2 * worked - slept);
         if (extra >= 0) {
             if (!maySleep) return false;
-            mClock->Sleep(extra);
+            SleepFor(extra);
         }
     }
     ProcessDeferredDeletes();
@@ -149,7 +157,7 @@ void VellAppBase::CountUpdateForTooFastDetector(std::uint32_t now) {
 }
 
 void VellAppBase::AccumulateElapsedTime() {
-    const std::uint32_t now = mClock->GetTime();
+    const std::uint32_t now = ClockMillis();
     if (mTimeSampled) {
         const int elapsed = std::max(0, static_cast<std::int32_t>(now - mLastTimeSample));
         mUpdateAccumulator = std::min(200.0, mUpdateAccumulator + elapsed);
@@ -161,7 +169,7 @@ void VellAppBase::AccumulateElapsedTime() {
 
 void VellAppBase::ResetUpdateTimer() {
     mUpdateAccumulator = 0;
-    mLastTimeSample = mClock->GetTime();
+    mLastTimeSample = ClockMillis();
     mTimeSampled = true;
 }
 
@@ -198,12 +206,12 @@ bool VellAppBase::DrawDirtyStuff() {
         Redraw();
         return nothingDrawn();
     }
-    const std::uint32_t drawStart = mClock->GetTime();
+    const std::uint32_t drawStart = ClockMillis();
     mDrawing = true;
     const bool drew = mWidgetManager->DrawScreen();
     mDrawing = false;
 
-    const std::uint32_t now = mClock->GetTime();
+    const std::uint32_t now = ClockMillis();
     const bool wantPresent = drew || static_cast<std::int32_t>(now - mLastPresentTime) >= 1000 || mCursorImageChanged;
     if (!wantPresent || static_cast<std::int32_t>(now - mEarliestNextPresent.load()) < 0) return nothingDrawn();
 
@@ -214,13 +222,13 @@ bool VellAppBase::DrawDirtyStuff() {
     mDrawTimeSinceStats += drawTime;
     if (mWaitForVSync && mIsPhysWindowed && mSoftVSyncWait && mDisplay) {
         const int wait = mDisplay->mRefreshPeriodMs - static_cast<std::int32_t>(now - mLastPresentTime);
-        if (wait > 0) mClock->Sleep(wait);
+        if (wait > 0) SleepFor(wait);
     }
-    const std::uint32_t presentStart = mClock->GetTime();
+    const std::uint32_t presentStart = ClockMillis();
     mLastPresentTime = presentStart;
     Redraw();
     AccumulateElapsedTime();
-    const std::uint32_t presented = mClock->GetTime();
+    const std::uint32_t presented = ClockMillis();
     mLastPresentDuration = static_cast<int>(presented - presentStart);
     if (mLoadingThreadStarted && !mLoadingCompletedHookRan) {
         // While loading, frames are spaced out to leave the loading thread its time.
@@ -242,7 +250,7 @@ void VellAppBase::Redraw() {
         return;
     }
     mDisplayLost = true;
-    const std::uint32_t now = mClock->GetTime();
+    const std::uint32_t now = ClockMillis();
     const bool mayRetry = mActive || (mIsPhysWindowed && static_cast<std::int32_t>(now - mLastRestoreAttempt) > 1000);
     if (!mayRetry || mMinimized || (mWindow && mWindow->IsMinimised())) return;
     mLastRestoreAttempt = now;

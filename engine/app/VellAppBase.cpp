@@ -2,6 +2,7 @@
 #include "engine/app/VellAppBase.h"
 #include "engine/audio/MusicInterface.h"
 #include "engine/audio/SoundManager.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/TextEncoding.h"
 #include <algorithm>
@@ -17,16 +18,11 @@ VellAppBase* gCrashReportApp = nullptr;
 
 namespace {
 
-// The debugger output of the original platform: statistics and diagnostics nobody needs in a normal run.
-void DebugOutput(const std::string& text) {
-    if (std::getenv("VELL_DEBUG_OUTPUT") != nullptr) std::fputs(text.c_str(), stderr);
-}
+// Run statistics and timings for developers; a normal run prints nothing.
+bool DebugOutputOn() { return std::getenv("VELL_DEBUG_OUTPUT") != nullptr; }
 
-std::string XdgFolder(const char* variable, const char* fallbackBelowHome) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && value[0] == '/') return value;
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : ".") + "/" + fallbackBelowHome;
+void DebugOutput(const std::string& text) {
+    if (DebugOutputOn()) std::fputs(text.c_str(), stderr);
 }
 
 std::string ProgramFolder() {
@@ -43,8 +39,7 @@ VellAppBase::VellAppBase() {
     gAppBase = this;
     mStartFolder = ProgramFolder();
     mProductVersion = GetProductVersion(mStartFolder);
-    mConfigFolder = XdgFolder("XDG_CONFIG_HOME", ".config");
-    mTimeLoaded = mClock->GetTime();
+    mTimeLoaded = ClockMillis();
 
     static const std::pair<const char*, const wchar_t*> kTexts[] = {
         {"DIALOG_BUTTON_OK", L"OK"},
@@ -60,6 +55,7 @@ VellAppBase::VellAppBase() {
     for (const auto& [id, text] : kTexts) SetTextProperty(id, text);
 
     mWidgetManager = std::make_unique<WidgetManager>(this);
+    ImageHost::SetCurrent(this);
     gCrashReportApp = this;
 }
 
@@ -86,6 +82,7 @@ VellAppBase::~VellAppBase() {
     DestroyCursors();
     if (mWindow) mWindow->Destroy();
     mWindow.reset();
+    if (ImageHost::GetCurrent() == this) ImageHost::SetCurrent(nullptr);
     if (gAppBase == this) gAppBase = nullptr;
     // The crash handler must never reach an application that no longer exists.
     if (gCrashReportApp == this) gCrashReportApp = nullptr;
@@ -128,16 +125,8 @@ void VellAppBase::InitializeApplication() {
     if (mShutdown) return;
     PreInitHook();
 
-    if (!mProductName.empty()) {
-        std::string folder = XdgFolder("XDG_DATA_HOME", ".local/share") + "/";
-        if (!mCompanyName.empty()) folder += mCompanyName + "/";
-        folder += mProductName + "/";
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
-        mAppDataFolder = folder;
-        if (!IsAbsoluteName(mDemoFileName)) mDemoFileName = mAppDataFolder + mDemoFileName;
-    }
+    mAppDataFolder = FileSystem::GetUserFolder(FileSystem::UserFolder::Data, mCompanyName, mProductName);
+    if (!mAppDataFolder.empty() && !IsAbsoluteName(mDemoFileName)) mDemoFileName = mAppDataFolder + mDemoFileName;
 
     LoadSettings();
     if (!mCommandLineParsed) ParseCommandLine();
@@ -153,7 +142,7 @@ void VellAppBase::InitializeApplication() {
         mSingleInstance = CreateSingleInstance();
         if (!mSingleInstance->Acquire(mProductName + "Mutex")) OnSecondInstance();
     }
-    std::srand(mClock->GetTime());
+    std::srand(ClockMillis());
 
     CreateCursors();
     PreWindowHook();
@@ -188,7 +177,7 @@ void VellAppBase::RunApplication() {
     if (mAutoStartLoadingThread) StartLoadingThread();
     if (mWindow) mWindow->Show(true);
 
-    const std::uint32_t t0 = mClock->GetTime();
+    const std::uint32_t t0 = ClockMillis();
     mRunning = true;
     mLastRedrawTime = mLastInputTime = mLastTimerTime = t0;
     mTooFastSecondStart = t0;
@@ -198,7 +187,7 @@ void VellAppBase::RunApplication() {
     mRunning = false;
     WaitForLoadingThread();
 
-    const std::uint32_t elapsed = mClock->GetTime() - t0;
+    const std::uint32_t elapsed = ClockMillis() - t0;
     char line[128];
     std::snprintf(line, sizeof(line), "Seconds       = %g\r\n", elapsed / 1000.0);
     DebugOutput(line);
@@ -269,7 +258,8 @@ void VellAppBase::StartLoadingThread() {
     mLoadingThreadStarted = true;
     mLoadingThread = std::thread([this] {
         LoadInBackground();
-        DebugOutput("Resource Loading Time: " + std::to_string(mClock->GetTime() - mTimeLoaded) + "\r\n");
+        if (DebugOutputOn())
+            DebugOutput("Resource Loading Time: " + std::to_string(ClockMillis() - mTimeLoaded) + "\r\n");
         mLoadingThreadCompleted = true;
     });
 }
@@ -299,7 +289,7 @@ void VellAppBase::CursorThreadProc() {
         int drawnX = 0, drawnY = 0;
         mDisplay->GetDrawnCursorPos(drawnX, drawnY);
         if (x == drawnX && y == drawnY) continue;
-        if (CursorMoveIsOverdue(mClock->GetTime(), mEarliestNextPresent.load(), mDisplay->mRefreshPeriodMs))
+        if (CursorMoveIsOverdue(ClockMillis(), mEarliestNextPresent.load(), mDisplay->mRefreshPeriodMs))
             mDisplay->SetCursorPos(x, y);
         else
             mDisplay->SetPendingCursorPos(x, y);
@@ -315,7 +305,7 @@ void VellAppBase::PrepareForCrash() {
 }
 
 void VellAppBase::AppendCrashDetails(std::string& out) {
-    const std::uint32_t seconds = (mClock->GetTime() - mTimeLoaded) / 1000;
+    const std::uint32_t seconds = (ClockMillis() - mTimeLoaded) / 1000;
     char time[32];
     std::snprintf(time, sizeof(time), "%02u:%02u:%02u", seconds / 3600, (seconds / 60) % 60, seconds % 60);
     char thread[32];

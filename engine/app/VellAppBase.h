@@ -3,9 +3,11 @@
 // the display, the sound manager and the music interface; it runs the fixed-step main loop, queues the window's
 // input and hands it to the widgets between updates, keeps the engine settings, and forwards cursor, screen-mode and
 // sound requests. A game derives from it and fills in the hooks.
-#include "engine/app/AppClock.h"
 #include "engine/app/AppDisplay.h"
 #include "engine/app/DemoSync.h"
+#include "engine/foundation/Buffer.h"
+#include "engine/graphics/ImageHost.h"
+#include "engine/platform/Clock.h"
 #include "engine/platform/PlatformWindow.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/SingleInstance.h"
@@ -64,7 +66,7 @@ bool CursorMoveIsOverdue(std::uint32_t now, std::uint32_t earliestNextPresent, i
 // "image" N ".png" names: the next free screenshot name in a folder (one above the highest N present).
 std::string NextScreenshotName(const std::string& folder);
 
-class VellAppBase : public ButtonListener, public DialogListener {
+class VellAppBase : public ImageHost, public ButtonListener, public DialogListener {
 public:
     VellAppBase();
     virtual ~VellAppBase();
@@ -194,7 +196,8 @@ public:
     bool RegistryReadBoolean(const std::string& valueName, bool& value);
     void RegistryErase(const std::string& valueName);
     bool WriteBytesToFile(const std::string& path, const void* data, std::size_t length);
-    bool ReadBufferFromFile(const std::string& path, std::vector<std::uint8_t>& out, bool bypassDemo = false);
+    bool WriteBufferToFile(const std::string& path, const Buffer& buffer);
+    bool ReadBufferFromFile(const std::string& path, Buffer& out, bool bypassDemo = false);
     bool FileExists(const std::string& path);
     bool EraseFile(const std::string& path);
     void CopyToClipboard(const std::string& text);
@@ -207,13 +210,19 @@ public:
     void EnableCustomCursors(bool enable);
     void SetCursorImage(int kind, Image* image);
     void Set3DAcceleration(bool want3D, bool reinitialise);
-    bool Is3DAccelerated() const { return mDisplay && mDisplay->Is3D(); }
+    bool Is3DAccelerated() const override { return mDisplay && mDisplay->Is3D(); }
     int InitDisplay();
-    void AddMemoryImage(MemoryImage* image);
-    void RemoveMemoryImage(MemoryImage* image);
+
+    // ----- what images need of the application
+    void AddMemoryImage(MemoryImage* image) override;
+    void RemoveMemoryImage(MemoryImage* image) override;
+    void Remove3DData(MemoryImage* image) override;
+    bool ReadTexturePieces(MemoryImage* image) override;
+    const NativeDisplay* GetNativeDisplay() const override { return &mNativeDisplay; }
+    void SetSharedImagesPurge() override { mSharedImagesPurge = true; }
+    size_t GetMemoryImageCount();
 
     // ----- services the application is given before start-up (tests and examples replace them)
-    void SetClock(AppClock* clock) { mClock = clock; }
     void SetWidgetManager(std::unique_ptr<WidgetManager> manager);
     void SetDisplay(std::unique_ptr<AppDisplay> display) { mDisplay = std::move(display); }
     void SetSoundManager(std::unique_ptr<SoundManager> manager);
@@ -227,7 +236,6 @@ public:
     SoundManager* GetSoundManager() const { return mSoundManager.get(); }
     MusicInterface* GetMusicInterface() const { return mMusicInterface.get(); }
     PlatformWindow* GetMainWindow() const { return mWindow.get(); }
-    AppClock& Clock() { return *mClock; }
 
     // ----- identity
     std::string mCaptionPrefix;
@@ -383,11 +391,11 @@ protected:
     void RunLoadingHook();
     void CountUpdateForTooFastDetector(std::uint32_t now);
     void DrawOrSleep(double budget, bool maySleep, bool& slept);
+    std::recursive_mutex& ImageLock();
     void CreateCursors();
     void DestroyCursors();
     void UpdateFocusState(bool muteHandled);
 
-    AppClock* mClock = &GetRealAppClock();
     std::unique_ptr<WidgetManager> mWidgetManager;
     std::unique_ptr<AppDisplay> mDisplay;
     std::unique_ptr<SoundManager> mSoundManager;
@@ -402,6 +410,9 @@ protected:
     std::vector<std::string> mArgs;
     std::map<std::string, std::wstring> mTextProperties;
     std::set<MemoryImage*> mMemoryImages;
+    std::recursive_mutex mImageLockWithoutDisplay;
+    NativeDisplay mNativeDisplay = NativeDisplay::Make888();
+    bool mSharedImagesPurge = false;
     std::thread mLoadingThread;
     std::thread mCursorThread;
 };

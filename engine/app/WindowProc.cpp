@@ -201,7 +201,7 @@ bool VellAppBase::HandleQueuedInput() {
     if (!DemoPlaying()) {
         switch (kind) {
         case WM_TIMER:
-            mLastTimerTime = mClock->GetTime();
+            mLastTimerTime = ClockMillis();
             if (!mCrashed) CheckURLOpened();
             if (mRunning && !mCrashed && mWindow) {
                 int x = 0, y = 0;

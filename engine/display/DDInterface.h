@@ -12,7 +12,6 @@
 #include "engine/display/DisplayHost.h"
 #include "engine/foundation/Common.h"
 #include "engine/graphics/NativeDisplay.h"
-#include "engine/display/DisplayResult.h"
 #include "engine/graphics/Rect.h"
 #include "engine/platform/SurfaceDevice.h"
 #include "engine/platform/SurfacePresenter.h"
@@ -22,6 +21,17 @@ namespace Vell {
 class DDImage;
 class Image;
 class MemoryImage;
+
+enum DisplayResult : int {
+  RESULT_OK = 0,
+  RESULT_FAIL = 1,
+  RESULT_DD_CREATE_FAIL = 2,
+  RESULT_SURFACE_FAIL = 3,
+  RESULT_EXCLUSIVE_FAIL = 4,
+  RESULT_DISPCHANGE_FAIL = 5,
+  RESULT_INVALID_COLORDEPTH = 6,
+  RESULT_3D_FAIL = 7,
+};
 
 // True when the first ratio is wider than the second, decided in integers.
 bool RatioIsGreater(const Fraction& first, const Fraction& second);

@@ -7,13 +7,13 @@ namespace Vell::ImageLib {
 uint32_t gAlphaImageColor = 0xFFFFFF;
 uint64_t gMaxImagePixels = uint64_t(1) << 30;
 
-bool Image::Allocate(int width, int height) {
+bool Image::Allocate(int width, int height, bool zeroed) {
     mBits.reset();
     mWidth = mHeight = 0;
     if (width <= 0 || height <= 0) return false;
     const uint64_t count = uint64_t(width) * uint64_t(height);
     if (count >= gMaxImagePixels) return false;
-    mBits.reset(new (std::nothrow) uint32_t[count]());
+    mBits.reset(zeroed ? new (std::nothrow) uint32_t[count]() : new (std::nothrow) uint32_t[count]);
     if (!mBits) return false;
     mWidth = width;
     mHeight = height;

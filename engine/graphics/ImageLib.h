@@ -15,9 +15,9 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
-    // Zero-filled pixels of the given size; false (and no pixels) for an empty or oversized image or when memory
-    // runs out, so that a hostile header can never make a reader crash.
-    bool Allocate(int width, int height);
+    // Pixels of the given size, zero-filled unless the caller writes every one itself; false (and no pixels) for
+    // an empty or oversized image or when memory runs out, so that a hostile header can never make a reader crash.
+    bool Allocate(int width, int height, bool zeroed = true);
 
     int GetWidth() const { return mWidth; }
     int GetHeight() const { return mHeight; }

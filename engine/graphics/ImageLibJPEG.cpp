@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <jpeglib.h>
 #include <jerror.h>
+#include <algorithm>
 #include <vector>
 
 static_assert(std::endian::native == std::endian::little, "BGRA byte rows are read as 0xAARRGGBB words");
@@ -91,7 +92,7 @@ bool DecodeJpeg(jpeg_decompress_struct* info, Image* image, std::vector<JSAMPLE>
     info->out_color_space = fourComponents ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_calc_output_dimensions(info);
     // Refused before libjpeg allocates its own full-image buffers for progressive files.
-    if (!image->Allocate(int(info->output_width), int(info->output_height))) return false;
+    if (!image->Allocate(int(info->output_width), int(info->output_height), false)) return false;
     jpeg_start_decompress(info);
 
     const size_t width = info->output_width;
@@ -103,7 +104,10 @@ bool DecodeJpeg(jpeg_decompress_struct* info, Image* image, std::vector<JSAMPLE>
             uint32_t* out = image->GetBits() + size_t(info->output_scanline) * width;
             JSAMPROW rows[1] = {row->data()};
             if (jpeg_read_scanlines(info, rows, 1) != 1) break;
-            if (info->output_components != 4) continue;
+            if (info->output_components != 4) {
+                std::fill(out, out + width, 0u);
+                continue;
+            }
             for (size_t x = 0; x < width; ++x) {
                 const JSAMPLE* p = row->data() + x * 4;
                 out[x] = CmykToArgb(p[0], p[1], p[2], p[3], inverted);
@@ -116,6 +120,9 @@ bool DecodeJpeg(jpeg_decompress_struct* info, Image* image, std::vector<JSAMPLE>
             if (jpeg_read_scanlines(info, rows, 1) != 1) break;
         }
     }
+    // Rows libjpeg did not deliver stay transparent rather than holding stale memory.
+    const size_t done = size_t(info->output_scanline) * width;
+    std::fill(image->GetBits() + done, image->GetBits() + size_t(info->output_height) * width, 0u);
     jpeg_finish_decompress(info);
     return true;
 }

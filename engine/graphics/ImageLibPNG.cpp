@@ -43,7 +43,8 @@ bool DecodePng(png_structp png, png_infop info, Image* image) {
 
     if (width > 0x7FFFFFFF || height > 0x7FFFFFFF) return false;
     if (png_get_rowbytes(png, info) != size_t(width) * 4) return false;
-    if (!image->Allocate(int(width), int(height))) return false;
+    // Every row is written by the last pass, or the image is dropped.
+    if (!image->Allocate(int(width), int(height), false)) return false;
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y)
             png_read_row(png, reinterpret_cast<png_bytep>(image->GetBits() + size_t(y) * width), nullptr);

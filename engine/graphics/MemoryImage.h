@@ -79,6 +79,10 @@ public:
     void DrawTexturedTrianglesZ(Image* texture, const TexVertexZ (*triangles)[3], int count, const Rect& clip,
                                 const Color& color, int drawMode, float tx, float ty, bool blend) override;
 
+    // Filtered stretch of the fractional source rectangle onto destRect of this image (cut to the image); the
+    // colour and draw mode play no part. Sampling stays inside the source rectangle and the source image.
+    void StretchBltSmooth(Image* source, const RectD& srcRect, const Rect& destRect);
+
     // Operations MemoryImage adds, in slot order.
     virtual uint32_t* GetPremultipliedNativeData(const NativeDisplay* display);
     virtual uint8_t* GetAlphaRunLengths();

@@ -110,9 +110,10 @@ public:
     }
 
 private:
+    // As the parser sees letters: every byte from 127 up counts as one.
     static bool IsNameStart(char c) {
         unsigned char u = static_cast<unsigned char>(c);
-        return u >= 127 ? u != 127 : (std::isalpha(u) || c == '_');
+        return u >= 127 || std::isalpha(u) || c == '_';
     }
     static bool IsNameChar(char c) { return IsNameStart(c) || std::isdigit(static_cast<unsigned char>(c)) ||
                                             c == '-' || c == '.' || c == ':'; }

@@ -246,10 +246,12 @@ void ParticleEmitter::Collide(Particle& p, float dt, float originX, float origin
                 if (t < 0) t = 0;
             } else {
                 hit = t >= 0 && t <= 1;
-                if (hit && std::fabs(side0) > kOnLineDistance) {
+                if (hit) {
+                    // Born on the line, it has come from no side yet: the side behind its motion stands in.
+                    const bool onLine = std::fabs(side0) <= kOnLineDistance;
                     p.mHasApproach = true;
-                    p.mApproachX = x0;
-                    p.mApproachY = y0;
+                    p.mApproachX = onLine ? x0 - rx : x0;
+                    p.mApproachY = onLine ? y0 - ry : y0;
                 }
             }
             if (!hit) continue;

@@ -1,5 +1,5 @@
 #include "engine/platform/SettingsStore.h"
-#include "engine/platform/AtomicFile.h"
+#include "engine/platform/FileSystem.h"
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -144,7 +144,11 @@ std::string SettingsStore::Serialise() const {
 
 bool SettingsStore::Save() {
     const std::string text = Serialise();
-    return WriteWholeFileAtomically(mPath, text.data(), text.size(), &mError);
+    const size_t slash = mPath.rfind('/');
+    if (slash != std::string::npos && slash > 0) FileSystem::MakeFolderPath(mPath.substr(0, slash), 0700);
+    if (FileSystem::WriteFileAtomic(mPath, text.data(), text.size())) return true;
+    mError = "cannot write " + mPath;
+    return false;
 }
 
 bool SettingsStore::Read(const std::string& subKey, const std::string& name, std::uint32_t& type,

@@ -60,7 +60,7 @@ void ButtonWidget::Draw(Graphics* g) {
         if (mLabelJustify == BUTTON_LABEL_CENTER) labelX = (mWidth - labelWidth) / 2;
         else if (mLabelJustify == BUTTON_LABEL_RIGHT) labelX = mWidth - labelWidth;
         const int ascent = mFont->GetAscent();
-        labelY = (ascent + mFont->GetHeight() - ascent / 6 - 1) / 2;
+        labelY = (ascent + mHeight - ascent / 6 - 1) / 2;
         g->SetFont(mFont);
     }
 

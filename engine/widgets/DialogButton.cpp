@@ -53,7 +53,7 @@ void DialogButton::Draw(Graphics* g) {
         const int ascent = mFont->GetAscent();
         const int x = (mWidth - mFont->StringWidth(mLabel)) / 2 + mTextOffsetX;
         const int y =
-            mTextOffsetY + (ascent + mFont->GetHeight() - ascent / 6 - mFont->GetAscentPadding() - 1) / 2;
+            mTextOffsetY + (ascent + mHeight - ascent / 6 - mFont->GetAscentPadding() - 1) / 2;
         g->DrawString(mLabel, x, y);
     }
     if (pressed) g->Translate(-mTranslateX, -mTranslateY);

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "engine/audio/MusicInterface.h"
+#include "engine/graphics/MemoryImage.h"
 
 using namespace VellTest;
 
@@ -127,9 +128,19 @@ TEST_F(AppServices, DisplayStartFailures) {
 }
 
 TEST_F(AppServices, AppendCrashDetails) {
-    mClock.mNow += 3723000;  // 1 h 2 min 3 s
+    Advance(3723000);  // 1 h 2 min 3 s
     std::string details;
     mApp->AppendCrashDetails(details);
     EXPECT_EQ(details.rfind("Product: VellTest\r\nVersion: ", 0), 0u);
     EXPECT_NE(details.find("Time Loaded: 01:02:03\r\nFullscreen: No\r\nPrimary ThreadId: "), std::string::npos);
+}
+
+TEST_F(AppServices, ImagesRegisterWithTheApplication) {
+    EXPECT_EQ(ImageHost::GetCurrent(), mApp.get());
+    const size_t before = mApp->GetMemoryImageCount();
+    {
+        MemoryImage image;
+        EXPECT_EQ(mApp->GetMemoryImageCount(), before + 1);
+    }
+    EXPECT_EQ(mApp->GetMemoryImageCount(), before);
 }

@@ -1,5 +1,5 @@
 #include "AppTestSupport.h"
-#include "engine/platform/AtomicFile.h"
+#include "engine/platform/TestFaults.h"
 
 using namespace VellTest;
 
@@ -55,7 +55,6 @@ TEST_F(AppSettings, EngineSettingsRoundTrip) {
     EXPECT_TRUE(std::filesystem::exists(mFolder / "config" / "VellTest" / "Game" / "settings.reg"));
 
     TestApp other;
-    other.SetClock(&mClock);
     other.SetConfigFolder((mFolder / "config").string());
     other.mRegKey = "VellTest\\Game";
     other.LoadSettings();
@@ -81,7 +80,6 @@ TEST_F(AppSettings, EngineSettingsRoundTrip) {
 
 TEST_F(AppSettings, EmptyRegistryKeyKeepsTheDefaults) {
     TestApp other;
-    other.SetClock(&mClock);
     other.SetConfigFolder((mFolder / "config").string());
     other.LoadSettings();
     EXPECT_TRUE(other.mSettingsLoaded);
@@ -154,20 +152,32 @@ TEST_F(AppSettings, UnknownOptionEndsTheProgramWithExitCodeZero) {
 TEST_F(AppSettings, WholeFileWritesAreAtomicAndChecked) {
     const std::string path = (mFolder / "saves" / "profile" / "save.dat").string();
     ASSERT_TRUE(mApp->WriteBytesToFile(path, "first", 5));
-    std::vector<std::uint8_t> data;
-    ASSERT_TRUE(mApp->ReadBufferFromFile(path, data));
-    EXPECT_EQ(std::string(data.begin(), data.end()), "first");
+    Buffer buffer;
+    ASSERT_TRUE(mApp->ReadBufferFromFile(path, buffer));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetByteSize()), "first");
 
+    // The disk fills up part-way through the new contents: the write reports failure and the old file survives.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string big(64 * 1024, 's');
-    SetAtomicWriteFaultAfter(1000);  // the disk fills up part-way
-    EXPECT_FALSE(mApp->WriteBytesToFile(path, big.data(), big.size()));
-    SetAtomicWriteFaultAfter(-1);
+    EXPECT_EXIT(
+        {
+            LimitFileSizeForTest(1000);
+            std::_Exit(mApp->WriteBytesToFile(path, big.data(), big.size()) ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadFile(path), "first");
+    const auto files = std::distance(std::filesystem::directory_iterator(mFolder / "saves" / "profile"),
+                                     std::filesystem::directory_iterator());
+    EXPECT_EQ(files, 1);  // no temporary file left behind
 
+    Buffer out;
+    out.WriteInt32(0x01020304);
+    EXPECT_TRUE(mApp->WriteBufferToFile(path, out));
+    EXPECT_EQ(ReadFile(path), std::string("\x04\x03\x02\x01", 4));
     EXPECT_TRUE(mApp->FileExists(path));
     EXPECT_TRUE(mApp->EraseFile(path));
     EXPECT_FALSE(mApp->FileExists(path));
-    EXPECT_FALSE(mApp->ReadBufferFromFile(path, data));
+    EXPECT_FALSE(mApp->ReadBufferFromFile(path, buffer));
 }
 
 TEST_F(AppSettings, SynchronisedOperationsRecordAndReplay) {
@@ -178,7 +188,7 @@ TEST_F(AppSettings, SynchronisedOperationsRecordAndReplay) {
 
     demo.mRecording = true;
     EXPECT_TRUE(mApp->FileExists(path));
-    std::vector<std::uint8_t> data;
+    Buffer data;
     EXPECT_TRUE(mApp->ReadBufferFromFile(path, data));
     EXPECT_TRUE(mApp->ReadBufferFromFile(path, data, true));  // bypassing the demo records nothing
     ASSERT_EQ(demo.mRecorded.size(), 2u);
@@ -191,7 +201,7 @@ TEST_F(AppSettings, SynchronisedOperationsRecordAndReplay) {
     demo.mScript = {{DEMO_FILE_EXISTS, false, {}}, {DEMO_FILE_READ, true, {'x', 'y'}}, {DEMO_FILE_WRITE, true, {}}};
     EXPECT_FALSE(mApp->FileExists(path));  // what the recording saw, not what is on disk
     EXPECT_TRUE(mApp->ReadBufferFromFile((mFolder / "absent").string(), data));
-    EXPECT_EQ(data, (std::vector<std::uint8_t>{'x', 'y'}));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.GetData()), data.GetByteSize()), "xy");
     EXPECT_TRUE(mApp->WriteBytesToFile(path, "zz", 2));
     EXPECT_TRUE(mApp->EraseFile(path));  // reports success and deletes nothing
     EXPECT_EQ(ReadFile(path), "abc");

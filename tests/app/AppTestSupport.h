@@ -17,16 +17,6 @@ namespace VellTest {
 
 using namespace Vell;
 
-class FakeClock final : public AppClock {
-public:
-    std::uint32_t GetTime() override { return mNow.load(); }
-    void Sleep(int ms) override {
-        if (ms > 0) mNow += static_cast<std::uint32_t>(ms);
-        ++mSleeps;
-    }
-    std::atomic<std::uint32_t> mNow{1000};
-    int mSleeps = 0;
-};
 
 struct MouseCall {
     char mKind;  // 'd' down, 'u' up, 'm' move, 'w' wheel
@@ -106,8 +96,10 @@ protected:
     void SetUp() override {
         mFolder = TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         setenv("XDG_DATA_HOME", (mFolder / "data").c_str(), 1);
+        // Time is the test's: sleeping advances it, nothing waits.
+        mClock.AdvanceMillis(1000);
+        SetTickSource(&mClock);
         mApp = std::make_unique<TestApp>();
-        mApp->SetClock(&mClock);
         mApp->SetMainWindow(CreateNullWindow());
         auto host = std::make_unique<RecordingHost>(mApp.get());
         mHost = host.get();
@@ -126,15 +118,19 @@ protected:
 
     void TearDown() override {
         mApp.reset();
+        SetTickSource(nullptr);
         std::filesystem::remove_all(mFolder);
     }
 
     // Runs main-loop passes until the fake clock has advanced by the given time.
     void RunFor(std::uint32_t ms) {
-        const std::uint32_t end = mClock.mNow + ms;
-        for (int guard = 0; static_cast<std::int32_t>(mClock.mNow - end) < 0 && guard < 1000000; ++guard)
+        const std::uint32_t end = Now() + ms;
+        for (int guard = 0; static_cast<std::int32_t>(Now() - end) < 0 && guard < 1000000; ++guard)
             mApp->PumpOrStep(nullptr);
     }
+
+    static std::uint32_t Now() { return ClockMillis(); }
+    void Advance(std::uint32_t ms) { mClock.AdvanceMillis(ms); }
 
     void Send(std::uint32_t message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) {
         mApp->AppWindowProc(WindowMessage{1, message, wParam, lParam});
@@ -146,7 +142,7 @@ protected:
     }
 
     std::filesystem::path mFolder;
-    FakeClock mClock;
+    ManualTickSource mClock;
     std::unique_ptr<TestApp> mApp;
     RecordingHost* mHost = nullptr;
     NullSoundManager* mSound = nullptr;

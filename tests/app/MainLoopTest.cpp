@@ -46,7 +46,7 @@ TEST_F(MainLoop, CatchUpAfterAStallIsCappedAt200ms) {
     const int sleepsBefore = mApp->mSleepCount;
     // Run until the loop sleeps, so that the stall starts from an idle loop.
     while (mApp->mSleepCount == sleepsBefore) mApp->PumpOrStep(nullptr);
-    mClock.mNow += 1000;  // the process was stopped for a second
+    Advance(1000);  // the process was stopped for a second
     const int before = mApp->mUpdateCount;
     const int sleeps = mApp->mSleepCount;
     while (mApp->mSleepCount == sleeps) mApp->PumpOrStep(nullptr);
@@ -57,7 +57,7 @@ TEST_F(MainLoop, AfterLoadingADrawComesAtLeastEveryTenUpdates) {
     mApp->mLoadingCompletedHookRan = true;
     mHost->mDirty = mHost->mDrawsSomething = true;
     RunFor(200);
-    mClock.mNow += 1000;
+    Advance(1000);
     const int draws = mApp->mDrawCount;
     const int before = mApp->mUpdateCount;
     const int sleeps = mApp->mSleepCount;
@@ -82,13 +82,13 @@ TEST_F(MainLoop, StepModeRunsOneUpdateAndOneDrawThenPauses) {
     const int updates = mApp->mUpdateCount;
     const int draws = mApp->mDrawCount;
     mApp->mStepMode = 1;
-    const std::uint32_t start = mClock.mNow;
+    const std::uint32_t start = Now();
     for (int i = 0; i < 40; ++i) mApp->PumpOrStep(nullptr);
     EXPECT_EQ(mApp->mUpdateCount, updates + 1);
     EXPECT_EQ(mApp->mDrawCount, draws + 1);
     EXPECT_EQ(mApp->mStepMode, 2);
     // Paused passes each idle one frame time.
-    EXPECT_GT(mClock.mNow - start, 100u);
+    EXPECT_GT(Now() - start, 100u);
     mApp->mStepMode = 0;
     RunFor(100);
     EXPECT_GT(mApp->mUpdateCount, updates + 5);

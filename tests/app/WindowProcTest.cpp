@@ -74,7 +74,6 @@ TEST_F(WindowProc, KeyDownHookSwallowsKeys) {
         bool KeyDownHook(int key, bool ctrl, bool) override { return key == 'Q' && ctrl; }
     };
     auto app = std::make_unique<SwallowingApp>();
-    app->SetClock(&mClock);
     app->AppWindowProc({1, WM_KEYDOWN, VK_CONTROL, 1});
     app->AppWindowProc({1, WM_KEYDOWN, 'Q', 1});
     app->AppWindowProc({1, WM_KEYDOWN, 'W', 1});

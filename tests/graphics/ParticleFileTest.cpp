@@ -2,10 +2,8 @@
 #include "tests/graphics/ParticleTestFiles.h"
 #include "tests/graphics/RecordingParticleAPI.h"
 #include <gtest/gtest.h>
+#include "tests/foundation/TextFixtures.h"
 #include <clocale>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 using namespace Vell;
 using VellTest::EffectXml;
@@ -216,6 +214,8 @@ TEST_F(ParticleFileTest, BadAndHostileDocumentsGiveAnError) {
     walls.mCollisionBody += "</line>";
     std::string deep, declarationTrick = "<r>";
     for (int i = 0; i < 5000; ++i) deep += "<a>";
+    std::string deepHighBytes;
+    for (int i = 0; i < 5000; ++i) deepHighBytes += i % 2 ? "<\x7F>" : "<\xC4\x80 x='1'>";
     // Markup that must not hide opening tags from the depth limit.
     for (int i = 0; i < 100; ++i) declarationTrick += "<a><?xml x=\"></a>\"?><!x \"><b>";
     std::vector<EmitterSpec> many(ParticleFileLimits::kMaxEmitters + 1);
@@ -236,6 +236,7 @@ TEST_F(ParticleFileTest, BadAndHostileDocumentsGiveAnError) {
         {"too many particles", EffectXml({huge}), "particles"},
         {"too many collision points", EffectXml({walls}), "collision"},
         {"nested too deep", deep, "nested"},
+        {"nested names of high bytes", deepHighBytes, "nested"},
         {"nesting hidden in markup", declarationTrick, "nested"},
         {"too many emitters", EffectXml(many), "emitters"},
         {"too many particles in all", EffectXml(heavy), "particles"},
@@ -248,19 +249,20 @@ TEST_F(ParticleFileTest, BadAndHostileDocumentsGiveAnError) {
     }
 }
 
-TEST_F(ParticleFileTest, LoadsThroughTheFileLayer) {
-    auto path = std::filesystem::temp_directory_path() / ("particles_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".xml");
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << EffectXml({EmitterSpec()});
+TEST_F(ParticleFileTest, LoadsFromDiskAndFromArchives) {
+    Vell::Test::TextFixtures files;
+    const std::string xml = EffectXml({EmitterSpec()});
+    const std::string onDisk = files.Write("fire.xml", xml);
+    const std::string packed = files.Pack("smoke.xml", xml);
+    ASSERT_FALSE(packed.empty());
+    for (const std::string& path : {onDisk, packed}) {
+        std::string error;
+        auto system = LoadParticleFile(path, &mAPI, &error);
+        ASSERT_TRUE(system) << path << ": " << error;
+        EXPECT_EQ(system->GetEmitters().size(), 1u);
     }
     std::string error;
-    auto system = LoadParticleFile(path.string(), &mAPI, &error);
-    std::filesystem::remove(path);
-    ASSERT_TRUE(system) << error;
-    EXPECT_EQ(system->GetEmitters().size(), 1u);
-
-    EXPECT_FALSE(LoadParticleFile(path.string(), &mAPI, &error));
+    EXPECT_FALSE(LoadParticleFile(files.Path("missing.xml"), &mAPI, &error));
     EXPECT_FALSE(error.empty());
 }
 

@@ -156,6 +156,15 @@ TEST_F(ParticleSystemTest, FallingParticleBouncesOffAFloorAndLeavesUpwards) {
     EXPECT_NEAR(e.GetParticles()[0].mY, 10.0f - 1.875f - 1.875f * 0.95f, 1e-4);
 }
 
+TEST_F(ParticleSystemTest, ParticleBornOnALineBouncesOnceAndLeaves) {
+    ParticleEmitter& e = AddFaller(100);
+    e.mCollisionLines.push_back({{-50, 0, -50, 0}, {50, 0, 50, 0}});
+    e.Update(0.125f); // starts on the floor, moves into it: back to the floor, bouncing up
+    EXPECT_FLOAT_EQ(e.GetParticles()[0].mY, 0.0f);
+    e.Update(0.125f);
+    EXPECT_LT(e.GetParticles()[0].mY, -1.0f);
+}
+
 TEST_F(ParticleSystemTest, ParticleUnderGravityRestsOnAFloorWithoutSinking) {
     ParticleEmitter& e = AddFaller(50);
     e.mGravityForce = 20;

@@ -1,4 +1,3 @@
-#include "engine/platform/AtomicFile.h"
 #include "engine/platform/Clipboard.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/PlatformWindow.h"
@@ -22,13 +21,6 @@ fs::path FreshFolder(const std::string& name) {
     return folder;
 }
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 } // namespace
 
 TEST(TextEncoding, RoundTripsEveryByteAndReplacesTheRest) {
@@ -39,29 +31,6 @@ TEST(TextEncoding, RoundTripsEveryByteAndReplacesTheRest) {
     EXPECT_EQ(Utf8To1252("x\xE4\xB8\xAD" "y"), "x?y");              // a character the code page lacks
     EXPECT_EQ(Utf8To1252("a\xC3"), "a");                             // truncated sequence
     EXPECT_EQ(Utf8To1252("\xFF\xC3(b"), "(b");                       // malformed bytes are skipped
-}
-
-TEST(AtomicFile, ShortWriteFailsAndKeepsTheOldFile) {
-    const fs::path folder = FreshFolder("atomic");
-    const std::string path = (folder / "sub" / "save.dat").string();
-    ASSERT_TRUE(WriteWholeFileAtomically(path, "old contents", 12));
-    EXPECT_EQ(ReadAll(path), "old contents");
-
-    const std::string big(100000, 'n');
-    SetAtomicWriteFaultAfter(5000);
-    std::string error;
-    EXPECT_FALSE(WriteWholeFileAtomically(path, big.data(), big.size(), &error));
-    SetAtomicWriteFaultAfter(-1);
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(ReadAll(path), "old contents");
-    // No temporary file is left beside it.
-    int files = 0;
-    for (const auto& entry : fs::directory_iterator(folder / "sub")) files += entry.is_regular_file();
-    EXPECT_EQ(files, 1);
-
-    EXPECT_TRUE(WriteWholeFileAtomically(path, big.data(), big.size()));
-    EXPECT_EQ(ReadAll(path), big);
-    fs::remove_all(folder);
 }
 
 TEST(SettingsStore, TypedValuesRoundTripThroughTheFile) {

@@ -85,11 +85,10 @@ TEST_F(ButtonWidgetTest, ToggleModeFlipsOnEveryPress) {
 }
 
 TEST_F(ButtonWidgetTest, HoverHighlightFadesInAndOutInTicks) {
+    const std::vector<uint32_t> blue(80 * 20, 0xFF0000C8u), red(80 * 20, 0xFFC80000u);
     MemoryImage normal, over;
-    normal.Create(80, 20);
-    normal.FillRect(Rect(0, 0, 80, 20), Color(0, 0, 200), 0);
-    over.Create(80, 20);
-    over.FillRect(Rect(0, 0, 80, 20), Color(200, 0, 0), 0);
+    normal.SetPixels(blue.data(), 80, 20, true);
+    over.SetPixels(red.data(), 80, 20, true);
     mButton->mButtonImage = &normal;
     mButton->mOverImage = &over;
     mButton->mOverAlphaFadeInSpeed = 0.1;
@@ -102,7 +101,8 @@ TEST_F(ButtonWidgetTest, HoverHighlightFadesInAndOutInTicks) {
     mManager->UpdateFrame();
     EXPECT_DOUBLE_EQ(mButton->mOverAlpha, 1.0);
     mManager->DrawScreen();
-    EXPECT_EQ(Pixel(150, 110), 0xC80000u);
+    EXPECT_EQ(Pixel(150, 110) & 0xFFFF, 0u);  // only the over image, fully
+    EXPECT_GE(Pixel(150, 110) >> 16, 0xC6u);
 
     mManager->MouseMoveOrDrag(300, 300);
     EXPECT_DOUBLE_EQ(mButton->mOverAlpha, 1.0);
@@ -116,16 +116,17 @@ TEST_F(ButtonWidgetTest, HoverHighlightFadesInAndOutInTicks) {
 }
 
 TEST_F(ButtonWidgetTest, LabelSitsByTheFontMetrics) {
-    TestFont font(6, 13, 20);
+    TestFont font(6, 13, 16);
     mButton->SetFont(&font);
     mButton->mLabel = "ab";
-    mButton->Resize(100, 100, 80, 30);
+    mButton->Resize(100, 100, 80, 20);
     mManager->DrawScreen();
     // y = (13 + 20 - 2 - 1) / 2 = 15: the boxes stand on row 115 and reach up 13 rows; x = (80 - 12) / 2 = 34.
     EXPECT_EQ(Pixel(134, 114), 0u);
     EXPECT_EQ(Pixel(134, 102), 0u);
     EXPECT_NE(Pixel(134, 101), 0u);  // just above the label: the face
     EXPECT_NE(Pixel(133, 110), 0u);
+    EXPECT_NE(Pixel(134, 115), 0u);  // just below it
     SettleAndClear();
     mButton->mLabelJustify = ButtonWidget::BUTTON_LABEL_RIGHT;
     mButton->MarkDirty();

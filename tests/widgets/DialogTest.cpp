@@ -213,7 +213,7 @@ protected:
     // Timer messages every 10 ms through the main loop's input handling.
     void Ticks(int count) {
         for (int i = 0; i < count; ++i) {
-            mClock.mNow += 10;
+            mClock.AdvanceMillis(10);
             mApp->AppWindowProc(WindowMessage{1, WM_TIMER, 0, 0});
             while (mApp->HandleQueuedInput()) {
             }

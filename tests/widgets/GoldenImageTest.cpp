@@ -84,7 +84,7 @@ TEST_F(GoldenImageTest, List) {
     list.mDrawOutline = true;
     list.SetColor(ListWidget::COLOR_OUTLINE, Color(0, 0, 0));
     mManager->AddWidget(&list);
-    mManager->MouseMoveOrDrag(10, 50);  // hilite "Cedar"
+    mManager->MouseMoveOrDrag(10, 28);  // hilite "Cedar"
     ExpectGolden("list", 80, 68);
     mManager->RemoveAllWidgets();
 }

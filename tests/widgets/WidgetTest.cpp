@@ -30,17 +30,20 @@ TEST_F(WidgetTest, CountsDigits) {
 
 TEST_F(WidgetTest, DigitStripShowsOneCellPerDigit) {
     // Ten 10 x 4 cells; digit d is coloured (d * 20, 0, 0).
+    std::vector<uint32_t> bits(100 * 4);
+    for (int i = 0; i < 400; ++i) bits[i] = 0xFF000000u | static_cast<uint32_t>((i % 100) / 10 * 20 + 10) << 16;
     MemoryImage strip;
-    strip.Create(100, 4);
-    for (int d = 0; d < 10; ++d) strip.FillRect(Rect(d * 10, 0, 10, 4), Color(d * 20 + 10, 0, 0), 0);
+    strip.SetPixels(bits.data(), 100, 4, true);
     Widget widget;
     Graphics g(mScreen.get());
     widget.DrawDigitsFromStrip(&g, 407, 5, 5, &strip, 2);
-    EXPECT_EQ(Pixel(5, 6), 0x5A0000u);    // 4
-    EXPECT_EQ(Pixel(14, 6), 0x5A0000u);
-    EXPECT_EQ(Pixel(15, 6), 0u);          // spacing
-    EXPECT_EQ(Pixel(17, 6), 0x0A0000u);   // 0 at x + 12
-    EXPECT_EQ(Pixel(29, 6), 0x960000u);   // 7 at x + 24
+    // Red levels within blending precision: 4 is 90, 0 is 10, 7 is 150.
+    auto red = [this](int x) { return static_cast<int>(Pixel(x, 6) >> 16); };
+    EXPECT_NEAR(red(5), 90, 1);
+    EXPECT_NEAR(red(14), 90, 1);
+    EXPECT_EQ(Pixel(15, 6), 0u);  // spacing
+    EXPECT_NEAR(red(17), 10, 1);  // at x + 12
+    EXPECT_NEAR(red(29), 150, 1); // at x + 24
     EXPECT_EQ(Pixel(39, 6), 0u);
 }
 

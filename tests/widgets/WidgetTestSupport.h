@@ -149,6 +149,7 @@ protected:
 
 #include "engine/app/VellAppBase.h"
 #include "engine/audio/SoundManager.h"
+#include "engine/platform/Clock.h"
 #include "engine/platform/PlatformWindow.h"
 #include <cstdlib>
 #include <filesystem>
@@ -156,16 +157,9 @@ protected:
 
 namespace VellTest {
 
-// A headless application (null window, display and sound) owning the widget manager, with a clock that only
-// moves when told to. A real platform window is opened beside it so that the clipboard works.
+// A headless application (null window, display and sound) owning the widget manager; time moves only when told to. A real platform window is opened beside it so that the clipboard works.
 class HeadlessApp : public VellAppBase {
 public:
-    class StepClock : public AppClock {
-    public:
-        std::uint32_t GetTime() override { return mNow; }
-        void Sleep(int ms) override { mNow += static_cast<std::uint32_t>(std::max(ms, 1)); }
-        std::uint32_t mNow = 1000;
-    };
     std::vector<std::string> mButtonCalls;
     int mModalOpened = 0, mModalClosed = 0;
 
@@ -187,8 +181,10 @@ protected:
         setenv("XDG_DATA_HOME", (mFolder / "data").c_str(), 1);
         mClipboardWindow = CreatePlatformWindow();
         mClipboardWindow->Create(WindowDesc{});
+        // Time is the test's: sleeping advances it, nothing waits.
+        mClock.AdvanceMillis(1000);
+        SetTickSource(&mClock);
         mApp = std::make_unique<HeadlessApp>();
-        mApp->SetClock(&mClock);
         mApp->SetMainWindow(CreateNullWindow());
         mApp->SetDisplay(std::make_unique<NullDisplay>(800, 600));
         mApp->SetSoundManager(std::make_unique<NullSoundManager>());
@@ -202,6 +198,7 @@ protected:
     }
     void TearDown() override {
         mApp.reset();
+        SetTickSource(nullptr);
         mClipboardWindow.reset();
         std::filesystem::remove_all(mFolder);
         ImageHost::SetCurrent(nullptr);
@@ -209,7 +206,7 @@ protected:
 
     StandaloneImageHost mHost;
     std::filesystem::path mFolder;
-    HeadlessApp::StepClock mClock;
+    ManualTickSource mClock;
     std::unique_ptr<PlatformWindow> mClipboardWindow;
     std::unique_ptr<HeadlessApp> mApp;
     WidgetManager* mManager = nullptr;

@@ -1,0 +1,224 @@
+#include "engine/graphics/SpanFiller.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "engine/graphics/TexelBlend.h"
+
+namespace Vell {
+
+using namespace TexelBlend;
+
+namespace {
+
+constexpr int kFormats[4] = {FORMAT_8888, FORMAT_888, FORMAT_565, FORMAT_555};
+
+// A vertex in floating point, for the once-per-triangle set-up.
+struct Corner {
+    double x, y, a, r, g, b, u, v;
+};
+
+Corner ToCorner(const SpanVertex& s) {
+    constexpr double k = 1.0 / 65536.0;
+    return {s.mX * k, s.mY * k, double(s.mA), double(s.mR), double(s.mG), double(s.mB), double(s.mU), double(s.mV)};
+}
+
+// The plane of one attribute over the triangle: value at the first corner plus the two gradients.
+struct Plane {
+    double base, dx, dy;
+    double At(double x, double y) const { return base + dx * x + dy * y; }
+};
+
+Plane MakePlane(const Corner& c0, const Corner& c1, const Corner& c2, double Corner::*field, double invArea) {
+    const double e1 = c1.*field - c0.*field, e2 = c2.*field - c0.*field;
+    return {c0.*field, (e1 * (c2.y - c0.y) - e2 * (c1.y - c0.y)) * invArea,
+            (e2 * (c1.x - c0.x) - e1 * (c2.x - c0.x)) * invArea};
+}
+
+double EdgeX(const Corner& top, const Corner& bottom, double y) {
+    const double h = bottom.y - top.y;
+    return h > 0 ? top.x + (y - top.y) * (bottom.x - top.x) / h : top.x;
+}
+
+// Rounding and ceiling by conversion: the library calls cost more than a whole span of a small triangle.
+int64_t ToFixed(double v) { return static_cast<int64_t>(v < 0 ? v - 0.5 : v + 0.5); }
+int Ceil(double v) {
+    const int i = static_cast<int>(v);
+    return i < v ? i + 1 : i;
+}
+
+// The texel sampler of one filler, stepping in 16.16 texels.
+template <bool Linear>
+struct Sampler {
+    const uint32_t* pixels;
+    int64_t pitch;
+    int64_t uLo, uHi, vLo, vHi; // clamp range of the coordinate, 16.16
+    int left, right1, top, bottom1; // first and last texel, inclusive
+
+    explicit Sampler(const SpanTexture& t)
+        : pixels(t.mPixels), pitch(t.mPitch), left(t.mBounds.mX), right1(t.mBounds.mX + t.mBounds.mWidth - 1),
+          top(t.mBounds.mY), bottom1(t.mBounds.mY + t.mBounds.mHeight - 1) {
+        uLo = int64_t(left) << 16;
+        vLo = int64_t(top) << 16;
+        // Point sampling may reach the last texel's far side; linear sampling stops on its centre.
+        uHi = (int64_t(right1) << 16) + (Linear ? 0 : 0xFFFF);
+        vHi = (int64_t(bottom1) << 16) + (Linear ? 0 : 0xFFFF);
+    }
+
+    uint32_t At(int64_t u, int64_t v) const {
+        u = std::clamp(u, uLo, uHi);
+        v = std::clamp(v, vLo, vHi);
+        const int x0 = static_cast<int>(u >> 16), y0 = static_cast<int>(v >> 16);
+        const uint32_t* row0 = pixels + y0 * pitch;
+        if constexpr (!Linear) {
+            return row0[x0];
+        } else {
+            const int x1 = x0 + (x0 < right1);
+            const uint32_t* row1 = row0 + (y0 < bottom1 ? pitch : 0);
+            return Bilinear(row0[x0], row0[x1], row1[x0], row1[x1], static_cast<uint32_t>(u >> 8) & 255,
+                            static_cast<uint32_t>(v >> 8) & 255);
+        }
+    }
+};
+
+template <int Index>
+void FillTriangle(const SpanVertex& va, const SpanVertex& vb, const SpanVertex& vc, const SpanTarget& target,
+                  const SpanTexture& texture, const Color& color) {
+    constexpr bool kLinear = (Index & SPAN_LINEAR) != 0;
+    constexpr bool kColourised = (Index & SPAN_COLOURISED) != 0;
+    constexpr bool kVertexColours = (Index & SPAN_VERTEX_COLOURS) != 0;
+    constexpr bool kBlend = (Index & SPAN_BLEND) != 0;
+    constexpr bool kTextured = (Index & SPAN_TEXTURED) != 0;
+    constexpr int kFormat = kFormats[Index >> 5];
+    constexpr int kBytes = kFormat == FORMAT_8888 || kFormat == FORMAT_888 ? 4 : 2;
+
+    Corner c[3] = {ToCorner(va), ToCorner(vb), ToCorner(vc)};
+    std::sort(c, c + 3, [](const Corner& p, const Corner& q) { return p.y < q.y; });
+    const double area = (c[1].x - c[0].x) * (c[2].y - c[0].y) - (c[2].x - c[0].x) * (c[1].y - c[0].y);
+    if (!(std::fabs(area) > 1e-9))
+        return;
+    const double invArea = 1.0 / area;
+
+    const int rowBegin = std::max(Ceil(c[0].y), target.mClip.mY);
+    const int rowEnd = std::min(Ceil(c[2].y), target.mClip.mY + target.mClip.mHeight);
+    const int clipLeft = target.mClip.mX, clipRight = target.mClip.mX + target.mClip.mWidth;
+    if (rowBegin >= rowEnd)
+        return;
+
+    [[maybe_unused]] Plane pu{}, pv{}, pa{}, pr{}, pg{}, pb{};
+    [[maybe_unused]] int64_t du = 0, dv = 0;
+    [[maybe_unused]] int32_t da = 0, dr = 0, dg = 0, db = 0;
+    if constexpr (kTextured) {
+        pu = MakePlane(c[0], c[1], c[2], &Corner::u, invArea);
+        pv = MakePlane(c[0], c[1], c[2], &Corner::v, invArea);
+        du = ToFixed(pu.dx);
+        dv = ToFixed(pv.dx);
+    }
+    if constexpr (kVertexColours) {
+        // Interpolate modulation factors (0..256, colour channels premultiplied by alpha) instead of colours.
+        for (Corner& k : c) {
+            auto factor = [](double v) {
+                const int i = std::clamp(static_cast<int>(v * (1.0 / 65536) + 0.5), 0, 255);
+                return double(i + (i >> 7));
+            };
+            const double fa = factor(k.a);
+            k.r = factor(k.r) * fa * (65536.0 / 256);
+            k.g = factor(k.g) * fa * (65536.0 / 256);
+            k.b = factor(k.b) * fa * (65536.0 / 256);
+            k.a = fa * 65536.0;
+        }
+        pa = MakePlane(c[0], c[1], c[2], &Corner::a, invArea);
+        pr = MakePlane(c[0], c[1], c[2], &Corner::r, invArea);
+        pg = MakePlane(c[0], c[1], c[2], &Corner::g, invArea);
+        pb = MakePlane(c[0], c[1], c[2], &Corner::b, invArea);
+        da = static_cast<int32_t>(ToFixed(pa.dx));
+        dr = static_cast<int32_t>(ToFixed(pr.dx));
+        dg = static_cast<int32_t>(ToFixed(pg.dx));
+        db = static_cast<int32_t>(ToFixed(pb.dx));
+    }
+    // Vertex colours take the place of the draw colour (the set-up gave colourless vertices the draw colour).
+    [[maybe_unused]] const uint64_t drawFactors = kColourised && !kVertexColours
+                                                      ? Modulation::FromColor(color).mLanes
+                                                      : Modulation::FromArgb(255, 255, 255, 255).mLanes;
+    [[maybe_unused]] const uint32_t flat = Modulate(0xFFFFFFFFu, drawFactors);
+    [[maybe_unused]] const Sampler<kLinear> sampler = kTextured ? Sampler<kLinear>(texture) : Sampler<kLinear>({});
+    // Linear sampling centres the filter on the coordinate: the texel whose centre is at u lies at u - 0.5.
+    constexpr int64_t kHalf = kLinear ? 32768 : 0;
+
+    for (int py = rowBegin; py < rowEnd; ++py) {
+        const double y = py;
+        const double xLong = EdgeX(c[0], c[2], y);
+        const double xShort = y < c[1].y ? EdgeX(c[0], c[1], y) : EdgeX(c[1], c[2], y);
+        const int px0 = std::max(Ceil(std::min(xLong, xShort)), clipLeft);
+        const int px1 = std::min(Ceil(std::max(xLong, xShort)), clipRight);
+        if (px0 >= px1)
+            continue;
+        const double dx = px0 - c[0].x, dy = y - c[0].y;
+        [[maybe_unused]] int64_t u = 0, v = 0;
+        [[maybe_unused]] int32_t a = 0, r = 0, g = 0, b = 0;
+        if constexpr (kTextured) {
+            u = ToFixed(pu.At(dx, dy)) - kHalf;
+            v = ToFixed(pv.At(dx, dy)) - kHalf;
+        }
+        if constexpr (kVertexColours) {
+            a = static_cast<int32_t>(ToFixed(pa.At(dx, dy)));
+            r = static_cast<int32_t>(ToFixed(pr.At(dx, dy)));
+            g = static_cast<int32_t>(ToFixed(pg.At(dx, dy)));
+            b = static_cast<int32_t>(ToFixed(pb.At(dx, dy)));
+        }
+        uint8_t* d = target.mPixels + static_cast<int64_t>(py) * target.mPitch + static_cast<int64_t>(px0) * kBytes;
+        for (int px = px0; px < px1; ++px, d += kBytes) {
+            uint32_t s;
+            if constexpr (kTextured) {
+                s = sampler.At(u, v);
+                if constexpr (!kLinear && kBlend)
+                    s = Premultiply(s);
+                u += du;
+                v += dv;
+            } else {
+                s = flat;
+            }
+            if constexpr (kVertexColours) {
+                const uint64_t f = uint64_t(b >> 16) | uint64_t(r >> 16) << 16 | uint64_t(g >> 16) << 32 |
+                                   uint64_t(a >> 16) << 48;
+                s = Modulate(s, f);
+                a += da;
+                r += dr;
+                g += dg;
+                b += db;
+            } else if constexpr (kColourised && kTextured) {
+                s = Modulate(s, drawFactors);
+            }
+            Store<kFormat, kBlend>(d, s);
+        }
+    }
+}
+
+template <size_t... I>
+constexpr std::array<SpanFiller, sizeof...(I)> MakeFillerTable(std::index_sequence<I...>) {
+    return {&FillTriangle<static_cast<int>(I)>...};
+}
+
+constexpr std::array<SpanFiller, 128> kFillers = MakeFillerTable(std::make_index_sequence<128>());
+
+} // namespace
+
+int SpanFormatBits(int formatCode) {
+    switch (formatCode) {
+    case FORMAT_8888: return 0;
+    case FORMAT_888: return SPAN_FORMAT_888;
+    case FORMAT_565: return SPAN_FORMAT_565;
+    case FORMAT_555: return SPAN_FORMAT_555;
+    default: return -1;
+    }
+}
+
+SpanFiller PickSpanFiller(int index) {
+    if (index < 0 || index >= static_cast<int>(kFillers.size()))
+        return nullptr;
+    return kFillers[static_cast<size_t>(index)];
+}
+
+} // namespace Vell

@@ -1,0 +1,6 @@
+// The PNG reader on arbitrary bytes.
+#include "fuzz/FuzzImageFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return FuzzImage::Run(data, size, ".png", Vell::ImageLib::GetPNGImage);
+}
