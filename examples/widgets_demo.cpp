@@ -97,7 +97,7 @@ public:
     void Build() {
         mPanel.Resize(0, 0, 800, 600);
         mPanel.mZOrder = -1;
-        mPanel.mCaptions = {{40, 80, "Buttons"},       {40, 220, "Scroll bars"}, {300, 80, "List"},
+        mPanel.mCaptions = {{40, 80, "Buttons"},       {40, 236, "Scroll bars"}, {300, 80, "List"},
                             {560, 80, "Edit fields"},  {560, 190, "Password"}};
         mWidgetManager->AddWidget(&mPanel);
 
@@ -109,12 +109,12 @@ public:
         mValueBar = std::make_unique<ScrollbarWidget>(this);
         mValueBar->mId = ID_VALUE_BAR;
         mValueBar->SetHorizontal(true);
-        mValueBar->ResizeScrollbar(40, 232, 200, 18);
+        mValueBar->ResizeScrollbar(40, 248, 200, 18);
         mValueBar->SetMaxValue(110);
         mValueBar->SetPageSize(10);
         mWidgetManager->AddWidget(mValueBar.get());
         mTallBar = std::make_unique<ScrollbarWidget>(this);
-        mTallBar->ResizeScrollbar(40, 264, 18, 220);
+        mTallBar->ResizeScrollbar(40, 280, 18, 200);
         mTallBar->SetMaxValue(50);
         mTallBar->SetPageSize(20);
         mWidgetManager->AddWidget(mTallBar.get());
@@ -125,11 +125,12 @@ public:
         mNumbers->mPrev = mNames.get();
         mNumbers->mJustify = ListWidget::JUSTIFY_RIGHT;
         mNames->mListListener = this;
-        mNames->Resize(300, 92, 150, 300);
-        mNumbers->Resize(450, 92, 60, 300);
+        // The bar first: resizing the list gives the bar its page size.
         mListBar = std::make_unique<ScrollbarWidget>(mNames.get());
         mListBar->ResizeScrollbar(510, 92, 18, 300);
         mNames->mScrollbar = mListBar.get();
+        mNames->Resize(300, 92, 150, 300);
+        mNumbers->Resize(450, 92, 60, 300);
         static const char* const kFruit[] = {"Apple", "Apricot", "Banana", "Blackberry", "Cherry", "Clementine",
                                              "Damson", "Date", "Elderberry", "Fig", "Gooseberry", "Grape",
                                              "Guava", "Kiwi", "Lemon", "Lime", "Mango", "Melon", "Nectarine",
@@ -160,6 +161,11 @@ public:
                                   "Drag me by my panel. Dialogs wrap their lines to the width they are given.",
                                   "Close", Dialog::BUTTONS_FOOTER);
         info->Resize(300, 410, 460, info->GetPreferredHeight(460));
+    }
+
+    void AddDialogWithId(int id, Dialog* dialog) override {
+        VellAppBase::AddDialogWithId(id, dialog);
+        ReadableButtons(dialog);
     }
 
     void Teardown() {
@@ -211,6 +217,12 @@ public:
     }
 
 private:
+    // Dark labels on the plain grey dialog buttons.
+    static void ReadableButtons(Dialog* dialog) {
+        dialog->SetColor(Dialog::COLOR_BUTTON_TEXT, Color(0, 0, 0));
+        dialog->SetColor(Dialog::COLOR_BUTTON_TEXT_HILITE, Color(0, 0, 96));
+    }
+
     void MakeButton(ButtonWidget*& button, int id, const char* label, int x, int y) {
         button = new ButtonWidget(id, this);
         button->mLabel = label;

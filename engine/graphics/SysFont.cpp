@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/graphics/Color.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 
 namespace Vell {
@@ -32,6 +33,18 @@ void SysFont::InitFont() {
 }
 
 int SysFont::StringWidth(const std::string& text) { return mFace ? mFace->TextWidth(text) : 0; }
+
+void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect& clip) {
+    const std::unique_ptr<MemoryImage> image = RenderString(text, color);
+    if (!image) return;
+    const int left = static_cast<int>(static_cast<float>(x) + g->mTransX);
+    const int top = static_cast<int>(static_cast<float>(y) + g->mTransY) - mAscent;
+    const Rect placed = Rect(left, top, image->GetWidth(), image->GetHeight()).Intersection(clip);
+    if (placed.IsEmpty()) return;
+    const Rect source(placed.mX - left, placed.mY - top, placed.mWidth, placed.mHeight);
+    g->mDestImage->Blt(image.get(), placed.mX, placed.mY, source, Color(255, 255, 255, color.mAlpha),
+                       g->mDrawMode);
+}
 
 Font* SysFont::Duplicate() {
     auto* copy = new SysFont(mLogFont);

@@ -28,6 +28,9 @@ public:
     ~SysFont() override;
 
     int StringWidth(const std::string& text) override;
+    // The rendered string blended onto the graphics' image, its alpha taken from the colour.
+    void DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color,
+                    const Rect& clip) override;
     // The same face made again, with the same ascent and height; no padding, spacing offset, shadow or bold.
     Font* Duplicate() override;
 
