@@ -140,6 +140,11 @@ TEST_F(ButtonWidgetTest, MakesItsOwnSystemFontForALabel) {
     auto* font = dynamic_cast<SysFont*>(mButton->mFont);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->mLogFont.mFaceName, "Arial Unicode MS");
+    // The label's ink: darker than the face somewhere in the button's middle.
+    int ink = 0;
+    for (int y = 102; y < 118; ++y)
+        for (int x = 120; x < 160; ++x) ink += (Pixel(x, y) & 0xFF) < 0x80;
+    EXPECT_GT(ink, 5);
 }
 
 } // namespace
