@@ -1,10 +1,10 @@
 // The application shell on its own: starts the application, opens the 800 x 600 window, runs the fixed-step loop and
-// draws a small scene into a software image that is shown in the window. Arrow keys move the box, typed characters
+// draws a small scene into the display's screen image. Arrow keys move the box, typed characters
 // recolour it, clicks leave marks (left: blue, right: red, double clicks bigger), the wheel resizes the box, Escape
 // quits. With --frames N it stops by itself after N drawn frames (used for screenshots and smoke runs).
 #include "engine/app/VellAppBase.h"
 #include "engine/graphics/Color.h"
-#include "engine/graphics/MemoryImage.h"
+#include "engine/display/DDImage.h"
 #include "engine/graphics/Rect.h"
 #include <algorithm>
 #include <cstdlib>
@@ -18,31 +18,6 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-// Shows the software screen image in the window.
-class WindowDisplay final : public AppDisplay {
-public:
-    explicit WindowDisplay(MemoryImage* screen) : mScreen(screen) {}
-    int Init(PlatformWindow* window, bool) override {
-        mWindow = window;
-        return window != nullptr ? RESULT_OK : RESULT_FAIL;
-    }
-    bool Redraw() override {
-        std::lock_guard<std::recursive_mutex> lock(GetLock());
-        return mWindow != nullptr && mWindow->PresentPixels(mScreen->GetPixels(), kWidth, kHeight, kWidth);
-    }
-    bool SetCursorImage(Image*) override { return false; }
-    void SetCursorPos(int, int) override {}
-    void SetPendingCursorPos(int, int) override {}
-    void GetDrawnCursorPos(int& x, int& y) override { x = y = 0; }
-    Image* GetScreenImage() override { return mScreen; }
-    int GetWidth() const override { return kWidth; }
-    int GetHeight() const override { return kHeight; }
-
-private:
-    MemoryImage* mScreen;
-    PlatformWindow* mWindow = nullptr;
-};
-
 struct Mark {
     int mX, mY, mSize;
     Color mColor;
@@ -50,7 +25,8 @@ struct Mark {
 
 class DemoScene final : public WidgetManager {
 public:
-    DemoScene(VellAppBase* app, MemoryImage* screen) : WidgetManager(app), mScreen(screen) {}
+    explicit DemoScene(VellAppBase* app) : WidgetManager(app) {}
+    void SetScreenImage(Image* image) override { mScreen = image; }
 
     bool UpdateFrame() override {
         ++mTicks;
@@ -66,8 +42,11 @@ public:
     }
 
     bool DrawScreen() override {
-        if (!mDirty) return false;
+        if (!mDirty || mScreen == nullptr) return false;
         mDirty = false;
+        // The display's screen image draws on its surface while that is locked.
+        auto* surfaceImage = dynamic_cast<DDImage*>(mScreen);
+        const bool locked = surfaceImage != nullptr && surfaceImage->Lock();
         for (int band = 0; band < kHeight; band += 20)
             mScreen->FillRect(Rect(0, band, kWidth, 20), Color(20, 30 + band / 8, 60 + band / 6), 0);
         const int sweep = (mTicks * 3) % kWidth;
@@ -80,6 +59,7 @@ public:
         // A cross where the pointer is.
         mScreen->FillRect(Rect(mLastMouseX - 6, mLastMouseY, 13, 1), Color(255, 255, 0), 0);
         mScreen->FillRect(Rect(mLastMouseX, mLastMouseY - 6, 1, 13), Color(255, 255, 0), 0);
+        if (locked) surfaceImage->Unlock();
         return true;
     }
 
@@ -106,7 +86,7 @@ public:
     void MarkAllDirty() override { mDirty = true; }
 
 private:
-    MemoryImage* mScreen;
+    Image* mScreen = nullptr;
     int mTicks = 0;
     int mBoxX = 360, mBoxY = 260, mBoxSize = 80;
     Color mBoxColor = Color(240, 180, 40);
@@ -126,12 +106,7 @@ public:
         mOnlyAllowOneCopy = false;
     }
 
-    void PreWindowHook() override {
-        mScreen = std::make_unique<MemoryImage>();
-        mScreen->Create(kWidth, kHeight);
-        SetDisplay(std::make_unique<WindowDisplay>(mScreen.get()));
-        SetWidgetManager(std::make_unique<DemoScene>(this, mScreen.get()));
-    }
+    void PreWindowHook() override { SetWidgetManager(std::make_unique<DemoScene>(this)); }
 
     bool DrawDirtyStuff() override {
         const bool drew = VellAppBase::DrawDirtyStuff();
@@ -139,15 +114,8 @@ public:
         return drew;
     }
 
-    ~DemoApp() override {
-        // The widgets and the display draw into the screen image; they go before it.
-        SetWidgetManager(nullptr);
-        SetDisplay(nullptr);
-    }
-
 private:
     int mFrameLimit;
-    std::unique_ptr<MemoryImage> mScreen;
 };
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "engine/app/VellAppBase.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/graphics/Graphics.h"
-#include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/SysFont.h"
 #include "engine/widgets/ButtonWidget.h"
 #include "engine/widgets/Dialog.h"
@@ -23,31 +22,6 @@
 using namespace Vell;
 
 namespace {
-
-// Shows the software screen image in the window.
-class WindowDisplay final : public AppDisplay {
-public:
-    explicit WindowDisplay(MemoryImage* screen) : mScreen(screen) {}
-    int Init(PlatformWindow* window, bool) override {
-        mWindow = window;
-        return window != nullptr ? RESULT_OK : RESULT_FAIL;
-    }
-    bool Redraw() override {
-        std::lock_guard<std::recursive_mutex> lock(GetLock());
-        return mWindow != nullptr && mWindow->PresentPixels(mScreen->GetPixels(), 800, 600, 800);
-    }
-    bool SetCursorImage(Image*) override { return false; }
-    void SetCursorPos(int, int) override {}
-    void SetPendingCursorPos(int, int) override {}
-    void GetDrawnCursorPos(int& x, int& y) override { x = y = 0; }
-    Image* GetScreenImage() override { return mScreen; }
-    int GetWidth() const override { return 800; }
-    int GetHeight() const override { return 600; }
-
-private:
-    MemoryImage* mScreen;
-    PlatformWindow* mWindow = nullptr;
-};
 
 // The opaque background with captions and a status line.
 class Panel : public Widget {
@@ -87,12 +61,6 @@ public:
     enum { DIALOG_QUESTION = 7, DIALOG_INFO = 8 };
 
     int mStopAfterUpdates = -1;
-
-    void PreWindowHook() override {
-        mScreen = std::make_unique<MemoryImage>();
-        mScreen->Create(800, 600);
-        SetDisplay(std::make_unique<WindowDisplay>(mScreen.get()));
-    }
 
     void Build() {
         mPanel.Resize(0, 0, 800, 600);
@@ -237,7 +205,6 @@ private:
     std::unique_ptr<ScrollbarWidget> mValueBar, mTallBar, mListBar;
     std::unique_ptr<ListWidget> mNames, mNumbers;
     std::unique_ptr<EditWidget> mEdit, mPassword;
-    std::unique_ptr<MemoryImage> mScreen;
 };
 
 } // namespace

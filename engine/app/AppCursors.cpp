@@ -151,7 +151,7 @@ void VellAppBase::Set3DAcceleration(bool want3D, bool reinitialise) {
             return;
         }
         PopupError(LookupText("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
-                   AppDisplay::ResultToString(result) + " " + mDisplay->mErrorText);
+                   DDInterface::ResultToString(result) + " " + mDisplay->mErrorText);
         RestoreAndExit(1);
     }
     mWidgetManager->SetScreenImage(mDisplay->GetScreenImage());
@@ -163,26 +163,24 @@ int VellAppBase::InitDisplay() {
     const int result = mDisplay->Init(mWindow.get(), mIsPhysWindowed);
     if (result != RESULT_OK) return result;
     mRefreshRate = mDisplay->mRefreshRate;
-    mLetterboxWidth = mDisplay->GetWidth();
-    mLetterboxHeight = mDisplay->GetHeight();
-    mLetterboxX = (mWidth - mLetterboxWidth) / 2;
-    mLetterboxY = (mHeight - mLetterboxHeight) / 2;
-    mWidgetManager->Resize(Rect(0, 0, mDisplay->GetWidth(), mDisplay->GetHeight()),
-                           Rect(mLetterboxX, mLetterboxY, mLetterboxWidth, mLetterboxHeight));
+    const int width = mDisplay->GetWidth();
+    const int height = mDisplay->GetHeight();
+    mLetterboxRect = Rect((mWidth - width) / 2, (mHeight - height) / 2, width, height);
+    mWidgetManager->Resize(Rect(0, 0, width, height), mLetterboxRect);
     PostDisplayInitHook();
     return RESULT_OK;
 }
 
 // Images register from the loading thread while the main thread draws: the set lives under the display's lock.
-std::recursive_mutex& VellAppBase::ImageLock() { return mDisplay ? mDisplay->GetLock() : mImageLockWithoutDisplay; }
+CriticalSection& VellAppBase::ImageLock() { return mDisplay ? mDisplay->GetLock() : mImageLockWithoutDisplay; }
 
 void VellAppBase::AddMemoryImage(MemoryImage* image) {
-    std::lock_guard<std::recursive_mutex> lock(ImageLock());
+    std::lock_guard<CriticalSection> lock(ImageLock());
     mMemoryImages.insert(image);
 }
 
 void VellAppBase::RemoveMemoryImage(MemoryImage* image) {
-    std::lock_guard<std::recursive_mutex> lock(ImageLock());
+    std::lock_guard<CriticalSection> lock(ImageLock());
     mMemoryImages.erase(image);
     Remove3DData(image);
 }
@@ -194,7 +192,7 @@ void VellAppBase::Remove3DData(MemoryImage* image) {
 bool VellAppBase::ReadTexturePieces(MemoryImage* image) { return mDisplay && mDisplay->ReadTexturePieces(image); }
 
 size_t VellAppBase::GetMemoryImageCount() {
-    std::lock_guard<std::recursive_mutex> lock(ImageLock());
+    std::lock_guard<CriticalSection> lock(ImageLock());
     return mMemoryImages.size();
 }
 

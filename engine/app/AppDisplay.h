@@ -1,6 +1,8 @@
 #pragma once
 // What the application needs of its display: start it on a window, present frames, carry the software cursor, and
 // the lock that guards images. The display back end implements it; NullDisplay draws nowhere.
+#include "engine/display/DDInterface.h"
+#include "engine/foundation/Common.h"
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -11,25 +13,11 @@ class Image;
 class MemoryImage;
 class PlatformWindow;
 
-// Results of a display start.
-enum DisplayResult {
-    RESULT_OK = 0,
-    RESULT_FAIL = 1,
-    RESULT_DD_CREATE_FAIL = 2,
-    RESULT_SURFACE_FAIL = 3,
-    RESULT_EXCLUSIVE_FAIL = 4,
-    RESULT_DISPCHANGE_FAIL = 5,
-    RESULT_INVALID_COLORDEPTH = 6,
-    RESULT_3D_FAIL = 7,
-};
-
 class AppDisplay {
 public:
     virtual ~AppDisplay() = default;
 
-    static std::string ResultToString(int result);
-
-    // (Re)starts the display on the window; one of DisplayResult.
+    // (Re)starts the display on the window; a DisplayResult.
     virtual int Init(PlatformWindow* window, bool windowed) = 0;
     // Presents the frame with the software cursor on top; false when presenting failed (display lost).
     virtual bool Redraw() = 0;
@@ -52,7 +40,10 @@ public:
     virtual bool Is3D() const { return m3DWish; }
     virtual bool Has3DTrouble() const { return false; }
 
-    std::recursive_mutex& GetLock() { return mLock; }
+    // Guards the display, its cursor and the application's set of images.
+    virtual CriticalSection& GetLock() { return mLock; }
+    // Shows what changed on the screen since the last time (a cursor moved by the cursor thread); main thread.
+    virtual void ShowScreenChanges() {}
 
     bool m3DWish = false;
     bool mTest3D = false;
@@ -61,7 +52,7 @@ public:
     std::string mErrorText;
 
 private:
-    std::recursive_mutex mLock;
+    CriticalSection mLock;
 };
 
 // Draws nowhere and always succeeds: headless runs and tests.

@@ -39,6 +39,8 @@ bool VellAppBase::PumpOrStep(bool* updated) {
         if (mWindow) mWindow->PumpMessages([this](const WindowMessage& message) {
             if (!mShutdown) AppWindowProc(message);
         });
+        // The cursor thread may have moved the software cursor; only this thread may show it.
+        if (mDisplay && mRunning) mDisplay->ShowScreenChanges();
         if (mSingleInstance && mSingleInstance->PollRaiseRequest())
             AppWindowProc(WindowMessage{mWindow ? mWindow->GetHandle() : 0, mNotifyMessage, 0, 0});
         HandleQueuedInput();
@@ -63,7 +65,7 @@ bool VellAppBase::PumpOrStep(bool* updated) {
 bool VellAppBase::RunTimedStep(bool maySleep) {
     if (mStopRequested.exchange(false)) StopApplication();
 
-    const bool refreshDriven = !DemoPlaying() && mSmoothUpdateMode && !mNothingDrawn && !mRefreshTimingUnusable &&
+    const bool refreshDriven = !DemoPlaying() && mSmoothUpdateMode && !mNothingDrawn && !mRefreshUnreliable &&
                                (!mIsPhysWindowed || (mWaitForVSync && !mSoftVSyncWait));
     if (mSpeedFactor <= 0) {
         ProcessDeferredDeletes();
@@ -148,7 +150,7 @@ void VellAppBase::CountUpdateForTooFastDetector(std::uint32_t now) {
     if (++mTooFastUpdates < (mFrameTime + 999) / mFrameTime) return;
     // A second's worth of updates in 800 ms or less, three times running, means the refresh timing lies.
     if (static_cast<std::int32_t>(now - mTooFastSecondStart) <= 800) {
-        if (++mTooFastSeconds >= 3) mRefreshTimingUnusable = true;
+        if (++mTooFastSeconds >= 3) mRefreshUnreliable = true;
     } else {
         mTooFastSeconds = 0;
     }

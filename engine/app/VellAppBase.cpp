@@ -1,6 +1,7 @@
 // The application object: construction, start-up, the two worker threads, the orderly stop and destruction.
 #include "engine/app/VellAppBase.h"
 #include "engine/audio/MusicInterface.h"
+#include "engine/foundation/Common.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
@@ -56,6 +57,7 @@ VellAppBase::VellAppBase() {
 
     mWidgetManager = std::make_unique<WidgetManager>(this);
     ImageHost::SetCurrent(this);
+    mImageHost = this;
     gCrashReportApp = this;
 }
 
@@ -126,7 +128,10 @@ void VellAppBase::InitializeApplication() {
     PreInitHook();
 
     mAppDataFolder = FileSystem::GetUserFolder(FileSystem::UserFolder::Data, mCompanyName, mProductName);
-    if (!mAppDataFolder.empty() && !IsAbsoluteName(mDemoFileName)) mDemoFileName = mAppDataFolder + mDemoFileName;
+    if (!mAppDataFolder.empty()) {
+        SetAppDataFolder(mAppDataFolder);
+        if (!IsAbsoluteName(mDemoFileName)) mDemoFileName = mAppDataFolder + mDemoFileName;
+    }
 
     LoadSettings();
     if (!mCommandLineParsed) ParseCommandLine();
@@ -285,7 +290,7 @@ void VellAppBase::CursorThreadProc() {
         if (!mWindow || !mDisplay) continue;
         int x = 0, y = 0;
         mWindow->GetCursorPos(x, y);
-        std::lock_guard<std::recursive_mutex> lock(mDisplay->GetLock());
+        std::lock_guard<CriticalSection> lock(mDisplay->GetLock());
         int drawnX = 0, drawnY = 0;
         mDisplay->GetDrawnCursorPos(drawnX, drawnY);
         if (x == drawnX && y == drawnY) continue;
@@ -318,11 +323,11 @@ void VellAppBase::AppendCrashDetails(std::string& out) {
 }
 
 void VellAppBase::BeginPopup() {
-    if (!mIsPhysWindowed && mDisplay) mPopupActive = true;
+    if (!mIsPhysWindowed && mDisplay) mPopupShown = true;
 }
 
 void VellAppBase::EndPopup() {
-    if (!mIsPhysWindowed) mPopupActive = false;
+    if (!mIsPhysWindowed) mPopupShown = false;
     ResetUpdateTimer();
     ClearKeyStates();
     if (mWidgetManager->mHeldButtons != 0) {

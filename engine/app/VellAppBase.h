@@ -5,6 +5,7 @@
 // sound requests. A game derives from it and fills in the hooks.
 #include "engine/app/AppDisplay.h"
 #include "engine/app/DemoSync.h"
+#include "engine/display/DisplayHost.h"
 #include "engine/foundation/Buffer.h"
 #include "engine/graphics/ImageHost.h"
 #include "engine/platform/Clock.h"
@@ -66,7 +67,7 @@ bool CursorMoveIsOverdue(std::uint32_t now, std::uint32_t earliestNextPresent, i
 // "image" N ".png" names: the next free screenshot name in a folder (one above the highest N present).
 std::string NextScreenshotName(const std::string& folder);
 
-class VellAppBase : public ImageHost, public ButtonListener, public DialogListener {
+class VellAppBase : public ImageHost, public DisplayHost, public ButtonListener, public DialogListener {
 public:
     VellAppBase();
     virtual ~VellAppBase();
@@ -247,10 +248,8 @@ public:
     std::string mProductVersion;
     std::string mAppDataFolder;  // with a trailing separator once known
 
-    // ----- geometry, mode and options
-    int mWidth = 640;
-    int mHeight = 480;
-    int mColorDepth = 16;
+    // ----- geometry, mode and options (the logical size, colour depth, 3-D test options, letterbox, refresh
+    // trouble and popup state are the display host's fields)
     int mPreferredX = -1;
     int mPreferredY = -1;
     bool mIsWindowed = true;
@@ -258,7 +257,6 @@ public:
     bool mDisplayModeChanged = false;
     bool mForceFullscreen = false;
     bool mFellBackToWindowed = false;
-    int mLetterboxX = 0, mLetterboxY = 0, mLetterboxWidth = 0, mLetterboxHeight = 0;
     double mMusicVolume = 0.85;
     double mSfxVolume = 0.85;
     double mDemoMusicVolume = 0;
@@ -270,11 +268,8 @@ public:
     double mSpeedFactor = 1.0;
     bool mSmoothUpdateMode = false;
     int mRefreshRate = 100;
-    bool mRefreshTimingUnusable = false;
     bool mWaitForVSync = false;
     bool mSoftVSyncWait = true;
-    bool mTest3D = false;
-    bool mAutoEnable3D = false;
     bool mNoMusic = false;
     bool mUseFMod = false;
     bool mOnlyAllowOneCopy = true;
@@ -294,7 +289,6 @@ public:
     bool mLoopBreak = false;
     bool mInitialized = false;
     bool mSettingsLoaded = false;
-    bool mPopupActive = false;
     bool mIsScreenSaver = false;
     bool mCommandLineParsed = false;
     std::uint32_t mTimeLoaded = 0;
@@ -391,7 +385,7 @@ protected:
     void RunLoadingHook();
     void CountUpdateForTooFastDetector(std::uint32_t now);
     void DrawOrSleep(double budget, bool maySleep, bool& slept);
-    std::recursive_mutex& ImageLock();
+    CriticalSection& ImageLock();
     void CreateCursors();
     void DestroyCursors();
     void UpdateFocusState(bool muteHandled);
@@ -410,7 +404,7 @@ protected:
     std::vector<std::string> mArgs;
     std::map<std::string, std::wstring> mTextProperties;
     std::set<MemoryImage*> mMemoryImages;
-    std::recursive_mutex mImageLockWithoutDisplay;
+    CriticalSection mImageLockWithoutDisplay;
     NativeDisplay mNativeDisplay = NativeDisplay::Make888();
     bool mSharedImagesPurge = false;
     std::thread mLoadingThread;

@@ -1,6 +1,7 @@
 // The main window: its creation for the current screen mode, the window procedure that only queues input, and the
 // handling of one queued message per main-loop pass.
 #include "engine/app/VellAppBase.h"
+#include "engine/app/DDAppDisplay.h"
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -69,15 +70,17 @@ void VellAppBase::CreateMainWindow() {
     }
     if (!mWindow->Create(desc)) {
         PopupError(LookupText("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
-                   AppDisplay::ResultToString(RESULT_FAIL) + " cannot create the main window");
+                   DDInterface::ResultToString(RESULT_FAIL) + " cannot create the main window");
         RestoreAndExit(1);
     }
     mIsPhysWindowed = windowed;
 
     if (!mDisplay) {
-        mDisplay = std::make_unique<NullDisplay>(mWidth, mHeight);
+        // A window that exists only in memory gets a display that draws nowhere.
+        if (mWindow->GetNativeWindow() != nullptr) mDisplay = std::make_unique<DDAppDisplay>(this);
+        else mDisplay = std::make_unique<NullDisplay>(mWidth, mHeight);
         mDisplay->m3DWish = true;
-        mDisplay->mTest3D = mTest3D || mAutoEnable3D;
+        mDisplay->mTest3D = mTest3D || m3DByDefault;
     }
 
     const int result = InitDisplay();
@@ -101,7 +104,7 @@ void VellAppBase::CreateMainWindow() {
     }
     if (result != RESULT_OK) {
         PopupError(LookupText("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
-                   AppDisplay::ResultToString(result) + " " + mDisplay->mErrorText);
+                   DDInterface::ResultToString(result) + " " + mDisplay->mErrorText);
         RestoreAndExit(1);
     }
 
@@ -166,7 +169,7 @@ std::intptr_t VellAppBase::AppWindowProc(const WindowMessage& message) {
 void VellAppBase::EnqueueMessage(const WindowMessage& message) {
     const std::uint32_t kind = message.mMessage;
     // While a system message box is up it has the input.
-    if (mPopupActive) return;
+    if (mPopupShown) return;
     if (IsKeyMessage(kind)) {
         const bool down = kind == WM_KEYDOWN || kind == WM_SYSKEYDOWN;
         if (message.mWParam == static_cast<std::uintptr_t>(VK_CONTROL)) mCtrlDown = down;

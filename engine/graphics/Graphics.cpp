@@ -7,16 +7,6 @@
 
 namespace Vell {
 
-namespace {
-
-bool (*gIs3DTargetTest)(Image*) = nullptr;
-
-} // namespace
-
-bool Is3DTargetImage(Image* image) { return gIs3DTargetTest != nullptr && image != nullptr && gIs3DTargetTest(image); }
-
-void SetIs3DTargetTest(bool (*test)(Image*)) { gIs3DTargetTest = test; }
-
 Graphics::Graphics(Image* destImage) {
     if (destImage != nullptr) {
         mDestImage = destImage;

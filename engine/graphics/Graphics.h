@@ -20,10 +20,8 @@ namespace Vell {
 
 class Font;
 
-// Whether the image is the display's 3-D render target. The display back end installs its test; until then no
-// image is one.
-bool Is3DTargetImage(Image* image);
-void SetIs3DTargetTest(bool (*test)(Image* image));
+// Whether the image is the display image drawn through the 3-D renderer; the display back end defines it.
+bool Is3DTargetImage(const Image* image);
 
 // Justification of the text operations; any value other than centred or right means left.
 enum TextJustify : int { JUSTIFY_CENTER = 0, JUSTIFY_RIGHT = 1, JUSTIFY_LEFT = -1 };

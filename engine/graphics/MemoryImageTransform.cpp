@@ -91,19 +91,35 @@ void RotateRows(uint32_t* bits, int pitch, const Rect& rows, const Texels& texel
         LimitSteps(v0, dv, vLo, vHi, first, last);
         uint32_t* d = bits + int64_t(row) * pitch + rows.mX;
         int64_t u = u0 + first * du, v = v0 + first * dv;
-        for (int64_t i = first; i <= last; ++i, u += du, v += dv) {
+        auto sample = [&]() {
             const int x0 = static_cast<int>(u >> 16), y0 = static_cast<int>(v >> 16);
             const int x1 = x0 + (x0 < right1), y1 = y0 + (y0 < bottom1);
             uint32_t s = Bilinear(texels(x0, y0), texels(x1, y0), texels(x0, y1), texels(x1, y1),
                                   static_cast<uint32_t>(u >> 8) & 255, static_cast<uint32_t>(v >> 8) & 255);
+            u += du;
+            v += dv;
             if constexpr (Colourised)
                 s = Modulate(s, factors);
+            return s;
+        };
+        if constexpr (Write == RotatedWrite::OverOpaque) {
+            // Samples first, then one blending pass over each chunk, four pixels at a time.
+            constexpr int64_t kChunk = 64;
+            uint32_t samples[kChunk];
+            for (int64_t i = first; i <= last; i += kChunk) {
+                const int n = static_cast<int>(std::min(kChunk, last + 1 - i));
+                for (int k = 0; k < n; ++k)
+                    samples[k] = sample();
+                OverOpaquePremultipliedSpan(d + i, samples, n);
+            }
+            continue;
+        }
+        for (int64_t i = first; i <= last; ++i) {
+            const uint32_t s = sample();
             if ((s >> 24) == 0) // premultiplied: nothing to add either
                 continue;
             if constexpr (Write == RotatedWrite::Add)
                 d[i] = AddPremultiplied(d[i], s);
-            else if constexpr (Write == RotatedWrite::OverOpaque)
-                d[i] = OverOpaquePremultiplied(d[i], s);
             else
                 d[i] = OverPremultiplied(d[i], s);
         }

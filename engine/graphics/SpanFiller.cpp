@@ -169,7 +169,7 @@ void FillTriangle(const SpanVertex& va, const SpanVertex& vb, const SpanVertex& 
             b = static_cast<int32_t>(ToFixed(pb.At(dx, dy)));
         }
         uint8_t* d = target.mPixels + static_cast<int64_t>(py) * target.mPitch + static_cast<int64_t>(px0) * kBytes;
-        for (int px = px0; px < px1; ++px, d += kBytes) {
+        auto sample = [&]() {
             uint32_t s;
             if constexpr (kTextured) {
                 s = sampler.At(u, v);
@@ -191,7 +191,23 @@ void FillTriangle(const SpanVertex& va, const SpanVertex& vb, const SpanVertex& 
             } else if constexpr (kColourised && kTextured) {
                 s = Modulate(s, drawFactors);
             }
-            Store<kFormat, kBlend>(d, s);
+            return s;
+        };
+        if constexpr (kBlend && kFormat == FORMAT_888) {
+            // Samples first, then one blending pass over the chunk, which runs four pixels at a time.
+            constexpr int kChunk = 64;
+            uint32_t samples[kChunk];
+            uint32_t* row = reinterpret_cast<uint32_t*>(d);
+            for (int px = px0; px < px1; px += kChunk) {
+                const int n = std::min(kChunk, px1 - px);
+                for (int k = 0; k < n; ++k)
+                    samples[k] = sample();
+                OverOpaquePremultipliedSpan(row, samples, n);
+                row += n;
+            }
+        } else {
+            for (int px = px0; px < px1; ++px, d += kBytes)
+                Store<kFormat, kBlend>(d, sample());
         }
     }
 }

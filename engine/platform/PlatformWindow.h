@@ -67,9 +67,6 @@ public:
     // Blocks until an event arrives or the timeout ends.
     virtual void WaitForMessage(int timeoutMs) = 0;
 
-    // Shows an ARGB (0xAARRGGBB) picture of the logical size in the window, scaled like the logical screen.
-    virtual bool PresentPixels(const std::uint32_t* pixels, int width, int height, int pitchPixels) = 0;
-
     virtual CursorHandle GetSystemCursor(SystemCursor kind) = 0;
     // A 32 x 32 two-plane cursor: and-mask and xor-mask rows of 4 bytes each, most significant bit leftmost.
     virtual CursorHandle CreateBitmapCursor(const std::uint8_t* andPlane, const std::uint8_t* xorPlane,

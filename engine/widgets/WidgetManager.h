@@ -64,7 +64,7 @@ public:
     static int ButtonFlag(int clickCode) { return clickCode < 0 ? 2 : (clickCode == 3 ? 4 : 1); }
 
     void Resize(const Rect& windowRect, const Rect& gameRect);
-    void SetScreenImage(Image* image) { mImage = image; }
+    virtual void SetScreenImage(Image* image) { mImage = image; }
 
     // ----- the main loop's entry points
     virtual bool UpdateFrame();

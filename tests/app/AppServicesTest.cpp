@@ -144,3 +144,27 @@ TEST_F(AppServices, ImagesRegisterWithTheApplication) {
     }
     EXPECT_EQ(mApp->GetMemoryImageCount(), before);
 }
+
+TEST(AppOnSdl, StartsTheRealDisplayInTheWindowAndPresents) {
+    ManualTickSource clock;
+    SetTickSource(&clock);
+    {
+        TestApp app;
+        app.mWidth = 800;
+        app.mHeight = 600;
+        app.mOnlyAllowOneCopy = false;
+        app.SetMainWindow(CreateSdlWindow());
+        app.SetSoundManager(std::make_unique<NullSoundManager>());
+        app.InitializeApplication();
+        ASSERT_NE(app.GetDisplay(), nullptr);
+        EXPECT_NE(app.GetMainWindow()->GetNativeWindow(), nullptr);
+        EXPECT_EQ(dynamic_cast<NullDisplay*>(app.GetDisplay()), nullptr);  // the real display, not the stand-in
+        EXPECT_NE(app.GetDisplay()->GetScreenImage(), nullptr);
+        EXPECT_EQ(app.mLetterboxRect.mWidth, 800);
+        // Nothing is dirty, so the frame is presented once per second.
+        for (int i = 0; i < 100000 && ClockMillis() < 2500; ++i) app.PumpOrStep(nullptr);
+        EXPECT_GE(app.mDrawCount, 2);
+        EXPECT_FALSE(app.mDisplayLost);
+    }
+    SetTickSource(nullptr);
+}

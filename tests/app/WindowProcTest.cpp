@@ -63,7 +63,7 @@ TEST_F(WindowProc, QueueRules) {
 }
 
 TEST_F(WindowProc, NothingIsQueuedWhileAMessageBoxIsUp) {
-    mApp->mPopupActive = true;
+    mApp->mPopupShown = true;
     Send(WM_LBUTTONDOWN, 0, MakeLParam(1, 1));
     Send(WM_KEYDOWN, 'A');
     EXPECT_TRUE(mApp->mInputQueue.empty());

@@ -266,6 +266,15 @@ TEST_F(GraphicsContextTest, TransformsPickTheCheapestOperation) {
     complex.Scale(2, 2);
     mG.DrawImageTransform(&mSource, complex, 50, 40);
     EXPECT_EQ(Calls()[2].op, "BltMatrix");
+
+    mG.mIs3D = true; // the float path on a 3-D target always goes through the matrix
+    mG.DrawImageTransformF(&mSource, rotated, 50, 40);
+    EXPECT_EQ(Calls()[3].op, "BltMatrix");
+    mG.Translate(3, 4);
+    mG.DrawTriangleTex(&mSource, TexVertex{}, TexVertex{}, TexVertex{});
+    EXPECT_EQ(Calls()[4].op, "Triangles");
+    EXPECT_DOUBLE_EQ(Calls()[4].x1, 3.0); // the translation travels as the triangle offset
+    EXPECT_DOUBLE_EQ(Calls()[4].y1, 4.0);
 }
 
 TEST_F(GraphicsContextTest, NinePatchTilesEdgesAndCentre) {

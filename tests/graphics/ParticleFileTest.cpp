@@ -2,8 +2,12 @@
 #include "tests/graphics/ParticleTestFiles.h"
 #include "tests/graphics/RecordingParticleAPI.h"
 #include <gtest/gtest.h>
-#include "tests/foundation/TextFixtures.h"
+#include "engine/foundation/PakBuilder.h"
+#include "engine/foundation/PakInterface.h"
 #include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <random>
 
 using namespace Vell;
 using VellTest::EffectXml;
@@ -250,20 +254,32 @@ TEST_F(ParticleFileTest, BadAndHostileDocumentsGiveAnError) {
 }
 
 TEST_F(ParticleFileTest, LoadsFromDiskAndFromArchives) {
-    Vell::Test::TextFixtures files;
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vell_particles_" + std::to_string(std::random_device()()));
+    fs::create_directories(dir);
     const std::string xml = EffectXml({EmitterSpec()});
-    const std::string onDisk = files.Write("fire.xml", xml);
-    const std::string packed = files.Pack("smoke.xml", xml);
-    ASSERT_FALSE(packed.empty());
-    for (const std::string& path : {onDisk, packed}) {
+    const std::string onDisk = (dir / "fire.xml").string();
+    std::ofstream(onDisk, std::ios::binary) << xml;
+    // An archive holding an effect that exists nowhere on disk.
+    const std::string packedName = dir.filename().string() + "/effects/smoke.xml";
+    std::vector<uint8_t> archive =
+        BuildPakArchive({{dir.filename().string() + "\\effects\\smoke.xml", std::vector<uint8_t>(xml.begin(), xml.end())}});
+    const std::string pak = (dir / "effects.pak").string();
+    std::ofstream(pak, std::ios::binary).write(reinterpret_cast<const char*>(archive.data()),
+                                               static_cast<std::streamsize>(archive.size()));
+    ASSERT_TRUE(FindSharedPakInterface()->RegisterArchive(pak.c_str()));
+
+    for (const std::string& path : {onDisk, packedName}) {
         std::string error;
         auto system = LoadParticleFile(path, &mAPI, &error);
         ASSERT_TRUE(system) << path << ": " << error;
         EXPECT_EQ(system->GetEmitters().size(), 1u);
     }
     std::string error;
-    EXPECT_FALSE(LoadParticleFile(files.Path("missing.xml"), &mAPI, &error));
+    EXPECT_FALSE(LoadParticleFile((dir / "missing.xml").string(), &mAPI, &error));
     EXPECT_FALSE(error.empty());
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 } // namespace

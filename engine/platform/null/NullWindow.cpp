@@ -49,7 +49,6 @@ public:
         return any;
     }
     void WaitForMessage(int) override {}
-    bool PresentPixels(const std::uint32_t*, int, int, int) override { return mCreated; }
     CursorHandle GetSystemCursor(SystemCursor kind) override { return 0x100 + static_cast<CursorHandle>(kind); }
     CursorHandle CreateBitmapCursor(const std::uint8_t*, const std::uint8_t*, int, int) override {
         return 0x200 + ++mBitmapCursors;

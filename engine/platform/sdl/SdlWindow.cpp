@@ -151,23 +151,6 @@ public:
 
     void WaitForMessage(int timeoutMs) override { SDL_WaitEventTimeout(nullptr, timeoutMs); }
 
-    bool PresentPixels(const std::uint32_t* pixels, int width, int height, int pitchPixels) override {
-        if (!mWindow) return false;
-        SDL_Surface* target = SDL_GetWindowSurface(mWindow);
-        if (target == nullptr) return false;
-        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
-                                                                 pitchPixels * 4, SDL_PIXELFORMAT_ARGB8888);
-        if (source == nullptr) return false;
-        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-        const double scale = std::min(static_cast<double>(target->w) / width, static_cast<double>(target->h) / height);
-        SDL_Rect dest{static_cast<int>((target->w - width * scale) / 2), static_cast<int>((target->h - height * scale) / 2),
-                      static_cast<int>(width * scale), static_cast<int>(height * scale)};
-        const bool ok = (dest.w == width && dest.h == height ? SDL_BlitSurface(source, nullptr, target, &dest)
-                                                               : SDL_BlitScaled(source, nullptr, target, &dest)) == 0;
-        SDL_FreeSurface(source);
-        return ok && SDL_UpdateWindowSurface(mWindow) == 0;
-    }
-
     CursorHandle GetSystemCursor(SystemCursor kind) override {
         static constexpr SDL_SystemCursor kMap[] = {
             SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_IBEAM, SDL_SYSTEM_CURSOR_NO, SDL_SYSTEM_CURSOR_SIZEALL,

@@ -1,0 +1,38 @@
+#pragma once
+// The application's view of the real display: DDInterface behind the narrow AppDisplay interface the shell uses.
+#include "engine/app/AppDisplay.h"
+#include "engine/display/DDInterface.h"
+
+namespace Vell {
+
+class DDAppDisplay final : public AppDisplay {
+public:
+    explicit DDAppDisplay(DisplayHost* host) : mDD(host) {}
+
+    int Init(PlatformWindow* window, bool windowed) override;
+    bool Redraw() override { return mDD.Redraw(); }
+    void ShowScreenChanges() override { mDD.ShowScreenChanges(); }
+    bool SetCursorImage(Image* image) override { return mDD.SetCursorImage(image); }
+    void SetCursorPos(int x, int y) override { mDD.SetCursorPos(x, y); }
+    void SetPendingCursorPos(int x, int y) override {
+        mDD.mCursorX = x;
+        mDD.mCursorY = y;
+    }
+    void GetDrawnCursorPos(int& x, int& y) override {
+        x = mDD.mCursorDrawnX;
+        y = mDD.mCursorDrawnY;
+    }
+    void Remove3DData(MemoryImage* image) override { mDD.Remove3DData(image); }
+    Image* GetScreenImage() override;
+    int GetWidth() const override { return mDD.mPresentationRect.mWidth; }
+    int GetHeight() const override { return mDD.mPresentationRect.mHeight; }
+    bool Is3D() const override { return mDD.mIs3D; }
+    CriticalSection& GetLock() override { return mDD.GetLock(); }
+
+    DDInterface& GetInterface() { return mDD; }
+
+private:
+    DDInterface mDD;
+};
+
+} // namespace Vell
