@@ -151,8 +151,9 @@ void ImageFont::BuildScaledImage(ActiveFontLayer* active, const FontLayer& layer
     long long totalWidth = 0;
     int tallest = 0;
     for (int c = 0; c < 256; ++c) {
+        // Cells are sized from the part of the glyph inside the image, like the unscaled rectangles.
         sources[c] = InsideImage(layer.mCharData[c].mImageRect, source);
-        const Rect& glyph = layer.mCharData[c].mImageRect;
+        const Rect& glyph = sources[c];
         const int w = std::max(0, ScaleInt(factor, glyph.mWidth)), h = std::max(0, ScaleInt(factor, glyph.mHeight));
         active->mScaledCharImageRects[c] = Rect(ClampToInt(totalWidth), 0, w, h);
         totalWidth += w;
