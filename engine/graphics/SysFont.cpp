@@ -34,16 +34,11 @@ void SysFont::InitFont() {
 
 int SysFont::StringWidth(const std::string& text) { return mFace ? mFace->TextWidth(text) : 0; }
 
-void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect& clip) {
-    const std::unique_ptr<MemoryImage> image = RenderString(text, color);
-    if (!image) return;
-    const int left = static_cast<int>(static_cast<float>(x) + g->mTransX);
-    const int top = static_cast<int>(static_cast<float>(y) + g->mTransY) - mAscent;
-    const Rect placed = Rect(left, top, image->GetWidth(), image->GetHeight()).Intersection(clip);
-    if (placed.IsEmpty()) return;
-    const Rect source(placed.mX - left, placed.mY - top, placed.mWidth, placed.mHeight);
-    g->mDestImage->Blt(image.get(), placed.mX, placed.mY, source, Color(255, 255, 255, color.mAlpha),
-                       g->mDrawMode);
+void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect&) {
+    // A measuring context has nothing to draw into; skip the rendering too.
+    if (g == nullptr || g->mDestImage == nullptr || g->mDestImage == &gEmptyImage) return;
+    std::unique_ptr<MemoryImage> image = RenderString(text, color);
+    if (image) g->DrawImage(image.get(), x, y - mAscent);
 }
 
 Font* SysFont::Duplicate() {
