@@ -296,6 +296,30 @@ TEST_F(ResourceManagerTest, LoadsImagesWithAlphaGridsAndCels) {
     EXPECT_EQ(mManager.GetErrorText(), "Image resource not found: made");
 }
 
+TEST_F(ResourceManagerTest, LoadedImagesArePalettisedAndDropTheirPixelsAsAsked) {
+    Png("opaque.png", 4, 4, 0xFF336699);
+    Png("soft.png", 4, 4, 0x80336699);
+    ASSERT_EQ(Parse("<Resources id=\"G\"><SetDefaults path=\"" + Dir() +
+                    "\"/>\n"
+                    "<Image path=\"opaque.png\" id=\"pal\"/>\n"
+                    "<Image path=\"opaque.png\" id=\"bits\" variant=\"2\" nopal nobits />\n"
+                    "<Image path=\"soft.png\" id=\"surface\" nopal ddsurface />\n"
+                    "<Image path=\"opaque.png\" id=\"opaqueSurface\" variant=\"3\" nopal ddsurface />\n"
+                    "</Resources>\n"),
+              "");
+    ASSERT_TRUE(mManager.LoadResources("G")) << mManager.GetErrorText();
+    MemoryImage* pal = mManager.GetImageThrow("pal").AsMemoryImage();
+    EXPECT_TRUE(pal->IsPalettised());
+    EXPECT_TRUE(pal->mWantPal);
+    MemoryImage* bits = mManager.GetImageThrow("bits").AsMemoryImage();
+    EXPECT_FALSE(bits->IsPalettised());
+    EXPECT_TRUE(bits->mPurgeBits);
+    EXPECT_EQ(bits->mBits, nullptr);
+    // Only an image without partial alpha gives up its pixels for a display surface.
+    EXPECT_FALSE(mManager.GetImageThrow("surface").AsMemoryImage()->mPurgeBits);
+    EXPECT_TRUE(mManager.GetImageThrow("opaqueSurface").AsMemoryImage()->mPurgeBits);
+}
+
 TEST_F(ResourceManagerTest, ImageLoadErrors) {
     Png("sheet.png", 8, 4, 0xFF102030);
     Png("small.png", 3, 3, 0xFF000000);
