@@ -453,5 +453,23 @@ TEST(ResourceManagerExceptionTest, CopiesKeepTheText) {
     EXPECT_STREQ(copy.what(), "text");
 }
 
+
+// Without factories of its own, the standalone host makes real bitmap fonts, and a font whose data does not load is
+// reported as a failure rather than handed out empty.
+TEST_F(ResourceManagerTest, StandaloneHostMakesBitmapFonts) {
+    StandaloneResourceHost host;
+    ResourceManager manager(&host);
+    Png("strip.png", 24, 8, 0xFFFFFFFF);
+    mFiles.Write("widths.txt", "4 7\na 8 b 8 c 8\n");
+    ASSERT_TRUE(manager.ParseResourcesFile(Manifest(
+        "<Resources id=\"Good\"><Font path=\"" + Dir() + "/widths.txt\" id=\"w\" image=\"" + Dir() +
+        "/strip.png\"/></Resources>\n"
+        "<Resources id=\"Bad\"><Font path=\"" + Dir() + "/missing-descriptor.txt\" id=\"d\"/></Resources>\n")));
+    ASSERT_TRUE(manager.LoadResources("Good")) << manager.GetErrorText();
+    EXPECT_EQ(manager.GetFontThrow("w")->CharWidth('b'), 8);
+    EXPECT_FALSE(manager.LoadResources("Bad"));
+    EXPECT_EQ(manager.GetErrorText().rfind("Failed to load font", 0), 0u) << manager.GetErrorText();
+}
+
 } // namespace
 } // namespace Vell
