@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/graphics/MemoryImage.h"
-#include "engine/graphics/ParticleImageTarget.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/ParticleKestrunAPI.h"
 #include "engine/graphics/ParticleRandom.h"
 #include "engine/graphics/ParticleSystem.h"
@@ -103,7 +103,8 @@ struct Scene {
     ParticleKestrunAPI mAPI{&mHost};
     std::unique_ptr<ParticleSystem> mSystem;
     MemoryImage mScreen;
-    std::unique_ptr<ParticleImageTarget> mTarget;
+    std::unique_ptr<Graphics> mGraphics;
+    std::unique_ptr<GraphicsParticleTarget> mTarget;
     std::vector<FillRecorder::Fill> mFills;
     std::vector<uint32_t> mPixmanBits = std::vector<uint32_t>(static_cast<size_t>(kScreenW) * kScreenH);
     pixman_image_t* mPixmanDest = nullptr;
@@ -112,7 +113,8 @@ struct Scene {
         mSystem = MakeFountain(&mAPI, false);
         for (int i = 0; i < 50; ++i) mSystem->Update(1);
         mScreen.Create(kScreenW, kScreenH);
-        mTarget = std::make_unique<ParticleImageTarget>(&mScreen);
+        mGraphics = std::make_unique<Graphics>(&mScreen);
+        mTarget = std::make_unique<GraphicsParticleTarget>(mGraphics.get());
         FillRecorder recorder;
         mAPI.SetGraphics(&recorder);
         mSystem->Draw(&mAPI);

@@ -23,8 +23,9 @@ struct Mark {
     Color mColor;
 };
 
-class DemoScene final : public WidgetHost {
+class DemoScene final : public WidgetManager {
 public:
+    explicit DemoScene(VellAppBase* app) : WidgetManager(app) {}
     void SetScreenImage(Image* image) override { mScreen = image; }
 
     bool UpdateFrame() override {
@@ -63,7 +64,7 @@ public:
     }
 
     void MouseDown(int x, int y, int clickCode) override {
-        WidgetHost::MouseDown(x, y, clickCode);
+        WidgetManager::MouseDown(x, y, clickCode);
         const bool right = clickCode < 0;
         const bool twice = clickCode == 2 || clickCode == -2;
         mMarks.push_back({x, y, twice ? 24 : 12, right ? Color(230, 60, 60) : Color(60, 120, 255)});
@@ -73,7 +74,7 @@ public:
     void MouseWheel(int delta) override { mBoxSize = std::clamp(mBoxSize + delta * 8, 16, 200); }
 
     void KeyDown(int key) override {
-        WidgetHost::KeyDown(key);
+        WidgetManager::KeyDown(key);
         if (key == VK_ESCAPE && gAppBase) gAppBase->StopApplication();
     }
 
@@ -105,7 +106,7 @@ public:
         mOnlyAllowOneCopy = false;
     }
 
-    void PreWindowHook() override { SetWidgetManager(std::make_unique<DemoScene>()); }
+    void PreWindowHook() override { SetWidgetManager(std::make_unique<DemoScene>(this)); }
 
     bool DrawDirtyStuff() override {
         const bool drew = VellAppBase::DrawDirtyStuff();

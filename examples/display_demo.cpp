@@ -23,107 +23,108 @@ namespace {
 // Images build their native copies in the display's layout.
 class DemoImageHost : public StandaloneImageHost {
 public:
-  const NativeDisplay* GetNativeDisplay() const override { return mDisplay ? mDisplay : &mDisplay888; }
-  const NativeDisplay* mDisplay = nullptr;
-  NativeDisplay mDisplay888 = NativeDisplay::Make888();
+    const NativeDisplay* GetNativeDisplay() const override { return mDisplay ? mDisplay : &mDisplay888; }
+    const NativeDisplay* mDisplay = nullptr;
+    NativeDisplay mDisplay888 = NativeDisplay::Make888();
 };
 
 std::unique_ptr<DDImage> MakeImage(int w, int h, uint32_t (*pixel)(int x, int y, int w, int h)) {
-  std::vector<uint32_t> bits(size_t(w) * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) bits[size_t(y) * w + x] = pixel(x, y, w, h);
-  auto image = std::make_unique<DDImage>();
-  image->SetPixels(bits.data(), w, h, true);
-  return image;
+    std::vector<uint32_t> bits(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) bits[size_t(y) * w + x] = pixel(x, y, w, h);
+    auto image = std::make_unique<DDImage>();
+    image->SetPixels(bits.data(), w, h, true);
+    return image;
 }
 
 uint32_t Checker(int x, int y, int, int) { return ((x / 16 + y / 16) % 2) ? 0xFFE0C040 : 0xFF303890; }
 
 uint32_t Ring(int x, int y, int w, int h) {
-  const double dx = x - w / 2.0 + 0.5, dy = y - h / 2.0 + 0.5, r = std::sqrt(dx * dx + dy * dy);
-  if (r > w / 2.0 || r < w / 4.0) return 0;
-  return 0xFF20E0A0;
+    const double dx = x - w / 2.0 + 0.5, dy = y - h / 2.0 + 0.5, r = std::sqrt(dx * dx + dy * dy);
+    if (r > w / 2.0 || r < w / 4.0) return 0;
+    return 0xFF20E0A0;
 }
 
 uint32_t Glow(int x, int y, int w, int h) {
-  const double dx = (x - w / 2.0) / (w / 2.0), dy = (y - h / 2.0) / (h / 2.0);
-  const double a = std::max(0.0, 1.0 - std::sqrt(dx * dx + dy * dy));
-  return uint32_t(a * 255) << 24 | 0xFF8040;
+    const double dx = (x - w / 2.0) / (w / 2.0), dy = (y - h / 2.0) / (h / 2.0);
+    const double a = std::max(0.0, 1.0 - std::sqrt(dx * dx + dy * dy));
+    return uint32_t(a * 255) << 24 | 0xFF8040;
 }
 
 uint32_t Arrow(int x, int y, int, int) {
-  const int cx = std::abs(x - 15), cy = std::abs(y - 15);
-  return cx + cy < 10 ? (cx + cy < 8 ? 0xFFFFFFFF : 0xFF000000) : 0;
+    const int cx = std::abs(x - 15), cy = std::abs(y - 15);
+    return cx + cy < 10 ? (cx + cy < 8 ? 0xFFFFFFFF : 0xFF000000) : 0;
 }
 
 void DrawScene(DDInterface& display) {
-  DDImage* screen = display.GetScreenImage();
-  for (int y = 0; y < 600; ++y)
-    screen->FillRect(Rect(0, y, 800, 1), Color(y * 255 / 599, 64, 255 - y * 255 / 599), DRAWMODE_NORMAL);
+    DDImage* screen = display.GetScreenImage();
+    for (int y = 0; y < 600; ++y)
+        screen->FillRect(Rect(0, y, 800, 1), Color(y * 255 / 599, 64, 255 - y * 255 / 599), DRAWMODE_NORMAL);
 
-  auto checker = MakeImage(128, 128, Checker);
-  auto ring = MakeImage(96, 96, Ring);
-  auto glow = MakeImage(160, 160, Glow);
-  screen->Blt(checker.get(), 40, 40, Rect(0, 0, 128, 128), Color::White, DRAWMODE_NORMAL);
-  screen->Blt(checker.get(), 200, 40, Rect(0, 0, 128, 128), Color(255, 128, 128, 160), DRAWMODE_NORMAL);
-  screen->StretchBlt(checker.get(), Rect(360, 40, 200, 100), Rect(0, 0, 128, 128), Rect(0, 0, 800, 600),
-                     Color::White, DRAWMODE_NORMAL, true);
-  screen->BltMirror(checker.get(), 600, 40, Rect(0, 0, 128, 128), Color::White, DRAWMODE_NORMAL);
-  for (int i = 0; i < 5; ++i)
-    screen->Blt(ring.get(), 40 + i * 110, 220, Rect(0, 0, 96, 96), Color::White, DRAWMODE_NORMAL);
-  screen->Blt(glow.get(), 80, 360, Rect(0, 0, 160, 160), Color::White, DRAWMODE_NORMAL);
-  screen->Blt(glow.get(), 260, 360, Rect(0, 0, 160, 160), Color::White, DRAWMODE_ADDITIVE);
-  screen->BltRotated(checker.get(), 500.0f, 380.0f, Rect(0, 0, 128, 128), Rect(0, 0, 800, 600), Color::White,
-                     DRAWMODE_NORMAL, 0.5, 64.0f, 64.0f);
-  for (int i = 0; i < 12; ++i) {
-    const double a = i * 3.14159265 / 12;
-    screen->DrawLine(680, 470, 680 + 100 * std::cos(a), 470 + 100 * std::sin(a), Color(255, 255, 255), 0);
-    screen->DrawLineAA(680, 470, 680 - 100 * std::cos(a), 470 - 100 * std::sin(a), Color(255, 255, 0), 0);
-  }
-  screen->FillRect(Rect(20, 560, 760, 20), Color(0, 0, 0, 128), DRAWMODE_NORMAL);
+    auto checker = MakeImage(128, 128, Checker);
+    auto ring = MakeImage(96, 96, Ring);
+    auto glow = MakeImage(160, 160, Glow);
+    screen->Blt(checker.get(), 40, 40, Rect(0, 0, 128, 128), Color::White, DRAWMODE_NORMAL);
+    screen->Blt(checker.get(), 200, 40, Rect(0, 0, 128, 128), Color(255, 128, 128, 160), DRAWMODE_NORMAL);
+    screen->StretchBlt(checker.get(), Rect(360, 40, 200, 100), Rect(0, 0, 128, 128), Rect(0, 0, 800, 600), Color::White,
+                       DRAWMODE_NORMAL, true);
+    screen->BltMirror(checker.get(), 600, 40, Rect(0, 0, 128, 128), Color::White, DRAWMODE_NORMAL);
+    for (int i = 0; i < 5; ++i)
+        screen->Blt(ring.get(), 40 + i * 110, 220, Rect(0, 0, 96, 96), Color::White, DRAWMODE_NORMAL);
+    screen->Blt(glow.get(), 80, 360, Rect(0, 0, 160, 160), Color::White, DRAWMODE_NORMAL);
+    screen->Blt(glow.get(), 260, 360, Rect(0, 0, 160, 160), Color::White, DRAWMODE_ADDITIVE);
+    screen->BltRotated(checker.get(), 500.0f, 380.0f, Rect(0, 0, 128, 128), Rect(0, 0, 800, 600), Color::White,
+                       DRAWMODE_NORMAL, 0.5, 64.0f, 64.0f);
+    for (int i = 0; i < 12; ++i) {
+        const double a = i * 3.14159265 / 12;
+        screen->DrawLine(680, 470, 680 + 100 * std::cos(a), 470 + 100 * std::sin(a), Color(255, 255, 255), 0);
+        screen->DrawLineAA(680, 470, 680 - 100 * std::cos(a), 470 - 100 * std::sin(a), Color(255, 255, 0), 0);
+    }
+    screen->FillRect(Rect(20, 560, 760, 20), Color(0, 0, 0, 128), DRAWMODE_NORMAL);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
-  std::string headlessOut;
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--headless") == 0 && i + 1 < argc) headlessOut = argv[++i];
+    std::string headlessOut;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--headless") == 0 && i + 1 < argc) headlessOut = argv[++i];
 
-  DemoImageHost host;
-  ImageHost::SetCurrent(&host);
-  DisplayHost app;
-  app.mWidth = 800;
-  app.mHeight = 600;
-  app.mImageHost = &host;
-  DDInterface display(&app);
-  host.mDisplay = &display;
-  if (!headlessOut.empty()) display.SetPresenter(CreateNullSurfacePresenter());
-  DisplayResult result = display.Init(nullptr, true);
-  if (result != RESULT_OK) {
-    std::fprintf(stderr, "display_demo: %s: %s\n", DDInterface::ResultToString(result), display.mErrorString.c_str());
-    return 1;
-  }
-  auto cursor = MakeImage(31, 31, Arrow);
-  display.SetCursorImage(cursor.get());
-  DrawScene(display);
-  display.SetCursorPos(420, 300);
-  if (!display.Redraw()) {
-    std::fprintf(stderr, "display_demo: %s\n", display.mErrorString.c_str());
-    return 1;
-  }
-  if (!headlessOut.empty()) {
-    if (!SavePresentedFrame(display, headlessOut)) {
-      std::fprintf(stderr, "display_demo: could not write %s\n", headlessOut.c_str());
-      return 1;
+    DemoImageHost host;
+    ImageHost::SetCurrent(&host);
+    DisplayHost app;
+    app.mWidth = 800;
+    app.mHeight = 600;
+    app.mImageHost = &host;
+    DDInterface display(&app);
+    host.mDisplay = &display;
+    if (!headlessOut.empty()) display.SetPresenter(CreateNullSurfacePresenter());
+    DisplayResult result = display.Init(nullptr, true);
+    if (result != RESULT_OK) {
+        std::fprintf(stderr, "display_demo: %s: %s\n", DDInterface::ResultToString(result),
+                     display.mErrorString.c_str());
+        return 1;
+    }
+    auto cursor = MakeImage(31, 31, Arrow);
+    display.SetCursorImage(cursor.get());
+    DrawScene(display);
+    display.SetCursorPos(420, 300);
+    if (!display.Redraw()) {
+        std::fprintf(stderr, "display_demo: %s\n", display.mErrorString.c_str());
+        return 1;
+    }
+    if (!headlessOut.empty()) {
+        if (!SavePresentedFrame(display, headlessOut)) {
+            std::fprintf(stderr, "display_demo: could not write %s\n", headlessOut.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    // Let the cursor wander for a few seconds, as the cursor thread would move it, then present once more.
+    for (int step = 0; step < 300; ++step) {
+        display.SetCursorPos(400 + int(300 * std::cos(step / 30.0)), 300 + int(200 * std::sin(step / 20.0)));
+        display.ShowScreenChanges();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return 0;
-  }
-  // Let the cursor wander for a few seconds, as the cursor thread would move it, then present once more.
-  for (int step = 0; step < 300; ++step) {
-    display.SetCursorPos(400 + int(300 * std::cos(step / 30.0)), 300 + int(200 * std::sin(step / 20.0)));
-    display.ShowScreenChanges();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return 0;
 }

@@ -5,7 +5,8 @@
 #include "engine/graphics/ImageLib.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/ParticleFile.h"
-#include "engine/graphics/ParticleImageTarget.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/ParticleKestrunAPI.h"
 #include "engine/graphics/ParticleRandom.h"
 
 #include <cstdio>
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
     FileHost host;
     Vell::MemoryImage screen;
     if (!screen.Create(kScreenWidth, kScreenHeight)) return 1;
-    Vell::ParticleImageTarget target(&screen);
+    Vell::Graphics graphics(&screen);
+    Vell::GraphicsParticleTarget target(&graphics);
     Vell::ParticleKestrunAPI api(&host);
     std::string error;
     std::unique_ptr<Vell::ParticleSystem> system = Vell::LoadParticleFile(effect, &api, &error);
@@ -99,7 +101,7 @@ int main(int argc, char** argv) {
     }
     system->SetPosition(kScreenWidth / 2.0f, kScreenHeight / 2.0f);
     // As a scene draws its effects: image colourising on, so the particle colours apply.
-    target.SetColorizeImages(true);
+    graphics.SetColorizeImages(true);
     api.SetGraphics(&target);
 
     for (long step = 0; step < steps; ++step) {

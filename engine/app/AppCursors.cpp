@@ -168,7 +168,7 @@ int VellAppBase::InitDisplay() {
     const int width = mDisplay->GetWidth();
     const int height = mDisplay->GetHeight();
     mLetterboxRect = Rect((mWidth - width) / 2, (mHeight - height) / 2, width, height);
-    mWidgetManager->Resize(mLetterboxRect.mX, mLetterboxRect.mY, mLetterboxRect.mWidth, mLetterboxRect.mHeight);
+    mWidgetManager->Resize(Rect(0, 0, width, height), mLetterboxRect);
     PostDisplayInitHook();
     return RESULT_OK;
 }

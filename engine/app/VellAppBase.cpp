@@ -56,7 +56,7 @@ VellAppBase::VellAppBase() {
     };
     for (const auto& [id, text] : kTexts) SetTextProperty(id, text);
 
-    mWidgetManager = std::make_unique<WidgetHost>();
+    mWidgetManager = std::make_unique<WidgetManager>(this);
     ImageHost::SetCurrent(this);
     mImageHost = this;
     gCrashReportApp = this;
@@ -74,6 +74,7 @@ VellAppBase::~VellAppBase() {
                            LookupText("HARDWARE_ACCEL_CONFIRMATION", "Hardware Acceleration Confirmation"),
                        MB_ICONQUESTION | MB_YESNO);
     }
+    while (!mDialogMap.empty()) CloseDialogEx(mDialogMap.begin()->first, true, true);
     ProcessDeferredDeletes();
     mWidgetManager.reset();
     // Display images go before their display.
@@ -110,8 +111,8 @@ void VellAppBase::SetCommandLine(int argc, const char* const* argv) {
     mArgs.assign(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
 }
 
-void VellAppBase::SetWidgetManager(std::unique_ptr<WidgetHost> manager) {
-    mWidgetManager = manager ? std::move(manager) : std::make_unique<WidgetHost>();
+void VellAppBase::SetWidgetManager(std::unique_ptr<WidgetManager> manager) {
+    mWidgetManager = manager ? std::move(manager) : std::make_unique<WidgetManager>(this);
 }
 
 void VellAppBase::SetSoundManager(std::unique_ptr<SoundManager> manager) { mSoundManager = std::move(manager); }
@@ -155,7 +156,7 @@ void VellAppBase::InitializeApplication() {
 
     CreateCursors();
     PreWindowHook();
-    mWidgetManager->Resize(0, 0, mWidth, mHeight);
+    mWidgetManager->Resize(Rect(0, 0, mWidth, mHeight), Rect(0, 0, mWidth, mHeight));
 
     if (mIsWindowed && !mDisplayModeChanged) {
         // A window that cannot fit on the desktop starts full screen.
@@ -342,6 +343,10 @@ void VellAppBase::EndPopup() {
 }
 
 int VellAppBase::MsgBox(const std::string& text, const std::string& caption, unsigned flags) {
+    if (mIsScreenSaver) {
+        LogScreenSaverError(text);
+        return IDOK;
+    }
     BeginPopup();
     const int answer = ShowMessageBox(mWindow ? mWindow->GetNativeWindow() : nullptr, text, caption, flags);
     EndPopup();
@@ -349,6 +354,10 @@ int VellAppBase::MsgBox(const std::string& text, const std::string& caption, uns
 }
 
 void VellAppBase::PopupError(const std::string& text) {
+    if (mIsScreenSaver) {
+        LogScreenSaverError(text);
+        return;
+    }
     BeginPopup();
     if (!mShutdown)
         ShowMessageBox(mWindow ? mWindow->GetNativeWindow() : nullptr, text,

@@ -5,7 +5,6 @@
 // sound requests. A game derives from it and fills in the hooks.
 #include "engine/app/AppDisplay.h"
 #include "engine/app/DemoSync.h"
-#include "engine/app/WidgetHost.h"
 #include "engine/display/DisplayHost.h"
 #include "engine/foundation/Buffer.h"
 #include "engine/graphics/ImageHost.h"
@@ -15,6 +14,9 @@
 #include "engine/platform/PlatformWindow.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/SingleInstance.h"
+#include "engine/widgets/ButtonListener.h"
+#include "engine/widgets/DialogListener.h"
+#include "engine/widgets/WidgetManager.h"
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -29,6 +31,7 @@
 
 namespace Vell {
 
+class Dialog;
 class Image;
 class MemoryImage;
 class MusicInterface;
@@ -66,7 +69,7 @@ bool CursorMoveIsOverdue(std::uint32_t now, std::uint32_t earliestNextPresent, i
 // "image" N ".png" names: the next free screenshot name in a folder (one above the highest N present).
 std::string NextScreenshotName(const std::string& folder);
 
-class VellAppBase : public ImageHost, public DisplayHost {
+class VellAppBase : public ImageHost, public DisplayHost, public ButtonListener, public DialogListener {
 public:
     VellAppBase();
     virtual ~VellAppBase();
@@ -92,7 +95,10 @@ public:
     virtual void BeginPopup();
     virtual void EndPopup();
     virtual int MsgBox(const std::string& text, const std::string& caption = "Message", unsigned flags = 0);
+    virtual int MsgBoxW(const std::wstring& text, const std::wstring& caption = L"Message", unsigned flags = 0);
     virtual void PopupError(const std::string& text);
+    virtual void PopupErrorW(const std::wstring& text);
+    virtual void LogScreenSaverError(const std::string& text);
     virtual void DeferWidgetDeletion(Widget* widget);
     virtual std::string GetProductVersion(const std::string& path);
     virtual void PrepareForCrash();
@@ -136,6 +142,29 @@ public:
     virtual bool PumpOrStep(bool* updated);
     virtual bool StepUntilUpdated();
     virtual bool CanRestoreWindow() { return !mWindowDisabled; }
+
+    // ----- in-game dialogs by id, and web addresses
+    virtual Dialog* NewDialog(int id, bool modal, const std::string& header, const std::string& lines,
+                              const std::string& footer, int buttonMode);
+    virtual Dialog* ShowDialog(int id, bool modal, const std::string& header, const std::string& lines,
+                               const std::string& footer, int buttonMode);
+    virtual Dialog* GetDialog(int id);
+    virtual void AddDialogWithId(int id, Dialog* dialog);
+    virtual void AddDialog(Dialog* dialog);
+    virtual bool CloseDialogEx(int id, bool removeWidget, bool deleteWidget);
+    virtual bool CloseDialogWithId(int id) { return CloseDialogEx(id, true, true); }
+    virtual bool CloseDialog(Dialog* dialog);
+    virtual int GetDialogCount() const { return static_cast<int>(mDialogMap.size()); }
+    virtual void ModalDialogOpened() {}
+    virtual void ModalDialogClosed() {}
+    // Dialog buttons 1000 and 1001 reach the button callbacks as dialog id + 2000 and + 3000.
+    void OnDialogButtonPress(int dialogId, int buttonId) override;
+    void OnDialogButtonRelease(int dialogId, int buttonId) override;
+    virtual bool OpenURL(const std::string& address, bool quitAfter = false);
+    virtual void OnURLOpened(const std::string& address);
+    virtual void OnURLOpenFailed(const std::string& address);
+    // Decides, on each timer message, whether a pending web address came up in the browser.
+    void CheckURLOpened();
 
     // ----- start-up, stop
     void RestoreDisplayMode();
@@ -216,7 +245,7 @@ public:
     std::unique_ptr<MemoryImage> CopyImage(Image* source);
 
     // ----- services the application is given before start-up (tests and examples replace them)
-    void SetWidgetManager(std::unique_ptr<WidgetHost> manager);
+    void SetWidgetManager(std::unique_ptr<WidgetManager> manager);
     void SetDisplay(std::unique_ptr<AppDisplay> display) { mDisplay = std::move(display); }
     void SetSoundManager(std::unique_ptr<SoundManager> manager);
     void SetMainWindow(std::unique_ptr<PlatformWindow> window) { mWindow = std::move(window); }
@@ -224,7 +253,7 @@ public:
     // Where settings are kept (default: the user's config folder) and the application-data folder base.
     void SetConfigFolder(const std::string& folder) { mConfigFolder = folder; }
 
-    WidgetHost* GetWidgetManager() const { return mWidgetManager.get(); }
+    WidgetManager* GetWidgetManager() const { return mWidgetManager.get(); }
     AppDisplay* GetDisplay() const { return mDisplay.get(); }
     SoundManager* GetSoundManager() const { return mSoundManager.get(); }
     MusicInterface* GetMusicInterface() const { return mMusicInterface.get(); }
@@ -272,6 +301,7 @@ public:
     Image* mCursorImages[NUM_CURSORS] = {};
     bool mDebugKeysEnabled = false;
     bool mAllowScreenModeKey = false;  // the game sets it once loading is done
+    bool mAllowExtendedChars = true;   // edit fields accept characters above 127
 
     // ----- run state
     std::thread::id mPrimaryThreadId;
@@ -354,6 +384,17 @@ public:
     std::uint32_t mSaverMonitorPowerTime = 0;
     int mOverlayKind = 0;
 
+    // ----- dialogs, message boxes, web addresses
+    std::map<int, Dialog*> mDialogMap;
+    std::list<Dialog*> mDialogList;
+    std::string mScreenSaverLog;  // this run's lines; the first replaces the old file
+    bool mURLPending = false;
+    bool mQuitAfterURL = false;
+    std::string mOpenURL;
+    std::uint32_t mURLOpenTime = 0;
+    std::uint32_t mLastURLTimerTick = 0;
+    std::uint32_t mRegularTicksStart = 0;
+
     // ----- demo
     bool mPlayingDemo = false;
     bool mRecordingDemo = false;
@@ -381,7 +422,7 @@ protected:
     void DestroyCursors();
     void UpdateFocusState(bool muteHandled);
 
-    std::unique_ptr<WidgetHost> mWidgetManager;
+    std::unique_ptr<WidgetManager> mWidgetManager;
     std::unique_ptr<AppDisplay> mDisplay;
     std::unique_ptr<SoundManager> mSoundManager;
     std::unique_ptr<MusicInterface> mMusicInterface;

@@ -157,6 +157,8 @@ std::intptr_t VellAppBase::AppWindowProc(const WindowMessage& message) {
         return 0;
     case WM_ACTIVATEAPP:
         if (!DemoPlaying()) mActive = message.mWParam != 0;
+        // Switching away while a web address is pending means the browser came up.
+        if (!mActive && mURLPending) OnURLOpened(mOpenURL);
         break;
     default:
         break;
@@ -205,6 +207,7 @@ bool VellAppBase::HandleQueuedInput() {
         switch (kind) {
         case WM_TIMER:
             mLastTimerTime = ClockMillis();
+            if (!mCrashed) CheckURLOpened();
             if (mRunning && !mCrashed && mWindow) {
                 int x = 0, y = 0;
                 mWindow->GetCursorPos(x, y);
@@ -260,7 +263,7 @@ bool VellAppBase::HandleQueuedInput() {
             break;
         case WM_SYSCOLORCHANGE:
         case WM_DISPLAYCHANGE:
-            mWidgetManager->DisplayChanged();
+            mWidgetManager->DisplayChangedAll();
             mWidgetManager->MarkAllDirty();
             break;
         case WM_ACTIVATEAPP:

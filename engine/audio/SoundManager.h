@@ -26,6 +26,13 @@ public:
     virtual void StopSound(int soundId) = 0;
     virtual void StopAllSounds() = 0;
     virtual int GetNumSounds() = 0;
+    // Loading by id, for the resource manager: the lowest free id (-1 when all are taken), a file path without
+    // extension loaded into a given id, freeing an id, and the base volume (0..1) and pan kept per id.
+    virtual int GetFreeSoundId() { return -1; }
+    virtual bool LoadSoundInto(int soundId, const std::string& fileName) { (void)soundId; (void)fileName; return false; }
+    virtual void ReleaseSound(int soundId) { (void)soundId; }
+    virtual void SetBaseVolume(int soundId, double volume) { (void)soundId; (void)volume; }
+    virtual void SetBasePan(int soundId, int pan) { (void)soundId; (void)pan; }
 };
 
 // Plays nothing: what a run without a sound device gets. It keeps the volumes so callers read back what they set.

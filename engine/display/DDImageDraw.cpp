@@ -9,132 +9,132 @@
 namespace Vell {
 
 bool DDImage::FillPolygon(const Point*, int, const Rect*, const Color&, int, int, int, int) {
-  return false;  // only the 3-D renderer fills polygons
+    return false; // only the 3-D renderer fills polygons
 }
 
 void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
-  AnalyseAlpha();
-  if (!Eligible()) {
-    MemoryImage::FillRect(rect, color, drawMode);
-    return;
-  }
-  if (drawMode == DRAWMODE_NORMAL)
-    FillRectNormal(rect, color);
-  else if (drawMode == DRAWMODE_ADDITIVE)
-    FillRectAdditive(rect, color);
-  DropIfSurface();
+    AnalyseAlpha();
+    if (!Eligible()) {
+        MemoryImage::FillRect(rect, color, drawMode);
+        return;
+    }
+    if (drawMode == DRAWMODE_NORMAL)
+        FillRectNormal(rect, color);
+    else if (drawMode == DRAWMODE_ADDITIVE)
+        FillRectAdditive(rect, color);
+    DropIfSurface();
 }
 
 // Horizontal and vertical lines are one-pixel rectangles.
 void DDImage::DrawAxisLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
-  if (y1 == y2) {
-    const int left = int(std::min(x1, x2));
-    FillRect(Rect(left, int(y1), int(std::max(x1, x2)) - left + 1, int(y2 - y1 + 1.0)), color, drawMode);
-  } else {
-    const int top = int(std::min(y1, y2));
-    FillRect(Rect(int(x1), top, int(x2 - x1 + 1.0), int(std::max(y1, y2)) - top + 1), color, drawMode);
-  }
+    if (y1 == y2) {
+        const int left = int(std::min(x1, x2));
+        FillRect(Rect(left, int(y1), int(std::max(x1, x2)) - left + 1, int(y2 - y1 + 1.0)), color, drawMode);
+    } else {
+        const int top = int(std::min(y1, y2));
+        FillRect(Rect(int(x1), top, int(x2 - x1 + 1.0), int(std::max(y1, y2)) - top + 1), color, drawMode);
+    }
 }
 
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
-  if (!Eligible()) {
-    MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
-    return;
-  }
-  if (y1 == y2 || x1 == x2) {
-    DrawAxisLine(x1, y1, x2, y2, color, drawMode);
-    return;
-  }
-  AnalyseAlpha();
-  if (drawMode == DRAWMODE_NORMAL)
-    DrawLineNormal(x1, y1, x2, y2, color);
-  else if (drawMode == DRAWMODE_ADDITIVE)
-    DrawLineAdditive(x1, y1, x2, y2, color);
-  DropIfSurface();
+    if (!Eligible()) {
+        MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
+        return;
+    }
+    if (y1 == y2 || x1 == x2) {
+        DrawAxisLine(x1, y1, x2, y2, color, drawMode);
+        return;
+    }
+    AnalyseAlpha();
+    if (drawMode == DRAWMODE_NORMAL)
+        DrawLineNormal(x1, y1, x2, y2, color);
+    else if (drawMode == DRAWMODE_ADDITIVE)
+        DrawLineAdditive(x1, y1, x2, y2, color);
+    DropIfSurface();
 }
 
 void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
-  if (!Eligible()) {
-    MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
-    return;
-  }
-  if (y1 == y2 || x1 == x2) {
-    DrawAxisLine(x1, y1, x2, y2, color, drawMode);
-    return;
-  }
-  AnalyseAlpha();
-  if (drawMode == DRAWMODE_NORMAL)
-    DrawLineAANormal(x1, y1, x2, y2, color);
-  else if (drawMode == DRAWMODE_ADDITIVE)
-    DrawLineAAAdditive(x1, y1, x2, y2, color);
-  DropIfSurface();
+    if (!Eligible()) {
+        MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
+        return;
+    }
+    if (y1 == y2 || x1 == x2) {
+        DrawAxisLine(x1, y1, x2, y2, color, drawMode);
+        return;
+    }
+    AnalyseAlpha();
+    if (drawMode == DRAWMODE_NORMAL)
+        DrawLineAANormal(x1, y1, x2, y2, color);
+    else if (drawMode == DRAWMODE_ADDITIVE)
+        DrawLineAAAdditive(x1, y1, x2, y2, color);
+    DropIfSurface();
 }
 
 void DDImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
-  if (source) source->mDrawnFrom = true;
-  AnalyseAlpha();
-  // The cursor areas are drawn by the cursor thread, in software even while 3-D is on.
-  const bool cursorArea = mDDInterface && (this == mDDInterface->mOldCursorAreaImage.get() ||
-                                           this == mDDInterface->mNewCursorAreaImage.get());
-  if (!Eligible() && !(cursorArea && !mHasAlpha && !mHasTrans)) {
-    MemoryImage::Blt(source, x, y, srcRect, color, drawMode);
-    return;
-  }
-  if (drawMode == DRAWMODE_NORMAL)
-    BltNormal(source, x, y, srcRect, color);
-  else if (drawMode == DRAWMODE_ADDITIVE)
-    BltAdditive(source, x, y, srcRect, color);
-  DropIfSurface();
+    if (source) source->mDrawnFrom = true;
+    AnalyseAlpha();
+    // The cursor areas are drawn by the cursor thread, in software even while 3-D is on.
+    const bool cursorArea = mDDInterface && (this == mDDInterface->mOldCursorAreaImage.get() ||
+                                             this == mDDInterface->mNewCursorAreaImage.get());
+    if (!Eligible() && !(cursorArea && !mHasAlpha && !mHasTrans)) {
+        MemoryImage::Blt(source, x, y, srcRect, color, drawMode);
+        return;
+    }
+    if (drawMode == DRAWMODE_NORMAL)
+        BltNormal(source, x, y, srcRect, color);
+    else if (drawMode == DRAWMODE_ADDITIVE)
+        BltAdditive(source, x, y, srcRect, color);
+    DropIfSurface();
 }
 
 void DDImage::BltMirror(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
-  if (source) source->mDrawnFrom = true;
-  AnalyseAlpha();
-  if (drawMode == DRAWMODE_NORMAL)
-    BltMirrorNormal(source, x, y, srcRect, color);
-  else if (drawMode == DRAWMODE_ADDITIVE)
-    BltMirrorAdditive(source, x, y, srcRect, color);
-  DropIfSurface();
+    if (source) source->mDrawnFrom = true;
+    AnalyseAlpha();
+    if (drawMode == DRAWMODE_NORMAL)
+        BltMirrorNormal(source, x, y, srcRect, color);
+    else if (drawMode == DRAWMODE_ADDITIVE)
+        BltMirrorAdditive(source, x, y, srcRect, color);
+    DropIfSurface();
 }
 
 void DDImage::BltF(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
                    int drawMode) {
-  if (source) source->mDrawnFrom = true;
-  BltRotated(source, x, y, srcRect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
+    if (source) source->mDrawnFrom = true;
+    BltRotated(source, x, y, srcRect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
 }
 
 void DDImage::BltRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
                          int drawMode, double angle, float centerX, float centerY) {
-  if (source) source->mDrawnFrom = true;
-  AnalyseAlpha();
-  if (!Eligible()) {
-    MemoryImage::BltRotated(source, x, y, srcRect, clip, color, drawMode, angle, centerX, centerY);
-    return;
-  }
-  MemoryImage* src = dynamic_cast<MemoryImage*>(source);
-  if (!src) return;
-  BltRotatedSoftware(src, x, y, srcRect, clip, color, drawMode, angle, centerX, centerY);
+    if (source) source->mDrawnFrom = true;
+    AnalyseAlpha();
+    if (!Eligible()) {
+        MemoryImage::BltRotated(source, x, y, srcRect, clip, color, drawMode, angle, centerX, centerY);
+        return;
+    }
+    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+    if (!src) return;
+    BltRotatedSoftware(src, x, y, srcRect, clip, color, drawMode, angle, centerX, centerY);
 }
 
 // The software matrix and triangle workers draw into memory pixels only, so these draw in the memory copy (which
 // releases the surface) rather than on the locked surface.
 void DDImage::BltMatrix(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip, const Color& color,
                         int drawMode, const Rect& srcRect, bool blend) {
-  if (source) source->mDrawnFrom = true;
-  MemoryImage::BltMatrix(source, x, y, matrix, clip, color, drawMode, srcRect, blend);
+    if (source) source->mDrawnFrom = true;
+    MemoryImage::BltMatrix(source, x, y, matrix, clip, color, drawMode, srcRect, blend);
 }
 
 void DDImage::DrawTexturedTriangles(Image* texture, const TexVertex (*triangles)[3], int count, const Rect& clip,
                                     const Color& color, int drawMode, float tx, float ty, bool blend) {
-  if (texture) texture->mDrawnFrom = true;
-  MemoryImage::DrawTexturedTriangles(texture, triangles, count, clip, color, drawMode, tx, ty, blend);
+    if (texture) texture->mDrawnFrom = true;
+    MemoryImage::DrawTexturedTriangles(texture, triangles, count, clip, color, drawMode, tx, ty, blend);
 }
 
 void DDImage::DrawTexturedTrianglesZ(Image* texture, const TexVertexZ (*)[3], int, const Rect&, const Color&, int,
                                      float, float, bool) {
-  if (texture) texture->mDrawnFrom = true;
-  if (Lock()) Unlock();
-  DropIfSurface();
+    if (texture) texture->mDrawnFrom = true;
+    if (Lock()) Unlock();
+    DropIfSurface();
 }
 
-}  // namespace Vell
+} // namespace Vell

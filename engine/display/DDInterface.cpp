@@ -13,8 +13,13 @@ bool gDisplayRedOrder = false;
 namespace {
 
 constexpr const char* kResultNames[] = {
-    "RESULT_OK",           "RESULT_FAIL",           "RESULT_DD_CREATE_FAIL",     "RESULT_SURFACE_FAIL",
-    "RESULT_EXCLUSIVE_FAIL", "RESULT_DISPCHANGE_FAIL", "RESULT_INVALID_COLORDEPTH",
+    "RESULT_OK",
+    "RESULT_FAIL",
+    "RESULT_DD_CREATE_FAIL",
+    "RESULT_SURFACE_FAIL",
+    "RESULT_EXCLUSIVE_FAIL",
+    "RESULT_DISPCHANGE_FAIL",
+    "RESULT_INVALID_COLORDEPTH",
 };
 
 SurfaceRect ToSurfaceRect(const Rect& r) { return {r.mX, r.mY, r.mX + r.mWidth, r.mY + r.mHeight}; }
@@ -22,453 +27,460 @@ SurfaceRect ToSurfaceRect(const Rect& r) { return {r.mX, r.mY, r.mX + r.mWidth, 
 Rect Moved(const Rect& r, int dx, int dy) { return Rect(r.mX + dx, r.mY + dy, r.mWidth, r.mHeight); }
 
 SurfaceResult BltRect(Surface* to, const Rect& toRect, Surface* from, const Rect& fromRect, uint32_t flags = kBltWait) {
-  if (!to || !from) return DDERR_INVALIDPARAMS;
-  SurfaceRect d = ToSurfaceRect(toRect), s = ToSurfaceRect(fromRect);
-  return to->Blt(&d, from, &s, flags);
+    if (!to || !from) return DDERR_INVALIDPARAMS;
+    SurfaceRect d = ToSurfaceRect(toRect), s = ToSurfaceRect(fromRect);
+    return to->Blt(&d, from, &s, flags);
 }
 
-}  // namespace
+} // namespace
 
 bool RatioIsGreater(const Fraction& first, const Fraction& second) {
-  if (second.mDenominator != 0 && first.mDenominator * second.mNumerator / second.mDenominator < first.mNumerator)
-    return true;
-  return first.mDenominator != 0 &&
-         second.mNumerator < first.mNumerator * second.mDenominator / first.mDenominator;
+    if (second.mDenominator != 0 && first.mDenominator * second.mNumerator / second.mDenominator < first.mNumerator)
+        return true;
+    return first.mDenominator != 0 && second.mNumerator < first.mNumerator * second.mDenominator / first.mDenominator;
 }
 
 DDInterface::DDInterface(DisplayHost* app) : mApp(app) { DDImage::SetDefaultDisplay(this); }
 
 DDInterface::~DDInterface() {
-  ReleaseAll();
-  {
-    // Images that outlive the display keep their pixels but forget it, so that they never reach a freed display.
-    std::lock_guard<CriticalSection> guard(mLock);
-    for (DDImage* image : mDDImageSet) image->mDDInterface = nullptr;
-    mDDImageSet.clear();
-  }
-  mErrorString.clear();
-  if (DDImage::GetDefaultDisplay() == this) DDImage::SetDefaultDisplay(nullptr);
+    ReleaseAll();
+    {
+        // Images that outlive the display keep their pixels but forget it, so that they never reach a freed display.
+        std::lock_guard<CriticalSection> guard(mLock);
+        for (DDImage* image : mDDImageSet) image->mDDInterface = nullptr;
+        mDDImageSet.clear();
+    }
+    mErrorString.clear();
+    if (DDImage::GetDefaultDisplay() == this) DDImage::SetDefaultDisplay(nullptr);
 }
 
 const char* DDInterface::ResultToString(int code) {
-  if (code >= 0 && code < int(std::size(kResultNames))) return kResultNames[code];
-  return "RESULT_UNKNOWN";
+    if (code >= 0 && code < int(std::size(kResultNames))) return kResultNames[code];
+    return "RESULT_UNKNOWN";
 }
 
 bool DDInterface::CheckResult(SurfaceResult result, const char* step) {
-  if (result >= 0) return false;
-  mErrorString = std::string(step) + ": " + SurfaceResultName(result);
-  return true;
+    if (result >= 0) return false;
+    mErrorString = std::string(step) + ": " + SurfaceResultName(result);
+    return true;
 }
 
 SurfaceResult DDInterface::CreateSurface(const SurfaceSpec& spec, std::shared_ptr<Surface>& out) {
-  std::lock_guard<CriticalSection> guard(mLock);
-  out.reset();
-  if (!mDevice) return DDERR_GENERIC;
-  SurfaceResult result = mDevice->CreateSurface(spec, out);
-  if (result != DD_OK) return result;
-  Surface* primary = (spec.caps & kSurfacePrimary) ? out.get() : mPrimarySurface.get();
-  if (primary) {
-    SurfaceFormat f = primary->Format();
-    gDisplayRedOrder = f.blueMask < f.greenMask && f.greenMask < f.redMask;
-    if (f.bitsPerPixel != 16 && f.bitsPerPixel != 32) {
-      out.reset();
-      return DDERR_INVALIDPIXELFORMAT;
+    std::lock_guard<CriticalSection> guard(mLock);
+    out.reset();
+    if (!mDevice) return DDERR_GENERIC;
+    SurfaceResult result = mDevice->CreateSurface(spec, out);
+    if (result != DD_OK) return result;
+    Surface* primary = (spec.caps & kSurfacePrimary) ? out.get() : mPrimarySurface.get();
+    if (primary) {
+        SurfaceFormat f = primary->Format();
+        gDisplayRedOrder = f.blueMask < f.greenMask && f.greenMask < f.redMask;
+        if (f.bitsPerPixel != 16 && f.bitsPerPixel != 32) {
+            out.reset();
+            return DDERR_INVALIDPIXELFORMAT;
+        }
     }
-  }
-  return DD_OK;
+    return DD_OK;
 }
 
 SurfaceResult DDInterface::ClearSurface(Surface* surface) {
-  if (!surface) return DD_OK;
-  LockedSurface locked;
-  SurfaceResult result = surface->Lock(locked);
-  if (result != DD_OK) return result;
-  const size_t rowBytes = size_t(locked.format.BytesPerPixel()) * size_t(locked.width);
-  for (int y = 0; y < locked.height; ++y) std::memset(locked.bits + size_t(y) * size_t(locked.pitch), 0, rowBytes);
-  surface->Unlock();
-  return DD_OK;
+    if (!surface) return DD_OK;
+    LockedSurface locked;
+    SurfaceResult result = surface->Lock(locked);
+    if (result != DD_OK) return result;
+    const size_t rowBytes = size_t(locked.format.BytesPerPixel()) * size_t(locked.width);
+    for (int y = 0; y < locked.height; ++y) std::memset(locked.bits + size_t(y) * size_t(locked.pitch), 0, rowBytes);
+    surface->Unlock();
+    return DD_OK;
 }
 
 bool DDInterface::Choose3DByTest(void*) {
-  if (m3DTested) return false;
-  if (!mApp->mTest3D && !mApp->m3DByDefault) return false;
-  m3DTested = true;
-  // This build has no 3-D renderer: the test can only answer that 3-D is not to be used.
-  mIs3D = false;
-  return true;
+    if (m3DTested) return false;
+    if (!mApp->mTest3D && !mApp->m3DByDefault) return false;
+    m3DTested = true;
+    // This build has no 3-D renderer: the test can only answer that 3-D is not to be used.
+    mIs3D = false;
+    return true;
 }
 
 DisplayResult DDInterface::Init(void* window, bool windowed) {
-  std::lock_guard<CriticalSection> guard(mLock);
-  mInitialized = false;
-  ReleaseAll();
+    std::lock_guard<CriticalSection> guard(mLock);
+    mInitialized = false;
+    ReleaseAll();
 
-  SurfaceResult created = DD_OK;
-  mDevice = SurfaceDevice::Create(&created);
-  if (!mDevice) {
-    CheckResult(created < 0 ? created : DDERR_GENERIC, "DirectDrawCreateEx");
-    return RESULT_DD_CREATE_FAIL;
-  }
-  Choose3DByTest(window);
+    SurfaceResult created = DD_OK;
+    mDevice = SurfaceDevice::Create(&created);
+    if (!mDevice) {
+        CheckResult(created < 0 ? created : DDERR_GENERIC, "DirectDrawCreateEx");
+        return RESULT_DD_CREATE_FAIL;
+    }
+    Choose3DByTest(window);
 
-  if (!mPresenter || (window && window != mWindow)) {
-    mPresenter = CreateSdlSurfacePresenter(window, "Vell", mApp->mWidth, mApp->mHeight);
-    if (!mPresenter) mPresenter = CreateNullSurfacePresenter();
-  }
-  mWindow = window;
-  mWidth = mApp->mWidth;
-  mHeight = mApp->mHeight;
-  mAspect.Set(mWidth, mHeight);
-  DisplayMode desktop = SurfaceMachine::Get().Desktop();
-  mDesktopWidth = desktop.width;
-  mDesktopHeight = desktop.height;
-  mDesktopAspect.Set(mDesktopWidth, mDesktopHeight);
-  mDisplayWidth = mWidth;
-  mDisplayHeight = mHeight;
-  mDisplayAspect = mAspect;
-  mPresentationRect = Rect(0, 0, mWidth, mHeight);
-  mApp->mLetterboxRect = Rect(0, 0, mWidth, mHeight);
-  mFullscreenBits = mApp->mFullScreenBits;
-  mIsWindowed = windowed;
-  mIsWidescreen = false;
-  mHasOldCursorArea = false;
+    if (!mPresenter || (window && window != mWindow)) {
+        mPresenter = CreateSdlSurfacePresenter(window, "Vell", mApp->mWidth, mApp->mHeight);
+        if (!mPresenter) mPresenter = CreateNullSurfacePresenter();
+    }
+    mWindow = window;
+    mWidth = mApp->mWidth;
+    mHeight = mApp->mHeight;
+    mAspect.Set(mWidth, mHeight);
+    DisplayMode desktop = SurfaceMachine::Get().Desktop();
+    mDesktopWidth = desktop.width;
+    mDesktopHeight = desktop.height;
+    mDesktopAspect.Set(mDesktopWidth, mDesktopHeight);
+    mDisplayWidth = mWidth;
+    mDisplayHeight = mHeight;
+    mDisplayAspect = mAspect;
+    mPresentationRect = Rect(0, 0, mWidth, mHeight);
+    mApp->mLetterboxRect = Rect(0, 0, mWidth, mHeight);
+    mFullscreenBits = mApp->mFullScreenBits;
+    mIsWindowed = windowed;
+    mIsWidescreen = false;
+    mHasOldCursorArea = false;
 
-  DisplayResult result = windowed ? InitWindowed() : InitFullScreen();
-  if (result != RESULT_OK) return result;
+    DisplayResult result = windowed ? InitWindowed() : InitFullScreen();
+    if (result != RESULT_OK) return result;
 
-  int hz = 0;
-  if (mDevice->GetMonitorFrequency(hz) != DD_OK || hz < 60 || hz > 100) {
-    mRefreshRate = hz > 100 ? 100 : 60;
-    mApp->mRefreshUnreliable = true;
-  } else {
-    mRefreshRate = hz;
-  }
-  mMillisecondsPerFrame = 1000 / mRefreshRate;
+    int hz = 0;
+    if (mDevice->GetMonitorFrequency(hz) != DD_OK || hz < 60 || hz > 100) {
+        mRefreshRate = hz > 100 ? 100 : 60;
+        mApp->mRefreshUnreliable = true;
+    } else {
+        mRefreshRate = hz;
+    }
+    mMillisecondsPerFrame = 1000 / mRefreshRate;
 
-  const SurfaceSpec cursorSpec{kSurfaceOffscreen | kSurfaceSystemMemory, mCursorWidth, mCursorHeight};
-  if (CheckResult(CreateSurface(cursorSpec, mOldCursorArea), "CreateSurface OldCursorArea")) return RESULT_SURFACE_FAIL;
-  if (CheckResult(CreateSurface(cursorSpec, mNewCursorArea), "CreateSurface NewCursorArea")) return RESULT_SURFACE_FAIL;
-  for (auto [surface, image] : {std::pair{&mOldCursorArea, &mOldCursorAreaImage}, {&mNewCursorArea, &mNewCursorAreaImage}}) {
-    *image = std::make_unique<DDImage>(this);
-    (*image)->SetSurface(*surface);
-    (*image)->SetAlphaFlags(false, false);
-  }
+    const SurfaceSpec cursorSpec{kSurfaceOffscreen | kSurfaceSystemMemory, mCursorWidth, mCursorHeight};
+    if (CheckResult(CreateSurface(cursorSpec, mOldCursorArea), "CreateSurface OldCursorArea"))
+        return RESULT_SURFACE_FAIL;
+    if (CheckResult(CreateSurface(cursorSpec, mNewCursorArea), "CreateSurface NewCursorArea"))
+        return RESULT_SURFACE_FAIL;
+    for (auto [surface, image] :
+         {std::pair{&mOldCursorArea, &mOldCursorAreaImage}, {&mNewCursorArea, &mNewCursorAreaImage}}) {
+        *image = std::make_unique<DDImage>(this);
+        (*image)->SetSurface(*surface);
+        (*image)->SetAlphaFlags(false, false);
+    }
 
-  if (!ReadPixelFormat()) return RESULT_INVALID_COLORDEPTH;
-  SetVideoOnlyDraw(false);
+    if (!ReadPixelFormat()) return RESULT_INVALID_COLORDEPTH;
+    SetVideoOnlyDraw(false);
 
-  if (mIs3D) {
-    mErrorString = "3D init error: no 3-D renderer in this build";
-    return RESULT_3D_FAIL;
-  }
-  mInitialized = true;
-  return RESULT_OK;
+    if (mIs3D) {
+        mErrorString = "3D init error: no 3-D renderer in this build";
+        return RESULT_3D_FAIL;
+    }
+    mInitialized = true;
+    return RESULT_OK;
 }
 
 DisplayResult DDInterface::InitWindowed() {
-  mDisplayWidth = mWidth;
-  mDisplayHeight = mHeight;
-  mDisplayAspect = mAspect;
-  mPresentationRect = Rect(0, 0, mWidth, mHeight);
-  mIsWidescreen = false;
-  mDevice->SetCooperativeLevel(false);
+    mDisplayWidth = mWidth;
+    mDisplayHeight = mHeight;
+    mDisplayAspect = mAspect;
+    mPresentationRect = Rect(0, 0, mWidth, mHeight);
+    mIsWidescreen = false;
+    mDevice->SetCooperativeLevel(false);
 
-  SurfaceSpec primary{kSurfacePrimary | (mIs3D ? kSurface3DDevice : 0u)};
-  SurfaceResult r = CreateSurface(primary, mPrimarySurface);
-  if (r == DDERR_INVALIDPIXELFORMAT) {
-    CheckResult(r, "CreateSurface Windowed Primary");
-    return RESULT_INVALID_COLORDEPTH;
-  }
-  if (CheckResult(r, "CreateSurface Windowed Primary")) return RESULT_SURFACE_FAIL;
-  SurfaceSpec draw{mIs3D ? kSurfaceOffscreen | kSurface3DDevice | kSurfaceVideoMemory
-                         : kSurfaceOffscreen | kSurfaceSystemMemory,
-                   mWidth, mHeight};
-  if (CheckResult(CreateSurface(draw, mDrawSurface), "CreateSurface Windowed DrawSurface")) return RESULT_SURFACE_FAIL;
-  if (CheckResult(mDevice->AttachClipper(*mPrimarySurface), "CreateClipper Windowed")) return RESULT_FAIL;
-  return RESULT_OK;
+    SurfaceSpec primary{kSurfacePrimary | (mIs3D ? kSurface3DDevice : 0u)};
+    SurfaceResult r = CreateSurface(primary, mPrimarySurface);
+    if (r == DDERR_INVALIDPIXELFORMAT) {
+        CheckResult(r, "CreateSurface Windowed Primary");
+        return RESULT_INVALID_COLORDEPTH;
+    }
+    if (CheckResult(r, "CreateSurface Windowed Primary")) return RESULT_SURFACE_FAIL;
+    SurfaceSpec draw{mIs3D ? kSurfaceOffscreen | kSurface3DDevice | kSurfaceVideoMemory
+                           : kSurfaceOffscreen | kSurfaceSystemMemory,
+                     mWidth, mHeight};
+    if (CheckResult(CreateSurface(draw, mDrawSurface), "CreateSurface Windowed DrawSurface"))
+        return RESULT_SURFACE_FAIL;
+    if (CheckResult(mDevice->AttachClipper(*mPrimarySurface), "CreateClipper Windowed")) return RESULT_FAIL;
+    return RESULT_OK;
 }
 
 DisplayResult DDInterface::InitFullScreen() {
-  if (mIs3D && RatioIsGreater(mDesktopAspect, mAspect)) {
-    mDisplayWidth = mDesktopWidth;
-    mDisplayHeight = mDesktopHeight;
-    mDisplayAspect = mDesktopAspect;
-    mIsWidescreen = true;
-    int shownWidth = mWidth * mDesktopHeight / mHeight;
-    mPresentationRect = Rect((mDesktopWidth - shownWidth) / 2, 0, shownWidth, mDesktopHeight);
-  }
-  if (CheckResult(mDevice->SetCooperativeLevel(true), "SetCooperativeLevel FullScreen")) return RESULT_EXCLUSIVE_FAIL;
-  if (CheckResult(mDevice->SetDisplayMode(mDisplayWidth, mDisplayHeight, mFullscreenBits), "SetDisplayMode FullScreen"))
-    return RESULT_DISPCHANGE_FAIL;
-  SurfaceSpec primary{kSurfacePrimary | kSurfaceFlipChain | (mIs3D ? kSurface3DDevice : 0u)};
-  if (CheckResult(CreateSurface(primary, mPrimarySurface), "CreateSurface FullScreen Primary"))
-    return RESULT_SURFACE_FAIL;
-  mSecondarySurface = mPrimarySurface->BackBuffer();
-  if (!mSecondarySurface) {
-    CheckResult(DDERR_GENERIC, "GetAttachedSurface");
-    return RESULT_SURFACE_FAIL;
-  }
-  if (mIsWidescreen) {
-    ClearSurface(mPrimarySurface.get());
-    ClearSurface(mSecondarySurface.get());
-  }
-  SurfaceSpec draw{mIs3D ? kSurfaceOffscreen | kSurface3DDevice | kSurfaceVideoMemory
-                         : kSurfaceOffscreen | kSurfaceSystemMemory,
-                   mWidth, mHeight};
-  if (CheckResult(CreateSurface(draw, mDrawSurface), "CreateSurface FullScreen DrawSurface")) return RESULT_SURFACE_FAIL;
-  if (CheckResult(mDevice->AttachClipper(*mPrimarySurface), "CreateClipper FullScreen")) return RESULT_FAIL;
-  if (!mApp->mFullScreenFlip) mDevice->FlipToGDISurface();
-  return RESULT_OK;
+    if (mIs3D && RatioIsGreater(mDesktopAspect, mAspect)) {
+        mDisplayWidth = mDesktopWidth;
+        mDisplayHeight = mDesktopHeight;
+        mDisplayAspect = mDesktopAspect;
+        mIsWidescreen = true;
+        int shownWidth = mWidth * mDesktopHeight / mHeight;
+        mPresentationRect = Rect((mDesktopWidth - shownWidth) / 2, 0, shownWidth, mDesktopHeight);
+    }
+    if (CheckResult(mDevice->SetCooperativeLevel(true), "SetCooperativeLevel FullScreen")) return RESULT_EXCLUSIVE_FAIL;
+    if (CheckResult(mDevice->SetDisplayMode(mDisplayWidth, mDisplayHeight, mFullscreenBits),
+                    "SetDisplayMode FullScreen"))
+        return RESULT_DISPCHANGE_FAIL;
+    SurfaceSpec primary{kSurfacePrimary | kSurfaceFlipChain | (mIs3D ? kSurface3DDevice : 0u)};
+    if (CheckResult(CreateSurface(primary, mPrimarySurface), "CreateSurface FullScreen Primary"))
+        return RESULT_SURFACE_FAIL;
+    mSecondarySurface = mPrimarySurface->BackBuffer();
+    if (!mSecondarySurface) {
+        CheckResult(DDERR_GENERIC, "GetAttachedSurface");
+        return RESULT_SURFACE_FAIL;
+    }
+    if (mIsWidescreen) {
+        ClearSurface(mPrimarySurface.get());
+        ClearSurface(mSecondarySurface.get());
+    }
+    SurfaceSpec draw{mIs3D ? kSurfaceOffscreen | kSurface3DDevice | kSurfaceVideoMemory
+                           : kSurfaceOffscreen | kSurfaceSystemMemory,
+                     mWidth, mHeight};
+    if (CheckResult(CreateSurface(draw, mDrawSurface), "CreateSurface FullScreen DrawSurface"))
+        return RESULT_SURFACE_FAIL;
+    if (CheckResult(mDevice->AttachClipper(*mPrimarySurface), "CreateClipper FullScreen")) return RESULT_FAIL;
+    if (!mApp->mFullScreenFlip) mDevice->FlipToGDISurface();
+    return RESULT_OK;
 }
 
 bool DDInterface::ReadPixelFormat() {
-  SurfaceFormat f = mPrimarySurface->Format();
-  if (f.bitsPerPixel != 16 && f.bitsPerPixel != 32) return false;
-  SetPixelFormat(f.bitsPerPixel, f.redMask, f.greenMask, f.blueMask);
-  return true;
+    SurfaceFormat f = mPrimarySurface->Format();
+    if (f.bitsPerPixel != 16 && f.bitsPerPixel != 32) return false;
+    SetPixelFormat(f.bitsPerPixel, f.redMask, f.greenMask, f.blueMask);
+    return true;
 }
 
 void DDInterface::SetVideoOnlyDraw(bool) {
-  std::lock_guard<CriticalSection> guard(mLock);
-  mScreenImage.reset();
-  mScreenImage = std::make_unique<DDImage>(this);
-  mScreenImage->SetSurface(mDrawSurface);
-  mScreenImage->mVideoMemory = false;
-  mScreenImage->SetAlphaFlags(false, false);
+    std::lock_guard<CriticalSection> guard(mLock);
+    mScreenImage.reset();
+    mScreenImage = std::make_unique<DDImage>(this);
+    mScreenImage->SetSurface(mDrawSurface);
+    mScreenImage->mVideoMemory = false;
+    mScreenImage->SetAlphaFlags(false, false);
 }
 
 void DDInterface::AddImage(DDImage* image) {
-  std::lock_guard<CriticalSection> guard(mLock);
-  mDDImageSet.insert(image);
+    std::lock_guard<CriticalSection> guard(mLock);
+    mDDImageSet.insert(image);
 }
 
 void DDInterface::RemoveImage(DDImage* image) {
-  std::lock_guard<CriticalSection> guard(mLock);
-  mDDImageSet.erase(image);
+    std::lock_guard<CriticalSection> guard(mLock);
+    mDDImageSet.erase(image);
 }
 
 size_t DDInterface::GetImageCount() {
-  std::lock_guard<CriticalSection> guard(mLock);
-  return mDDImageSet.size();
+    std::lock_guard<CriticalSection> guard(mLock);
+    return mDDImageSet.size();
 }
 
 // Images have no 3-D data while this build has no 3-D renderer.
 void DDInterface::Remove3DData(MemoryImage*) {}
 
 void DDInterface::ReleaseAll() {
-  std::lock_guard<CriticalSection> guard(mLock);
-  mInitialized = false;
-  mOldCursorAreaImage.reset();
-  mNewCursorAreaImage.reset();
-  mOldCursorArea.reset();
-  mNewCursorArea.reset();
-  mScreenImage.reset();
-  mDrawSurface.reset();
-  mSecondarySurface.reset();
-  mPrimarySurface.reset();
-  if (mDevice) mDevice->SetCooperativeLevel(false);
-  mDevice.reset();
+    std::lock_guard<CriticalSection> guard(mLock);
+    mInitialized = false;
+    mOldCursorAreaImage.reset();
+    mNewCursorAreaImage.reset();
+    mOldCursorArea.reset();
+    mNewCursorArea.reset();
+    mScreenImage.reset();
+    mDrawSurface.reset();
+    mSecondarySurface.reset();
+    mPrimarySurface.reset();
+    if (mDevice) mDevice->SetCooperativeLevel(false);
+    mDevice.reset();
 }
 
 int64_t DDInterface::VideoMemoryMegabytes(int bitsPerPixel, int width, int height, uint64_t totalBytes) {
-  uint64_t desktop = uint64_t(std::max(bitsPerPixel, 0) / 8) * uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0));
-  return int64_t((desktop + totalBytes) >> 20);
+    uint64_t desktop =
+        uint64_t(std::max(bitsPerPixel, 0) / 8) * uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0));
+    return int64_t((desktop + totalBytes) >> 20);
 }
 
 // ---- presentation ----
 
 void DDInterface::SetPresenter(std::unique_ptr<SurfacePresenter> presenter) {
-  std::lock_guard<CriticalSection> guard(mLock);
-  mPresenter = std::move(presenter);
+    std::lock_guard<CriticalSection> guard(mLock);
+    mPresenter = std::move(presenter);
 }
 
 void DDInterface::ClientOrigin(int& x, int& y) const {
-  x = y = 0;
-  if (mIsWindowed) SurfaceMachine::Get().ClientOrigin(x, y);
+    x = y = 0;
+    if (mIsWindowed) SurfaceMachine::Get().ClientOrigin(x, y);
 }
 
 bool DDInterface::ShowScreenChanges() {
-  std::lock_guard<CriticalSection> guard(mLock);
-  if (!mInitialized || !mPresenter || !mPrimarySurface) return false;
-  if (!mDevice->TakeScreenChanged()) return true;
-  SurfaceRect region{0, 0, mPrimarySurface->Width(), mPrimarySurface->Height()};
-  if (mIsWindowed) {
-    int ox, oy;
-    ClientOrigin(ox, oy);
-    region = {std::max(ox, 0), std::max(oy, 0), std::min(ox + mWidth, region.right),
-              std::min(oy + mHeight, region.bottom)};
-  }
-  return mPresenter->Present(*mPrimarySurface, region);
+    std::lock_guard<CriticalSection> guard(mLock);
+    if (!mInitialized || !mPresenter || !mPrimarySurface) return false;
+    if (!mDevice->TakeScreenChanged()) return true;
+    SurfaceRect region{0, 0, mPrimarySurface->Width(), mPrimarySurface->Height()};
+    if (mIsWindowed) {
+        int ox, oy;
+        ClientOrigin(ox, oy);
+        region = {std::max(ox, 0), std::max(oy, 0), std::min(ox + mWidth, region.right),
+                  std::min(oy + mHeight, region.bottom)};
+    }
+    return mPresenter->Present(*mPrimarySurface, region);
 }
 
 bool DDInterface::Redraw(const Rect*) {
-  std::lock_guard<CriticalSection> guard(mLock);
-  if (!mInitialized) return false;
-  mInRedraw = true;
+    std::lock_guard<CriticalSection> guard(mLock);
+    if (!mInitialized) return false;
+    mInRedraw = true;
 
-  Rect source(0, 0, mWidth, mHeight);
-  int ox, oy;
-  ClientOrigin(ox, oy);
-  Rect destination = Moved(mPresentationRect, ox, oy);
-  const uint32_t flags = kBltWait | (mIsWidescreen ? kBltArithStretchY : 0u);
+    Rect source(0, 0, mWidth, mHeight);
+    int ox, oy;
+    ClientOrigin(ox, oy);
+    Rect destination = Moved(mPresentationRect, ox, oy);
+    const uint32_t flags = kBltWait | (mIsWidescreen ? kBltArithStretchY : 0u);
 
-  LockedSurface settle;
-  if (mDrawSurface->Lock(settle) == DD_OK) mDrawSurface->Unlock();
+    LockedSurface settle;
+    if (mDrawSurface->Lock(settle) == DD_OK) mDrawSurface->Unlock();
 
-  SurfaceResult result;
-  const char* step;
-  if (mIsWindowed) {
-    step = "Redraw Windowed";
-    mCursorDrawnX = mCursorX;
-    mCursorDrawnY = mCursorY;
-    DrawCursor(mDrawSurface.get(), false);
-    result = BltRect(mPrimarySurface.get(), destination, mDrawSurface.get(), source, flags);
-    if (mHasOldCursorArea) {
-      RestoreCursorArea(mDrawSurface.get());
-      mHasOldCursorArea = true;
+    SurfaceResult result;
+    const char* step;
+    if (mIsWindowed) {
+        step = "Redraw Windowed";
+        mCursorDrawnX = mCursorX;
+        mCursorDrawnY = mCursorY;
+        DrawCursor(mDrawSurface.get(), false);
+        result = BltRect(mPrimarySurface.get(), destination, mDrawSurface.get(), source, flags);
+        if (mHasOldCursorArea) {
+            RestoreCursorArea(mDrawSurface.get());
+            mHasOldCursorArea = true;
+        }
+    } else if (mApp->mFullScreenFlip && !mApp->mPopupShown) {
+        step = "Redraw FullScreen Flip";
+        BltRect(mSecondarySurface.get(), destination, mDrawSurface.get(), source, flags);
+        mCursorDrawnX = mCursorX;
+        mCursorDrawnY = mCursorY;
+        DrawCursor(mSecondarySurface.get(), true);
+        result = mPrimarySurface->Flip();
+    } else {
+        step = "Redraw FullScreen Blt";
+        result = BltRect(mPrimarySurface.get(), destination, mDrawSurface.get(), source, flags);
+        // The frame replaced whatever cursor the primary showed; a saved background would now be stale, and the next
+        // cursor move would paint it over the new frame.
+        mHasOldCursorArea = false;
     }
-  } else if (mApp->mFullScreenFlip && !mApp->mPopupShown) {
-    step = "Redraw FullScreen Flip";
-    BltRect(mSecondarySurface.get(), destination, mDrawSurface.get(), source, flags);
-    mCursorDrawnX = mCursorX;
-    mCursorDrawnY = mCursorY;
-    DrawCursor(mSecondarySurface.get(), true);
-    result = mPrimarySurface->Flip();
-  } else {
-    step = "Redraw FullScreen Blt";
-    result = BltRect(mPrimarySurface.get(), destination, mDrawSurface.get(), source, flags);
-    // The frame replaced whatever cursor the primary showed; a saved background would now be stale, and the next
-    // cursor move would paint it over the new frame.
-    mHasOldCursorArea = false;
-  }
-  mInRedraw = false;
-  bool ok = !CheckResult(result, step);
-  if (ok) ShowScreenChanges();
-  return ok;
+    mInRedraw = false;
+    bool ok = !CheckResult(result, step);
+    if (ok) ShowScreenChanges();
+    return ok;
 }
 
 // ---- software cursor ----
 
 bool DDInterface::SetCursorImage(Image* image) {
-  std::lock_guard<CriticalSection> guard(mLock);
-  if (image == mCursorImage) return false;
-  mCursorImage = image;
-  return true;
+    std::lock_guard<CriticalSection> guard(mLock);
+    if (image == mCursorImage) return false;
+    mCursorImage = image;
+    return true;
 }
 
 void DDInterface::SetCursorPos(int x, int y) {
-  mCursorX = x;
-  mCursorY = y;
-  if (mInRedraw) return;
-  std::lock_guard<CriticalSection> guard(mLock);
-  if (!mInitialized) return;
-  if (mHasOldCursorArea) {
-    MoveCursor(mPrimarySurface.get(), x, y);
-  } else {
-    mCursorDrawnX = x;
-    mCursorDrawnY = y;
-    DrawCursor(mPrimarySurface.get(), true);
-  }
+    mCursorX = x;
+    mCursorY = y;
+    if (mInRedraw) return;
+    std::lock_guard<CriticalSection> guard(mLock);
+    if (!mInitialized) return;
+    if (mHasOldCursorArea) {
+        MoveCursor(mPrimarySurface.get(), x, y);
+    } else {
+        mCursorDrawnX = x;
+        mCursorDrawnY = y;
+        DrawCursor(mPrimarySurface.get(), true);
+    }
 }
 
 Rect DDInterface::CursorBox(int x, int y) const {
-  return Rect(x - mCursorWidth / 2, y - mCursorHeight / 2, mCursorWidth, mCursorHeight);
+    return Rect(x - mCursorWidth / 2, y - mCursorHeight / 2, mCursorWidth, mCursorHeight);
 }
 
 void DDInterface::DrawCursorImageOn(DDImage* image, int x, int y) {
-  if (!image || !mCursorImage) return;
-  Rect target = Rect(x, y, mCursorImage->mWidth, mCursorImage->mHeight).Intersection(Rect(0, 0, image->mWidth, image->mHeight));
-  if (target.IsEmpty()) return;
-  Rect source(target.mX - x, target.mY - y, target.mWidth, target.mHeight);
-  image->Blt(mCursorImage, target.mX, target.mY, source, Color::White, DRAWMODE_NORMAL);
+    if (!image || !mCursorImage) return;
+    Rect target =
+        Rect(x, y, mCursorImage->mWidth, mCursorImage->mHeight).Intersection(Rect(0, 0, image->mWidth, image->mHeight));
+    if (target.IsEmpty()) return;
+    Rect source(target.mX - x, target.mY - y, target.mWidth, target.mHeight);
+    image->Blt(mCursorImage, target.mX, target.mY, source, Color::White, DRAWMODE_NORMAL);
 }
 
 // Copies the visible part of a cursor box into an area surface; when the surface refuses a rectangle that leaves it,
 // the copy is clipped to the primary once more and tried again.
 SurfaceResult DDInterface::SaveBackground(Surface* to, const Rect& areaRect, Surface* from, const Rect& visible) {
-  SurfaceResult r = BltRect(to, areaRect, from, visible);
-  if (r == DD_OK) return r;
-  Rect clipped = visible.Intersection(Rect(0, 0, mPrimarySurface->Width(), mPrimarySurface->Height()));
-  Rect area = Moved(Rect(areaRect.mX, areaRect.mY, clipped.mWidth, clipped.mHeight), clipped.mX - visible.mX,
-                    clipped.mY - visible.mY);
-  return BltRect(to, area, from, clipped);
+    SurfaceResult r = BltRect(to, areaRect, from, visible);
+    if (r == DD_OK) return r;
+    Rect clipped = visible.Intersection(Rect(0, 0, mPrimarySurface->Width(), mPrimarySurface->Height()));
+    Rect area = Moved(Rect(areaRect.mX, areaRect.mY, clipped.mWidth, clipped.mHeight), clipped.mX - visible.mX,
+                      clipped.mY - visible.mY);
+    return BltRect(to, area, from, clipped);
 }
 
 void DDInterface::DrawCursor(Surface* surface, bool clientToScreen) {
-  if (!mCursorImage || !mPrimarySurface || !mOldCursorArea || !mNewCursorArea || !surface) {
-    mHasOldCursorArea = false;
-    return;
-  }
-  Rect box = CursorBox(mCursorDrawnX, mCursorDrawnY);
-  Rect visible = mPresentationRect.Intersection(box);
-  Rect area(visible.mX - box.mX, visible.mY - box.mY, visible.mWidth, visible.mHeight);
-  if (clientToScreen) {
-    int ox, oy;
-    ClientOrigin(ox, oy);
-    visible = Moved(visible, ox, oy);
-  }
-  mHasOldCursorArea = SaveBackground(mOldCursorArea.get(), area, surface, visible) == DD_OK;
+    if (!mCursorImage || !mPrimarySurface || !mOldCursorArea || !mNewCursorArea || !surface) {
+        mHasOldCursorArea = false;
+        return;
+    }
+    Rect box = CursorBox(mCursorDrawnX, mCursorDrawnY);
+    Rect visible = mPresentationRect.Intersection(box);
+    Rect area(visible.mX - box.mX, visible.mY - box.mY, visible.mWidth, visible.mHeight);
+    if (clientToScreen) {
+        int ox, oy;
+        ClientOrigin(ox, oy);
+        visible = Moved(visible, ox, oy);
+    }
+    mHasOldCursorArea = SaveBackground(mOldCursorArea.get(), area, surface, visible) == DD_OK;
 
-  const int cx = (mCursorWidth - mCursorImage->mWidth) / 2, cy = (mCursorHeight - mCursorImage->mHeight) / 2;
-  if (surface == mDrawSurface.get() && !mIs3D) {
-    DrawCursorImageOn(mScreenImage.get(), box.mX + cx, box.mY + cy);
-  } else {
-    BltRect(mNewCursorArea.get(), area, mOldCursorArea.get(), area);
-    DrawCursorImageOn(mNewCursorAreaImage.get(), cx, cy);
-    BltRect(surface, visible, mNewCursorArea.get(), area);
-  }
+    const int cx = (mCursorWidth - mCursorImage->mWidth) / 2, cy = (mCursorHeight - mCursorImage->mHeight) / 2;
+    if (surface == mDrawSurface.get() && !mIs3D) {
+        DrawCursorImageOn(mScreenImage.get(), box.mX + cx, box.mY + cy);
+    } else {
+        BltRect(mNewCursorArea.get(), area, mOldCursorArea.get(), area);
+        DrawCursorImageOn(mNewCursorAreaImage.get(), cx, cy);
+        BltRect(surface, visible, mNewCursorArea.get(), area);
+    }
 }
 
 void DDInterface::RestoreCursorArea(Surface* surface) {
-  if (!mHasOldCursorArea || !mPrimarySurface) return;
-  Rect box = CursorBox(mCursorDrawnX, mCursorDrawnY);
-  Rect visible = Rect(0, 0, mWidth, mHeight).Intersection(box);
-  BltRect(surface, visible, mOldCursorArea.get(), Moved(visible, -box.mX, -box.mY));
-  mHasOldCursorArea = false;
+    if (!mHasOldCursorArea || !mPrimarySurface) return;
+    Rect box = CursorBox(mCursorDrawnX, mCursorDrawnY);
+    Rect visible = Rect(0, 0, mWidth, mHeight).Intersection(box);
+    BltRect(surface, visible, mOldCursorArea.get(), Moved(visible, -box.mX, -box.mY));
+    mHasOldCursorArea = false;
 }
 
 void DDInterface::MoveCursor(Surface* surface, int x, int y) {
-  if (!mCursorImage || !mPrimarySurface) {
-    mHasOldCursorArea = false;
-    return;
-  }
-  int ox, oy;
-  ClientOrigin(ox, oy);
-  struct Place {
-    Rect area, screen;
-  };
-  auto place = [&](int px, int py) {
-    Rect box = CursorBox(px, py);
-    Rect visible = mPresentationRect.Intersection(box);
-    return Place{Rect(visible.mX - box.mX, visible.mY - box.mY, visible.mWidth, visible.mHeight),
-                 Moved(visible, ox, oy)};
-  };
-  Place before = place(mCursorDrawnX, mCursorDrawnY);
-  Place after = place(x, y);
+    if (!mCursorImage || !mPrimarySurface) {
+        mHasOldCursorArea = false;
+        return;
+    }
+    int ox, oy;
+    ClientOrigin(ox, oy);
+    struct Place {
+        Rect area, screen;
+    };
+    auto place = [&](int px, int py) {
+        Rect box = CursorBox(px, py);
+        Rect visible = mPresentationRect.Intersection(box);
+        return Place{Rect(visible.mX - box.mX, visible.mY - box.mY, visible.mWidth, visible.mHeight),
+                     Moved(visible, ox, oy)};
+    };
+    Place before = place(mCursorDrawnX, mCursorDrawnY);
+    Place after = place(x, y);
 
-  if (BltRect(mNewCursorArea.get(), after.area, surface, after.screen) != DD_OK) {
-    Rect clipped = after.screen.Intersection(Rect(0, 0, mPrimarySurface->Width(), mPrimarySurface->Height()));
-    after.area = Rect(after.area.mX + clipped.mX - after.screen.mX, after.area.mY + clipped.mY - after.screen.mY,
-                      clipped.mWidth, clipped.mHeight);
-    after.screen = clipped;
-    BltRect(mNewCursorArea.get(), after.area, surface, after.screen);
-  }
+    if (BltRect(mNewCursorArea.get(), after.area, surface, after.screen) != DD_OK) {
+        Rect clipped = after.screen.Intersection(Rect(0, 0, mPrimarySurface->Width(), mPrimarySurface->Height()));
+        after.area = Rect(after.area.mX + clipped.mX - after.screen.mX, after.area.mY + clipped.mY - after.screen.mY,
+                          clipped.mWidth, clipped.mHeight);
+        after.screen = clipped;
+        BltRect(mNewCursorArea.get(), after.area, surface, after.screen);
+    }
 
-  const int dx = x - mCursorDrawnX, dy = y - mCursorDrawnY;
-  const int cx = (mCursorWidth - mCursorImage->mWidth) / 2, cy = (mCursorHeight - mCursorImage->mHeight) / 2;
-  Rect whole(0, 0, mCursorWidth, mCursorHeight);
-  Rect overlap = whole.Intersection(Rect(dx, dy, mCursorWidth, mCursorHeight));
-  if (!overlap.IsEmpty()) {
-    BltRect(mNewCursorArea.get(), Moved(overlap, -dx, -dy), mOldCursorArea.get(), overlap);
-    DrawCursorImageOn(mOldCursorAreaImage.get(), cx + dx, cy + dy);
-  }
-  BltRect(surface, before.screen, mOldCursorArea.get(), before.area);
-  BltRect(mOldCursorArea.get(), whole, mNewCursorArea.get(), whole);
-  DrawCursorImageOn(mNewCursorAreaImage.get(), cx, cy);
-  BltRect(surface, after.screen, mNewCursorArea.get(), after.area);
-  mCursorDrawnX = x;
-  mCursorDrawnY = y;
+    const int dx = x - mCursorDrawnX, dy = y - mCursorDrawnY;
+    const int cx = (mCursorWidth - mCursorImage->mWidth) / 2, cy = (mCursorHeight - mCursorImage->mHeight) / 2;
+    Rect whole(0, 0, mCursorWidth, mCursorHeight);
+    Rect overlap = whole.Intersection(Rect(dx, dy, mCursorWidth, mCursorHeight));
+    if (!overlap.IsEmpty()) {
+        BltRect(mNewCursorArea.get(), Moved(overlap, -dx, -dy), mOldCursorArea.get(), overlap);
+        DrawCursorImageOn(mOldCursorAreaImage.get(), cx + dx, cy + dy);
+    }
+    BltRect(surface, before.screen, mOldCursorArea.get(), before.area);
+    BltRect(mOldCursorArea.get(), whole, mNewCursorArea.get(), whole);
+    DrawCursorImageOn(mNewCursorAreaImage.get(), cx, cy);
+    BltRect(surface, after.screen, mNewCursorArea.get(), after.area);
+    mCursorDrawnX = x;
+    mCursorDrawnY = y;
 }
 
-}  // namespace Vell
+} // namespace Vell

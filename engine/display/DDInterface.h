@@ -23,14 +23,14 @@ class Image;
 class MemoryImage;
 
 enum DisplayResult : int {
-  RESULT_OK = 0,
-  RESULT_FAIL = 1,
-  RESULT_DD_CREATE_FAIL = 2,
-  RESULT_SURFACE_FAIL = 3,
-  RESULT_EXCLUSIVE_FAIL = 4,
-  RESULT_DISPCHANGE_FAIL = 5,
-  RESULT_INVALID_COLORDEPTH = 6,
-  RESULT_3D_FAIL = 7,
+    RESULT_OK = 0,
+    RESULT_FAIL = 1,
+    RESULT_DD_CREATE_FAIL = 2,
+    RESULT_SURFACE_FAIL = 3,
+    RESULT_EXCLUSIVE_FAIL = 4,
+    RESULT_DISPCHANGE_FAIL = 5,
+    RESULT_INVALID_COLORDEPTH = 6,
+    RESULT_3D_FAIL = 7,
 };
 
 // True when the first ratio is wider than the second, decided in integers.
@@ -42,94 +42,94 @@ extern bool gDisplayRedOrder;
 
 class DDInterface : public NativeDisplay {
 public:
-  explicit DDInterface(DisplayHost* app);
-  ~DDInterface() override;
-  DDInterface(const DDInterface&) = delete;
-  DDInterface& operator=(const DDInterface&) = delete;
+    explicit DDInterface(DisplayHost* app);
+    ~DDInterface() override;
+    DDInterface(const DDInterface&) = delete;
+    DDInterface& operator=(const DDInterface&) = delete;
 
-  // (Re)starts the display in the window (an SDL window of the window service, or null for a window of its own).
-  DisplayResult Init(void* window, bool windowed);
-  static const char* ResultToString(int code);
-  // False for success; a failure leaves "<step>: <error name>" in the last error.
-  bool CheckResult(SurfaceResult result, const char* step);
-  SurfaceResult CreateSurface(const SurfaceSpec& spec, std::shared_ptr<Surface>& out);
-  SurfaceResult ClearSurface(Surface* surface);
-  bool Choose3DByTest(void* window);
-  void SetVideoOnlyDraw(bool videoOnly);
-  DDImage* GetScreenImage() { return mScreenImage.get(); }
-  void AddImage(DDImage* image);
-  void RemoveImage(DDImage* image);
-  void Remove3DData(MemoryImage* image);
-  void ReleaseAll();
+    // (Re)starts the display in the window (an SDL window of the window service, or null for a window of its own).
+    DisplayResult Init(void* window, bool windowed);
+    static const char* ResultToString(int code);
+    // False for success; a failure leaves "<step>: <error name>" in the last error.
+    bool CheckResult(SurfaceResult result, const char* step);
+    SurfaceResult CreateSurface(const SurfaceSpec& spec, std::shared_ptr<Surface>& out);
+    SurfaceResult ClearSurface(Surface* surface);
+    bool Choose3DByTest(void* window);
+    void SetVideoOnlyDraw(bool videoOnly);
+    DDImage* GetScreenImage() { return mScreenImage.get(); }
+    void AddImage(DDImage* image);
+    void RemoveImage(DDImage* image);
+    void Remove3DData(MemoryImage* image);
+    void ReleaseAll();
 
-  // Presentation and the software cursor.
-  bool Redraw(const Rect* dirty = nullptr);
-  bool SetCursorImage(Image* image);
-  void SetCursorPos(int x, int y);
-  // Main thread: shows what changed on the primary since the last time (a redraw, or a cursor move made by the
-  // cursor thread, which may not touch the window itself).
-  bool ShowScreenChanges();
-  // Replaces the presenter (tests and headless programs pass the null one); the display owns it.
-  void SetPresenter(std::unique_ptr<SurfacePresenter> presenter);
-  SurfacePresenter* GetPresenter() { return mPresenter.get(); }
+    // Presentation and the software cursor.
+    bool Redraw(const Rect* dirty = nullptr);
+    bool SetCursorImage(Image* image);
+    void SetCursorPos(int x, int y);
+    // Main thread: shows what changed on the primary since the last time (a redraw, or a cursor move made by the
+    // cursor thread, which may not touch the window itself).
+    bool ShowScreenChanges();
+    // Replaces the presenter (tests and headless programs pass the null one); the display owns it.
+    void SetPresenter(std::unique_ptr<SurfacePresenter> presenter);
+    SurfacePresenter* GetPresenter() { return mPresenter.get(); }
 
-  // The megabytes a card offers beside the desktop: the desktop's own bytes plus the total, summed in 64 bits so
-  // that cards beyond 4 GB do not wrap.
-  static int64_t VideoMemoryMegabytes(int bitsPerPixel, int width, int height, uint64_t totalBytes);
+    // The megabytes a card offers beside the desktop: the desktop's own bytes plus the total, summed in 64 bits so
+    // that cards beyond 4 GB do not wrap.
+    static int64_t VideoMemoryMegabytes(int bitsPerPixel, int width, int height, uint64_t totalBytes);
 
-  CriticalSection& GetLock() { return mLock; }
-  SurfaceDevice* GetDevice() { return mDevice.get(); }
-  Surface* GetPrimarySurface() { return mPrimarySurface.get(); }
-  Surface* GetDrawSurface() { return mDrawSurface.get(); }
-  size_t GetImageCount();
+    CriticalSection& GetLock() { return mLock; }
+    SurfaceDevice* GetDevice() { return mDevice.get(); }
+    Surface* GetPrimarySurface() { return mPrimarySurface.get(); }
+    Surface* GetDrawSurface() { return mDrawSurface.get(); }
+    size_t GetImageCount();
 
-  DisplayHost* mApp;
-  bool mIs3D = false;
-  CriticalSection mLock;
-  std::atomic_bool mInRedraw{false};
-  std::unique_ptr<SurfaceDevice> mDevice;
-  std::shared_ptr<Surface> mPrimarySurface;
-  std::shared_ptr<Surface> mSecondarySurface;  // the back buffer (full screen only)
-  std::shared_ptr<Surface> mDrawSurface;
-  int mWidth = 0, mHeight = 0;
-  Fraction mAspect;
-  int mDesktopWidth = 0, mDesktopHeight = 0;
-  Fraction mDesktopAspect;
-  bool mIsWidescreen = false;  // letterboxed: the full-screen mode is wider than the logical screen
-  int mDisplayWidth = 0, mDisplayHeight = 0;
-  Fraction mDisplayAspect;
-  Rect mPresentationRect;
-  int mFullscreenBits = 0;
-  int mRefreshRate = 60;
-  int mMillisecondsPerFrame = 16;
-  bool mInitialized = false;
-  void* mWindow = nullptr;
-  bool mIsWindowed = true;
-  std::unique_ptr<DDImage> mScreenImage;
-  std::set<DDImage*> mDDImageSet;
-  int mCursorWidth = 512, mCursorHeight = 512;
-  std::atomic_int mCursorX{0}, mCursorY{0};
-  int mCursorDrawnX = 0, mCursorDrawnY = 0;
-  Image* mCursorImage = nullptr;
-  bool mHasOldCursorArea = false;  // cursor shown: the old-background area holds what lies under the cursor
-  std::shared_ptr<Surface> mOldCursorArea, mNewCursorArea;
-  std::unique_ptr<DDImage> mOldCursorAreaImage, mNewCursorAreaImage;
-  std::string mErrorString;
-  bool m3DTested = false;
+    DisplayHost* mApp;
+    bool mIs3D = false;
+    CriticalSection mLock;
+    std::atomic_bool mInRedraw{false};
+    std::unique_ptr<SurfaceDevice> mDevice;
+    std::shared_ptr<Surface> mPrimarySurface;
+    std::shared_ptr<Surface> mSecondarySurface; // the back buffer (full screen only)
+    std::shared_ptr<Surface> mDrawSurface;
+    int mWidth = 0, mHeight = 0;
+    Fraction mAspect;
+    int mDesktopWidth = 0, mDesktopHeight = 0;
+    Fraction mDesktopAspect;
+    bool mIsWidescreen = false; // letterboxed: the full-screen mode is wider than the logical screen
+    int mDisplayWidth = 0, mDisplayHeight = 0;
+    Fraction mDisplayAspect;
+    Rect mPresentationRect;
+    int mFullscreenBits = 0;
+    int mRefreshRate = 60;
+    int mMillisecondsPerFrame = 16;
+    bool mInitialized = false;
+    void* mWindow = nullptr;
+    bool mIsWindowed = true;
+    std::unique_ptr<DDImage> mScreenImage;
+    std::set<DDImage*> mDDImageSet;
+    int mCursorWidth = 512, mCursorHeight = 512;
+    std::atomic_int mCursorX{0}, mCursorY{0};
+    int mCursorDrawnX = 0, mCursorDrawnY = 0;
+    Image* mCursorImage = nullptr;
+    bool mHasOldCursorArea = false; // cursor shown: the old-background area holds what lies under the cursor
+    std::shared_ptr<Surface> mOldCursorArea, mNewCursorArea;
+    std::unique_ptr<DDImage> mOldCursorAreaImage, mNewCursorAreaImage;
+    std::string mErrorString;
+    bool m3DTested = false;
 
 private:
-  Rect CursorBox(int x, int y) const;
-  void ClientOrigin(int& x, int& y) const;
-  void DrawCursor(Surface* surface, bool clientToScreen);
-  void RestoreCursorArea(Surface* surface);
-  void MoveCursor(Surface* surface, int x, int y);
-  void DrawCursorImageOn(DDImage* image, int x, int y);
-  SurfaceResult SaveBackground(Surface* to, const Rect& areaRect, Surface* from, const Rect& visible);
-  DisplayResult InitWindowed();
-  DisplayResult InitFullScreen();
-  bool ReadPixelFormat();
+    Rect CursorBox(int x, int y) const;
+    void ClientOrigin(int& x, int& y) const;
+    void DrawCursor(Surface* surface, bool clientToScreen);
+    void RestoreCursorArea(Surface* surface);
+    void MoveCursor(Surface* surface, int x, int y);
+    void DrawCursorImageOn(DDImage* image, int x, int y);
+    SurfaceResult SaveBackground(Surface* to, const Rect& areaRect, Surface* from, const Rect& visible);
+    DisplayResult InitWindowed();
+    DisplayResult InitFullScreen();
+    bool ReadPixelFormat();
 
-  std::unique_ptr<SurfacePresenter> mPresenter;
+    std::unique_ptr<SurfacePresenter> mPresenter;
 };
 
-}  // namespace Vell
+} // namespace Vell

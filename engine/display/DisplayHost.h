@@ -8,22 +8,22 @@ namespace Vell {
 class ImageHost;
 
 struct DisplayHost {
-  virtual ~DisplayHost() = default;
+    virtual ~DisplayHost() = default;
 
-  int mWidth = 640;  // the logical screen
-  int mHeight = 480;
-  int mFullScreenBits = 16;
-  bool mFullScreenFlip = true;      // false where the full-screen display blits to the primary instead of flipping
-  bool mPopupShown = false;         // a system message box is open: full screen blits instead of flipping
-  bool mRefreshUnreliable = false;  // set by the display when the refresh rate is unknown or implausible
-  int mAspectNumerator = 4, mAspectDenominator = 3;
-  Rect mLetterboxRect;
-  bool mTest3D = false;
-  bool m3DByDefault = false;
-  ImageHost* mImageHost = nullptr;  // the images the display makes register here (null: the current host)
+    int mWidth = 640; // the logical screen
+    int mHeight = 480;
+    int mFullScreenBits = 16;
+    bool mFullScreenFlip = true;     // false where the full-screen display blits to the primary instead of flipping
+    bool mPopupShown = false;        // a system message box is open: full screen blits instead of flipping
+    bool mRefreshUnreliable = false; // set by the display when the refresh rate is unknown or implausible
+    int mAspectNumerator = 4, mAspectDenominator = 3;
+    Rect mLetterboxRect;
+    bool mTest3D = false;
+    bool m3DByDefault = false;
+    ImageHost* mImageHost = nullptr; // the images the display makes register here (null: the current host)
 
-  // The capability test ran now rather than answering from its cache.
-  virtual void On3DTestRan() {}
+    // The capability test ran now rather than answering from its cache.
+    virtual void On3DTestRan() {}
 };
 
-}  // namespace Vell
+} // namespace Vell

@@ -10,17 +10,17 @@
 namespace Vell {
 
 bool SavePresentedFrame(DDInterface& display, const std::string& path) {
-  std::vector<uint32_t> argb;
-  int width = 0, height = 0;
-  {
-    std::lock_guard<CriticalSection> guard(display.GetLock());
-    SurfacePresenter* presenter = display.GetPresenter();
-    if (!presenter || !presenter->LastFrame(argb, width, height)) return false;
-  }
-  ImageLib::Image image;
-  if (!image.Allocate(width, height)) return false;
-  std::copy(argb.begin(), argb.end(), image.GetBits());
-  return ImageLib::WritePNGImage(path, image);
+    std::vector<uint32_t> argb;
+    int width = 0, height = 0;
+    {
+        std::lock_guard<CriticalSection> guard(display.GetLock());
+        SurfacePresenter* presenter = display.GetPresenter();
+        if (!presenter || !presenter->LastFrame(argb, width, height)) return false;
+    }
+    ImageLib::Image image;
+    if (!image.Allocate(width, height)) return false;
+    std::copy(argb.begin(), argb.end(), image.GetBits());
+    return ImageLib::WritePNGImage(path, image);
 }
 
-}  // namespace Vell
+} // namespace Vell

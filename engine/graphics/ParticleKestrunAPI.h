@@ -3,9 +3,9 @@
 // loading and particles are drawn onto the current drawing context.
 //
 // The adapter reaches the application and the drawing context through two narrow interfaces, ParticleHost and
-// ParticleDrawTarget, which name exactly the operations it uses; the application and the drawing context each
-// implement (or bridge to) them.
+// ParticleDrawTarget, which name exactly the operations it uses; GraphicsParticleTarget bridges to a Graphics.
 #include "engine/graphics/Color.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/ParticleSystemAPI.h"
 #include "engine/graphics/Transform2D.h"
@@ -44,6 +44,31 @@ public:
     virtual void DrawImageTransform(Image* image, const Transform2D& transform, int x, int y) = 0;
     virtual void DrawImageTransformSrc(Image* image, const Transform2D& transform, const Rect& src, int x,
                                        int y) = 0;
+};
+
+// The drawing context itself as the adapter's target.
+class GraphicsParticleTarget : public ParticleDrawTarget {
+public:
+    explicit GraphicsParticleTarget(Graphics* graphics) : mGraphics(graphics) {}
+    void SetDrawMode(int mode) override { mGraphics->SetDrawMode(mode); }
+    void SetColor(const Color& color) override { mGraphics->SetColor(color); }
+    void SetColorizeImages(bool colorize) override { mGraphics->SetColorizeImages(colorize); }
+    void FillRect(int x, int y, int width, int height) override { mGraphics->FillRect(x, y, width, height); }
+    void DrawImageStretched(Image* image, int x, int y, int width, int height) override {
+        mGraphics->DrawImageStretched(image, x, y, width, height);
+    }
+    void DrawImageStretchedSrc(Image* image, const Rect& dest, const Rect& src) override {
+        mGraphics->DrawImageStretchedSrc(image, dest, src);
+    }
+    void DrawImageTransform(Image* image, const Transform2D& transform, int x, int y) override {
+        mGraphics->DrawImageTransform(image, transform, static_cast<float>(x), static_cast<float>(y));
+    }
+    void DrawImageTransformSrc(Image* image, const Transform2D& transform, const Rect& src, int x, int y) override {
+        mGraphics->DrawImageTransformSrc(image, transform, src, static_cast<float>(x), static_cast<float>(y));
+    }
+
+private:
+    Graphics* mGraphics;
 };
 
 class ParticleKestrunAPI : public ParticleSystemAPI {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/graphics/Color.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 
 namespace Vell {
@@ -32,6 +33,13 @@ void SysFont::InitFont() {
 }
 
 int SysFont::StringWidth(const std::string& text) { return mFace ? mFace->TextWidth(text) : 0; }
+
+void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect&) {
+    // A measuring context has nothing to draw into; skip the rendering too.
+    if (g == nullptr || g->mDestImage == nullptr || g->mDestImage == &gEmptyImage) return;
+    std::unique_ptr<MemoryImage> image = RenderString(text, color);
+    if (image) g->DrawImage(image.get(), x, y - mAscent);
+}
 
 Font* SysFont::Duplicate() {
     auto* copy = new SysFont(mLogFont);

@@ -28,6 +28,10 @@ public:
     ~SysFont() override;
 
     int StringWidth(const std::string& text) override;
+    // Renders the text into a temporary image and draws that through the Graphics, so that its translation, clip,
+    // colourisation and draw mode apply. Surface images take the same path: they are MemoryImages too.
+    void DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color,
+                    const Rect& clip) override;
     // The same face made again, with the same ascent and height; no padding, spacing offset, shadow or bold.
     Font* Duplicate() override;
 

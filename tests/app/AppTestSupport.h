@@ -24,8 +24,9 @@ struct MouseCall {
     bool operator==(const MouseCall&) const = default;
 };
 
-class RecordingHost final : public WidgetHost {
+class RecordingHost final : public WidgetManager {
 public:
+    explicit RecordingHost(VellAppBase* app) : WidgetManager(app) {}
     bool UpdateFrame() override {
         ++mUpdates;
         if (mOnUpdate) mOnUpdate();
@@ -36,20 +37,20 @@ public:
         return mDrawsSomething;
     }
     void MouseMoveOrDrag(int x, int y) override {
-        WidgetHost::MouseMoveOrDrag(x, y);
+        WidgetManager::MouseMoveOrDrag(x, y);
         mMouse.push_back({'m', x, y, 0});
     }
     void MouseDown(int x, int y, int code) override {
-        WidgetHost::MouseDown(x, y, code);
+        WidgetManager::MouseDown(x, y, code);
         mMouse.push_back({'d', x, y, code});
     }
     void MouseUp(int x, int y, int code) override {
-        WidgetHost::MouseUp(x, y, code);
+        WidgetManager::MouseUp(x, y, code);
         mMouse.push_back({'u', x, y, code});
     }
     void MouseWheel(int delta) override { mMouse.push_back({'w', 0, 0, delta}); }
     void KeyDown(int key) override {
-        WidgetHost::KeyDown(key);
+        WidgetManager::KeyDown(key);
         mKeys.push_back(key);
     }
     void KeyChar(char c) override { mChars += c; }
@@ -100,7 +101,7 @@ protected:
         SetTickSource(&mClock);
         mApp = std::make_unique<TestApp>();
         mApp->SetMainWindow(CreateNullWindow());
-        auto host = std::make_unique<RecordingHost>();
+        auto host = std::make_unique<RecordingHost>(mApp.get());
         mHost = host.get();
         mApp->SetWidgetManager(std::move(host));
         mApp->SetDisplay(std::make_unique<NullDisplay>(800, 600));

@@ -16,16 +16,16 @@ namespace Vell {
 
 class DisplayImageHost : public StandaloneImageHost {
 public:
-  const NativeDisplay* GetNativeDisplay() const override {
-    return mDisplay3 ? static_cast<const NativeDisplay*>(mDisplay3) : &mDisplay;
-  }
-  const NativeDisplay* mDisplay3 = nullptr;
+    const NativeDisplay* GetNativeDisplay() const override {
+        return mDisplay3 ? static_cast<const NativeDisplay*>(mDisplay3) : &mDisplay;
+    }
+    const NativeDisplay* mDisplay3 = nullptr;
 };
 
 struct DisplayFormatCase {
-  const char* name;
-  int depth;           // desktop depth: the display takes its format from it
-  SurfaceFormat format;
+    const char* name;
+    int depth; // desktop depth: the display takes its format from it
+    SurfaceFormat format;
 };
 
 inline const DisplayFormatCase kDisplayFormats[] = {
@@ -36,67 +36,67 @@ inline const DisplayFormatCase kDisplayFormats[] = {
 
 class DisplayTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    SurfaceMachine::Get().Reset();
-    ImageHost::SetCurrent(&mHost);
-    mApp.mWidth = 800;
-    mApp.mHeight = 600;
-    mApp.mImageHost = &mHost;
-  }
-  void TearDown() override {
-    mDisplay.reset();
-    ImageHost::SetCurrent(nullptr);
-    SurfaceMachine::Get().Reset();
-  }
+    void SetUp() override {
+        SurfaceMachine::Get().Reset();
+        ImageHost::SetCurrent(&mHost);
+        mApp.mWidth = 800;
+        mApp.mHeight = 600;
+        mApp.mImageHost = &mHost;
+    }
+    void TearDown() override {
+        mDisplay.reset();
+        ImageHost::SetCurrent(nullptr);
+        SurfaceMachine::Get().Reset();
+    }
 
-  // Starts a windowed display on a desktop of the given depth (and 16-bit layout).
-  DisplayResult Start(int depth = 32, bool windowed = true, SurfaceFormat format = kFormatX8R8G8B8) {
-    mDisplay.reset();  // a full-screen display puts the desktop back when it goes
-    SurfaceMachine::Get().SetDesktop({1024, 768, depth});
-    if (depth == 16) SurfaceMachine::Get().SetHighColorFormat(format.bitsPerPixel == 16 ? format : kFormatR5G6B5);
-    mDisplay = std::make_unique<DDInterface>(&mApp);
-    mDisplay->SetPresenter(CreateNullSurfacePresenter());
-    mHost.mDisplay3 = mDisplay.get();
-    return mDisplay->Init(nullptr, windowed);
-  }
-  DisplayResult Start(const DisplayFormatCase& c) { return Start(c.depth, true, c.format); }
+    // Starts a windowed display on a desktop of the given depth (and 16-bit layout).
+    DisplayResult Start(int depth = 32, bool windowed = true, SurfaceFormat format = kFormatX8R8G8B8) {
+        mDisplay.reset(); // a full-screen display puts the desktop back when it goes
+        SurfaceMachine::Get().SetDesktop({1024, 768, depth});
+        if (depth == 16) SurfaceMachine::Get().SetHighColorFormat(format.bitsPerPixel == 16 ? format : kFormatR5G6B5);
+        mDisplay = std::make_unique<DDInterface>(&mApp);
+        mDisplay->SetPresenter(CreateNullSurfacePresenter());
+        mHost.mDisplay3 = mDisplay.get();
+        return mDisplay->Init(nullptr, windowed);
+    }
+    DisplayResult Start(const DisplayFormatCase& c) { return Start(c.depth, true, c.format); }
 
-  // An image of solid colour, made in memory.
-  std::unique_ptr<DDImage> Solid(int w, int h, uint32_t argb) {
-    auto image = std::make_unique<DDImage>(mDisplay.get());
-    std::vector<uint32_t> bits(size_t(w) * h, argb);
-    image->SetPixels(bits.data(), w, h, true);
-    return image;
-  }
+    // An image of solid colour, made in memory.
+    std::unique_ptr<DDImage> Solid(int w, int h, uint32_t argb) {
+        auto image = std::make_unique<DDImage>(mDisplay.get());
+        std::vector<uint32_t> bits(size_t(w) * h, argb);
+        image->SetPixels(bits.data(), w, h, true);
+        return image;
+    }
 
-  DisplayHost mApp;
-  DisplayImageHost mHost;
-  std::unique_ptr<DDInterface> mDisplay;
+    DisplayHost mApp;
+    DisplayImageHost mHost;
+    std::unique_ptr<DDInterface> mDisplay;
 };
 
 // Reads the raw pixel (x, y) of a display image's surface.
 inline uint32_t SurfacePixel(DDImage& image, int x, int y) {
-  Surface* s = image.mSurface.get();
-  return s ? s->PixelAt(x, y) : 0xDEADBEEF;
+    Surface* s = image.mSurface.get();
+    return s ? s->PixelAt(x, y) : 0xDEADBEEF;
 }
 
 // Writes raw pixels into a display image's surface (making it if needed).
 inline void SetSurfacePixel(DDImage& image, int x, int y, uint32_t value) {
-  ASSERT_TRUE(image.Lock());
-  LockedSurface& l = image.mLockedSurfaceDesc;
-  std::memcpy(l.bits + y * l.pitch + x * l.format.BytesPerPixel(), &value, l.format.BytesPerPixel());
-  image.Unlock();
+    ASSERT_TRUE(image.Lock());
+    LockedSurface& l = image.mLockedSurfaceDesc;
+    std::memcpy(l.bits + y * l.pitch + x * l.format.BytesPerPixel(), &value, l.format.BytesPerPixel());
+    image.Unlock();
 }
 
 // A surface-backed image of the given size filled with one raw surface value.
 inline void FillSurface(DDImage& image, uint32_t value) {
-  ASSERT_TRUE(image.Lock());
-  LockedSurface& l = image.mLockedSurfaceDesc;
-  for (int y = 0; y < l.height; ++y)
-    for (int x = 0; x < l.width; ++x)
-      std::memcpy(l.bits + y * l.pitch + x * l.format.BytesPerPixel(), &value, l.format.BytesPerPixel());
-  image.Unlock();
-  image.DropMemoryCopies();
+    ASSERT_TRUE(image.Lock());
+    LockedSurface& l = image.mLockedSurfaceDesc;
+    for (int y = 0; y < l.height; ++y)
+        for (int x = 0; x < l.width; ++x)
+            std::memcpy(l.bits + y * l.pitch + x * l.format.BytesPerPixel(), &value, l.format.BytesPerPixel());
+    image.Unlock();
+    image.DropMemoryCopies();
 }
 
-}  // namespace Vell
+} // namespace Vell

@@ -1,5 +1,5 @@
 #include "engine/graphics/MemoryImage.h"
-#include "engine/graphics/ParticleImageTarget.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/ParticleKestrunAPI.h"
 #include "engine/graphics/ParticleRandom.h"
 #include "engine/graphics/ParticleSystem.h"
@@ -157,14 +157,15 @@ TEST_F(ParticleKestrunAPITest, DrawsNothingWithoutAContextAndTurnsColouringOffAt
     EXPECT_EQ(mTarget.mCalls, std::vector<std::string>{"colorize 0"});
 }
 
-TEST_F(ParticleKestrunAPITest, DrawsAnEffectOntoASoftwareImage) {
+TEST_F(ParticleKestrunAPITest, DrawsAnEffectThroughGraphicsOntoASoftwareImage) {
     MemoryImage canvas;
     ASSERT_TRUE(canvas.Create(32, 32));
     uint32_t* pixels = canvas.GetPixels();
     std::fill(pixels, pixels + 32 * 32, 0xFF000000u);
     canvas.MarkPixelsChanged();
-    ParticleImageTarget target(&canvas);
-    target.SetColorizeImages(true);
+    Graphics graphics(&canvas);
+    graphics.SetColorizeImages(true);
+    GraphicsParticleTarget target(&graphics);
     ParticleKestrunAPI api(&mHost);
     api.SetGraphics(&target);
 

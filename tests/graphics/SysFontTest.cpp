@@ -1,3 +1,5 @@
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/ImageHost.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/SysFont.h"
 #include <gtest/gtest.h>
@@ -94,4 +96,46 @@ TEST(SysFont, ShadowAndSimulatedBold) {
         boldInk += int(d->GetPixels()[i] >> 24);
     }
     EXPECT_GT(boldInk, plainInk);
+}
+
+TEST(SysFont, DrawsThroughTheGraphicsWithTheBaselineAtY) {
+    StandaloneImageHost host;
+    ImageHost::SetCurrent(&host);
+    {
+        SysFont font(28, "DejaVu Sans", false, false, false);
+        ASSERT_TRUE(font.mFace);
+        const Color ink(10, 200, 30);
+        auto reference = font.RenderString("H", ink);
+        ASSERT_TRUE(reference);
+        MemoryImage dest;
+        ASSERT_TRUE(dest.Create(100, 60));
+        Graphics g(&dest);
+        // Transparent: the over rule then takes an opaque source pixel as it is.
+        g.SetFont(&font);
+        g.SetColor(ink);
+        g.Translate(3, 1);
+        g.DrawString("H", 5, 40);
+        // Every fully covered pixel of the rendered text lands at (x, y - ascent) plus the translation, opaque.
+        int probed = 0;
+        for (int y = 0; y < reference->mHeight; ++y)
+            for (int x = 0; x < reference->mWidth; ++x) {
+                if (Pixel(*reference, x, y) >> 24 != 255) continue;  // fully covered
+                ++probed;
+                // The blit weighs a source with alpha by (c * 255) >> 8, which may take one off a channel.
+                const uint32_t p = Pixel(dest, 8 + x, 41 - font.GetAscent() + y);
+                EXPECT_EQ(p >> 24, 255u) << x << "," << y;
+                EXPECT_NEAR(int(p >> 16 & 255), 10, 1);
+                EXPECT_NEAR(int(p >> 8 & 255), 200, 1);
+                EXPECT_NEAR(int(p & 255), 30, 1);
+            }
+        EXPECT_GT(probed, 20);
+        // Nothing lands above the text's top line.
+        for (int x = 0; x < 100; ++x) EXPECT_EQ(Pixel(dest, x, 41 - font.GetAscent() - 1), 0u);
+
+        // A Graphics drawing into no image draws nothing, and does not fail.
+        Graphics scratch;
+        scratch.SetFont(&font);
+        scratch.DrawString("H", 0, 20);
+    }
+    ImageHost::SetCurrent(nullptr);
 }

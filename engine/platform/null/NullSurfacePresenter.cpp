@@ -6,10 +6,10 @@ namespace Vell {
 namespace {
 class NullSurfacePresenter final : public SurfacePresenter {
 protected:
-  bool Show(const uint8_t*, int, SurfaceFormat, int, int) override { return true; }
+    bool Show(const uint8_t*, int, SurfaceFormat, int, int) override { return true; }
 };
-}  // namespace
+} // namespace
 
 std::unique_ptr<SurfacePresenter> CreateNullSurfacePresenter() { return std::make_unique<NullSurfacePresenter>(); }
 
-}  // namespace Vell
+} // namespace Vell

@@ -1,0 +1,123 @@
+#pragma once
+// The root of the widget tree, owned by the application: it routes the queued mouse and keyboard input to the
+// widget under the pointer (or the one holding the buttons) and to the focus widget, keeps the modal layers that cut
+// the widgets below a modal dialog off from input, maps window pixels to game coordinates, and draws the dirty
+// top-level widgets and the queued overlays once per frame.
+#include "engine/widgets/Widget.h"
+#include "engine/widgets/WidgetContainer.h"
+#include <array>
+#include <climits>
+#include <vector>
+
+namespace Vell {
+
+class Image;
+class VellAppBase;
+
+struct OverlayRequest {
+    Widget* mWidget = nullptr;
+    int mPriority = 0;
+};
+
+struct ModalLayer {
+    Widget* mModalWidget = nullptr;
+    Widget* mPrevModalWidget = nullptr;
+    Widget* mPrevFocusWidget = nullptr;
+    WidgetFlagsMod mPrevBelowModalFlagsMod;
+};
+
+class WidgetManager : public WidgetContainer {
+public:
+    static constexpr int kNoOverlay = INT_MAX;
+
+    Widget* mDefaultTab = nullptr;
+    Graphics* mCurG = nullptr;
+    VellAppBase* mApp = nullptr;
+    Image* mImage = nullptr;
+    Widget* mPopup = nullptr;
+    std::vector<OverlayRequest> mDeferredOverlayWidgets;
+    int mMinDeferredOverlayPriority = kNoOverlay;
+    bool mHasFocus = true;
+    Widget* mFocusWidget = nullptr;
+    Widget* mLastDownWidget = nullptr;
+    Widget* mOverWidget = nullptr;
+    Widget* mBaseModalWidget = nullptr;
+    WidgetFlagsMod mLostFocusFlagsMod;
+    WidgetFlagsMod mBelowModalFlagsMod;
+    WidgetFlagsMod mDefaultBelowModalFlagsMod{0, WIDGETFLAGS_ALLOW_MOUSE | WIDGETFLAGS_ALLOW_FOCUS};
+    std::vector<ModalLayer> mPreModalInfoList;
+    Rect mGameRect;
+    Rect mWindowRect;
+    bool mMouseIn = false;
+    int mLastMouseX = 0;
+    int mLastMouseY = 0;
+    int mHeldButtons = 0;   // held on the held-button widget: 1 left, 2 right, 4 middle
+    int mButtonsDown = 0;   // physically down, same bits
+    std::array<bool, 256> mKeyDown{};  // 0..254 are the virtual keys kept
+    int mWidgetFlags = WIDGETFLAGS_UPDATE | WIDGETFLAGS_DRAW | WIDGETFLAGS_CLIP | WIDGETFLAGS_ALLOW_MOUSE |
+                       WIDGETFLAGS_ALLOW_FOCUS;
+
+    explicit WidgetManager(VellAppBase* app);
+    ~WidgetManager() override;
+
+    // Mask bit of a click code: 1 left, 2 right, 4 middle.
+    static int ButtonFlag(int clickCode) { return clickCode < 0 ? 2 : (clickCode == 3 ? 4 : 1); }
+
+    void Resize(const Rect& windowRect, const Rect& gameRect);
+    virtual void SetScreenImage(Image* image) { mImage = image; }
+
+    // ----- the main loop's entry points
+    virtual bool UpdateFrame();
+    virtual bool UpdateFrameF(float fraction);
+    virtual bool DrawScreen();
+    int GetWidgetFlags() const;
+
+    // ----- mouse, in game coordinates (after RemapMouse)
+    virtual void RemapMouse(int& x, int& y) const;
+    virtual void MouseMoveOrDrag(int x, int y);
+    virtual void MouseMove(int x, int y);
+    virtual void MouseDrag(int x, int y);
+    virtual void MouseDown(int x, int y, int clickCode);
+    virtual void MouseUp(int x, int y, int clickCode);
+    virtual void MouseExit();
+    virtual void MouseWheel(int delta);
+    virtual void ReleaseHeldButtons();
+    void RecheckMouseOver();
+    bool IsLeftButtonDown() const { return (mButtonsDown & 1) != 0; }
+
+    // ----- keyboard and focus
+    virtual void KeyDown(int key);
+    virtual void KeyUp(int key);
+    virtual void KeyChar(char c);
+    void SetFocus(Widget* widget) override;
+    virtual void AppGotFocus();
+    virtual void AppLostFocus();
+
+    // ----- modal layers
+    void PushModalLayer(Widget* widget) { PushModalLayerFlags(widget, mDefaultBelowModalFlagsMod); }
+    void PushModalLayerFlags(Widget* widget, const WidgetFlagsMod& flagsMod);
+    void PopModalLayer(Widget* widget);
+
+    // ----- other
+    void ReleaseWidgetRefs(Widget* widget) override;
+    void RemovePopup();
+    // The enabled widget under the point, with the point in its coordinates.
+    Widget* GetWidgetAt(int x, int y, int* localX = nullptr, int* localY = nullptr);
+    // The same, disabled widgets included.
+    Widget* GetAnyWidgetAt(int x, int y, int* localX = nullptr, int* localY = nullptr);
+    // Queues an overlay that DrawScreen draws in ascending priority, before top-level widgets of higher priority.
+    void AddDeferredOverlay(Widget* widget, int priority);
+    void FlushDeferredOverlays(int bound);
+    // Deletes a widget whose deletion the application deferred.
+    virtual void DeleteWidget(Widget* widget);
+
+protected:
+    ModalFlags BuildModalFlags() const;
+    void MouseEnterWidget(Widget* widget);
+    void MouseLeaveWidget(Widget* widget);
+    void ReleaseButtonsOf(Widget* widget, int mask);
+    void ApplyModalFlags(const WidgetFlagsMod& flagsMod, Widget* widget);
+    Widget* FindWidgetIn(WidgetContainer* container, int flags, int x, int y, int& localX, int& localY);
+};
+
+} // namespace Vell
