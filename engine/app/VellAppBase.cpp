@@ -42,6 +42,7 @@ VellAppBase::VellAppBase() {
     mStartFolder = ProgramFolder();
     mProductVersion = GetProductVersion(mStartFolder);
     mTimeLoaded = ClockMillis();
+    mResourceManager = std::make_unique<ResourceManager>(&mResourceHost);
 
     static const std::pair<const char*, const wchar_t*> kTexts[] = {
         {"DIALOG_BUTTON_OK", L"OK"},
@@ -77,6 +78,8 @@ VellAppBase::~VellAppBase() {
     while (!mDialogMap.empty()) CloseDialogEx(mDialogMap.begin()->first, true, true);
     ProcessDeferredDeletes();
     mWidgetManager.reset();
+    // Resources hold handles on shared images, which go next.
+    mResourceManager.reset();
     // Display images go before their display.
     DeleteSharedImages();
     mDisplay.reset();

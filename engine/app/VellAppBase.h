@@ -4,6 +4,7 @@
 // input and hands it to the widgets between updates, keeps the engine settings, and forwards cursor, screen-mode and
 // sound requests. A game derives from it and fills in the hooks.
 #include "engine/app/AppDisplay.h"
+#include "engine/app/AppResourceHost.h"
 #include "engine/app/DemoSync.h"
 #include "engine/display/DisplayHost.h"
 #include "engine/foundation/Buffer.h"
@@ -254,6 +255,7 @@ public:
     void SetConfigFolder(const std::string& folder) { mConfigFolder = folder; }
 
     WidgetManager* GetWidgetManager() const { return mWidgetManager.get(); }
+    ResourceManager* GetResourceManager() const { return mResourceManager.get(); }
     AppDisplay* GetDisplay() const { return mDisplay.get(); }
     SoundManager* GetSoundManager() const { return mSoundManager.get(); }
     MusicInterface* GetMusicInterface() const { return mMusicInterface.get(); }
@@ -423,6 +425,8 @@ protected:
     void UpdateFocusState(bool muteHandled);
 
     std::unique_ptr<WidgetManager> mWidgetManager;
+    AppResourceHost mResourceHost{this};
+    std::unique_ptr<ResourceManager> mResourceManager;
     std::unique_ptr<AppDisplay> mDisplay;
     std::unique_ptr<SoundManager> mSoundManager;
     std::unique_ptr<MusicInterface> mMusicInterface;

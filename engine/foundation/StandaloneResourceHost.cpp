@@ -1,6 +1,5 @@
 #include "engine/foundation/StandaloneResourceHost.h"
 
-#include "engine/graphics/FontData.h"
 #include "engine/graphics/ImageFont.h"
 #include "engine/graphics/ImageLib.h"
 #include "engine/graphics/MemoryImage.h"
@@ -12,28 +11,9 @@ struct StandaloneResourceHost::Entry {
     std::unique_ptr<MemoryImage> mImage;
 };
 
-namespace {
-
-// A bitmap font whose data did not load is no font at all to the manager, which then reports the failure.
-Font* KeepIfLoaded(std::unique_ptr<ImageFont> font) {
-    return font->mFontData != nullptr && font->mFontData->mInitialized ? font.release() : nullptr;
-}
-
-} // namespace
-
 StandaloneResourceHost::StandaloneResourceHost()
-    : mDescriptorFontFactory([](const std::string& path) {
-          return KeepIfLoaded(std::make_unique<ImageFont>(static_cast<FontHost*>(nullptr), path));
-      }),
-      mWidthsFontFactory([](MemoryImage* image, const std::string& widthsPath) {
-          return KeepIfLoaded(std::make_unique<ImageFont>(image, widthsPath));
-      }),
-      mFontTagger([](Font* font, const std::vector<std::string>& tags) {
-          auto* imageFont = dynamic_cast<ImageFont*>(font);
-          if (imageFont == nullptr) return;
-          for (const std::string& tag : tags) imageFont->AddTag(tag);
-          imageFont->Prepare();
-      }) {}
+    : mDescriptorFontFactory([](const std::string& path) { return LoadDescriptorImageFont(nullptr, path); }),
+      mWidthsFontFactory(LoadWidthsImageFont), mFontTagger(ApplyImageFontTags) {}
 StandaloneResourceHost::~StandaloneResourceHost() = default;
 
 std::unique_ptr<MemoryImage> StandaloneResourceHost::LoadImage(const std::string& path) {

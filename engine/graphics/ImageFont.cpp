@@ -332,4 +332,27 @@ void ImageFont::DrawStringLayered(Graphics* g, int x, int y, const std::string& 
     g->SetColorizeImages(colorize);
 }
 
+namespace {
+
+Font* KeepIfLoaded(std::unique_ptr<ImageFont> font) {
+    return font->mFontData != nullptr && font->mFontData->mInitialized ? font.release() : nullptr;
+}
+
+} // namespace
+
+Font* LoadDescriptorImageFont(FontHost* host, const std::string& descriptorPath) {
+    return KeepIfLoaded(std::make_unique<ImageFont>(host, descriptorPath));
+}
+
+Font* LoadWidthsImageFont(MemoryImage* image, const std::string& widthsPath) {
+    return KeepIfLoaded(std::make_unique<ImageFont>(image, widthsPath));
+}
+
+void ApplyImageFontTags(Font* font, const std::vector<std::string>& tags) {
+    auto* imageFont = dynamic_cast<ImageFont*>(font);
+    if (imageFont == nullptr) return;
+    for (const std::string& tag : tags) imageFont->AddTag(tag);
+    imageFont->Prepare();
+}
+
 } // namespace Vell

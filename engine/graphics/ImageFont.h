@@ -78,4 +78,11 @@ private:
     void BuildScaledImage(ActiveFontLayer* active, const FontLayer& layer, double factor);
 };
 
+// What a resource host hands out: a bitmap font whose data did not load is no font at all (null), so the caller
+// reports the failure instead of drawing with an empty font.
+Font* LoadDescriptorImageFont(FontHost* host, const std::string& descriptorPath);
+Font* LoadWidthsImageFont(MemoryImage* image, const std::string& widthsPath);
+// Selects a bitmap font's layers by tag and prepares it for drawing; other fonts are left alone.
+void ApplyImageFontTags(Font* font, const std::vector<std::string>& tags);
+
 } // namespace Vell

@@ -1,4 +1,7 @@
 #include "AppTestSupport.h"
+
+#include <fstream>
+
 #include "engine/display/DDImage.h"
 #include "engine/foundation/PakBuilder.h"
 #include "engine/foundation/PakInterface.h"
@@ -244,4 +247,28 @@ TEST(AppOnSdl, ImagesLiveOnTheDisplayAndTheScreenshotHoldsThePresentedFrame) {
     }
     SetTickSource(nullptr);
     std::filesystem::remove_all(folder);
+}
+
+// The application's resource manager takes its images from the application's shared table, so a manifest image and a
+// later request by the same name are one image.
+TEST_F(AppImages, ResourcesShareTheApplicationsImages) {
+    const std::string path = WritePng("res.png", 3, 3);
+    const std::string manifest = (mFolder / "resources.xml").string();
+    {
+        std::ofstream out(manifest);
+        out << "<?xml version=\"1.0\"?>\n<ResourceManifest>\n<Resources id=\"Common\">\n<Image path=\"" << path
+            << "\" id=\"IMAGE_RES\"/>\n<Font path=\"" << (mFolder / "nofont.txt").string()
+            << "\" id=\"FONT_MISSING\"/>\n</Resources>\n</ResourceManifest>\n";
+    }
+    ResourceManager* resources = mApp->GetResourceManager();
+    ASSERT_NE(resources, nullptr);
+    ASSERT_TRUE(resources->ParseResourcesFile(manifest)) << resources->GetErrorText();
+    EXPECT_FALSE(resources->LoadResources("Common"));
+    EXPECT_EQ(resources->GetErrorText().rfind("Failed to load font", 0), 0u) << resources->GetErrorText();
+
+    bool isNew = true;
+    SharedImageHandle again = mApp->GetSharedImage(path, "", &isNew);
+    EXPECT_FALSE(isNew);
+    ASSERT_NE(again.GetImage(), nullptr);
+    EXPECT_EQ(again.GetImage()->mWidth, 3);
 }

@@ -1,0 +1,30 @@
+#pragma once
+// The application as the resource manager and the bitmap fonts see it: shared images from the application's table,
+// images loaded the application's way, its sound manager, and its error box.
+#include "engine/foundation/ResourceManager.h"
+#include "engine/graphics/FontData.h"
+
+namespace Vell {
+
+class VellAppBase;
+
+class AppResourceHost : public ResourceHost, public FontHost {
+public:
+    explicit AppResourceHost(VellAppBase* app) : mApp(app) {}
+
+    SharedImageHandle GetSharedImage(const std::string& path, const std::string& variant, bool* isNew) override;
+    std::unique_ptr<MemoryImage> LoadImage(const std::string& path) override;
+    bool Is3DAccelerated() const override;
+    SoundManager* GetSoundManager() override;
+    Font* MakeDescriptorFont(const std::string& path) override;
+    Font* MakeWidthsFont(MemoryImage* image, const std::string& widthsPath) override;
+    void ApplyFontTags(Font* font, const std::vector<std::string>& tags) override;
+
+    void PopupError(const std::string& text) override;
+    bool GetSharedImage(const std::string& path, SharedImageHandle* handle, bool* isNew) override;
+
+private:
+    VellAppBase* mApp;
+};
+
+} // namespace Vell
