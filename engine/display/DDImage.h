@@ -93,6 +93,8 @@ public:
     LockedSurface mLockedSurfaceDesc;
 
 private:
+    void BltThroughRuns(Image* image, int x, int y, const Rect& srcRect, const Color& color, bool additive,
+                        bool mirror);
     void InitCommon();
     // Eligible for the surface rasterisers: neither alpha nor transparency, and 3-D off.
     bool Eligible() const;

@@ -322,7 +322,9 @@ void DDImage::BltNormal(Image* image, int x, int y, const Rect& srcRectIn, const
     Unlock();
 }
 
-void DDImage::BltMirrorNormal(Image* image, int x, int y, const Rect& srcRectIn, const Color& color) {
+// The mirrored and additive blits differ only in the run map they walk and the kernel that walks it.
+void DDImage::BltThroughRuns(Image* image, int x, int y, const Rect& srcRectIn, const Color& color, bool additive,
+                             bool mirror) {
     MemoryImage* src = dynamic_cast<MemoryImage*>(image);
     if (!src || !mDDInterface) return;
     src->mDrawnFrom = true;
@@ -334,56 +336,33 @@ void DDImage::BltMirrorNormal(Image* image, int x, int y, const Rect& srcRectIn,
     if (!Lock()) return;
     RasterTarget t(mLockedSurfaceDesc, *mDDInterface);
     const NativeSource n = NativeOf(*src, *mDDInterface);
-    const uint8_t* runs = src->GetAlphaRunLengths();
+    const uint8_t* runs = additive ? src->GetAdditiveRunLengths(mDDInterface) : src->GetAlphaRunLengths();
     if (t.Drawable() && n.native && runs) {
+        auto draw = [&](auto pixel) {
+            using P = decltype(pixel);
+            if (additive)
+                AdditiveBlt<P>(t, n, runs, x, y, srcRect, Colourise(color), mirror);
+            else
+                RunLengthBlt<P>(t, n, runs, x, y, srcRect, Colourise(color), mirror);
+        };
         if (t.bitsPerPixel == 16)
-            RunLengthBlt<uint16_t>(t, n, runs, x, y, srcRect, Colourise(color), true);
+            draw(uint16_t());
         else
-            RunLengthBlt<uint32_t>(t, n, runs, x, y, srcRect, Colourise(color), true);
+            draw(uint32_t());
     }
     Unlock();
 }
 
-void DDImage::BltAdditive(Image* image, int x, int y, const Rect& srcRectIn, const Color& color) {
-    MemoryImage* src = dynamic_cast<MemoryImage*>(image);
-    if (!src || !mDDInterface) return;
-    src->mDrawnFrom = true;
-    src->AnalyseAlpha();
-    Rect srcRect = srcRectIn;
-    if (!ClipBlt(x, y, srcRect, *src, mWidth, mHeight)) return;
-    GetSurface();
-    if (!Lock()) return;
-    RasterTarget t(mLockedSurfaceDesc, *mDDInterface);
-    const NativeSource n = NativeOf(*src, *mDDInterface);
-    const uint8_t* runs = src->GetAdditiveRunLengths(mDDInterface);
-    if (t.Drawable() && n.native && runs) {
-        if (t.bitsPerPixel == 16)
-            AdditiveBlt<uint16_t>(t, n, runs, x, y, srcRect, Colourise(color), false);
-        else
-            AdditiveBlt<uint32_t>(t, n, runs, x, y, srcRect, Colourise(color), false);
-    }
-    Unlock();
+void DDImage::BltMirrorNormal(Image* image, int x, int y, const Rect& srcRect, const Color& color) {
+    BltThroughRuns(image, x, y, srcRect, color, false, true);
 }
 
-void DDImage::BltMirrorAdditive(Image* image, int x, int y, const Rect& srcRectIn, const Color& color) {
-    MemoryImage* src = dynamic_cast<MemoryImage*>(image);
-    if (!src || !mDDInterface) return;
-    src->mDrawnFrom = true;
-    src->AnalyseAlpha();
-    Rect srcRect = srcRectIn;
-    if (!ClipBlt(x, y, srcRect, *src, mWidth, mHeight)) return;
-    GetSurface();
-    if (!Lock()) return;
-    RasterTarget t(mLockedSurfaceDesc, *mDDInterface);
-    const NativeSource n = NativeOf(*src, *mDDInterface);
-    const uint8_t* runs = src->GetAdditiveRunLengths(mDDInterface);
-    if (t.Drawable() && n.native && runs) {
-        if (t.bitsPerPixel == 16)
-            AdditiveBlt<uint16_t>(t, n, runs, x, y, srcRect, Colourise(color), true);
-        else
-            AdditiveBlt<uint32_t>(t, n, runs, x, y, srcRect, Colourise(color), true);
-    }
-    Unlock();
+void DDImage::BltAdditive(Image* image, int x, int y, const Rect& srcRect, const Color& color) {
+    BltThroughRuns(image, x, y, srcRect, color, true, false);
+}
+
+void DDImage::BltMirrorAdditive(Image* image, int x, int y, const Rect& srcRect, const Color& color) {
+    BltThroughRuns(image, x, y, srcRect, color, true, true);
 }
 
 } // namespace Vell
