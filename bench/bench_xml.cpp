@@ -1,0 +1,104 @@
+// Reading a large generated configuration-style XML file with our pull reader beside tinyxml2 on the same file.
+// Both count elements and attributes first, and the run stops when the counts disagree.
+#include "engine/foundation/XMLParser.h"
+
+#include <benchmark/benchmark.h>
+#include <tinyxml2.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace {
+
+struct Counts {
+    long elements = 0;
+    long attributes = 0;
+    bool operator==(const Counts&) const = default;
+};
+
+class GeneratedFile {
+public:
+    GeneratedFile() {
+        std::random_device rd;
+        mPath = (std::filesystem::temp_directory_path() / ("vell_bench_xml_" + std::to_string(rd()) + ".xml")).string();
+        std::ofstream out(mPath, std::ios::binary);
+        std::mt19937 rng(4357);
+        out << "<?xml version=\"1.0\"?>\n<Resources>\n";
+        for (int g = 0; g < 4000; ++g) {
+            out << "  <Group name=\"group" << g << "\" lazy=\"" << (rng() & 1) << "\">\n";
+            for (int i = 0; i < 20; ++i) {
+                unsigned n = rng() % 100000;
+                out << "    <Image id=\"IMAGE_" << n << "\" path=\"images/scene" << g << "/item" << i
+                    << ".png\" alpha=\"images/alpha" << n << ".png\" rows=\"" << (n % 7) << "\"/>\n";
+            }
+            out << "    <Text>Scene " << g << " opens the door &amp; shows the way to the hidden garden.</Text>\n";
+            out << "  </Group>\n";
+        }
+        out << "</Resources>\n";
+        mSize = long(out.tellp());
+    }
+    ~GeneratedFile() { std::filesystem::remove(mPath); }
+    const std::string& Path() const { return mPath; }
+    long Size() const { return mSize; }
+
+private:
+    std::string mPath;
+    long mSize = 0;
+};
+
+const GeneratedFile& File() {
+    static GeneratedFile file;
+    return file;
+}
+
+Counts ReadWithVell(const std::string& path) {
+    Counts c;
+    Vell::XMLParser parser;
+    if (!parser.OpenFile(path)) return c;
+    Vell::XMLElement e;
+    while (parser.ReadNextNode(&e)) {
+        if (e.mType != Vell::XMLElement::TYPE_START) continue;
+        ++c.elements;
+        c.attributes += long(e.mAttributeOrder.size());
+    }
+    return parser.HasFailed() ? Counts{} : c;
+}
+
+void CountTinyElements(const tinyxml2::XMLElement* el, Counts* c) {
+    for (; el; el = el->NextSiblingElement()) {
+        ++c->elements;
+        for (const tinyxml2::XMLAttribute* a = el->FirstAttribute(); a; a = a->Next()) ++c->attributes;
+        CountTinyElements(el->FirstChildElement(), c);
+    }
+}
+
+Counts ReadWithTinyXml2(const std::string& path) {
+    Counts c;
+    tinyxml2::XMLDocument doc;
+    if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) return c;
+    CountTinyElements(doc.FirstChildElement(), &c);
+    return c;
+}
+
+template <Counts (*Read)(const std::string&)>
+void BM_ReadXml(benchmark::State& state) {
+    const GeneratedFile& file = File();
+    Counts vell = ReadWithVell(file.Path()), tiny = ReadWithTinyXml2(file.Path());
+    if (!(vell == tiny) || vell.elements == 0) {
+        state.SkipWithError("the readers disagree on the generated file");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(Read(file.Path()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * file.Size());
+    state.counters["elements"] = double(vell.elements);
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadXml<ReadWithVell>)->Name("XMLParser")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadXml<ReadWithTinyXml2>)->Name("tinyxml2")->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,416 @@
+#include "engine/foundation/XMLParser.h"
+
+#include "engine/foundation/Common.h"
+#include "engine/foundation/PakInterface.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace Vell {
+
+// Only the C locale's whitespace, and only for characters that fit one byte: a 16-bit character whose low byte
+// happens to be a blank is not a blank.
+static bool IsXmlSpace(char16_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Names and text keep the low eight bits of each character.
+static char Narrow(char16_t c) { return char(c & 0xFF); }
+
+// Attribute text is decoded in full width and then narrowed; most texts hold no entity and skip the decoder.
+static std::string NarrowAttribute(const std::wstring& s) {
+    return s.find(L'&') == std::wstring::npos ? WStringToString(s) : WStringToString(DecodeXmlEntitiesW(s));
+}
+
+static bool EndsWith(const std::string& s, const char* tail, size_t len) {
+    return s.size() >= len && s.compare(s.size() - len, len, tail) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+XMLElement::XMLElement() = default;
+XMLElement::~XMLElement() = default;
+
+// The order list points into the map, so a copy must point into its own map.
+XMLElement::XMLElement(const XMLElement& other)
+    : mType(other.mType), mSection(other.mSection), mValue(other.mValue), mInstruction(other.mInstruction),
+      mAttributes(other.mAttributes) {
+    mAttributeOrder.reserve(other.mAttributeOrder.size());
+    for (const auto& it : other.mAttributeOrder) mAttributeOrder.push_back(mAttributes.find(it->first));
+}
+
+XMLElement& XMLElement::operator=(XMLElement other) noexcept {
+    std::swap(mType, other.mType);
+    mSection.swap(other.mSection);
+    mValue.swap(other.mValue);
+    mInstruction.swap(other.mInstruction);
+    mAttributes.swap(other.mAttributes);
+    mAttributeOrder.swap(other.mAttributeOrder);
+    return *this;
+}
+
+bool XMLElement::AddAttribute(const std::string& name, const std::string& value) {
+    auto [it, isNew] = mAttributes.insert_or_assign(name, value);
+    if (name != "/") mAttributeOrder.push_back(it);
+    return isNew;
+}
+
+void XMLElement::Clear() {
+    mType = TYPE_NONE;
+    mSection.clear();
+    mValue.clear();
+    mInstruction.clear();
+    mAttributeOrder.clear();
+    mAttributes.clear();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+struct XMLParser::NodeState {
+    bool mPendingSpace = false;
+    bool mInQuotes = false;
+    bool mQuoteClosed = false;
+    bool mInAttributes = false;
+    bool mInValue = false;
+    std::wstring mAttrName;
+    std::wstring mAttrValue;
+    // The tag name in full width, for the end tag a self-closing tag puts back.
+    std::u16string mWideName;
+};
+
+XMLParser::XMLParser() = default;
+
+XMLParser::~XMLParser() {
+    if (mFile) PakClose(mFile);
+}
+
+void XMLParser::Init() {
+    mSection.clear();
+    mLineNum = 1;
+    mHasFailed = false;
+    mErrorText.clear();
+    mFirstChar = true;
+    mByteSwap = false;
+}
+
+void XMLParser::Fail(const std::string& text) {
+    mHasFailed = true;
+    mErrorText = text;
+}
+
+bool XMLParser::OpenFile(const std::string& fileName) {
+    // A parser reused for another file must not keep the old handle or characters put back from the old file.
+    if (mFile) PakClose(mFile);
+    mPutBack.clear();
+    mFileName = fileName;
+    mFile = PakOpen(fileName.c_str(), "r");
+    unsigned char sig[3] = {};
+    size_t n = mFile ? PakRead(sig, 1, 3, mFile) : 0;
+    // Seeking back rather than ungetting: ungetting through an archive steps back over bytes, not characters.
+    mReadPos = mReadEnd = 0;
+    if (mFile && PakSeek(mFile, 0, SEEK_SET) != 0) {
+        PakClose(mFile);
+        mFile = nullptr;
+    }
+    if (!mFile) {
+        mLineNum = 0;
+        Fail("Unable to open file " + fileName);
+        return false;
+    }
+    mGetChar = &XMLParser::DecodeSingleByte;
+    if (n >= 2 && ((sig[0] == 0xFF && sig[1] == 0xFE) || (sig[0] == 0xFE && sig[1] == 0xFF)))
+        mGetChar = &XMLParser::DecodeUtf16;
+    if (n >= 3 && sig[0] == 0xEF && sig[1] == 0xBB && sig[2] == 0xBF) mGetChar = &XMLParser::DecodeUtf8;
+    Init();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Decoders: each delivers one 16-bit character and returns false at the end of the input; a malformed sequence
+// also sets mIllegal.
+
+// Bytes come through the file layer a block at a time: one call per byte would cost more than the parsing.
+bool XMLParser::ReadByte(unsigned char* byte) {
+    if (mReadPos == mReadEnd) {
+        mReadPos = 0;
+        mReadEnd = PakRead(mReadBuffer, 1, sizeof(mReadBuffer), mFile);
+        if (mReadEnd == 0) return false;
+    }
+    *byte = mReadBuffer[mReadPos++];
+    return true;
+}
+
+bool XMLParser::ReadUnit(char16_t* unit) {
+    unsigned char lo, hi;
+    if (!ReadByte(&lo) || !ReadByte(&hi)) return false;
+    *unit = char16_t(lo | (hi << 8));
+    return true;
+}
+
+bool XMLParser::Illegal() {
+    mIllegal = true;
+    return false;
+}
+
+bool XMLParser::DecodeSingleByte(char16_t* ch) {
+    unsigned char b;
+    if (!ReadByte(&b)) return false;
+    *ch = b;
+    return true;
+}
+
+bool XMLParser::DecodeUtf8(char16_t* ch) {
+    for (;;) {
+        unsigned char lead;
+        if (!ReadByte(&lead)) return false;
+        unsigned payload = lead;
+        if (lead >= 0x80) {
+            if ((lead & 0xC0) != 0xC0) return Illegal();
+            int extra;
+            if ((lead & 0xE0) == 0xC0) extra = 1, payload = lead & 0x1F;
+            else if ((lead & 0xF0) == 0xE0) extra = 2, payload = lead & 0x0F;
+            else if ((lead & 0xF8) == 0xF0) extra = 3, payload = lead & 0x07;
+            else if ((lead & 0xFC) == 0xF8) extra = 4, payload = lead & 0x03;
+            else return Illegal();
+            unsigned char first = 0;
+            for (int i = 0; i < extra; ++i) {
+                unsigned char b;
+                if (!ReadByte(&b) || (b & 0xC0) != 0x80) return Illegal();
+                if (i == 0) first = b;
+                payload = (payload << 6) | (b & 0x3F);
+            }
+            // Overlong forms: the payload would have fitted a shorter sequence.
+            static const unsigned char kLeadMask[] = {0, 0x3E, 0x1F, 0x0F, 0x07};
+            static const unsigned char kNextMask[] = {0, 0x00, 0x20, 0x30, 0x38};
+            if ((lead & kLeadMask[extra]) == 0 && (first & kNextMask[extra]) == 0) return Illegal();
+        }
+        if ((payload >= 0xD800 && payload <= 0xDFFF) || payload == 0xFFFE || payload == 0xFFFF) return Illegal();
+        if (payload == 0xFEFF && mFirstChar) {
+            mFirstChar = false;
+            continue;
+        }
+        *ch = char16_t(payload & 0xFFFF);
+        return true;
+    }
+}
+
+bool XMLParser::DecodeUtf16(char16_t* ch) {
+    char16_t unit;
+    if (!ReadUnit(&unit)) return false;
+    if (mFirstChar) {
+        mFirstChar = false;
+        if (unit == 0xFEFF || unit == 0xFFFE) {
+            mByteSwap = unit == 0xFFFE;
+            if (!ReadUnit(&unit)) return false;
+        }
+    }
+    auto order = [this](char16_t u) { return mByteSwap ? char16_t((u >> 8) | (u << 8)) : u; };
+    unit = order(unit);
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+        // Only a high surrogate followed by a low one is a character; anything else is malformed input.
+        char16_t second;
+        if (unit > 0xDBFF || !ReadUnit(&second)) return Illegal();
+        second = order(second);
+        if (second < 0xDC00 || second > 0xDFFF) return Illegal();
+        unit = char16_t(((unit & 0x3F) << 10) | (second & 0x3FF));
+    }
+    *ch = unit;
+    return true;
+}
+
+bool XMLParser::NextChar(char16_t* ch) {
+    if (!mPutBack.empty()) {
+        *ch = mPutBack.back();
+        mPutBack.pop_back();
+        return true;
+    }
+    mIllegal = false;
+    return (this->*mGetChar)(ch);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+bool XMLParser::ReadNextNode(XMLElement* element) {
+    if (!mFile) return false;
+    for (;;) {
+        if (!ReadNode(element)) return false;
+        if (element->mType != XMLElement::TYPE_COMMENT) return true;
+    }
+}
+
+bool XMLParser::ReadNode(XMLElement* e) {
+    e->Clear();
+    e->mSection = mSection;
+    NodeState s;
+    for (;;) {
+        char16_t c;
+        if (!NextChar(&c)) {
+            // A malformed character is reported as such even inside a node: it is not the end of the file.
+            if (mIllegal) Fail("Illegal Character");
+            else if (e->mType != XMLElement::TYPE_NONE) Fail("Unexpected End of File");
+            return false;
+        }
+        if (c == '\n') ++mLineNum;
+        Step step = TakeChar(e, &s, c);
+        if (step == Step::Failed) return false;
+        if (step == Step::Done) break;
+    }
+    if (!s.mAttrName.empty() || !s.mAttrValue.empty()) CommitAttribute(e, &s);
+    if (e->mValue.find('&') != std::string::npos) e->mValue = DecodeXmlEntities(e->mValue);
+    return true;
+}
+
+XMLParser::Step XMLParser::TakeChar(XMLElement* e, NodeState* s, char16_t c) {
+    int& kind = e->mType;
+    if (kind == XMLElement::TYPE_COMMENT) {
+        e->mInstruction += Narrow(c);
+        if (c == '>' && EndsWith(e->mInstruction, "-->", 3)) {
+            e->mInstruction.resize(e->mInstruction.size() - 3);
+            return Step::Done;
+        }
+        return Step::More;
+    }
+    if (kind == XMLElement::TYPE_INSTRUCTION) return TakeInstructionChar(e, c);
+
+    if (c == '"') {
+        s->mInQuotes = !s->mInQuotes;
+        if (!s->mInQuotes) s->mQuoteClosed = true;
+        if (kind != XMLElement::TYPE_NONE && kind != XMLElement::TYPE_TEXT) return Step::More;
+        return TakeOrdinary(e, s, c);
+    }
+    if (s->mInQuotes) return TakeOrdinary(e, s, c);
+
+    switch (c) {
+    case '<':
+        if (kind == XMLElement::TYPE_TEXT) {
+            mPutBack.push_back(c);
+            return Step::Done;
+        }
+        if (kind == XMLElement::TYPE_NONE) {
+            kind = XMLElement::TYPE_START;
+            return Step::More;
+        }
+        Fail("Unexpected '<'");
+        return Step::Failed;
+    case '>':
+        if (kind == XMLElement::TYPE_START) return FinishStartTag(e, s);
+        if (kind == XMLElement::TYPE_END) return FinishEndTag(e);
+        Fail("Unexpected '>'");
+        return Step::Failed;
+    case '/':
+    case '?':
+        if (kind == XMLElement::TYPE_START && e->mValue.empty()) {
+            kind = c == '/' ? XMLElement::TYPE_END : XMLElement::TYPE_INSTRUCTION;
+            return Step::More;
+        }
+        break;
+    }
+    if (IsXmlSpace(c)) {
+        if (!e->mValue.empty()) s->mPendingSpace = true;
+        if (kind == XMLElement::TYPE_START && e->mValue == "!--") kind = XMLElement::TYPE_COMMENT;
+        return Step::More;
+    }
+    if (c <= 32) {
+        Fail("Illegal Character");
+        return Step::Failed;
+    }
+    return TakeOrdinary(e, s, c);
+}
+
+// The target runs up to the first blank; the rest, blank included, is the instruction.
+XMLParser::Step XMLParser::TakeInstructionChar(XMLElement* e, char16_t c) {
+    std::string& dst = (e->mInstruction.empty() && !IsXmlSpace(c)) ? e->mValue : e->mInstruction;
+    dst += Narrow(c);
+    if (c == '>' && EndsWith(dst, "?>", 2)) {
+        dst.resize(dst.size() - 2);
+        return Step::Done;
+    }
+    return Step::More;
+}
+
+XMLParser::Step XMLParser::TakeOrdinary(XMLElement* e, NodeState* s, char16_t c) {
+    if (e->mType == XMLElement::TYPE_NONE) e->mType = XMLElement::TYPE_TEXT;
+    if (e->mType == XMLElement::TYPE_START) {
+        TakeTagChar(e, s, c);
+        return Step::More;
+    }
+    // Runs of blanks in text collapse to one space, and blanks at either end are dropped.
+    if (s->mPendingSpace) {
+        e->mValue += ' ';
+        s->mPendingSpace = false;
+    }
+    e->mValue += Narrow(c);
+    return Step::More;
+}
+
+void XMLParser::TakeTagChar(XMLElement* e, NodeState* s, char16_t c) {
+    if (s->mPendingSpace) {
+        if (!s->mInAttributes) {
+            s->mInAttributes = true;
+        } else {
+            // A blank before or after '=', or before a value not yet begun, does not end the attribute.
+            bool keep = (!s->mInValue && c == '=') || (s->mInValue && s->mAttrValue.empty() && !s->mQuoteClosed);
+            if (!keep) CommitAttribute(e, s);
+        }
+        s->mPendingSpace = false;
+    }
+    if (!s->mInAttributes) {
+        e->mValue += Narrow(c);
+        s->mWideName += c;
+    } else if (c == '=' && !s->mInQuotes) {
+        s->mInValue = true;
+        s->mQuoteClosed = false;
+    } else {
+        (s->mInValue ? s->mAttrValue : s->mAttrName) += wchar_t(c);
+    }
+}
+
+void XMLParser::CommitAttribute(XMLElement* e, NodeState* s) {
+    e->AddAttribute(NarrowAttribute(s->mAttrName), NarrowAttribute(s->mAttrValue));
+    s->mAttrName.clear();
+    s->mAttrValue.clear();
+    s->mInValue = false;
+}
+
+XMLParser::Step XMLParser::FinishStartTag(XMLElement* e, NodeState* s) {
+    bool selfClosing = false;
+    if (s->mAttrName == L"/") {
+        selfClosing = true;
+    } else if (!s->mAttrName.empty()) {
+        // A '/' just before '>' ends up on the last value ("images/"); it closes the tag instead.
+        if (!s->mAttrValue.empty() && s->mAttrValue.back() == '/') {
+            s->mAttrValue.pop_back();
+            selfClosing = true;
+        }
+        CommitAttribute(e, s);
+    } else if (!e->mValue.empty() && e->mValue.back() == '/') {
+        e->mValue.pop_back();
+        s->mWideName.pop_back();
+        selfClosing = true;
+    }
+    if (selfClosing) {
+        // The matching end tag is read by the next call.
+        mPutBack.push_back('>');
+        mPutBack.insert(mPutBack.end(), s->mWideName.rbegin(), s->mWideName.rend());
+        mPutBack.push_back('/');
+        mPutBack.push_back('<');
+        s->mAttrName.clear();
+    }
+    mSection = mSection.empty() ? e->mValue : mSection + "/" + e->mValue;
+    return Step::Done;
+}
+
+XMLParser::Step XMLParser::FinishEndTag(XMLElement* e) {
+    size_t slash = mSection.rfind('/');
+    if (slash == std::string::npos && mSection.empty()) {
+        Fail("Unexpected End");
+        return Step::Failed;
+    }
+    size_t start = slash == std::string::npos ? 0 : slash + 1;
+    if (mSection.compare(start, std::string::npos, e->mValue) != 0) {
+        Fail("End '" + e->mValue + "' Doesn't Match Start '" + mSection.substr(start) + "'");
+        return Step::Failed;
+    }
+    mSection.resize(slash == std::string::npos ? 0 : slash);
+    return Step::Done;
+}
+
+} // namespace Vell

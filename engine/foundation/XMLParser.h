@@ -1,0 +1,103 @@
+#pragma once
+// A small pull reader for the engine's XML-like data files: one node per call, no tree. Callers match nodes by kind
+// and by section path ("Common/default_name") instead of walking a document.
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Vell {
+
+struct PakFile;
+
+// One node, owned by the caller and refilled by every XMLParser::ReadNextNode.
+class XMLElement {
+public:
+    enum Type {
+        TYPE_NONE = 0,
+        TYPE_START = 1,
+        TYPE_END = 2,
+        TYPE_TEXT = 3,
+        TYPE_INSTRUCTION = 4,
+        TYPE_COMMENT = 5,
+    };
+    using AttributeMap = std::map<std::string, std::string>;
+
+    int mType = TYPE_NONE;
+    std::string mSection;     // path of the open elements when the node began
+    std::string mValue;       // tag name, text, instruction target or "!--"
+    std::string mInstruction; // rest of an instruction or a comment's text
+    AttributeMap mAttributes;
+    // The attributes in file order; an entry per occurrence, each showing the value last stored.
+    std::vector<AttributeMap::iterator> mAttributeOrder;
+
+    XMLElement();
+    XMLElement(const XMLElement& other);
+    XMLElement(XMLElement&& other) noexcept = default;
+    XMLElement& operator=(XMLElement other) noexcept;
+    ~XMLElement();
+
+    // Returns whether the name was new. The name "/" is stored but not listed in file order.
+    bool AddAttribute(const std::string& name, const std::string& value);
+    void Clear();
+};
+
+class XMLParser {
+public:
+    XMLParser();
+    virtual ~XMLParser();
+    XMLParser(const XMLParser&) = delete;
+    XMLParser& operator=(const XMLParser&) = delete;
+
+    bool OpenFile(const std::string& fileName);
+    // False at the end of the input or on an error; HasFailed tells which.
+    bool ReadNextNode(XMLElement* element);
+
+    bool HasFailed() const { return mHasFailed; }
+    std::string GetErrorText() const { return mErrorText; }
+    int GetCurrentLineNum() const { return mLineNum; }
+    std::string GetFileName() const { return mFileName; }
+
+protected:
+    void Init();
+    void Fail(const std::string& text);
+
+    bool DecodeSingleByte(char16_t* ch);
+    bool DecodeUtf8(char16_t* ch);
+    bool DecodeUtf16(char16_t* ch);
+
+private:
+    struct NodeState;
+    enum class Step { More, Done, Failed };
+    using Decoder = bool (XMLParser::*)(char16_t* ch);
+
+    bool ReadByte(unsigned char* byte);
+    bool ReadUnit(char16_t* unit);
+    bool Illegal();
+    bool NextChar(char16_t* ch);
+    bool ReadNode(XMLElement* element);
+    Step TakeChar(XMLElement* e, NodeState* s, char16_t c);
+    Step TakeInstructionChar(XMLElement* e, char16_t c);
+    Step TakeOrdinary(XMLElement* e, NodeState* s, char16_t c);
+    void TakeTagChar(XMLElement* e, NodeState* s, char16_t c);
+    Step FinishStartTag(XMLElement* e, NodeState* s);
+    Step FinishEndTag(XMLElement* e);
+    void CommitAttribute(XMLElement* e, NodeState* s);
+
+    std::string mFileName;
+    std::string mErrorText;
+    int mLineNum = 0;
+    PakFile* mFile = nullptr;
+    bool mHasFailed = false;
+    std::vector<char16_t> mPutBack; // re-read before new input, last pushed first
+    std::string mSection;
+    Decoder mGetChar = &XMLParser::DecodeUtf8;
+    bool mFirstChar = false;
+    bool mByteSwap = false;
+    bool mIllegal = false; // set by a decoder that stopped on a malformed sequence
+    unsigned char mReadBuffer[4096];
+    size_t mReadPos = 0;
+    size_t mReadEnd = 0;
+};
+
+} // namespace Vell

@@ -1,0 +1,215 @@
+#pragma once
+// Span kernels of the hot blit and fill paths on an opaque destination, four pixels at a time with SSE2 where the
+// compiler offers it and one at a time otherwise. Every kernel computes exactly the per-channel rule it names, so
+// that both forms give the same bits: channels widen to 16-bit lanes, and no product or sum of a rule exceeds
+// 16 bits (255 x 256 at most), so lane arithmetic never wraps.
+#include <cstdint>
+#include <cstring>
+
+#include "engine/graphics/PixelBlend.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Vell::BlitKernels {
+
+using PixelBlend::kGreen;
+using PixelBlend::kRedBlue;
+
+// floor(x / 255) for x <= 255 * 255, without a division.
+inline uint32_t Div255Small(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+// Source over an opaque destination, uncoloured: alpha 255 copies, alpha 0 keeps, anything else
+// (d * (256 - a) >> 8) + (s * a >> 8) per channel; the result is opaque.
+inline uint32_t BlendOpaquePixel(uint32_t d, uint32_t s) {
+    const uint32_t a = s >> 24;
+    return a == 255 ? s : PixelBlend::OverOpaque(d, s, a);
+}
+
+// Colourised over an opaque destination: w = colour alpha x source alpha / 255, channels s * c >> 8, then
+// (s' * w + d * (256 - w)) >> 8; the over rule with an opaque destination, whose out alpha is 255 and k = w.
+inline uint32_t ColorisedOpaquePixel(uint32_t d, uint32_t s, uint32_t cr, uint32_t cg, uint32_t cb, uint32_t ca) {
+    const uint32_t w = Div255Small(ca * (s >> 24));
+    auto ch = [&](int shift, uint32_t c) {
+        const uint32_t sc = ((s >> shift) & 255) * c >> 8;
+        return ((sc * w + ((d >> shift) & 255) * (256 - w)) >> 8) << shift;
+    };
+    return 0xFF000000 | ch(16, cr) | ch(8, cg) | ch(0, cb);
+}
+
+// Additive: contribution c = s (x m >> 8 when colourised) (x a >> 8 when the source has alpha), added with
+// saturation; the destination alpha is kept.
+inline uint32_t AdditivePixel(uint32_t d, uint32_t s, bool white, uint32_t mr, uint32_t mg, uint32_t mb,
+                              bool hasAlpha) {
+    const uint32_t a = s >> 24;
+    auto ch = [&](int shift, uint32_t m) {
+        uint32_t c = (s >> shift) & 255;
+        if (!white)
+            c = c * m >> 8;
+        if (hasAlpha)
+            c = c * a >> 8;
+        const uint32_t sum = ((d >> shift) & 255) + c;
+        return (sum > 255 ? 255 : sum) << shift;
+    };
+    return (d & 0xFF000000) | ch(16, mr) | ch(8, mg) | ch(0, mb);
+}
+
+// A colour of weight a over an opaque destination: (c * a + d * (256 - a)) >> 8 per channel, opaque.
+inline uint32_t FillOpaquePixel(uint32_t d, uint32_t cRB, uint32_t cG, uint32_t a) {
+    const uint32_t inv = 256 - a;
+    const uint32_t rb = ((cRB * a + (d & kRedBlue) * inv) >> 8) & kRedBlue;
+    const uint32_t g = ((cG * a + (d & kGreen) * inv) >> 8) & kGreen;
+    return 0xFF000000 | rb | g;
+}
+
+#if defined(__SSE2__)
+
+namespace Sse {
+
+inline __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+// Each pixel's alpha in all four 16-bit lanes of that pixel.
+inline __m128i AlphaLanes(__m128i px16) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+// (x * y) >> 8 per 16-bit lane; both factors small enough that the product fits.
+inline __m128i MulShift(__m128i x, __m128i y) { return _mm_srli_epi16(_mm_mullo_epi16(x, y), 8); }
+
+} // namespace Sse
+
+#endif
+
+// Short runs are copied inline; a library call costs more than the copy.
+inline void CopySpan(uint32_t* d, const uint32_t* s, int n) {
+    if (n >= 64) {
+        std::memcpy(d, s, static_cast<size_t>(n) * sizeof(uint32_t));
+        return;
+    }
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4)
+        Sse::Store(d + i, Sse::Load(s + i));
+#endif
+    for (; i < n; ++i)
+        d[i] = s[i];
+}
+
+inline void BlendOpaqueSpan(uint32_t* d, const uint32_t* s, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    using namespace Sse;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k256 = _mm_set1_epi16(256);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sp = Load(s + i);
+        // Four opaque or four clear pixels need no arithmetic: the common case at sprite edges and interiors.
+        const __m128i alpha = _mm_and_si128(sp, opaque);
+        const int opaqueLanes = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque));
+        if (opaqueLanes == 0xFFFF) {
+            Store(d + i, sp);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
+            continue;
+        const __m128i dp = Load(d + i);
+        const __m128i sLo = _mm_unpacklo_epi8(sp, zero), sHi = _mm_unpackhi_epi8(sp, zero);
+        const __m128i dLo = _mm_unpacklo_epi8(dp, zero), dHi = _mm_unpackhi_epi8(dp, zero);
+        const __m128i aLo = AlphaLanes(sLo), aHi = AlphaLanes(sHi);
+        const __m128i rLo = _mm_add_epi16(MulShift(dLo, _mm_sub_epi16(k256, aLo)), MulShift(sLo, aLo));
+        const __m128i rHi = _mm_add_epi16(MulShift(dHi, _mm_sub_epi16(k256, aHi)), MulShift(sHi, aHi));
+        const __m128i blended = _mm_or_si128(_mm_packus_epi16(rLo, rHi), opaque);
+        const __m128i isOpaque = _mm_cmpeq_epi32(_mm_and_si128(sp, opaque), opaque);
+        Store(d + i, _mm_or_si128(_mm_and_si128(isOpaque, sp), _mm_andnot_si128(isOpaque, blended)));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = BlendOpaquePixel(d[i], s[i]);
+}
+
+inline void ColorisedOpaqueSpan(uint32_t* d, const uint32_t* s, int n, uint32_t cr, uint32_t cg, uint32_t cb,
+                                uint32_t ca) {
+    int i = 0;
+#if defined(__SSE2__)
+    using namespace Sse;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k256 = _mm_set1_epi16(256);
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i alphaOf = _mm_set1_epi16(static_cast<short>(ca));
+    const __m128i color = _mm_set_epi16(0, short(cr), short(cg), short(cb), 0, short(cr), short(cg), short(cb));
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000));
+    auto half = [&](__m128i s16, __m128i d16) {
+        const __m128i x = _mm_mullo_epi16(AlphaLanes(s16), alphaOf); // colour alpha x source alpha
+        const __m128i w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+        const __m128i sc = MulShift(s16, color);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sc, w), _mm_mullo_epi16(d16, _mm_sub_epi16(k256, w))),
+                              8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sp = Load(s + i), dp = Load(d + i);
+        const __m128i lo = half(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero));
+        Store(d + i, _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = ColorisedOpaquePixel(d[i], s[i], cr, cg, cb, ca);
+}
+
+inline void AdditiveSpan(uint32_t* d, const uint32_t* s, int n, bool white, uint32_t mr, uint32_t mg, uint32_t mb,
+                         bool hasAlpha) {
+    int i = 0;
+#if defined(__SSE2__)
+    using namespace Sse;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colorOnly = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i m = _mm_set_epi16(0, short(mr), short(mg), short(mb), 0, short(mr), short(mg), short(mb));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sp = Load(s + i), dp = Load(d + i);
+        __m128i c;
+        if (white && !hasAlpha) {
+            c = sp;
+        } else {
+            // The source alpha must survive the colour scaling to weight the channels.
+            __m128i lo = _mm_unpacklo_epi8(sp, zero), hi = _mm_unpackhi_epi8(sp, zero);
+            const __m128i aLo = AlphaLanes(lo), aHi = AlphaLanes(hi);
+            if (!white) {
+                lo = MulShift(lo, m);
+                hi = MulShift(hi, m);
+            }
+            if (hasAlpha) {
+                lo = MulShift(lo, aLo);
+                hi = MulShift(hi, aHi);
+            }
+            c = _mm_packus_epi16(lo, hi);
+        }
+        Store(d + i, _mm_adds_epu8(dp, _mm_and_si128(c, colorOnly)));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = AdditivePixel(d[i], s[i], white, mr, mg, mb, hasAlpha);
+}
+
+inline void FillOpaqueSpan(uint32_t* d, int n, uint32_t packed, uint32_t a) {
+    int i = 0;
+    const uint32_t cRB = packed & kRedBlue, cG = packed & kGreen;
+#if defined(__SSE2__)
+    using namespace Sse;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(packed)), zero);
+    const __m128i ca = _mm_mullo_epi16(c16, _mm_set1_epi16(static_cast<short>(a)));
+    const __m128i inv = _mm_set1_epi16(static_cast<short>(256 - a));
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i dp = Load(d + i);
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(ca, _mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), inv)), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(ca, _mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), inv)), 8);
+        Store(d + i, _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = FillOpaquePixel(d[i], cRB, cG, a);
+}
+
+} // namespace Vell::BlitKernels

@@ -1,0 +1,564 @@
+// Software fills, lines and unscaled blits of MemoryImage on 32-bit ARGB destinations. Callers clip to the
+// destination; the operations clip again, so that a bad rectangle can never write outside the pixels.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+#include "engine/graphics/BlitKernels.h"
+#include "engine/graphics/ImageHost.h"
+#include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/PixelBlend.h"
+
+namespace Vell {
+
+using namespace PixelBlend;
+
+namespace {
+
+// Lines further out than this are refused: their end points would not survive the conversion to int, and no
+// caller draws them.
+constexpr double kMaxLineCoord = 1 << 20;
+
+bool LineInRange(double x1, double y1, double x2, double y2) {
+    auto ok = [](double v) { return std::isfinite(v) && std::fabs(v) <= kMaxLineCoord; };
+    return ok(x1) && ok(y1) && ok(x2) && ok(y2);
+}
+
+// Source pixels of a blit, from ARGB words or through a colour table.
+struct ArgbRow {
+    const uint32_t* mRow;
+    uint32_t operator[](int x) const { return mRow[x]; }
+};
+
+struct PaletteRow {
+    const uint8_t* mRow;
+    const uint32_t* mTable;
+    uint32_t operator[](int x) const { return mTable[mRow[x]]; }
+};
+
+struct ArgbSource {
+    const uint32_t* mBits;
+    int mPitch;
+    ArgbRow Row(int y, int x) const { return {mBits + static_cast<size_t>(y) * mPitch + x}; }
+};
+
+struct PaletteSource {
+    const uint8_t* mIndices;
+    const uint32_t* mTable;
+    int mPitch;
+    PaletteRow Row(int y, int x) const { return {mIndices + static_cast<size_t>(y) * mPitch + x, mTable}; }
+};
+
+// One clipped blit: destination rows and the matching source origin.
+struct BlitArea {
+    uint32_t* mDest;  // first destination pixel
+    int mDestPitch;
+    int mSrcX, mSrcY; // first source pixel
+    int mWidth, mHeight;
+};
+
+// Runs shorter than this are not worth a branch of their own: the span kernels take every alpha class as it comes.
+constexpr int kShortRun = 8;
+
+// Opaque destination, no colourisation, ARGB source: long opaque runs are copied whole and long clear runs
+// skipped; partial runs and stretches of short runs go through the branch-free span kernel.
+void BlitOpaqueDest(const BlitArea& area, const ArgbSource& src, const uint8_t* runs, int runPitch) {
+    for (int y = 0; y < area.mHeight; ++y) {
+        uint32_t* d = area.mDest + static_cast<size_t>(y) * area.mDestPitch;
+        const uint32_t* s = src.Row(area.mSrcY + y, area.mSrcX).mRow;
+        const uint8_t* run = runs + static_cast<size_t>(area.mSrcY + y) * runPitch + area.mSrcX;
+        int x = 0;
+        while (x < area.mWidth) {
+            int n = std::min<int>(run[x], area.mWidth - x);
+            const uint32_t a = s[x] >> 24;
+            if (n < kShortRun)
+                BlitKernels::BlendOpaqueSpan(d + x, s + x, n = std::min(kShortRun, area.mWidth - x));
+            else if (a == 255)
+                BlitKernels::CopySpan(d + x, s + x, n);
+            else if (a != 0)
+                BlitKernels::BlendOpaqueSpan(d + x, s + x, n);
+            x += n;
+        }
+    }
+}
+
+// Colourised onto an opaque destination, ARGB source: long clear runs are skipped, the rest goes through the
+// span kernel.
+void BlitColorisedOpaqueDest(const BlitArea& area, const ArgbSource& src, const uint8_t* runs, int runPitch,
+                             const Color& c) {
+    for (int y = 0; y < area.mHeight; ++y) {
+        uint32_t* d = area.mDest + static_cast<size_t>(y) * area.mDestPitch;
+        const uint32_t* s = src.Row(area.mSrcY + y, area.mSrcX).mRow;
+        const uint8_t* run = runs + static_cast<size_t>(area.mSrcY + y) * runPitch + area.mSrcX;
+        int x = 0;
+        while (x < area.mWidth) {
+            int n = std::min<int>(run[x], area.mWidth - x);
+            if (n < kShortRun)
+                n = std::min(kShortRun, area.mWidth - x);
+            else if ((s[x] >> 24) == 0) {
+                x += n;
+                continue;
+            }
+            BlitKernels::ColorisedOpaqueSpan(d + x, s + x, n, uint32_t(c.mRed), uint32_t(c.mGreen),
+                                             uint32_t(c.mBlue), uint32_t(c.mAlpha));
+            x += n;
+        }
+    }
+}
+
+// Opaque destination, no colourisation: walk the source's alpha runs, copying opaque runs whole and skipping
+// clear ones.
+template <typename Source>
+void BlitOpaqueDest(const BlitArea& area, const Source& src, const uint8_t* runs, int runPitch) {
+    for (int y = 0; y < area.mHeight; ++y) {
+        uint32_t* d = area.mDest + static_cast<size_t>(y) * area.mDestPitch;
+        const auto s = src.Row(area.mSrcY + y, area.mSrcX);
+        const uint8_t* run = runs + static_cast<size_t>(area.mSrcY + y) * runPitch + area.mSrcX;
+        int x = 0;
+        while (x < area.mWidth) {
+            const int n = std::min<int>(run[x], area.mWidth - x);
+            const uint32_t a = s[x] >> 24;
+            if (a == 255) {
+                if constexpr (std::is_same_v<Source, ArgbSource>) {
+                    std::memcpy(d + x, &s.mRow[x], static_cast<size_t>(n) * sizeof(uint32_t));
+                } else {
+                    for (int i = x; i < x + n; ++i)
+                        d[i] = s[i];
+                }
+            } else if (a != 0) {
+                for (int i = x; i < x + n; ++i)
+                    d[i] = OverOpaque(d[i], s[i], s[i] >> 24);
+            }
+            x += n;
+        }
+    }
+}
+
+// No colourisation, any destination: every visible source pixel gets the over rule with its own alpha. Runs of
+// clear pixels are skipped whole.
+template <typename Source>
+void BlitAnyDest(const BlitArea& area, const Source& src, const uint8_t* runs, int runPitch) {
+    const uint8_t* kTable = OverWeightTable();
+    for (int y = 0; y < area.mHeight; ++y) {
+        uint32_t* d = area.mDest + static_cast<size_t>(y) * area.mDestPitch;
+        const auto s = src.Row(area.mSrcY + y, area.mSrcX);
+        const uint8_t* run = runs + static_cast<size_t>(area.mSrcY + y) * runPitch + area.mSrcX;
+        int x = 0;
+        while (x < area.mWidth) {
+            const int n = std::min<int>(run[x], area.mWidth - x);
+            if ((s[x] >> 24) != 0) {
+                for (int i = x; i < x + n; ++i) {
+                    const uint32_t p = s[i];
+                    d[i] = Over(d[i], p & kRedBlue, p & kGreen, p >> 24, kTable);
+                }
+            }
+            x += n;
+        }
+    }
+}
+
+// Colourised: the weight is colour alpha x source alpha / 255 and the channels are scaled by the colour's.
+template <typename Source>
+void BlitColorised(const BlitArea& area, const Source& src, const Color& color) {
+    const uint8_t* kTable = OverWeightTable();
+    const uint32_t ca = static_cast<uint32_t>(color.mAlpha);
+    const uint32_t cr = static_cast<uint32_t>(color.mRed);
+    const uint32_t cg = static_cast<uint32_t>(color.mGreen);
+    const uint32_t cb = static_cast<uint32_t>(color.mBlue);
+    for (int y = 0; y < area.mHeight; ++y) {
+        uint32_t* d = area.mDest + static_cast<size_t>(y) * area.mDestPitch;
+        const auto s = src.Row(area.mSrcY + y, area.mSrcX);
+        for (int x = 0; x < area.mWidth; ++x) {
+            const uint32_t p = s[x];
+            const uint32_t w = DivideBy255(ca * (p >> 24));
+            if (w == 0)
+                continue;
+            const uint32_t rb = ((((p >> 16) & 255) * cr >> 8) << 16) | ((p & 255) * cb >> 8);
+            const uint32_t g = (((p >> 8) & 255) * cg >> 8) << 8;
+            d[x] = Over(d[x], rb, g, w, kTable);
+        }
+    }
+}
+
+// Additive: each channel's contribution is added with saturation; the destination alpha is kept.
+template <typename Source>
+void BlitAdditive(const BlitArea& area, const Source& src, const Color& color, bool sourceHasAlpha) {
+    const bool white = color.IsWhite();
+    // Colourised contributions scale by colour alpha x colour channel / 255.
+    const uint32_t mr = DivideBy255(uint32_t(color.mAlpha) * uint32_t(color.mRed));
+    const uint32_t mg = DivideBy255(uint32_t(color.mAlpha) * uint32_t(color.mGreen));
+    const uint32_t mb = DivideBy255(uint32_t(color.mAlpha) * uint32_t(color.mBlue));
+    for (int y = 0; y < area.mHeight; ++y) {
+        uint32_t* d = area.mDest + static_cast<size_t>(y) * area.mDestPitch;
+        const auto s = src.Row(area.mSrcY + y, area.mSrcX);
+        for (int x = 0; x < area.mWidth; ++x) {
+            const uint32_t p = s[x];
+            uint32_t rb;
+            uint32_t g;
+            if (white) {
+                rb = p & kRedBlue;
+                g = p & kGreen;
+                if (sourceHasAlpha) {
+                    const uint32_t a = p >> 24;
+                    rb = (rb * a >> 8) & kRedBlue;
+                    g = (g * a >> 8) & kGreen;
+                }
+            } else {
+                uint32_t r = ((p >> 16) & 255) * mr >> 8;
+                uint32_t gg = ((p >> 8) & 255) * mg >> 8;
+                uint32_t b = (p & 255) * mb >> 8;
+                if (sourceHasAlpha) {
+                    const uint32_t a = p >> 24;
+                    r = r * a >> 8;
+                    gg = gg * a >> 8;
+                    b = b * a >> 8;
+                }
+                rb = (r << 16) | b;
+                g = gg << 8;
+            }
+            const uint32_t dp = d[x];
+            d[x] = (dp & 0xFF000000) | AddSaturateRB(dp & kRedBlue, rb) | AddSaturateG(dp & kGreen, g);
+        }
+    }
+}
+
+// The error-term walk shared by the normal and additive lines. It always runs toward increasing major
+// coordinate, covers the truncated start pixel and never leaves the bounding box of its end points.
+template <typename Plot>
+void WalkLine(double x1, double y1, double x2, double y2, bool withFraction, Plot plot) {
+    const double minX = std::min(x1, x2), maxX = std::max(x1, x2);
+    const double minY = std::min(y1, y2), maxY = std::max(y1, y2);
+    const bool xMajor = std::fabs(x2 - x1) > std::fabs(y2 - y1);
+    // Walk in (major, minor) coordinates; swap back when plotting.
+    double ma1 = xMajor ? x1 : y1, mi1 = xMajor ? y1 : x1;
+    double ma2 = xMajor ? x2 : y2, mi2 = xMajor ? y2 : x2;
+    if (ma2 < ma1) {
+        std::swap(ma1, ma2);
+        std::swap(mi1, mi2);
+    }
+    const double dMajor = ma2 - ma1;
+    double dMinor = mi2 - mi1;
+    int step = 1;
+    if (dMinor < 0) {
+        step = -1;
+        dMinor = -dMinor;
+    }
+    auto plotAt = [&](int major, int minor) {
+        if (xMajor)
+            plot(major, minor);
+        else
+            plot(minor, major);
+    };
+    int minor = static_cast<int>(mi1);
+    plotAt(static_cast<int>(ma1), minor);
+    int k = static_cast<int>(ma1 + 1.0);
+    if (!(k <= ma2))
+        return;
+    const int inc = static_cast<int>(2 * dMinor);
+    const int dec = static_cast<int>(2 * (dMinor - dMajor));
+    int e = withFraction ? static_cast<int>((mi1 - std::trunc(mi1)) * inc + static_cast<int>(2 * dMinor - dMajor))
+                         : static_cast<int>(2 * dMinor - dMajor);
+    for (; k <= ma2; ++k) {
+        if (e >= 1) {
+            minor += step;
+            const double px = xMajor ? k : minor, py = xMajor ? minor : k;
+            if (px < minX || py < minY || px > maxX || py > maxY)
+                return;
+            e += dec;
+        } else {
+            e += inc;
+        }
+        plotAt(k, minor);
+    }
+}
+
+} // namespace
+
+void MemoryImage::FillRect(const Rect& rect, const Color& colorIn, int) {
+    const Rect r = rect.Intersection(Rect(0, 0, mWidth, mHeight));
+    const bool wasOpaque = IsKnownOpaque();
+    uint32_t* bits = r.IsEmpty() ? nullptr : GetPixels();
+    if (bits != nullptr) {
+        const Color color = ClampColor(colorIn);
+        const uint32_t packed = color.ToInt();
+        for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+            uint32_t* d = bits + static_cast<size_t>(y) * mWidth + r.mX;
+            if (color.mAlpha == 255) {
+                std::fill(d, d + r.mWidth, packed);
+            } else if (color.mAlpha != 0 && wasOpaque) {
+                BlitKernels::FillOpaqueSpan(d, r.mWidth, packed, static_cast<uint32_t>(color.mAlpha));
+            } else if (color.mAlpha != 0) {
+                const uint8_t* kTable = OverWeightTable();
+                const uint32_t w = static_cast<uint32_t>(color.mAlpha);
+                for (int x = 0; x < r.mWidth; ++x)
+                    d[x] = Over(d[x], packed & kRedBlue, packed & kGreen, w, kTable);
+            }
+        }
+    }
+    MarkPixelsChangedOpaqueKept(wasOpaque);
+}
+
+void MemoryImage::ClearRect(const Rect& rect) {
+    const Rect r = rect.Intersection(Rect(0, 0, mWidth, mHeight));
+    uint32_t* bits = r.IsEmpty() ? nullptr : GetPixels();
+    if (bits != nullptr) {
+        for (int y = r.mY; y < r.mY + r.mHeight; ++y)
+            std::fill_n(bits + static_cast<size_t>(y) * mWidth + r.mX, r.mWidth, 0u);
+    }
+    // The cleared pixels are transparent: the alpha flags are stale now, and only a new analysis makes them current.
+    MarkPixelsChanged();
+}
+
+void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& colorIn, int drawMode) {
+    if (!LineInRange(x1, y1, x2, y2))
+        return;
+    // Axis-parallel lines are plain fills: never anti-aliased, always blended normally.
+    if (y1 == y2) {
+        const int left = static_cast<int>(std::min(x1, x2));
+        MemoryImage::FillRect(Rect(left, static_cast<int>(y1), static_cast<int>(std::max(x1, x2)) - left + 1, 1),
+                              colorIn, drawMode);
+        return;
+    }
+    if (x1 == x2) {
+        const int top = static_cast<int>(std::min(y1, y2));
+        MemoryImage::FillRect(Rect(static_cast<int>(x1), top, 1, static_cast<int>(std::max(y1, y2)) - top + 1),
+                              colorIn, drawMode);
+        return;
+    }
+    if (drawMode != DRAWMODE_NORMAL && drawMode != DRAWMODE_ADDITIVE)
+        return;
+    const bool wasOpaque = IsKnownOpaque();
+    uint32_t* bits = GetPixels();
+    if (bits != nullptr) {
+        const Color c = ClampColor(colorIn);
+        const int width = mWidth, height = mHeight;
+        auto at = [=](int x, int y) -> uint32_t* {
+            if (x < 0 || y < 0 || x >= width || y >= height)
+                return nullptr;
+            return bits + static_cast<size_t>(y) * width + x;
+        };
+        if (drawMode == DRAWMODE_ADDITIVE) {
+            const uint8_t* sat = mApp->GetSaturationTable();
+            const uint32_t ar = uint32_t(c.mAlpha * c.mRed) / 255, ag = uint32_t(c.mAlpha * c.mGreen) / 255,
+                           ab = uint32_t(c.mAlpha * c.mBlue) / 255;
+            WalkLine(x1, y1, x2, y2, false, [&](int x, int y) {
+                if (uint32_t* d = at(x, y))
+                    *d = 0xFF000000 | uint32_t(sat[((*d >> 16) & 255) + ar]) << 16 |
+                         uint32_t(sat[((*d >> 8) & 255) + ag]) << 8 | sat[(*d & 255) + ab];
+            });
+        } else {
+            // Each channel goes through (c * 255 + 127) >> 8, so full intensity is stored as 254.
+            auto pack = [](uint32_t v) { return (v * 255 + 127) >> 8; };
+            const uint32_t a = static_cast<uint32_t>(c.mAlpha);
+            if (a == 255) {
+                const uint32_t packed = 0xFF000000 | pack(c.mRed) << 16 | pack(c.mGreen) << 8 | pack(c.mBlue);
+                WalkLine(x1, y1, x2, y2, true, [&](int x, int y) {
+                    if (uint32_t* d = at(x, y))
+                        *d = packed;
+                });
+            } else {
+                auto premul = [a](uint32_t v) { return (a * v + 128) >> 8; };
+                const uint32_t packed = pack(premul(c.mRed)) << 16 | pack(premul(c.mGreen)) << 8 |
+                                        pack(premul(c.mBlue));
+                const uint32_t inv = 256 - a;
+                WalkLine(x1, y1, x2, y2, true, [&](int x, int y) {
+                    if (uint32_t* d = at(x, y)) {
+                        auto keep = [&](int shift) { return ((((*d >> shift) & 255) * inv + 127) >> 8) << shift; };
+                        *d = 0xFF000000 | ((keep(16) | keep(8) | keep(0)) + packed);
+                    }
+                });
+            }
+        }
+    }
+    MarkPixelsChangedOpaqueKept(wasOpaque);
+}
+
+// Wu's line in 16.16 fixed point, top to bottom; only the normal mode draws.
+void MemoryImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color& colorIn, int drawMode) {
+    if (!LineInRange(x1, y1, x2, y2))
+        return;
+    if (y1 == y2 || x1 == x2) {
+        DrawLine(x1, y1, x2, y2, colorIn, DRAWMODE_NORMAL);
+        return;
+    }
+    const bool wasOpaque = IsKnownOpaque();
+    uint32_t* bits = drawMode == DRAWMODE_NORMAL ? GetPixels() : nullptr;
+    if (bits != nullptr) {
+        const Color c = ClampColor(colorIn);
+        const uint32_t packed = c.ToInt();
+        const uint8_t* kTable = OverWeightTable();
+        const uint32_t alpha = static_cast<uint32_t>(c.mAlpha);
+        const int width = mWidth, height = mHeight;
+        auto plot = [&](int x, int y, uint32_t coverage) {
+            if (x < 0 || y < 0 || x >= width || y >= height)
+                return;
+            const uint32_t w = alpha == 255 ? coverage : ((alpha + 1) * coverage) >> 8;
+            if (w == 0)
+                return;
+            uint32_t* d = bits + static_cast<size_t>(y) * width + x;
+            *d = Over(*d, packed & kRedBlue, packed & kGreen, w, kTable);
+        };
+        int ix1 = static_cast<int>(x1), iy1 = static_cast<int>(y1);
+        int ix2 = static_cast<int>(x2), iy2 = static_cast<int>(y2);
+        if (iy1 > iy2) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+            std::swap(ix1, ix2);
+            std::swap(iy1, iy2);
+        }
+        int idx = ix2 - ix1;
+        const int idy = iy2 - iy1;
+        const double rdx = std::fabs(x2 - x1), rdy = std::fabs(y2 - y1);
+        int step = 1;
+        if (idx < 0) {
+            idx = -idx;
+            step = -1;
+        }
+        uint32_t acc = static_cast<uint32_t>(std::fabs(y1 - iy1) * std::fabs(x1 - ix1) * 65536);
+        plot(ix1, iy1, 255 - ((acc >> 8) & 255));
+        int col = ix1, row = iy1;
+        if (idx >= idy) {
+            if (idx >= 2) {
+                const uint32_t slope = static_cast<uint32_t>(rdy / rdx * 65536);
+                for (int i = 0; i < idx - 1; ++i) {
+                    acc += slope;
+                    if (acc >= 65536) {
+                        ++row;
+                        acc &= 0xFFFF;
+                    }
+                    col += step;
+                    const uint32_t w0 = 255 - (acc >> 8);
+                    plot(col, row, w0);
+                    plot(col, row + 1, 255 - w0);
+                }
+            }
+        } else if (idy >= 2) {
+            const uint32_t slope = static_cast<uint32_t>(rdx / rdy * 65536);
+            for (int i = 0; i < idy - 1; ++i) {
+                acc += slope;
+                if (acc >= 65536) {
+                    col += step;
+                    acc &= 0xFFFF;
+                }
+                ++row;
+                const uint32_t w0 = 255 - (acc >> 8);
+                plot(col, row, w0);
+                plot(col + step, row, 255 - w0);
+            }
+        }
+        plot(ix2, iy2, 255 - ((acc >> 8) & 255));
+    }
+    MarkPixelsChangedOpaqueKept(wasOpaque);
+}
+
+void MemoryImage::FillSpansWithCoverage(const Span* spans, int count, const Color& colorIn, int,
+                                        const uint8_t* coverage, int coverX, int coverY, int coverPitch, int) {
+    const bool wasOpaque = IsKnownOpaque();
+    uint32_t* bits = spans != nullptr && coverage != nullptr && count > 0 ? GetPixels() : nullptr;
+    if (bits != nullptr) {
+        const Color c = ClampColor(colorIn);
+        const uint32_t packed = c.ToInt();
+        const uint32_t alpha = static_cast<uint32_t>(c.mAlpha);
+        const uint8_t* kTable = OverWeightTable();
+        for (int i = 0; i < count; ++i) {
+            const Span& span = spans[i];
+            if (span.mY < 0 || span.mY >= mHeight)
+                continue;
+            const int left = std::max(span.mX, 0);
+            const int right = static_cast<int>(std::min<int64_t>(int64_t(span.mX) + span.mWidth, mWidth));
+            uint32_t* d = bits + static_cast<size_t>(span.mY) * mWidth;
+            const uint8_t* cover = coverage + (int64_t(span.mY) - coverY) * coverPitch - coverX;
+            for (int x = left; x < right; ++x) {
+                const uint32_t w = (alpha * (uint32_t(cover[x]) + 1)) >> 8;
+                if (w != 0)
+                    d[x] = Over(d[x], packed & kRedBlue, packed & kGreen, w, kTable);
+            }
+        }
+    }
+    MarkPixelsChangedOpaqueKept(wasOpaque);
+}
+
+void MemoryImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Color& colorIn, int drawMode) {
+    if (source == nullptr)
+        return;
+    source->mDrawnFrom = true;
+    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+    if (src == nullptr || (drawMode != DRAWMODE_NORMAL && drawMode != DRAWMODE_ADDITIVE))
+        return;
+    // The source rectangle must lie inside the source image, on every side.
+    const Rect& s = srcRect;
+    if (s.mX < 0 || s.mY < 0 || s.mWidth < 0 || s.mHeight < 0 || int64_t(s.mX) + s.mWidth > src->mWidth ||
+        int64_t(s.mY) + s.mHeight > src->mHeight)
+        return;
+    // Clip against this image as well; callers should have, but a bad rectangle must not write outside.
+    const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(int64_t(x) + s.mWidth, mWidth);
+    const int64_t bottom = std::min<int64_t>(int64_t(y) + s.mHeight, mHeight);
+    const bool wasOpaque = IsKnownOpaque();
+    if (right > left && bottom > top) {
+        if (drawMode == DRAWMODE_NORMAL)
+            BltNormal(src, static_cast<int>(left), static_cast<int>(top),
+                      Rect(s.mX + int(left - x), s.mY + int(top - y), int(right - left), int(bottom - top)),
+                      ClampColor(colorIn));
+        else
+            BltAdditive(src, static_cast<int>(left), static_cast<int>(top),
+                        Rect(s.mX + int(left - x), s.mY + int(top - y), int(right - left), int(bottom - top)),
+                        ClampColor(colorIn));
+    }
+    MarkPixelsChangedOpaqueKept(wasOpaque);
+}
+
+void MemoryImage::BltNormal(MemoryImage* src, int x, int y, const Rect& srcRect, const Color& color) {
+    const bool opaqueDest = IsKnownOpaque();
+    const bool palette = src->IsPalettised();
+    const uint32_t* srcBits = palette ? nullptr : src->GetPixels();
+    const uint8_t* runs = src->GetAlphaRunLengths();
+    uint32_t* bits = GetPixels();
+    if (bits == nullptr || (!palette && srcBits == nullptr) || runs == nullptr)
+        return;
+    const BlitArea area{bits + static_cast<size_t>(y) * mWidth + x, mWidth, srcRect.mX, srcRect.mY,
+                        srcRect.mWidth, srcRect.mHeight};
+    auto draw = [&](const auto& source) {
+        if (!color.IsWhite())
+            BlitColorised(area, source, color);
+        else if (opaqueDest)
+            BlitOpaqueDest(area, source, runs, src->mWidth);
+        else
+            BlitAnyDest(area, source, runs, src->mWidth);
+    };
+    if (palette)
+        draw(PaletteSource{src->mColorIndices.get(), src->mColorTable.get(), src->mWidth});
+    else if (opaqueDest && color.IsWhite())
+        BlitOpaqueDest(area, ArgbSource{srcBits, src->mWidth}, runs, src->mWidth);
+    else if (opaqueDest)
+        BlitColorisedOpaqueDest(area, ArgbSource{srcBits, src->mWidth}, runs, src->mWidth, color);
+    else
+        draw(ArgbSource{srcBits, src->mWidth});
+}
+
+void MemoryImage::BltAdditive(MemoryImage* src, int x, int y, const Rect& srcRect, const Color& color) {
+    src->AnalyseAlpha();
+    const bool palette = src->IsPalettised();
+    const uint32_t* srcBits = palette ? nullptr : src->GetPixels();
+    uint32_t* bits = GetPixels();
+    if (bits == nullptr || (!palette && srcBits == nullptr))
+        return;
+    const BlitArea area{bits + static_cast<size_t>(y) * mWidth + x, mWidth, srcRect.mX, srcRect.mY,
+                        srcRect.mWidth, srcRect.mHeight};
+    if (palette) {
+        BlitAdditive(area, PaletteSource{src->mColorIndices.get(), src->mColorTable.get(), src->mWidth}, color,
+                     src->mHasAlpha);
+        return;
+    }
+    const bool white = color.IsWhite();
+    const uint32_t ca = static_cast<uint32_t>(color.mAlpha);
+    const uint32_t mr = DivideBy255(ca * uint32_t(color.mRed)), mg = DivideBy255(ca * uint32_t(color.mGreen)),
+                   mb = DivideBy255(ca * uint32_t(color.mBlue));
+    for (int row = 0; row < area.mHeight; ++row)
+        BlitKernels::AdditiveSpan(area.mDest + static_cast<size_t>(row) * area.mDestPitch,
+                                  srcBits + static_cast<size_t>(area.mSrcY + row) * src->mWidth + area.mSrcX,
+                                  area.mWidth, white, mr, mg, mb, src->mHasAlpha);
+}
+
+} // namespace Vell

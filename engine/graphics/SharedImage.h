@@ -1,0 +1,39 @@
+#pragma once
+// Images that several users load by the same name are loaded once and shared. The host keeps one SharedImage
+// record per shared image; users hold SharedImageHandles, which count their reference on the record or hold an
+// unshared image instead. No handle ever deletes an image: unshared images belong to whoever made them, shared
+// ones to the host, which purges unreferenced records later (the last release only raises its purge flag).
+// Counts are plain ints: handles on one record are used by one thread at a time.
+namespace Vell {
+
+class Image;
+class MemoryImage;
+
+struct SharedImage {
+    Image* mImage = nullptr;
+    int mRefCount = 0;
+};
+
+class SharedImageHandle {
+public:
+    SharedImage* mSharedImage = nullptr;
+    Image* mUnsharedImage = nullptr;
+
+    SharedImageHandle() = default;
+    SharedImageHandle(const SharedImageHandle& other);
+    SharedImageHandle& operator=(const SharedImageHandle& other);
+    ~SharedImageHandle() { Release(); }
+
+    void Release();
+    // Takes the other's record only; its unshared image is not taken.
+    void Assign(const SharedImageHandle& other);
+    void AssignShared(SharedImage* shared);
+    void AssignUnshared(Image* image);
+
+    Image* GetImage() const;
+    // The images held in handles always are MemoryImages; anything else gives null.
+    MemoryImage* AsMemoryImage() const;
+    Image* GetSharedImage() const { return mSharedImage != nullptr ? mSharedImage->mImage : nullptr; }
+};
+
+} // namespace Vell

@@ -1,0 +1,30 @@
+// xmldump FILE: prints every node the XML reader gives, one a line, or the error that stopped it with its line.
+#include "engine/foundation/XMLParser.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: xmldump FILE\n");
+        return 2;
+    }
+    static const char* const kKinds[] = {"none", "start", "end", "text", "instruction", "comment"};
+    Vell::XMLParser parser;
+    if (parser.OpenFile(argv[1])) {
+        Vell::XMLElement e;
+        while (parser.ReadNextNode(&e)) {
+            std::string line = std::to_string(parser.GetCurrentLineNum()) + " " + kKinds[e.mType] + " [" +
+                               e.mSection + "] \"" + e.mValue + "\"";
+            for (const auto& it : e.mAttributeOrder) line += " " + it->first + "=\"" + it->second + "\"";
+            if (!e.mInstruction.empty()) line += " {" + e.mInstruction + "}";
+            std::printf("%s\n", line.c_str());
+        }
+    }
+    if (parser.HasFailed()) {
+        std::fprintf(stderr, "%s:%d: %s\n", parser.GetFileName().c_str(), parser.GetCurrentLineNum(),
+                     parser.GetErrorText().c_str());
+        return 1;
+    }
+    return 0;
+}
