@@ -261,6 +261,19 @@ TEST_F(PakInterfaceTest, HelpersUseTheSharedInterface) {
     EXPECT_EQ(PakTell(file), 1);
     EXPECT_EQ(PakClose(file), 0);
     EXPECT_EQ(FindSharedPakInterface(), FindSharedPakInterface());
+
+    std::vector<PakBuildEntry> entries = {{"shared\\Only-In-Archive.txt", Bytes("q\r\nr"), 0}};
+    ASSERT_TRUE(FindSharedPakInterface()->RegisterArchive(WriteArchive(BuildPakArchive(entries)).c_str()));
+    file = PakOpen("Shared/only-in-archive.TXT", "r");
+    ASSERT_NE(file, nullptr);
+    EXPECT_NE(file->mRecord, nullptr);
+    EXPECT_EQ(PakGetChar(file), 'q');
+    EXPECT_EQ(PakGetChar(file), '\n');
+    EXPECT_EQ(PakUngetChar('\n', file), '\n');
+    EXPECT_EQ(PakRead(buffer, 1, 8, file), 2u); // the archive's raw bytes: carriage returns stay in a plain read
+    EXPECT_EQ(std::string(buffer, 2), "\nr");
+    EXPECT_TRUE(PakAtEnd(file));
+    PakClose(file);
 }
 
 } // namespace

@@ -100,3 +100,9 @@ TEST_F(PerfTest, ScopesCloseOnExceptions) {
     EXPECT_NE(PerfGetResults().find("Throws (1 calls"), std::string::npos);
     EXPECT_NE(PerfGetResults().find(": 1.00 ("), std::string::npos);
 }
+
+TEST(PerfCalibration, RealClockRateIsPositive) {
+    ASSERT_TRUE(IsRealTickSource());
+    EXPECT_GE(GetCpuTicksPerSecond(), 1u);
+    EXPECT_EQ(GetCpuTicksPerSecond(), GetCpuTicksPerSecond()); // measured once, then kept
+}
