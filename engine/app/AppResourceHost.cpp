@@ -2,6 +2,7 @@
 
 #include "engine/app/VellAppBase.h"
 #include "engine/graphics/ImageFont.h"
+#include "engine/graphics/ImageLib.h"
 #include "engine/graphics/MemoryImage.h"
 
 namespace Vell {
@@ -34,5 +35,19 @@ bool AppResourceHost::GetSharedImage(const std::string& path, SharedImageHandle*
     *handle = mApp->GetSharedImage(path, std::string(), isNew);
     return handle->GetImage() != nullptr;
 }
+
+bool AppResourceHost::FileExists(const std::string& path) { return mApp->FileExists(path); }
+
+std::unique_ptr<Image> AppResourceHost::LoadImageFile(const std::string& path) { return mApp->LoadImageFile(path, true); }
+
+std::vector<uint32_t> AppResourceHost::LoadImagePixels(const std::string& path, int& width, int& height) {
+    ImageLib::ImagePtr file = ImageLib::LoadImageFile(path);
+    if (file == nullptr) return {};
+    width = file->mWidth;
+    height = file->mHeight;
+    return std::vector<uint32_t>(file->GetBits(), file->GetBits() + static_cast<size_t>(width) * height);
+}
+
+void AppResourceHost::ShowMessage(const std::string& text, const std::string& caption) { mApp->MsgBox(text, caption); }
 
 } // namespace Vell

@@ -256,6 +256,8 @@ public:
 
     WidgetManager* GetWidgetManager() const { return mWidgetManager.get(); }
     ResourceManager* GetResourceManager() const { return mResourceManager.get(); }
+    // What the particle adapter asks of the application.
+    ParticleHost* GetParticleHost() { return &mResourceHost; }
     AppDisplay* GetDisplay() const { return mDisplay.get(); }
     SoundManager* GetSoundManager() const { return mSoundManager.get(); }
     MusicInterface* GetMusicInterface() const { return mMusicInterface.get(); }

@@ -272,3 +272,19 @@ TEST_F(AppImages, ResourcesShareTheApplicationsImages) {
     ASSERT_NE(again.GetImage(), nullptr);
     EXPECT_EQ(again.GetImage()->mWidth, 3);
 }
+
+TEST_F(AppImages, ParticleEffectsReadTheirFilesThroughTheApplication) {
+    const std::string path = WritePng("spark.png", 2, 3);
+    ParticleHost* host = mApp->GetParticleHost();
+    EXPECT_TRUE(host->FileExists(path));
+    EXPECT_FALSE(host->FileExists((mFolder / "none.png").string()));
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels = host->LoadImagePixels(path, width, height);
+    ASSERT_EQ(pixels.size(), 6u);
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(pixels[5], PixelAt(1, 2));
+    EXPECT_TRUE(host->LoadImagePixels((mFolder / "none.png").string(), width, height).empty());
+    std::unique_ptr<Image> image = host->LoadImageFile(path);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->mHeight, 3);
+}
