@@ -5,6 +5,7 @@
 
 #include "engine/display/DDImage.h"
 #include "engine/display/DDInterface.h"
+#include "engine/graphics/LineWalk.h"
 
 namespace Vell {
 
@@ -37,6 +38,7 @@ void DDImage::DrawAxisLine(double x1, double y1, double x2, double y2, const Col
 }
 
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
+    if (!LineInRange(x1, y1, x2, y2)) return;
     if (!Eligible()) {
         MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
         return;
@@ -54,6 +56,7 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
 }
 
 void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
+    if (!LineInRange(x1, y1, x2, y2)) return;
     if (!Eligible()) {
         MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
         return;

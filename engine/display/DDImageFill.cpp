@@ -7,6 +7,7 @@
 #include "engine/display/DDImage.h"
 #include "engine/display/DDInterface.h"
 #include "engine/display/SurfaceRaster.h"
+#include "engine/graphics/LineWalk.h"
 
 namespace Vell {
 
@@ -28,8 +29,6 @@ private:
     DDImage& mImage;
     bool mLocked = false;
 };
-
-int Trunc(double v) { return int(v); }
 
 // The colour as a sum over the channels of fn(8-bit value, mask).
 template <class Fn>
@@ -90,49 +89,6 @@ void FillAdditive(const RasterTarget& t, const Rect& r, const Color& color) {
     ForEachInRect<P>(t, r, [&](P d) { return P(t.AddClamped(d, add)); });
 }
 
-// Steps a line with an integer error term after a real-valued set-up. It always runs toward the increasing major
-// coordinate, covers the truncated start pixel and never leaves the box of its end points.
-template <class Plot>
-void StepLine(double x1, double y1, double x2, double y2, Plot plot) {
-    const double minX = std::min(x1, x2), maxX = std::max(x1, x2);
-    const double minY = std::min(y1, y2), maxY = std::max(y1, y2);
-    double dx = x2 - x1, dy = y2 - y1;
-    const bool xMajor = std::fabs(dx) > std::fabs(dy);
-    // Written once for the x-major case; the y-major one swaps the roles of the coordinates.
-    double a1 = xMajor ? x1 : y1, b1 = xMajor ? y1 : x1, a2 = xMajor ? x2 : y2, b2 = xMajor ? y2 : x2;
-    double da = xMajor ? dx : dy, db = xMajor ? dy : dx;
-    const double minA = xMajor ? minX : minY, maxA = xMajor ? maxX : maxY;
-    const double minB = xMajor ? minY : minX, maxB = xMajor ? maxY : maxX;
-    if (da < 0) {
-        std::swap(a1, a2);
-        std::swap(b1, b2);
-        da = -da;
-        db = -db;
-    }
-    int s = 1;
-    if (db < 0) {
-        s = -1;
-        db = -db;
-    }
-    auto put = [&](int a, int b) { xMajor ? plot(a, b) : plot(b, a); };
-    int minor = Trunc(b1);
-    put(Trunc(a1), minor);
-    int k = Trunc(a1 + 1.0);
-    if (!(k <= a2)) return;
-    int e = Trunc((b1 - Trunc(b1)) * Trunc(2 * db) + Trunc(2 * db - da));
-    const int inc = Trunc(2 * db), dec = Trunc(2 * (db - da));
-    for (; k <= a2; ++k) {
-        if (e >= 1) {
-            minor += s;
-            if (k < minA || minor < minB || k > maxA || minor > maxB) return;
-            e += dec;
-        } else {
-            e += inc;
-        }
-        put(k, minor);
-    }
-}
-
 // Blend of the anti-aliased line with weight w (0-256) of the colour.
 template <class P>
 struct AABlend {
@@ -162,64 +118,13 @@ template <class P>
 void LineAA(const RasterTarget& t, double x1, double y1, double x2, double y2, const Color& color) {
     const uint32_t a = Clamp8(color.mAlpha);
     const AABlend<P> blend{t, ConvertColor(t, color, Plain)};
-    auto plot = [&](int x, int y, int w0) {
+    auto plot = [&](int x, int y, uint32_t w0) {
         if (!t.Inside(x, y)) return;
-        w0 = std::clamp(w0, 0, 255);
-        const uint32_t w = a == 255 ? uint32_t(w0) : ((a + 1) * uint32_t(w0)) >> 8;
+        const uint32_t w = a == 255 ? w0 : ((a + 1) * w0) >> 8;
         P* p = t.Row<P>(y) + x;
         *p = blend(*p, w);
     };
-    int ix1 = Trunc(x1), iy1 = Trunc(y1), ix2 = Trunc(x2), iy2 = Trunc(y2);
-    if (iy1 > iy2) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-        std::swap(ix1, ix2);
-        std::swap(iy1, iy2);
-    }
-    int idx = ix2 - ix1;
-    const int idy = iy2 - iy1;
-    double rdx = x2 - x1;
-    const double rdy = y2 - y1;
-    int s = 1;
-    if (idx < 0) {
-        idx = -idx;
-        rdx = -rdx;
-        s = -1;
-    }
-    int acc = Trunc(std::fabs(y1 - iy1) * std::fabs(x1 - ix1) * 65536.0);
-    int col = ix1, row = iy1;
-    plot(col, row, 255 - (acc >> 8));
-    // The slope is needed only when there are inner pixels; with fewer than two steps the division could be by zero.
-    if (idx >= idy) {
-        if (idx >= 2) {
-            const int slope = Trunc(rdy / rdx * 65536.0);
-            for (int i = 0; i < idx - 1; ++i) {
-                acc += slope;
-                if (acc >= 65536) {
-                    ++row;
-                    acc &= 0xFFFF;
-                }
-                col += s;
-                const int w0 = 255 - (acc >> 8);
-                plot(col, row, w0);
-                if (row < t.height - 1) plot(col, row + 1, 255 - w0);
-            }
-        }
-    } else if (idy >= 2) {
-        const int slope = Trunc(rdx / rdy * 65536.0);
-        for (int i = 0; i < idy - 1; ++i) {
-            acc += slope;
-            if (acc >= 65536) {
-                col += s;
-                acc &= 0xFFFF;
-            }
-            ++row;
-            const int w0 = 255 - (acc >> 8);
-            plot(col, row, w0);
-            plot(col + s, row, 255 - w0);
-        }
-    }
-    plot(ix2, iy2, 255 - (acc >> 8));
+    WalkLineAA(x1, y1, x2, y2, plot);
 }
 
 template <class P>
@@ -280,14 +185,14 @@ void DDImage::DrawLineNormal(double x1, double y1, double x2, double y2, const C
         const uint32_t a = Clamp8(color.mAlpha);
         if (a == 255) {
             const P c = P(ConvertColor(t, color, Half));
-            StepLine(x1, y1, x2, y2, [&](int x, int y) {
+            WalkLine(x1, y1, x2, y2, true, [&](int x, int y) {
                 if (t.Inside(x, y)) t.Row<P>(y)[x] = c;
             });
             return;
         }
         const uint32_t c = ConvertColor(t, color, [a](uint32_t v, uint32_t m) { return Half((v * a + 128) >> 8, m); });
         const KeepBlend<P> blend{t, c, 256 - a, false, true};
-        StepLine(x1, y1, x2, y2, [&](int x, int y) {
+        WalkLine(x1, y1, x2, y2, true, [&](int x, int y) {
             if (t.Inside(x, y)) t.Row<P>(y)[x] = blend(t.Row<P>(y)[x]);
         });
     });
@@ -299,7 +204,7 @@ void DDImage::DrawLineAdditive(double x1, double y1, double x2, double y2, const
         uint32_t add[3];
         const uint32_t a = Clamp8(color.mAlpha);
         for (int ch = 0; ch < 3; ++ch) add[ch] = ((a * ColorChannel(color, ch)) / 255) >> (8 - t.bitCount[ch]);
-        StepLine(x1, y1, x2, y2, [&](int x, int y) {
+        WalkLine(x1, y1, x2, y2, true, [&](int x, int y) {
             if (t.Inside(x, y)) t.Row<P>(y)[x] = P(t.AddClamped(t.Row<P>(y)[x], add));
         });
     });

@@ -101,6 +101,23 @@ TEST_F(SurfaceRasterTest, AntiAliasedLinesWithFewSteps) {
   }
 }
 
+// Far-out or non-finite ends would not survive the conversion to int and would walk for billions of steps.
+TEST_F(SurfaceRasterTest, LinesBeyondReachDrawNothing) {
+  const double nan = std::nan("");
+  const double ends[][4] = {{0, 0, 1e12, 7}, {nan, 1, 5, 5}, {1, 1, 5, INFINITY}, {-3e9, 2, 4, 4}};
+  for (const DisplayFormatCase& f : kDisplayFormats) {
+    ASSERT_EQ(Start(f), RESULT_OK);
+    for (const auto& e : ends) {
+      auto image = Canvas(16, 16, 0);
+      for (int mode = 0; mode < 2; ++mode) {
+        image->DrawLine(e[0], e[1], e[2], e[3], Color::White, mode);
+        image->DrawLineAA(e[0], e[1], e[2], e[3], Color::White, mode);
+      }
+      EXPECT_EQ(CountNot(*image, 0), 0) << f.name;
+    }
+  }
+}
+
 TEST_F(SurfaceRasterTest, CoverageSpansKeepToTheirRows) {
   for (const DisplayFormatCase& f : kDisplayFormats) {
     ASSERT_EQ(Start(f), RESULT_OK);
