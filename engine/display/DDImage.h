@@ -101,6 +101,9 @@ private:
     // Drops the memory copies when a surface took the drawing.
     void DropIfSurface();
     void DrawAxisLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode);
+    using LineWorker = void (DDImage::*)(double, double, double, double, const Color&);
+    void DrawLineWith(double x1, double y1, double x2, double y2, const Color& color, int drawMode,
+                      LineWorker normal, LineWorker additive);
     void StretchNearest(MemoryImage* source, const Rect& dest, double sx, double sy, double sw, double sh,
                         const Color& color, int drawMode, bool mirror);
     bool DirectBlt(DDImage* source, const SurfaceRect& to, const SurfaceRect& from);

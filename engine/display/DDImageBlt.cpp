@@ -34,6 +34,33 @@ struct NativeSource {
     }
 };
 
+// One source row of a run-map blit: its run lengths and its native words, with the destination written from the
+// right when mirrored (source pixel i lands at dest[-i]).
+template <class P>
+struct RunRow {
+    const uint8_t* runs;
+    const uint32_t* nativeRow;
+    const uint8_t* indexRow;
+    const uint32_t* palette;
+    P* dest;
+    int step;
+
+    RunRow(const RasterTarget& t, const NativeSource& src, const uint8_t* runMap, int x, int y, const Rect& srcRect,
+           int j, bool mirror) {
+        const size_t rowStart = size_t(srcRect.mY + j) * size_t(src.width) + size_t(srcRect.mX);
+        runs = runMap + rowStart;
+        nativeRow = src.indices ? nullptr : src.native + rowStart;
+        indexRow = src.indices ? src.indices + rowStart : nullptr;
+        palette = src.native;
+        P* row = t.Row<P>(y + j);
+        dest = mirror ? row + x + srcRect.mWidth - 1 : row + x;
+        step = mirror ? -1 : 1;
+    }
+    uint32_t Native(int i) const { return nativeRow ? nativeRow[i] : palette[indexRow[i]]; }
+    P& Dest(int i) const { return dest[i * step]; }
+    int Run(int i, int width) const { return std::max(1, std::min<int>(runs[i], width - i)); }
+};
+
 template <class P>
 struct RunBlitter {
     const RasterTarget& t;
@@ -99,23 +126,15 @@ void RunLengthRows(const RasterTarget& t, const NativeSource& src, const uint8_t
     const RunBlitter<P> blit{t, col, t.pairMask == 0x03E07C1F ? 0x7C1Fu : 0xF81Fu};
     const bool opaqueColour = col.a == 255;
     for (int j = 0; j < srcRect.mHeight; ++j) {
-        const int sy = srcRect.mY + j;
-        const size_t rowStart = size_t(sy) * size_t(src.width) + size_t(srcRect.mX);
-        const uint8_t* runRow = runs + rowStart;
-        const uint32_t* nativeRow = src.indices ? nullptr : src.native + rowStart;
-        const uint8_t* indexRow = src.indices ? src.indices + rowStart : nullptr;
-        auto native = [&](int i) { return nativeRow ? nativeRow[i] : src.native[indexRow[i]]; };
-        P* row = t.Row<P>(y + j);
-        // Mirrored rows are written from the right: source pixel i lands at dest[-i].
-        P* dest = mirror ? row + x + srcRect.mWidth - 1 : row + x;
-        const int step = mirror ? -1 : 1;
+        const RunRow<P> row(t, src, runs, x, y, srcRect, j, mirror);
+        auto native = [&](int i) { return row.Native(i); };
         int i = 0;
         while (i < srcRect.mWidth) {
-            const int run = std::max(1, std::min<int>(runRow[i], srcRect.mWidth - i));
+            const int run = row.Run(i, srcRect.mWidth);
             const uint32_t first = native(i) >> 24;
             if (first == 255 && opaqueColour) {
                 for (int r = i; r < i + run; ++r) {
-                    P& d = dest[r * step];
+                    P& d = row.Dest(r);
                     if constexpr (White)
                         d = P(native(r));
                     else
@@ -123,7 +142,7 @@ void RunLengthRows(const RasterTarget& t, const NativeSource& src, const uint8_t
                 }
             } else if (first != 0) {
                 for (int r = i; r < i + run; ++r) {
-                    P& d = dest[r * step];
+                    P& d = row.Dest(r);
                     d = blit.Blend(d, native(r));
                 }
             }
@@ -161,22 +180,15 @@ void AdditiveBlt(const RasterTarget& t, const NativeSource& src, const uint8_t* 
     const bool byteLanes =
         sizeof(P) == 4 && col.white && t.mask[0] == 0xFF0000 && t.mask[1] == 0xFF00 && t.mask[2] == 0xFF;
     for (int j = 0; j < srcRect.mHeight; ++j) {
-        const int sy = srcRect.mY + j;
-        const size_t rowStart = size_t(sy) * size_t(src.width) + size_t(srcRect.mX);
-        const uint8_t* runRow = runs + rowStart;
-        const uint32_t* nativeRow = src.indices ? nullptr : src.native + rowStart;
-        const uint8_t* indexRow = src.indices ? src.indices + rowStart : nullptr;
-        auto native = [&](int i) { return nativeRow ? nativeRow[i] : src.native[indexRow[i]]; };
-        P* row = t.Row<P>(y + j);
-        P* dest = mirror ? row + x + srcRect.mWidth - 1 : row + x;
-        const int step = mirror ? -1 : 1;
+        const RunRow<P> row(t, src, runs, x, y, srcRect, j, mirror);
+        auto native = [&](int i) { return row.Native(i); };
         int i = 0;
         while (i < srcRect.mWidth) {
-            const int run = std::max(1, std::min<int>(runRow[i], srcRect.mWidth - i));
+            const int run = row.Run(i, srcRect.mWidth);
             if (native(i) & colourBits) {
                 for (int r = i; r < i + run; ++r) {
                     const uint32_t n = native(r);
-                    P& d = dest[r * step];
+                    P& d = row.Dest(r);
                     if (byteLanes) {
                         const uint32_t rb = (uint32_t(d) & 0xFF00FF) + (n & 0xFF00FF);
                         const uint32_t g = (uint32_t(d) & 0xFF00) + (n & 0xFF00);

@@ -37,7 +37,9 @@ void DDImage::DrawAxisLine(double x1, double y1, double x2, double y2, const Col
     }
 }
 
-void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
+// Both line kinds share the checks and the axis shortcut; only the diagonal workers differ.
+void DDImage::DrawLineWith(double x1, double y1, double x2, double y2, const Color& color, int drawMode,
+                           LineWorker normal, LineWorker additive) {
     if (!LineInRange(x1, y1, x2, y2)) return;
     if (!Eligible()) {
         MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
@@ -49,28 +51,18 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
     }
     AnalyseAlpha();
     if (drawMode == DRAWMODE_NORMAL)
-        DrawLineNormal(x1, y1, x2, y2, color);
+        (this->*normal)(x1, y1, x2, y2, color);
     else if (drawMode == DRAWMODE_ADDITIVE)
-        DrawLineAdditive(x1, y1, x2, y2, color);
+        (this->*additive)(x1, y1, x2, y2, color);
     DropIfSurface();
 }
 
+void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
+    DrawLineWith(x1, y1, x2, y2, color, drawMode, &DDImage::DrawLineNormal, &DDImage::DrawLineAdditive);
+}
+
 void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
-    if (!LineInRange(x1, y1, x2, y2)) return;
-    if (!Eligible()) {
-        MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
-        return;
-    }
-    if (y1 == y2 || x1 == x2) {
-        DrawAxisLine(x1, y1, x2, y2, color, drawMode);
-        return;
-    }
-    AnalyseAlpha();
-    if (drawMode == DRAWMODE_NORMAL)
-        DrawLineAANormal(x1, y1, x2, y2, color);
-    else if (drawMode == DRAWMODE_ADDITIVE)
-        DrawLineAAAdditive(x1, y1, x2, y2, color);
-    DropIfSurface();
+    DrawLineWith(x1, y1, x2, y2, color, drawMode, &DDImage::DrawLineAANormal, &DDImage::DrawLineAAAdditive);
 }
 
 void DDImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {

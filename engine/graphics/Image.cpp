@@ -1,5 +1,6 @@
 #include "engine/graphics/Image.h"
 #include <algorithm>
+#include <limits>
 
 namespace Vell {
 
@@ -14,7 +15,10 @@ void ImageAnimation::SetFrameDelay(int delay, int index) {
 }
 
 void ImageAnimation::Compute(int numCels, int beginFrameTime, int endFrameTime) {
-    mNumFrames = numCels > 0 ? numCels : 1;
+    // Cel counts come from manifests; no real strip has more frames than this, and a hostile count must not
+    // turn into gigabytes of frame tables.
+    constexpr int kMaxFrames = 1 << 16;
+    mNumFrames = std::clamp(numCels, 1, kMaxFrames);
     if (mFrameDelay <= 0)
         mFrameDelay = 1;
     // Ping-pong plays 0 .. n-1 .. 1 without repeating the ends.
@@ -26,22 +30,23 @@ void ImageAnimation::Compute(int numCels, int beginFrameTime, int endFrameTime) 
             mFrameMap.push_back(i);
     }
     if (!mFrameMap.empty())
-        mNumFrames = static_cast<int>(mFrameMap.size());
+        mNumFrames = static_cast<int>(std::min<size_t>(mFrameMap.size(), 2 * kMaxFrames));
     if (beginFrameTime > 0)
         SetFrameDelay(beginFrameTime, 0);
     if (endFrameTime > 0)
         SetFrameDelay(endFrameTime, mNumFrames - 1);
+    long long total = 0;
     if (!mPerFrameDelay.empty()) {
         mPerFrameDelay.resize(static_cast<size_t>(mNumFrames), 0);
-        mTotalAnimTime = 0;
         for (int& delay : mPerFrameDelay) {
             if (delay < 1)
                 delay = mFrameDelay;
-            mTotalAnimTime += delay;
+            total += delay;
         }
     } else {
-        mTotalAnimTime = mNumFrames * mFrameDelay;
+        total = static_cast<long long>(mNumFrames) * mFrameDelay;
     }
+    mTotalAnimTime = static_cast<int>(std::min<long long>(total, std::numeric_limits<int>::max()));
     if (!mFrameMap.empty())
         mFrameMap.resize(static_cast<size_t>(mNumFrames), 0);
 }

@@ -58,6 +58,21 @@ TEST(ImageAnimation, ComputeTable) {
     }
 }
 
+// Cel counts and delays come from manifests: a hostile count is capped, a long total saturates.
+TEST(ImageAnimation, HostileCountsStayBounded) {
+    ImageAnimation pingpong;
+    pingpong.mAnimType = ImageAnimation::ANIM_PINGPONG;
+    pingpong.Compute(0x7ffffff3, 0, 0);
+    EXPECT_EQ(pingpong.mNumFrames, 2 * 65536 - 2);
+    EXPECT_EQ(pingpong.mFrameMap.size(), size_t(2 * 65536 - 2));
+
+    ImageAnimation slow;
+    slow.mAnimType = ImageAnimation::ANIM_LOOP;
+    slow.mFrameDelay = 0x7fffffff;
+    slow.Compute(4, 0, 0x7fffffff);
+    EXPECT_EQ(slow.mTotalAnimTime, 0x7fffffff);
+}
+
 TEST(Image, CopyTakesGridAndAnimationButNotPath) {
     Image a;
     a.mWidth = 8;
