@@ -24,7 +24,7 @@ case "$mode" in
     CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DVELL_FUZZ=ON -DVELL_TESTS=OFF -DVELL_BENCH=OFF >/dev/null
     cmake --build build-fuzz -j "$jobs"
-    scripts/run-fuzz build-fuzz "${FUZZ_SECONDS:-30}"
+    scripts/run-fuzz build-fuzz "${FUZZ_SECONDS:-240}"
     ;;
   *) echo "usage: $0 [--asan|--fuzz]" >&2; exit 2 ;;
 esac
