@@ -367,7 +367,9 @@ std::string SoundCachePath(std::string_view cacheFolder, std::string_view name) 
         relative += part;
         start = end + 1;
     }
-    return AddTrailingSlash(cacheFolder) + relative + ".wav";
+    std::string path(cacheFolder);
+    if (path.back() != '/' && path.back() != '\\') path += '/';
+    return path + relative + ".wav";
 }
 
 uint64_t SoundSourceTime(const std::string& path) {
@@ -405,6 +407,7 @@ std::vector<uint8_t> BuildCachedWave(const PcmFormat& format, const uint8_t* dat
 bool WriteCachedWave(const std::string& cachePath, const PcmFormat& format, const uint8_t* data, uint32_t bytes,
                      const std::string& sourcePath) {
     if (cachePath.empty()) return false;
+    FileSystem::MakeFolderPath(GetPathFolder(cachePath));
     const std::vector<uint8_t> file = BuildCachedWave(format, data, bytes, sourcePath);
     return FileSystem::WriteFileAtomic(cachePath, file.data(), file.size());
 }
