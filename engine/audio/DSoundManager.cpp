@@ -190,10 +190,20 @@ bool DSoundManager::LoadFromFiles(int soundId, const std::string& name) {
     return true;
 }
 
-void DSoundManager::ReleaseSound(int soundId) {
-    if (!ValidId(soundId)) return;
+void DSoundManager::DropSource(int soundId) {
+    SoundBuffer* source = mSourceBuffers[soundId].get();
+    if (source == nullptr) return;
+    // Playing instances keep their duplicates; only their link to this id's buffer goes, so that a buffer made
+    // later at the same address is never taken for it.
+    for (auto& channel : mChannels)
+        if (channel && channel->GetSource() == source) channel->ForgetSource();
     mSourceBuffers[soundId].reset();
     mLengths[soundId] = 0;
+}
+
+void DSoundManager::ReleaseSound(int soundId) {
+    if (!ValidId(soundId)) return;
+    DropSource(soundId);
     mNames[soundId].clear();
 }
 
@@ -271,7 +281,7 @@ void DSoundManager::StopSound(int soundId) {
     if (!ValidId(soundId)) return;
     SoundBuffer* source = mSourceBuffers[soundId].get();
     for (auto& channel : mChannels)
-        if (channel && channel->GetSource() == source && source != nullptr) channel->StopKeepingAutoRelease();
+        if (channel && source != nullptr && channel->GetSource() == source) channel->StopKeepingAutoRelease();
 }
 
 void DSoundManager::StopAllSounds() {
@@ -280,11 +290,7 @@ void DSoundManager::StopAllSounds() {
 }
 
 void DSoundManager::ReleaseSounds() {
-    // Instances play duplicates of these buffers: they share the data, which lives on until the last one goes.
-    for (int id = 0; id < kMaxSounds; ++id) {
-        mSourceBuffers[id].reset();
-        mLengths[id] = 0;
-    }
+    for (int id = 0; id < kMaxSounds; ++id) DropSource(id);
 }
 
 void DSoundManager::ReleaseChannels() {

@@ -37,6 +37,8 @@ public:
     double GetVolume() override { return mVolume; }
 
     SoundBuffer* GetSource() const { return mSource; }
+    // The sound's buffer went away (its data lives on in this instance's duplicate).
+    void ForgetSource() { mSource = nullptr; }
     SoundBuffer* GetBuffer() const { return mBuffer.get(); }
     uint32_t GetBaseFrequency() const { return mBaseFrequency; }
     // Stops without touching the auto-release flag (how the manager stops sounds).
@@ -104,6 +106,7 @@ public:
 private:
     int FindFreeChannel();
     void ReleaseFinishedChannels();
+    void DropSource(int soundId);
     bool LoadFromFiles(int soundId, const std::string& name);
     bool StoreSound(int soundId, const DecodedSound& sound);
 

@@ -192,6 +192,13 @@ TEST_F(SoundManagerTest, StopSoundStopsEveryInstanceAndKeepsAutoRelease) {
     EXPECT_EQ(mManager->CountFreeChannels(), SoundManager::kMaxChannels - 2);
     mManager->StopAllSounds();
     EXPECT_FALSE(elsewhere->IsPlaying());
+    // A released sound's instances play on from their own duplicates, apart from any sound loaded later.
+    elsewhere->Play(true, false);
+    mManager->ReleaseSound(other);
+    EXPECT_TRUE(elsewhere->IsPlaying());
+    Render(150);
+    mManager->StopSound(mManager->LoadSound("other"));
+    EXPECT_TRUE(elsewhere->IsPlaying());
     // A plain Stop clears auto-release: that instance keeps its channel.
     SoundInstance* c = mManager->GetSoundInstance(id);
     c->Play(false, true);
