@@ -1,6 +1,6 @@
 // Mixing many voices through our mixer beside SDL's own mixing routine, and decoding an Ogg sound beside reading its
-// WAV cache file. Each mixing run renders one second of 44.1 kHz stereo output; the "core%" counter is the CPU time
-// per second of audio as a share of one core (the goal for 100 voices is below 2%).
+// WAV cache file. Each mixing iteration renders one second of 44.1 kHz stereo output, so its CPU time is the share of
+// one core that mixing takes: 10 ms is 1% (the goal for 100 voices is below 2%, 20 ms).
 #include "engine/audio/SoundFiles.h"
 #include "engine/platform/SoundDevice.h"
 
@@ -58,8 +58,6 @@ void BM_MixVoices(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["core%"] =
-        benchmark::Counter(100.0 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MixVoices)->Arg(32)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
@@ -81,8 +79,6 @@ void BM_SdlMixAudioFormat(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["core%"] =
-        benchmark::Counter(100.0 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SdlMixAudioFormat)->Arg(32)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
