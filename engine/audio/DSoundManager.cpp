@@ -70,7 +70,7 @@ void DSoundInstance::SetPan(int pan) {
 }
 
 void DSoundInstance::AdjustPitch(double steps) {
-    if (!mBuffer) return;
+    if (!mBuffer || std::isnan(steps)) return;
     const double frequency = std::clamp(mBaseFrequency * std::pow(1.0594630943592953, steps), 100.0, 100000.0);
     mBuffer->SetFrequency(static_cast<uint32_t>(frequency));
 }
