@@ -18,9 +18,11 @@
 // SoundStream and registers with AddStream. On the output thread, under the device's mutex and after the buffers
 // have been mixed, Render calls SoundStream::MixInto with a block of interleaved stereo floats at OutputRate()
 // (full scale is +-1.0); the stream adds its own samples, already scaled by its own volume and pan, and must not
-// block, lock, allocate or decode more than that block (decode ahead on another thread into a ring buffer, or decode
-// in small steps, if one block's decode is expensive). The master gain is applied afterwards. RemoveStream returns
-// only once the stream will not be called again, so the stream may be destroyed right after it.
+// block, lock, allocate, call back into the device or decode more than that block (decode ahead on another thread
+// into a ring buffer, or decode in small steps, if one block's decode is expensive). A stream whose PCM has another
+// rate can resample it with MixVoices over a MixVoice pointing into its own decoded samples. The master gain is
+// applied afterwards. RemoveStream returns only once the stream will not be called again, so the stream may be
+// destroyed right after it. The application's device is the sound manager's (DSoundManager::GetDevice).
 //
 // Back ends: CreateSdlSoundDevice plays through the SDL audio device (null when no audio device opens);
 // CreateNullSoundDevice plays nowhere but keeps time: each query first mixes, into nothing, the output frames the
