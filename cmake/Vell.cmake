@@ -19,6 +19,8 @@ function(vell_test_folder name)
   target_compile_definitions(test_${name} PRIVATE VELL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   gtest_discover_tests(test_${name}
     PROPERTIES LABELS ${name}
-    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy"
+    # One variable per property: the discovery script splits any list, so "A;B" would lose B.
+    ENVIRONMENT "SDL_VIDEODRIVER=dummy"
+    ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -3,6 +3,7 @@
 #include "engine/audio/MusicInterface.h"
 #include "engine/foundation/Common.h"
 #include "engine/foundation/PakInterface.h"
+#include "engine/audio/DSoundManager.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
@@ -120,6 +121,18 @@ void VellAppBase::SetWidgetManager(std::unique_ptr<WidgetManager> manager) {
 
 void VellAppBase::SetSoundManager(std::unique_ptr<SoundManager> manager) { mSoundManager = std::move(manager); }
 
+std::unique_ptr<SoundManager> VellAppBase::CreateSoundManager() {
+    // Sound switched off gets no window, and so a silent manager; a machine whose audio device does not open plays
+    // through the null device, which keeps time so sounds still end and loop.
+    const WindowHandle window = mNoMusic || !mWindow ? 0 : mWindow->GetHandle();
+    std::unique_ptr<SoundDevice> device;
+    if (window != 0) {
+        device = CreateSdlSoundDevice();
+        if (!device) device = CreateNullSoundDevice();
+    }
+    return std::make_unique<DSoundManager>(std::move(device), window, mUseFMod);
+}
+
 std::string VellAppBase::GetProductVersion(const std::string& /*path*/) {
 #ifdef VELL_PRODUCT_VERSION
     return VELL_PRODUCT_VERSION;
@@ -174,7 +187,7 @@ void VellAppBase::InitializeApplication() {
 
     CreateMainWindow();
 
-    if (!mSoundManager) mSoundManager = std::make_unique<NullSoundManager>();
+    if (!mSoundManager) mSoundManager = CreateSoundManager();
     SetSfxVolume(mSfxVolume);
     mMusicInterface = CreateMusicInterface();
     SetMusicVolume(mMusicVolume);

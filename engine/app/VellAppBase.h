@@ -249,6 +249,8 @@ public:
     void SetWidgetManager(std::unique_ptr<WidgetManager> manager);
     void SetDisplay(std::unique_ptr<AppDisplay> display) { mDisplay = std::move(display); }
     void SetSoundManager(std::unique_ptr<SoundManager> manager);
+    // The sound manager made at start-up unless one was set: on the audio device, or silent without sound.
+    std::unique_ptr<SoundManager> CreateSoundManager();
     void SetMainWindow(std::unique_ptr<PlatformWindow> window) { mWindow = std::move(window); }
     void SetDemoSync(DemoSync* demo) { mDemo = demo; }
     // Where settings are kept (default: the user's config folder) and the application-data folder base.

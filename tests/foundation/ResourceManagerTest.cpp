@@ -28,8 +28,14 @@ public:
         return true;
     }
     void ReleaseSound(int id) override { mUsed.erase(id); }
-    void SetBaseVolume(int id, double volume) override { mVolumes[id] = volume; }
-    void SetBasePan(int id, int pan) override { mPans[id] = pan; }
+    bool SetBaseVolume(int id, double volume) override {
+        mVolumes[id] = volume;
+        return true;
+    }
+    bool SetBasePan(int id, int pan) override {
+        mPans[id] = pan;
+        return true;
+    }
 
     int mSlots = 256;
     std::map<int, std::string> mUsed;
