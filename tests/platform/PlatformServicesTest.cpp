@@ -79,6 +79,56 @@ TEST(SettingsStore, MalformedFilesAreRejected) {
     }
 }
 
+// A value line beginning with '[' would read back as a key line and leave the file unreadable: such names are
+// refused, and whatever is accepted reads back.
+TEST(SettingsStore, NamesTheFileCannotHoldAreRefused) {
+    const fs::path folder = FreshFolder("settings_names");
+    const std::string path = (folder / "settings.reg").string();
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.Open(path));
+        EXPECT_TRUE(store.WriteInteger("", "Volume", 5));
+        for (const char* bad : {"[Hack]", "[", "", "line\nbreak", "Sub\\[x"})
+            EXPECT_FALSE(store.WriteInteger("", bad, 1)) << bad;
+        EXPECT_TRUE(store.WriteInteger("", "a[b]", 2));
+        EXPECT_TRUE(store.WriteInteger("[odd] key", "v", 3));
+    }
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(path)) << store.GetError();
+    std::int32_t value = 0;
+    EXPECT_TRUE(store.ReadInteger("", "Volume", value));
+    EXPECT_EQ(value, 5);
+    EXPECT_TRUE(store.ReadInteger("", "a[b]", value));
+    EXPECT_TRUE(store.ReadInteger("[odd] key", "v", value));
+    EXPECT_EQ(value, 3);
+    fs::remove_all(folder);
+}
+
+// A file that does not parse is moved aside, never overwritten by the next save.
+TEST(SettingsStore, DamagedFileIsKeptAsideNotOverwritten) {
+    const fs::path folder = FreshFolder("settings_damaged");
+    const fs::path path = folder / "settings.reg";
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const char* damaged : {"VELLSETTINGS 1\n[k]\n[Hack\t4\t01000000\n", "not settings at all\n"}) {
+        std::ofstream(path, std::ios::binary) << damaged;
+        SettingsStore store;
+        EXPECT_FALSE(store.Open(path.string()));
+        EXPECT_NE(store.GetError().find("kept as"), std::string::npos) << store.GetError();
+        EXPECT_TRUE(store.WriteInteger("", "Volume", 7));
+    }
+    EXPECT_EQ(read(folder / "settings.reg.bad"), "VELLSETTINGS 1\n[k]\n[Hack\t4\t01000000\n");
+    EXPECT_EQ(read(folder / "settings.reg.bad2"), "not settings at all\n");
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(path.string()));
+    std::int32_t value = 0;
+    EXPECT_TRUE(store.ReadInteger("", "Volume", value));
+    EXPECT_EQ(value, 7);
+    fs::remove_all(folder);
+}
+
 TEST(SingleInstance, SecondCopyAsksTheFirstToRaise) {
     const fs::path folder = FreshFolder("instance");
     auto first = CreateSingleInstance(folder.string());
