@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <unistd.h>
 #include <sstream>
 
 using namespace Vell;
@@ -147,6 +149,76 @@ TEST(SingleInstance, SecondCopyAsksTheFirstToRaise) {
     third.reset();
     second.reset();
     fs::remove_all(folder);
+}
+
+// Without a runtime folder the shared temporary folder is used, where another user may have made the name first:
+// only a real folder of ours with mode 0700 is trusted, anything else is passed over for a private folder.
+TEST(SingleInstance, SharedTemporaryFolderIsTrustedOnlyWhenPrivate) {
+    const fs::path tmp = FreshFolder("instance_tmp");
+    const std::string savedTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    const char* xdgValue = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedXdg = xdgValue ? xdgValue : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
+    const fs::path shared = tmp / ("vell-" + std::to_string(getuid()));
+    const fs::path planted = tmp / "planted";
+    fs::create_directory(planted);
+    fs::permissions(planted, fs::perms::owner_all);
+
+    auto leftovers = [&] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(tmp))
+            count += entry.path().filename().string().rfind(shared.filename().string() + "-", 0) == 0;
+        return count;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    std::vector<Case> cases = {
+        {"a link to another folder", [&] { fs::create_directory_symlink(planted, shared); }},
+        {"a folder open to others", [&] {
+             fs::create_directory(shared);
+             fs::permissions(shared, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_exec);
+         }},
+        {"a plain file", [&] { std::ofstream(shared) << "x"; }},
+    };
+    // Only the superuser can hand a folder to another user.
+    if (geteuid() == 0)
+        cases.push_back({"a folder of another user", [&] {
+                             fs::create_directory(shared);
+                             fs::permissions(shared, fs::perms::owner_all);
+                             ASSERT_EQ(chown(shared.c_str(), getuid() + 4242, getgid()), 0);
+                         }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(shared);
+        c.plant();
+        {
+            auto instance = CreateSingleInstance();
+            EXPECT_TRUE(instance->Acquire("My Game"));
+            EXPECT_FALSE(fs::exists(planted / "My_Game.lock"));
+            EXPECT_FALSE(fs::exists(shared / "My_Game.lock"));
+            EXPECT_EQ(leftovers(), 1);
+        }
+        EXPECT_EQ(leftovers(), 0);  // the private folder goes with its process
+    }
+
+    // Made fresh, or found as made, it is used by every copy.
+    fs::remove_all(shared);
+    auto first = CreateSingleInstance();
+    auto second = CreateSingleInstance();
+    EXPECT_TRUE(first->Acquire("My Game"));
+    EXPECT_FALSE(second->Acquire("My Game"));
+    EXPECT_TRUE(fs::exists(shared / "My_Game.lock"));
+    EXPECT_EQ(fs::status(shared).permissions() & fs::perms::all, fs::perms::owner_all);
+    first.reset();
+    second.reset();
+
+    if (savedTmp.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", savedTmp.c_str(), 1);
+    if (xdgValue) setenv("XDG_RUNTIME_DIR", savedXdg.c_str(), 1);
+    fs::remove_all(tmp);
 }
 
 TEST(MessageBox, HookAnswersAndHeadlessBoxesLogAndTakeTheFirstButton) {
