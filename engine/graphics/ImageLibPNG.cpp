@@ -5,7 +5,6 @@
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
-#include <algorithm>
 #include <png.h>
 #include <vector>
 
@@ -16,6 +15,7 @@ namespace Vell::ImageLib {
 namespace {
 
 constexpr uint64_t kMaxDeflateRatio = 1032;
+constexpr png_uint_32 kMaxSide = 65535;
 constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t(4) << 20;
 
 // libpng reports through these; the jump goes back to the reader or writer that set it up, which cleans up.
@@ -88,10 +88,9 @@ ImagePtr GetPNGImage(const std::string& path) {
         return nullptr;
     }
     png_set_read_fn(png, file.get(), ReadFromPak);
-    // libpng's own limits: no side longer than our pixel cap allows, and no ancillary chunk (compressed text,
-    // colour profile) that inflates past a few megabytes.
-    const png_uint_32 side = png_uint_32(std::min<uint64_t>(gMaxImagePixels, PNG_UINT_31_MAX));
-    png_set_user_limits(png, side, side);
+    // libpng's own limits: no side longer than the other formats can even state, and no ancillary chunk
+    // (compressed text, colour profile) that inflates past a few megabytes.
+    png_set_user_limits(png, kMaxSide, kMaxSide);
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
     const uint64_t fileSize = RemainingBytes(file.get());
     auto image = std::make_unique<Image>();
