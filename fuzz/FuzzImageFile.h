@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the image reader fuzz targets: the readers take a path, so each input is written to a scratch file
-// first. Images are capped well below the fuzzer's memory limit; a forged header must be refused, not allocated.
+// first. The readers run against their real pixel cap, which stays well within the fuzzer's memory limit; a forged
+// header must be refused, not allocated.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -31,7 +32,6 @@ private:
 
 template <typename Reader>
 int Run(const uint8_t* data, size_t size, const char* extension, Reader read) {
-    Vell::ImageLib::gMaxImagePixels = 1 << 22;
     static const ScratchFile scratch(extension);
     const std::string& path = scratch.Path();
     {

@@ -84,18 +84,17 @@ int Print(const char* archive, const char* name) {
 int Extract(const char* archive, const char* folder) {
     PakInterface pak;
     if (!Open(pak, archive)) return 1;
+    if (!FileSystem::MakeFolderPath(folder)) return Fail(StrFormat("cannot make %s", folder));
     int status = 0;
     for (const auto& [key, record] : pak.GetRecords()) {
         if (!IsSafeEntryName(record.mFileName)) {
             status = Fail(StrFormat("skipping unsafe name %s", record.mFileName.c_str()));
             continue;
         }
-        std::string path = std::string(folder) + "/" + record.mFileName;
-        std::replace(path.begin(), path.end(), '\\', '/');
-        FileSystem::MakeFolderPath(GetPathFolder(path));
         std::vector<uint8_t> data = ReadEntry(pak, record);
-        if (!FileSystem::WriteFileAtomic(path, data.data(), data.size()))
-            status = Fail(StrFormat("cannot write %s", path.c_str()));
+        // Never through a link already in the destination: the entry stays inside the folder or is not written.
+        if (!FileSystem::WriteFileBelow(folder, record.mFileName, data.data(), data.size()))
+            status = Fail(StrFormat("cannot write %s/%s", folder, record.mFileName.c_str()));
     }
     return status;
 }

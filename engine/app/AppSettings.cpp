@@ -35,7 +35,7 @@ bool VellAppBase::OpenSettings() {
     const std::string path = SettingsStore::PathForKey(mConfigFolder, key);
     if (!mSettings || mSettings->GetPath() != path) {
         mSettings = std::make_unique<SettingsStore>();
-        // A damaged settings file counts as empty; the next write replaces it.
+        // A damaged settings file counts as empty; the store keeps it aside, so the next write starts a new one.
         mSettings->Open(path);
     }
     return true;

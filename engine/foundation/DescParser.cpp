@@ -1,5 +1,7 @@
 #include "engine/foundation/DescParser.h"
 
+#include <algorithm>
+
 #include "engine/foundation/Common.h"
 #include "engine/foundation/PakInterface.h"
 
@@ -208,34 +210,54 @@ std::string DescParser::DataElementToString(const DataElement* value) {
     return out + ")";
 }
 
-bool DescParser::ExpandList(const ListDataElement& source, ListDataElement* dest) {
-    if (&source == dest) {
-        ListDataElement expanded;
-        if (!ExpandList(source, &expanded)) return false;
-        std::swap(dest->mElementVector, expanded.mElementVector);
-        return true;
+// Elements in a value, lists counted with their contents; stops counting once past the limit.
+static size_t CountElements(const DataElement* value, size_t limit) {
+    if (!value->mIsList) return 1;
+    size_t count = 1;
+    for (const DataElement* el : static_cast<const ListDataElement*>(value)->mElementVector) {
+        count += CountElements(el, limit - std::min(limit, count));
+        if (count > limit) break;
     }
+    return count;
+}
+
+bool DescParser::ExpandList(const ListDataElement& source, ListDataElement* dest) {
+    size_t count = 0;
+    if (&source != dest) return ExpandInto(source, dest, count);
+    ListDataElement expanded;
+    if (!ExpandInto(source, &expanded, count)) return false;
+    std::swap(dest->mElementVector, expanded.mElementVector);
+    return true;
+}
+
+bool DescParser::ExpandInto(const ListDataElement& source, ListDataElement* dest, size_t& count) {
     dest->Clear();
     for (const DataElement* el : source.mElementVector) {
         if (el->mIsList) {
             auto* list = new ListDataElement;
             dest->mElementVector.push_back(list);
-            if (!ExpandList(*static_cast<const ListDataElement*>(el), list)) return false;
+            if (!ExpandInto(*static_cast<const ListDataElement*>(el), list, ++count)) return false;
             continue;
         }
         const std::string& text = static_cast<const SingleDataElement*>(el)->mString;
         if (text.empty()) continue;
         if (text[0] == '\'' || text[0] == '"') {
             dest->mElementVector.push_back(new SingleDataElement(Unquote(text)));
+            ++count;
         } else if (IsImmediate(text)) {
             dest->mElementVector.push_back(new SingleDataElement(text));
+            ++count;
         } else {
             DataElement* define = FindDefine(text);
             if (!define) return DereferenceError(text);
+            // Counted before it is copied: defines built from defines double at each step.
+            count += CountElements(define, kMaxExpandedElements);
+            if (count > kMaxExpandedElements) break;
             dest->mElementVector.push_back(define->Duplicate());
         }
+        if (count > kMaxExpandedElements) break;
     }
-    return true;
+    return count <= kMaxExpandedElements || Error("Values expand too far");
 }
 
 bool DescParser::DataToString(const DataElement* value, std::string* out) {

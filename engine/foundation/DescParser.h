@@ -1,6 +1,7 @@
 #pragma once
 // Descriptor files: statements of a command followed by values (quoted strings, words, numbers, parenthesised lists
 // nested to any depth), ended by ';'. The base only splits; a derived reader gives each statement its meaning.
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -78,11 +79,15 @@ public:
 
     // Deeper nesting than any descriptor needs is refused rather than recursed into.
     static constexpr int kMaxListDepth = 256;
+    // An expansion that would make more elements than this is refused ("Values expand too far"): defines built from
+    // defines double at each step and would otherwise exhaust memory within a few lines.
+    static constexpr size_t kMaxExpandedElements = 1 << 16;
 
 private:
     bool CollectStatement(PakFile* file, int* lineCounter);
     bool SplitList(const std::string& text, ListDataElement* dest, bool inList, size_t* pos, int depth);
     bool DereferenceError(const std::string& name);
+    bool ExpandInto(const ListDataElement& source, ListDataElement* dest, size_t& count);
 };
 
 } // namespace Vell

@@ -15,12 +15,14 @@ namespace Vell {
 namespace {
 
 // The decimal number at the start of the text, as atoi reads it, but clamped where atoi would overflow.
-int LeadingInt(const std::string& text) {
-    long long value = std::strtoll(text.c_str(), nullptr, 10);
+int LeadingInt(const char* text) {
+    long long value = std::strtoll(text, nullptr, 10);
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
 }
+
+int LeadingInt(const std::string& text) { return LeadingInt(text.c_str()); }
 
 // A hexadecimal colour keeps its low 24 bits, the way an "%x" read into an int keeps whatever it was given.
 int LeadingHex(const std::string& text) {
@@ -33,7 +35,8 @@ std::vector<int> CommaList(const std::string& text) {
     std::vector<int> list;
     size_t start = 0;
     while (start <= text.size()) {
-        list.push_back(LeadingInt(text.substr(start)));
+        // Read in place: copying the rest of the text for every number made long lists quadratic.
+        list.push_back(LeadingInt(text.c_str() + start));
         size_t comma = text.find(',', start);
         if (comma == std::string::npos) break;
         start = comma + 1;

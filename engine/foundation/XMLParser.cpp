@@ -394,6 +394,12 @@ XMLParser::Step XMLParser::FinishStartTag(XMLElement* e, NodeState* s) {
         mPutBack.push_back('<');
         s->mAttrName.clear();
     }
+    // Every node carries a copy of the path, so an unbounded path would make each node cost as much as all the
+    // open elements together: hostile nesting would be quadratic.
+    if ((mSection.empty() ? 0 : mSection.size() + 1) + e->mValue.size() > kMaxSectionLength) {
+        Fail("Nesting Too Deep");
+        return Step::Failed;
+    }
     mSection = mSection.empty() ? e->mValue : mSection + "/" + e->mValue;
     return Step::Done;
 }

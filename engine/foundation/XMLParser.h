@@ -54,6 +54,9 @@ public:
     bool ReadNextNode(XMLElement* element);
 
     bool HasFailed() const { return mHasFailed; }
+    // Longest section path a file may open ("Nesting Too Deep" beyond): far more than any data file nests, and it
+    // keeps the cost of each node bounded.
+    static constexpr size_t kMaxSectionLength = 1024;
     std::string GetErrorText() const { return mErrorText; }
     int GetCurrentLineNum() const { return mLineNum; }
     std::string GetFileName() const { return mFileName; }

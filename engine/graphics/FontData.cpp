@@ -93,34 +93,8 @@ bool FontData::Error(const std::string& text) {
     return false;
 }
 
-// Counts the elements the value expands to, stopping once the count passes the cap. A word naming a define
-// counts that define's stored value, which expansion copies without resolving it again.
-size_t FontData::ExpandedSize(const DataElement* value, size_t total) {
-    if (total > kMaxExpandedElements) return total;
-    if (value->mIsList) {
-        ++total;
-        for (const DataElement* el : static_cast<const ListDataElement*>(value)->mElementVector) {
-            total = ExpandedSize(el, total);
-            if (total > kMaxExpandedElements) break;
-        }
-        return total;
-    }
-    const std::string& text = AsSingle(value)->mString;
-    const DataElement* define = IsImmediate(text) ? nullptr : FindDefine(text);
-    if (define == nullptr || !define->mIsList) return total + 1;
-    // Stored defines hold no further references, so walking the stored value is the copy's size.
-    for (const DataElement* el : static_cast<const ListDataElement*>(define)->mElementVector) {
-        total = el->mIsList ? ExpandedSize(el, total) : total + 1;
-        if (total > kMaxExpandedElements) break;
-    }
-    return total + 1;
-}
-
 bool FontData::HandleFontCommand(const ListDataElement& params) {
     if (params.mElementVector.empty() || params.mElementVector[0]->mIsList) return Error("Unknown Command");
-    size_t total = 0;
-    for (const DataElement* value : params.mElementVector) total = ExpandedSize(value, total);
-    if (total > kMaxExpandedElements) return Error("Values expand too far");
 
     const std::string& name = AsSingle(Value(params, 0))->mString;
     for (const Command& command : kCommands) {

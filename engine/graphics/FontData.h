@@ -65,10 +65,6 @@ public:
 
 class FontData : public DescParser {
 public:
-    // A statement whose values would expand to more elements than this is refused: defines built from defines
-    // double at each step and would otherwise exhaust memory within a few lines.
-    static constexpr size_t kMaxExpandedElements = 1 << 16;
-
     bool mInitialized = false;
     int mRefCount = 0;
     FontHost* mApp = nullptr;
@@ -108,7 +104,6 @@ private:
     };
     static const Command kCommands[];
 
-    size_t ExpandedSize(const DataElement* value, size_t total);
     bool LoadLayerImage(FontLayer* layer, const std::string& path);
     bool GetInt(const DataElement* value, int* out);
     bool NewLayer(const DataElement* nameValue, const FontLayer& model);

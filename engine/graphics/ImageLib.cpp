@@ -5,7 +5,7 @@
 namespace Vell::ImageLib {
 
 uint32_t gAlphaImageColor = 0xFFFFFF;
-uint64_t gMaxImagePixels = uint64_t(1) << 30;
+uint64_t gMaxImagePixels = uint64_t(1) << 25;
 
 bool Image::Allocate(int width, int height, bool zeroed) {
     mBits.reset();

@@ -34,8 +34,8 @@ using ImagePtr = std::unique_ptr<Image>;
 // Colour (0xRRGGBB) of images that exist only as an alpha image; the resource loader sets it around one load.
 extern uint32_t gAlphaImageColor;
 
-// Images of this many pixels or more are refused by every reader. Fuzz targets lower it so that a forged header
-// stays within the fuzzer's memory limit.
+// Images of this many pixels or more are refused by every reader: 2^25 (128 MB of pixels) is far beyond any
+// background or sprite sheet of a 2D game, and keeps what a forged header can cost bounded.
 extern uint64_t gMaxImagePixels;
 
 // Tries the known formats by extension (all of them when the path has none) and, with withAlpha, merges the

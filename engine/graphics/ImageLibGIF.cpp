@@ -2,6 +2,7 @@
 // is bounded, so a hostile code stream can at worst leave pixels transparent.
 #include "engine/graphics/ImageLib.h"
 #include "engine/graphics/ImageLibFile.h"
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -96,6 +97,13 @@ public:
     PixelSink(Image& image, const Palette& palette, bool interlaced)
         : mImage(image), mPalette(palette), mRows(RowOrder(image.mHeight, interlaced)) {}
     bool Full() const { return mRow >= mRows.size(); }
+    // Pixels the data never reached are left transparent; only those are written here, not the whole image again.
+    void ClearRest() {
+        for (; mRow < mRows.size(); ++mRow, mX = 0) {
+            uint32_t* line = mImage.GetBits() + size_t(mRows[mRow]) * size_t(mImage.mWidth);
+            std::fill(line + mX, line + mImage.mWidth, 0u);
+        }
+    }
     void Put(uint8_t index) {
         if (Full()) return;
         mImage.GetBits()[size_t(mRows[mRow]) * size_t(mImage.mWidth) + size_t(mX)] = mPalette[index];
@@ -225,14 +233,18 @@ ImagePtr DecodeGif(GifBytes& in) {
     if ((flags & 0x80) && !ReadColorTable(in, flags, palette)) return nullptr;
     if (transparent >= 0) palette[size_t(transparent)] = 0;
 
-    auto image = std::make_unique<Image>();
-    if (!image->Allocate(width, height)) return nullptr;
-    // Data that ends early leaves the rest of the image transparent.
     const int minCodeSize = in.Byte();
-    if (minCodeSize < 0) return image;
     if (minCodeSize > kMaxCodeBits - 1) return nullptr;
+    const std::vector<uint8_t> data = minCodeSize < 0 ? std::vector<uint8_t>() : in.SubBlockData();
+    // Every code takes at least one bit and gives at most a table chain of pixels, so a frame larger than its data
+    // could ever fill is a forged header: refused before anything is allocated for it.
+    if (uint64_t(width) * uint64_t(height) > uint64_t(data.size()) * 8 * (kMaxCodes + 1)) return nullptr;
+    auto image = std::make_unique<Image>();
+    if (!image->Allocate(width, height, false)) return nullptr;
+    // Data that ends early leaves the rest of the image transparent.
     PixelSink sink(*image, palette, (flags & 0x40) != 0);
-    DecodeLZW(minCodeSize, in.SubBlockData(), sink);
+    DecodeLZW(minCodeSize, data, sink);
+    sink.ClearRest();
     return image;
 }
 

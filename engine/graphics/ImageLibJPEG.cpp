@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 static_assert(std::endian::native == std::endian::little, "BGRA byte rows are read as 0xAARRGGBB words");
@@ -18,6 +19,7 @@ namespace Vell::ImageLib {
 namespace {
 
 constexpr size_t kSourceBlock = 4096;
+constexpr uint64_t kWorkBytesPerPixel = 8;
 
 struct ErrorJump {
     jpeg_error_mgr mManager;
@@ -167,6 +169,10 @@ ImagePtr GetJPEGImage(const std::string& path) {
     InitErrors(errors);
     info.err = &errors.mManager;
     jpeg_create_decompress(&info);
+    // libjpeg's own limit on its working memory: a progressive file keeps every coefficient of the image (two
+    // bytes per sample), which for an image within the pixel cap stays under this; more components or a forged
+    // size end in a libjpeg error instead of gigabytes of zeroed buffers.
+    info.mem->max_memory_to_use = long(std::min<uint64_t>(gMaxImagePixels * kWorkBytesPerPixel, LONG_MAX));
 
     auto source = std::make_unique<PakSource>();
     source->mManager.init_source = InitSource;

@@ -48,7 +48,8 @@ ImagePtr GetJPEG2000Image(const std::string& path) {
     auto decoder = Platform::Jpeg2000Decoder::Open(source, error);
     if (!decoder) return nullptr;
     auto image = std::make_unique<Image>();
-    if (!image->Allocate(decoder->GetWidth(), decoder->GetHeight())) return nullptr;
+    // The decoder writes every pixel or the image is dropped, so nothing is zeroed first.
+    if (!image->Allocate(decoder->GetWidth(), decoder->GetHeight(), false)) return nullptr;
     if (!decoder->Decode(image->GetBits(), image->mWidth)) return nullptr;
     return image;
 }

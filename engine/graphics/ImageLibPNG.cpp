@@ -14,6 +14,10 @@ namespace Vell::ImageLib {
 
 namespace {
 
+constexpr uint64_t kMaxDeflateRatio = 1032;
+constexpr png_uint_32 kMaxSide = 65535;
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t(4) << 20;
+
 // libpng reports through these; the jump goes back to the reader or writer that set it up, which cleans up.
 [[noreturn]] void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnPngWarning(png_structp, png_const_charp) {}
@@ -25,11 +29,15 @@ void ReadFromPak(png_structp png, png_bytep data, png_size_t length) {
 
 // Everything that libpng can longjmp out of lives here; the caller owns the structures and the image, so nothing
 // with a destructor is skipped by the jump.
-bool DecodePng(png_structp png, png_infop info, Image* image) {
+bool DecodePng(png_structp png, png_infop info, Image* image, uint64_t fileSize) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
+    // The stored rows (a filter byte each) come out of deflate, which cannot expand data by more than about
+    // 1032 to 1: a header declaring more than the file could ever hold is refused before anything is allocated.
+    const uint64_t storedRow = (uint64_t(width) * png_get_channels(png, info) * png_get_bit_depth(png, info) + 7) / 8;
+    if ((storedRow + 1) * height > (fileSize + 1) * kMaxDeflateRatio) return false;
 
     png_set_expand(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
@@ -80,8 +88,13 @@ ImagePtr GetPNGImage(const std::string& path) {
         return nullptr;
     }
     png_set_read_fn(png, file.get(), ReadFromPak);
+    // libpng's own limits: no side longer than the other formats can even state, and no ancillary chunk
+    // (compressed text, colour profile) that inflates past a few megabytes.
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    const uint64_t fileSize = RemainingBytes(file.get());
     auto image = std::make_unique<Image>();
-    const bool ok = DecodePng(png, info, image.get());
+    const bool ok = DecodePng(png, info, image.get(), fileSize);
     png_destroy_read_struct(&png, &info, nullptr);
     return ok ? std::move(image) : nullptr;
 }

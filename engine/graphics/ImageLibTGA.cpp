@@ -33,19 +33,19 @@ ImagePtr GetTGAImage(const std::string& path) {
     const long skip = idLength + long(mapLength) * ((mapEntryBits + 7) / 8);
     if (skip > 0 && PakSeek(file.get(), skip, SEEK_CUR) != 0) return nullptr;
 
+    // Uncompressed pixels: a header may only declare as many as the file holds, so a few forged bytes can never
+    // make the reader allocate for an image that is not there. A short file is as damaged as a short PNG.
+    if (RemainingBytes(file.get()) < uint64_t(width) * uint64_t(height) * 4) return nullptr;
     auto image = std::make_unique<Image>();
-    if (!image->Allocate(width, height)) return nullptr;
-    // A short file leaves the rest of the image transparent.
+    if (!image->Allocate(width, height, false)) return nullptr;
     std::vector<uint8_t> row(size_t(width) * 4);
     uint32_t* out = image->GetBits();
-    for (int y = 0; y < height; ++y) {
-        const size_t got = PakRead(row.data(), 4, size_t(width), file.get());
-        for (size_t x = 0; x < got; ++x) {
-            const uint8_t* p = &row[x * 4];
+    for (int y = 0; y < height; ++y, out += width) {
+        if (PakRead(row.data(), 4, size_t(width), file.get()) != size_t(width)) return nullptr;
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = &row[size_t(x) * 4];
             out[x] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
         }
-        if (got < size_t(width)) break;
-        out += width;
     }
     return image;
 }

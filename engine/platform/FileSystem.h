@@ -47,8 +47,13 @@ bool DeleteFolderTree(std::string_view name);
 bool RenameFile(std::string_view from, std::string_view to);
 
 // Replaces a whole file so that a crash leaves either the old or the new contents: a temporary file in the same
-// folder, every write checked, fsync, rename over the target, then fsync of the folder.
+// folder, every write checked, fsync, rename over the target, then fsync of the folder. Temporary files that earlier
+// writes to the same target left behind when they were killed are removed first.
 bool WriteFileAtomic(std::string_view name, const void* data, size_t size);
+// The same for a relative name below a folder, making missing folders (0755) on the way. No symbolic link below the
+// folder is ever followed, so names from outside data (an archive's entries) cannot be redirected out of it by a link
+// already in the tree; "." and ".." components and absolute names are refused.
+bool WriteFileBelow(std::string_view folder, std::string_view relativeName, const void* data, size_t size);
 bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& out);
 
 // A read-only mapping of a whole file. Moves, never copies; unmaps on destruction.

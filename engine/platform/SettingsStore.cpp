@@ -23,6 +23,9 @@ bool IsStorableName(const std::string& s) {
     return true;
 }
 
+// A value line that began with '[' would read back as a key line and make the whole file unreadable.
+bool IsStorableValueName(const std::string& s) { return !s.empty() && s.front() != '[' && IsStorableName(s); }
+
 // A value name "sub\name" names the value "name" of the subkey "sub" below the given key.
 void SplitValueName(const std::string& subKey, const std::string& name, std::string& key, std::string& value) {
     key = subKey;
@@ -54,6 +57,7 @@ bool SettingsStore::Open(const std::string& path) {
     mPath = path;
     mKeys.clear();
     mError.clear();
+    mKeptInPlace = false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return true;  // nothing stored yet
     std::stringstream text;
@@ -64,9 +68,25 @@ bool SettingsStore::Open(const std::string& path) {
     }
     if (!Parse(text.str())) {
         mKeys.clear();
+        KeepAside();
         return false;
     }
     return true;
+}
+
+// The damaged file moves to a name of its own (settings.reg.bad, .bad2, ...) so that the store can start afresh
+// without the next write destroying what the user had. When it cannot be moved, the store writes nothing.
+void SettingsStore::KeepAside() {
+    for (int n = 1; n <= kMaxKeptFiles; ++n) {
+        const std::string aside = mPath + ".bad" + (n == 1 ? std::string() : std::to_string(n));
+        if (FileSystem::Exists(aside)) continue;
+        if (FileSystem::RenameFile(mPath, aside)) {
+            mError += "; kept as " + aside;
+            return;
+        }
+        break;
+    }
+    mKeptInPlace = true;
 }
 
 bool SettingsStore::Parse(const std::string& text) {
@@ -143,6 +163,7 @@ std::string SettingsStore::Serialise() const {
 }
 
 bool SettingsStore::Save() {
+    if (mKeptInPlace) return false;
     const std::string text = Serialise();
     const size_t slash = mPath.rfind('/');
     if (slash != std::string::npos && slash > 0) FileSystem::MakeFolderPath(mPath.substr(0, slash), 0700);
@@ -168,7 +189,7 @@ bool SettingsStore::Write(const std::string& subKey, const std::string& name, st
                           const std::vector<std::uint8_t>& data) {
     std::string keyName, valueName;
     SplitValueName(subKey, name, keyName, valueName);
-    if (mPath.empty() || valueName.empty() || !IsStorableName(keyName) || !IsStorableName(valueName) ||
+    if (mPath.empty() || !IsStorableName(keyName) || !IsStorableValueName(valueName) ||
         (type != REG_SZ && type != REG_BINARY && type != REG_DWORD))
         return false;
     Key& key = mKeys[Lower(keyName)];

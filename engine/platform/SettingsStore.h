@@ -20,7 +20,8 @@ public:
     static std::string PathForKey(const std::string& configFolder, const std::string& applicationKey);
 
     // Reads the file when it exists; a missing file is an empty store, an unreadable or malformed one is an error
-    // (the store then starts empty and keeps the error text).
+    // (the store then starts empty and keeps the error text). A malformed file is moved aside to path + ".bad"
+    // (or ".bad2" ... when that is taken) and never overwritten; when it cannot be moved, nothing is written.
     bool Open(const std::string& path);
     const std::string& GetPath() const { return mPath; }
     const std::string& GetError() const { return mError; }
@@ -28,6 +29,8 @@ public:
     // subKey "" is the application key itself; a name with a backslash names a value of a subkey below it.
     bool Read(const std::string& subKey, const std::string& name, std::uint32_t& type,
               std::vector<std::uint8_t>& data) const;
+    // Refused for names the file cannot hold: empty value names, value names beginning with '[', and names with a
+    // tab or line break.
     bool Write(const std::string& subKey, const std::string& name, std::uint32_t type,
                const std::vector<std::uint8_t>& data);
     bool Erase(const std::string& subKey, const std::string& name);
@@ -52,9 +55,12 @@ private:
         std::map<std::string, Value> mValues;  // by lower-cased name
     };
     bool Save();
+    void KeepAside();
+    static constexpr int kMaxKeptFiles = 9;
 
     std::string mPath;
     std::string mError;
+    bool mKeptInPlace = false;  // a damaged file that could not be moved aside: never written over
     std::map<std::string, Key> mKeys;  // by lower-cased key name
 };
 

@@ -17,7 +17,8 @@ public:
     virtual bool PollRaiseRequest() = 0;
 };
 
-// Lock file and socket live in runtimeFolder (empty: $XDG_RUNTIME_DIR, else a private folder under /tmp).
+// Lock file and socket live in runtimeFolder. Empty: $XDG_RUNTIME_DIR, else vell-UID in $TMPDIR (or /tmp) when that
+// is a real folder of this user's with mode 0700, else a folder made for this process alone (removed with it).
 std::unique_ptr<SingleInstance> CreateSingleInstance(const std::string& runtimeFolder = std::string());
 
 } // namespace Vell

@@ -190,6 +190,30 @@ TEST_F(DescDefines, ExpandResolvesDefinesAndUnquotes) {
     EXPECT_EQ(mParser.mError, "Unable to Dereference \"Nope\"");
 }
 
+// Every reader that stores expanded defines (fonts, descdump, ...) gets the bound from the shared expansion: a chain
+// of defines that doubles at each step stops at the limit instead of growing exponentially.
+TEST_F(DescDefines, ExpansionStopsWhereDefinesDouble) {
+    mParser.Define("D0", mParser.Value("(1, 2)")->Duplicate());
+    int failedAt = 0;
+    for (int i = 1; i <= 30 && failedAt == 0; ++i) {
+        const std::string previous = "D" + std::to_string(i - 1);
+        auto* list = new ListDataElement;
+        if (!mParser.ExpandList(*static_cast<const ListDataElement*>(mParser.Value("(" + previous + ", " + previous +
+                                                                                     ")")),
+                                list)) {
+            delete list;
+            failedAt = i;
+            continue;
+        }
+        mParser.Define("D" + std::to_string(i), list);
+    }
+    EXPECT_EQ(failedAt, 15);  // D14 holds 2^16 - 2 elements; D15 would hold twice as many
+    EXPECT_EQ(mParser.mError, "Values expand too far");
+    // Within the limit nothing changes.
+    ListDataElement out;
+    EXPECT_TRUE(mParser.ExpandList(*static_cast<const ListDataElement*>(mParser.Value("(D13, 1)")), &out));
+}
+
 TEST_F(DescDefines, DataToString) {
     struct Case {
         const char* text;

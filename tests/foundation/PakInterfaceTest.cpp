@@ -277,3 +277,19 @@ TEST_F(PakInterfaceTest, HelpersUseTheSharedInterface) {
 }
 
 } // namespace
+
+#ifdef VELL_PAKTOOL
+// A link already inside the destination folder must not carry extracted entries out of it.
+TEST_F(PakInterfaceTest, ExtractNeverWritesThroughALinkInTheDestination) {
+    const std::string pak = WriteArchive(BuildPakArchive({{"images\\a.png", Bytes("NEW"), 0}, {"b.txt", Bytes("B"), 0}}));
+    fs::create_directories(mRoot / "outside");
+    fs::create_directories(mRoot / "dest");
+    fs::create_directory_symlink(mRoot / "outside", mRoot / "dest" / "images");
+    const std::string command =
+        "\"" VELL_PAKTOOL "\" extract \"" + pak + "\" \"" + (mRoot / "dest").string() + "\" 2>/dev/null";
+    EXPECT_NE(std::system(command.c_str()), 0);  // the entry it could not write safely is reported
+    EXPECT_FALSE(fs::exists(mRoot / "outside" / "a.png"));
+    EXPECT_TRUE(fs::is_symlink(mRoot / "dest" / "images"));
+    EXPECT_TRUE(fs::exists(mRoot / "dest" / "b.txt"));  // the others are still extracted
+}
+#endif

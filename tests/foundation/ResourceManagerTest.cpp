@@ -253,6 +253,21 @@ TEST_F(ResourceManagerTest, ReadErrorsAndMissingFile) {
     EXPECT_TRUE(notManifest.GetGroupMap().empty());
 }
 
+// Frame lists of a megabyte are read in one pass; the tables keep only the frames an animation can have.
+TEST_F(ResourceManagerTest, LongFrameListsAreReadInOnePass) {
+    std::string list;
+    for (int i = 0; i < 300000; ++i) list += i % 2 ? "7," : " 3,";
+    ASSERT_EQ(Parse("<Resources id=\"G\"><Image path=\"a.png\" anim=\"loop\" framemap=\"" + list +
+                    "9\" perframedelay=\"" + list + "\"/></Resources>\n"),
+              "");
+    const ImageAnimation& animation = ImageRes("a")->mAnimation;
+    ASSERT_EQ(animation.mFrameMap.size(), 131072u);
+    EXPECT_EQ(animation.mFrameMap[0], 3);
+    EXPECT_EQ(animation.mFrameMap[131071], 7);
+    ASSERT_EQ(animation.mPerFrameDelay.size(), 131072u);
+    EXPECT_EQ(animation.mPerFrameDelay[1], 7);
+}
+
 TEST_F(ResourceManagerTest, LongTagListsSplitWithoutLimit) {
     std::string tags;
     for (int i = 0; i < 400; ++i) tags += "tag" + std::to_string(i) + (i % 2 ? ",\t" : " \r\n");

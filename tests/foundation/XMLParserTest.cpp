@@ -165,6 +165,33 @@ TEST(XMLParser, ReportsErrorsWithTheirLine) {
     }
 }
 
+// Each node carries the section path, so nesting is bounded: a hostile file fails at the limit rather than costing
+// time quadratic in its depth.
+TEST(XMLParser, NestingBeyondTheSectionLimitFails) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    const std::string longName(XMLParser::kMaxSectionLength, 'n');
+    std::string fits;  // 512 names of one letter and their slashes: just within the limit
+    for (int i = 0; i < 512; ++i) fits += "<b>";
+    struct Case {
+        std::string doc;
+        bool failed;
+        size_t nodes;
+    } cases[] = {
+        {deep, true, 512},
+        {"<" + longName + "><x/>", true, 1},
+        {"<" + longName + ">", false, 1},
+        {fits, false, 512},
+    };
+    for (const Case& c : cases) {
+        Vell::Test::TextFixtures files;
+        ReadResult r = ReadAll(files.Write("doc.xml", c.doc));
+        EXPECT_EQ(r.failed, c.failed) << c.doc.substr(0, 20);
+        EXPECT_EQ(r.error, c.failed ? "Nesting Too Deep" : "");
+        EXPECT_EQ(r.nodes.size(), c.nodes) << c.doc.substr(0, 20);
+    }
+}
+
 TEST(XMLParser, EndOfInputWithOpenElementsIsNotAFailure) {
     ReadResult r = ReadText("<a><b>");
     EXPECT_FALSE(r.failed);

@@ -4,6 +4,7 @@
 #include <map>
 #include <openjpeg.h>
 #include <png.h>
+#include <zlib.h>
 #include <random>
 #include <cstdlib>
 #include <stdexcept>
@@ -193,7 +194,7 @@ void WriteJpeg(const std::string& path, int w, int h, JpegKind kind, uint32_t rg
     std::fclose(file);
 }
 
-void WriteJpegPattern(const std::string& path, int w, int h, int quality) {
+void WriteJpegPattern(const std::string& path, int w, int h, int quality, bool progressive) {
     FILE* file = std::fopen(path.c_str(), "wb");
     jpeg_compress_struct info{};
     jpeg_error_mgr errors;
@@ -206,6 +207,7 @@ void WriteJpegPattern(const std::string& path, int w, int h, int quality) {
     info.input_components = 3;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     const std::vector<uint32_t> pixels = Pattern(w, h, false);
     std::vector<JSAMPLE> row(size_t(w) * 3);
@@ -395,6 +397,49 @@ void WriteJpeg2000(const std::string& path, int w, int h, bool jp2, int componen
     opj_destroy_codec(codec);
     opj_image_destroy(image);
     if (!ok) throw std::runtime_error("JPEG 2000 fixture not written");
+}
+
+} // namespace Fixtures
+
+namespace Fixtures {
+
+std::vector<uint8_t> PngWithSize(std::vector<uint8_t> png, uint32_t w, uint32_t h) {
+    // Signature (8), IHDR length and type (8), then width and height; the chunk's CRC covers type and data.
+    for (int i = 0; i < 4; ++i) {
+        png[16 + size_t(i)] = uint8_t(w >> (24 - 8 * i));
+        png[20 + size_t(i)] = uint8_t(h >> (24 - 8 * i));
+    }
+    const uint32_t crc = uint32_t(crc32(crc32(0, nullptr, 0), png.data() + 12, 17));
+    for (int i = 0; i < 4; ++i) png[29 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+    return png;
+}
+
+void WriteBlankPng(const std::string& path, int w, int h) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(size_t(w + 7) / 8, 0);
+    for (int y = 0; y < h; ++y) png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+std::vector<uint8_t> JpegWithSize(std::vector<uint8_t> jpeg, uint16_t w, uint16_t h) {
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] != 0xFF || (jpeg[i + 1] != 0xC0 && jpeg[i + 1] != 0xC2)) continue;
+        // Marker, length (2), precision (1), then height and width, big-endian.
+        jpeg[i + 5] = uint8_t(h >> 8);
+        jpeg[i + 6] = uint8_t(h);
+        jpeg[i + 7] = uint8_t(w >> 8);
+        jpeg[i + 8] = uint8_t(w);
+        break;
+    }
+    return jpeg;
 }
 
 } // namespace Fixtures

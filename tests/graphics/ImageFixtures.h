@@ -40,7 +40,12 @@ enum class JpegKind { Grey, Rgb, Cmyk, Ycck };
 // A flat colour (0xRRGGBB) in the given colour space; CMYK written as Adobe does (inverted inks).
 void WriteJpeg(const std::string& path, int w, int h, JpegKind kind, uint32_t rgb);
 // A w x h JPEG of the pattern.
-void WriteJpegPattern(const std::string& path, int w, int h, int quality = 95);
+void WriteJpegPattern(const std::string& path, int w, int h, int quality = 95, bool progressive = false);
+// A 1-bit grey PNG of zeros: a large image in a small file.
+void WriteBlankPng(const std::string& path, int w, int h);
+// Copies of a file whose header claims another size (the PNG's IHDR checksum made to match).
+std::vector<uint8_t> PngWithSize(std::vector<uint8_t> png, uint32_t w, uint32_t h);
+std::vector<uint8_t> JpegWithSize(std::vector<uint8_t> jpeg, uint16_t w, uint16_t h);
 
 std::vector<uint8_t> Tga(int w, int h, const std::vector<uint32_t>& pixels, int idLength = 0, int depth = 32,
                          int descriptor = 0x28, int imageType = 2);

@@ -55,33 +55,86 @@ TEST(ImageLibTGA, RefusesOtherLayouts) {
     }
 }
 
-TEST(ImageLibTGA, ShortFileLeavesTheRestTransparent) {
+// A header may declare only what the file holds: neither a short file nor a forged size of a few bytes may
+// make the reader allocate for pixels that are not there.
+TEST(ImageLibTGA, RefusesSizesTheFileCannotHold) {
     TempDir dir;
     const auto pattern = Fixtures::Pattern(4, 4);
-    auto bytes = Fixtures::Tga(4, 4, pattern);
-    bytes.resize(18 + 4 * 6 + 2);  // six whole pixels and half of the seventh
-    Fixtures::WriteBytes(dir.Path("a.tga"), bytes);
-    ImagePtr image = GetTGAImage(dir.Path("a.tga"));
-    ASSERT_TRUE(image);
-    const auto pixels = Pixels(*image);
-    for (size_t i = 0; i < pixels.size(); ++i) EXPECT_EQ(pixels[i], i < 6 ? pattern[i] : 0u) << i;
-}
-
-TEST(ImageLibTGA, RefusesHugeAndEmptyImagesWithoutAllocating) {
-    TempDir dir;
+    auto shortFile = Fixtures::Tga(4, 4, pattern);
+    shortFile.resize(18 + 4 * 6 + 2);  // six whole pixels and half of the seventh
     struct Case {
-        int w, h;
+        const char* what;
+        std::vector<uint8_t> bytes;
         bool ok;
-    } cases[] = {{32768, 32768, false}, {65535, 65535, false}, {0, 10, false}, {10, 0, false}, {32767, 1, true}};
+    } cases[] = {
+        {"short pixel data", shortFile, false},
+        {"18-byte header of 65535 x 16383", Fixtures::Tga(65535, 16383, {}), false},
+        {"header of 2048 x 2048 only", Fixtures::Tga(2048, 2048, {}), false},
+        {"65535 x 65535", Fixtures::Tga(65535, 65535, {}), false},
+        {"zero width", Fixtures::Tga(0, 10, {}), false},
+        {"zero height", Fixtures::Tga(10, 0, {}), false},
+        {"one row of 32767 with its pixels", Fixtures::Tga(32767, 1, std::vector<uint32_t>(32767, 7)), true},
+    };
     for (const Case& c : cases) {
-        Fixtures::WriteBytes(dir.Path("a.tga"), Fixtures::Tga(c.w, c.h, {}));
-        EXPECT_EQ(bool(GetTGAImage(dir.Path("a.tga"))), c.ok) << c.w << "x" << c.h;
+        Fixtures::WriteBytes(dir.Path("a.tga"), c.bytes);
+        EXPECT_EQ(bool(GetTGAImage(dir.Path("a.tga"))), c.ok) << c.what;
     }
     const uint64_t saved = gMaxImagePixels;
     gMaxImagePixels = 100;
-    Fixtures::WriteBytes(dir.Path("a.tga"), Fixtures::Tga(10, 10, {}));
+    Fixtures::WriteBytes(dir.Path("a.tga"), Fixtures::Tga(10, 10, Fixtures::Pattern(10, 10)));
     EXPECT_FALSE(GetTGAImage(dir.Path("a.tga")));
     gMaxImagePixels = saved;
+}
+
+// What a 2D game needs, not what a 32-bit size can say: one image of 2^25 pixels or more is refused by every reader.
+TEST(ImageLib, DefaultPixelCapFitsA2DGame) {
+    EXPECT_EQ(gMaxImagePixels, uint64_t(1) << 25);
+    Image image;
+    EXPECT_TRUE(image.Allocate(8192, 4095, false));
+    EXPECT_FALSE(image.Allocate(8192, 4096, false));
+    EXPECT_FALSE(image.GetBits());
+}
+
+// Small files whose headers claim images far larger than their data: each reader refuses them at once, by the
+// pixel cap or by what the file can hold, instead of allocating and filling gigabytes.
+TEST(ImageLib, ForgedSizesInSmallFilesAreRefused) {
+    TempDir dir;
+    Fixtures::WritePng(dir.Path("small.png"), 4, 4, {PNG_COLOR_TYPE_RGBA});
+    const auto smallPng = Fixtures::ReadBytes(dir.Path("small.png"));
+    Fixtures::WriteBlankPng(dir.Path("blank.png"), 8192, 4096);
+    Fixtures::WriteJpegPattern(dir.Path("small.jpg"), 16, 16, 95, true);
+    const auto smallJpeg = Fixtures::ReadBytes(dir.Path("small.jpg"));
+    Fixtures::GifSpec gif;
+    gif.globalTable = {0, 0xFFFFFF};
+    gif.minCodeSize = 2;
+    auto gifOf = [&](int w, int h) {
+        auto spec = gif;
+        spec.width = w;
+        spec.height = h;
+        return Fixtures::GifWithData(spec, {0x04});
+    };
+    struct Case {
+        const char* what;
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"png header of 4096 x 4095 before a few bytes of data", "a.png", Fixtures::PngWithSize(smallPng, 4096, 4095)},
+        {"png header of 60000 x 60000", "a.png", Fixtures::PngWithSize(smallPng, 60000, 60000)},
+        {"whole png of 8192 x 4096", "blank.png", {}},
+        {"progressive jpeg header of 30000 x 30000", "a.jpg", Fixtures::JpegWithSize(smallJpeg, 30000, 30000)},
+        {"gif frame of 16384 x 16384", "a.gif", gifOf(16384, 16384)},
+        {"gif frame of 4096 x 4096 with one byte of data", "a.gif", gifOf(4096, 4096)},
+    };
+    for (const Case& c : cases) {
+        if (!c.bytes.empty()) Fixtures::WriteBytes(dir.Path(c.name), c.bytes);
+        EXPECT_FALSE(LoadImageFile(dir.Path(c.name), false)) << c.what;
+    }
+    // The same small files with their own sizes still load.
+    Fixtures::WriteBytes(dir.Path("a.gif"), gifOf(4, 4));
+    EXPECT_TRUE(GetGIFImage(dir.Path("a.gif")));
+    EXPECT_TRUE(GetJPEGImage(dir.Path("small.jpg")));
+    Fixtures::WriteBlankPng(dir.Path("blank.png"), 64, 64);
+    EXPECT_TRUE(GetPNGImage(dir.Path("blank.png")));
 }
 
 // ---- PNG ----

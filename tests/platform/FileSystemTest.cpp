@@ -6,6 +6,11 @@
 #include <filesystem>
 #include <random>
 #include <fstream>
+#include <set>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace Vell;
@@ -107,6 +112,55 @@ TEST_F(FileSystemTest, WriteFileAtomicReplacesWholeFileAndLeavesNoTemporary) {
     std::vector<uint8_t> back;
     ASSERT_TRUE(FileSystem::ReadWholeFile(Path("save/slot.DAT"), back));
     EXPECT_EQ(std::string(back.begin(), back.end()), "new");
+}
+
+// Writers killed between making their temporary file and renaming it leave it behind; the next write to the same
+// target removes those, and only those: other names and the temporary of a writer still at work stay.
+TEST_F(FileSystemTest, WriteFileAtomicRemovesTemporariesOfInterruptedWrites) {
+    Write("save/.slot.dat.Ab12Cd", "left by a killed writer");
+    Write("save/.slot.dat.zzzzzz", "left by another");
+    Write("save/.other.dat.Ab12Cd", "another target's");
+    Write("save/.slot.dat.notours", "not our naming");
+    Write("save/.slot.dat.Busy00", "a writer still at work");
+    const int busy = ::open(Path("save/.slot.dat.Busy00").c_str(), O_RDONLY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+    const std::string text = "saved";
+    ASSERT_TRUE(FileSystem::WriteFileAtomic(Path("save/slot.dat"), text.data(), text.size()));
+    ::close(busy);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(mRoot / "save")) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"slot.dat", ".other.dat.Ab12Cd", ".slot.dat.notours", ".slot.dat.Busy00"}));
+    EXPECT_EQ(Read(Path("save/slot.dat")), "saved");
+}
+
+// Names from outside data are written below a folder without following any link already in it.
+TEST_F(FileSystemTest, WriteFileBelowNeverFollowsALinkInTheTree) {
+    Write("outside/victim.txt", "untouched");
+    fs::create_directories(mRoot / "dest/Images");
+    fs::create_directory_symlink(mRoot / "outside", mRoot / "dest/linked");
+    fs::create_symlink(mRoot / "outside/victim.txt", mRoot / "dest/Images/file.txt");
+    const std::string text = "data";
+    struct Case {
+        const char* name;
+        bool ok;
+    } cases[] = {
+        {"linked\\victim.txt", false},     // a folder link on the way
+        {"linked/new.txt", false},
+        {"images\\file.txt", true},        // a link as the file itself is replaced, not written through
+        {"new/deeper/made.txt", true},
+        {"../escape.txt", false},
+        {"images/./x.txt", false},
+        {"/abs.txt", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileSystem::WriteFileBelow(Path("dest"), c.name, text.data(), text.size()), c.ok) << c.name;
+    EXPECT_EQ(Read(Path("outside/victim.txt")), "untouched");
+    EXPECT_FALSE(fs::exists(mRoot / "outside/new.txt"));
+    EXPECT_FALSE(fs::is_symlink(mRoot / "dest/Images/file.txt"));
+    EXPECT_EQ(Read(Path("dest/Images/file.txt")), "data");
+    EXPECT_EQ(Read(Path("dest/new/deeper/made.txt")), "data");
+    EXPECT_FALSE(fs::exists(mRoot / "escape.txt"));
 }
 
 TEST_F(FileSystemTest, MapsFilesReadOnly) {

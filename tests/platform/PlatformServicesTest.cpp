@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <unistd.h>
 #include <sstream>
 
 using namespace Vell;
@@ -79,6 +81,56 @@ TEST(SettingsStore, MalformedFilesAreRejected) {
     }
 }
 
+// A value line beginning with '[' would read back as a key line and leave the file unreadable: such names are
+// refused, and whatever is accepted reads back.
+TEST(SettingsStore, NamesTheFileCannotHoldAreRefused) {
+    const fs::path folder = FreshFolder("settings_names");
+    const std::string path = (folder / "settings.reg").string();
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.Open(path));
+        EXPECT_TRUE(store.WriteInteger("", "Volume", 5));
+        for (const char* bad : {"[Hack]", "[", "", "line\nbreak", "Sub\\[x"})
+            EXPECT_FALSE(store.WriteInteger("", bad, 1)) << bad;
+        EXPECT_TRUE(store.WriteInteger("", "a[b]", 2));
+        EXPECT_TRUE(store.WriteInteger("[odd] key", "v", 3));
+    }
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(path)) << store.GetError();
+    std::int32_t value = 0;
+    EXPECT_TRUE(store.ReadInteger("", "Volume", value));
+    EXPECT_EQ(value, 5);
+    EXPECT_TRUE(store.ReadInteger("", "a[b]", value));
+    EXPECT_TRUE(store.ReadInteger("[odd] key", "v", value));
+    EXPECT_EQ(value, 3);
+    fs::remove_all(folder);
+}
+
+// A file that does not parse is moved aside, never overwritten by the next save.
+TEST(SettingsStore, DamagedFileIsKeptAsideNotOverwritten) {
+    const fs::path folder = FreshFolder("settings_damaged");
+    const fs::path path = folder / "settings.reg";
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const char* damaged : {"VELLSETTINGS 1\n[k]\n[Hack\t4\t01000000\n", "not settings at all\n"}) {
+        std::ofstream(path, std::ios::binary) << damaged;
+        SettingsStore store;
+        EXPECT_FALSE(store.Open(path.string()));
+        EXPECT_NE(store.GetError().find("kept as"), std::string::npos) << store.GetError();
+        EXPECT_TRUE(store.WriteInteger("", "Volume", 7));
+    }
+    EXPECT_EQ(read(folder / "settings.reg.bad"), "VELLSETTINGS 1\n[k]\n[Hack\t4\t01000000\n");
+    EXPECT_EQ(read(folder / "settings.reg.bad2"), "not settings at all\n");
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(path.string()));
+    std::int32_t value = 0;
+    EXPECT_TRUE(store.ReadInteger("", "Volume", value));
+    EXPECT_EQ(value, 7);
+    fs::remove_all(folder);
+}
+
 TEST(SingleInstance, SecondCopyAsksTheFirstToRaise) {
     const fs::path folder = FreshFolder("instance");
     auto first = CreateSingleInstance(folder.string());
@@ -97,6 +149,76 @@ TEST(SingleInstance, SecondCopyAsksTheFirstToRaise) {
     third.reset();
     second.reset();
     fs::remove_all(folder);
+}
+
+// Without a runtime folder the shared temporary folder is used, where another user may have made the name first:
+// only a real folder of ours with mode 0700 is trusted, anything else is passed over for a private folder.
+TEST(SingleInstance, SharedTemporaryFolderIsTrustedOnlyWhenPrivate) {
+    const fs::path tmp = FreshFolder("instance_tmp");
+    const std::string savedTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    const char* xdgValue = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedXdg = xdgValue ? xdgValue : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
+    const fs::path shared = tmp / ("vell-" + std::to_string(getuid()));
+    const fs::path planted = tmp / "planted";
+    fs::create_directory(planted);
+    fs::permissions(planted, fs::perms::owner_all);
+
+    auto leftovers = [&] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(tmp))
+            count += entry.path().filename().string().rfind(shared.filename().string() + "-", 0) == 0;
+        return count;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    std::vector<Case> cases = {
+        {"a link to another folder", [&] { fs::create_directory_symlink(planted, shared); }},
+        {"a folder open to others", [&] {
+             fs::create_directory(shared);
+             fs::permissions(shared, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_exec);
+         }},
+        {"a plain file", [&] { std::ofstream(shared) << "x"; }},
+    };
+    // Only the superuser can hand a folder to another user.
+    if (geteuid() == 0)
+        cases.push_back({"a folder of another user", [&] {
+                             fs::create_directory(shared);
+                             fs::permissions(shared, fs::perms::owner_all);
+                             ASSERT_EQ(chown(shared.c_str(), getuid() + 4242, getgid()), 0);
+                         }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(shared);
+        c.plant();
+        {
+            auto instance = CreateSingleInstance();
+            EXPECT_TRUE(instance->Acquire("My Game"));
+            EXPECT_FALSE(fs::exists(planted / "My_Game.lock"));
+            EXPECT_FALSE(fs::exists(shared / "My_Game.lock"));
+            EXPECT_EQ(leftovers(), 1);
+        }
+        EXPECT_EQ(leftovers(), 0);  // the private folder goes with its process
+    }
+
+    // Made fresh, or found as made, it is used by every copy.
+    fs::remove_all(shared);
+    auto first = CreateSingleInstance();
+    auto second = CreateSingleInstance();
+    EXPECT_TRUE(first->Acquire("My Game"));
+    EXPECT_FALSE(second->Acquire("My Game"));
+    EXPECT_TRUE(fs::exists(shared / "My_Game.lock"));
+    EXPECT_EQ(fs::status(shared).permissions() & fs::perms::all, fs::perms::owner_all);
+    first.reset();
+    second.reset();
+
+    if (savedTmp.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", savedTmp.c_str(), 1);
+    if (xdgValue) setenv("XDG_RUNTIME_DIR", savedXdg.c_str(), 1);
+    fs::remove_all(tmp);
 }
 
 TEST(MessageBox, HookAnswersAndHeadlessBoxesLogAndTakeTheFirstButton) {

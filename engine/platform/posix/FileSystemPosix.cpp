@@ -11,6 +11,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <random>
+#include <sys/file.h>
 #include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -48,9 +50,8 @@ bool PathExists(const std::string& path) {
 }
 
 // The entry of a folder whose name equals the wanted one without regard to ASCII case. When several do, the
-// smallest in byte order wins, so the answer never depends on the order readdir happens to give.
-bool FindNoCase(const std::string& folder, const std::string& wanted, std::string& found) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+// smallest in byte order wins, so the answer never depends on the order readdir happens to give. Takes the DIR.
+bool FindNoCaseIn(DIR* dir, const std::string& wanted, std::string& found) {
     if (!dir) return false;
     bool any = false;
     while (dirent* entry = ::readdir(dir)) {
@@ -60,6 +61,24 @@ bool FindNoCase(const std::string& folder, const std::string& wanted, std::strin
     }
     ::closedir(dir);
     return any;
+}
+
+bool FindNoCase(const std::string& folder, const std::string& wanted, std::string& found) {
+    return FindNoCaseIn(::opendir(folder.empty() ? "." : folder.c_str()), wanted, found);
+}
+
+bool ExistsAt(int folderFd, const std::string& name) {
+    struct stat st;
+    return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The same inside an open folder; the descriptor stays open.
+bool FindNoCaseAt(int folderFd, const std::string& wanted, std::string& found) {
+    const int copy = ::dup(folderFd);
+    if (copy < 0) return false;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) ::close(copy);
+    return FindNoCaseIn(dir, wanted, found);
 }
 
 std::string StripTrailingSeparators(std::string path) {
@@ -78,6 +97,84 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+// Temporary files of an atomic write are "." + target + "." + six letters or digits, made in the target's folder.
+constexpr size_t kTempSuffix = 6;
+
+bool IsTempNameOf(const char* entry, const std::string& base) {
+    const size_t length = std::strlen(entry);
+    if (length != base.size() + 2 + kTempSuffix || entry[0] != '.' || base.compare(0, base.size(), entry + 1,
+                                                                                      base.size()) != 0)
+        return false;
+    if (entry[1 + base.size()] != '.') return false;
+    for (size_t i = length - kTempSuffix; i < length; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+    return true;
+}
+
+// A writer holds a lock on its temporary file until the rename, so one that can be locked was left behind by a
+// writer that died before renaming: removed, so interrupted writes do not pile up beside the target.
+void RemoveStaleTemps(int folderFd, const std::string& base) {
+    const int copy = ::dup(folderFd);
+    if (copy < 0) return;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (dirent* entry = ::readdir(dir)) {
+        if (!IsTempNameOf(entry->d_name, base)) continue;
+        const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            stale.emplace_back(entry->d_name);
+        ::close(fd);
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale) ::unlinkat(folderFd, name.c_str(), 0);
+}
+
+// A new temporary file for base, created exclusively (never through an existing name or link) and locked.
+int CreateTemp(int folderFd, const std::string& base, std::string& tempName) {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempName = "." + base + ".";
+        for (size_t i = 0; i < kTempSuffix; ++i) tempName += kLetters[random() % (sizeof kLetters - 1)];
+        const int fd = ::openat(folderFd, tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+// The atomic write inside an open folder: temporary file, every write checked, fsync, rename over the target while
+// the temporary is still locked, then fsync of the folder.
+bool WriteAtomicAt(int folderFd, const std::string& base, const uint8_t* data, size_t size) {
+    RemoveStaleTemps(folderFd, base);
+    std::string temp;
+    const int fd = CreateTemp(folderFd, base, temp);
+    if (fd < 0) return false;
+    struct stat old;
+    const mode_t mode =
+        ::fstatat(folderFd, base.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)
+            ? (old.st_mode & 07777)
+            : 0644;
+    bool ok = ::fchmod(fd, mode) == 0;
+    ok = ok && WriteAll(fd, data, size);
+    ok = ok && ::fsync(fd) == 0;
+    ok = ok && ::renameat(folderFd, temp.c_str(), folderFd, base.c_str()) == 0;
+    if (!ok) ::unlinkat(folderFd, temp.c_str(), 0);
+    ::close(fd);
+    // The rename itself lives in the folder; without this a crash could still bring back the old name.
+    if (ok) ::fsync(folderFd);
+    return ok;
 }
 
 bool DeleteTreeAt(int parentFd, const char* name) {
@@ -253,28 +350,42 @@ bool WriteFileAtomic(std::string_view name, const void* data, size_t size) {
     size_t cut = path.rfind('/');
     std::string folder = cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
     std::string base = cut == std::string::npos ? path : path.substr(cut + 1);
-    std::string temp = JoinPath(folder, "." + base + ".XXXXXX");
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-
-    struct stat old;
-    mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0;
-    ok = ok && WriteAll(fd, static_cast<const uint8_t*>(data), size);
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself lives in the folder; without this a crash could still bring back the old name.
     int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
+    if (folderFd < 0) return false;
+    const bool ok = WriteAtomicAt(folderFd, base, static_cast<const uint8_t*>(data), size);
+    ::close(folderFd);
+    return ok;
+}
+
+bool WriteFileBelow(std::string_view folder, std::string_view relativeName, const void* data, size_t size) {
+    const std::vector<std::string> parts = SplitComponents(relativeName);
+    if (parts.empty() || relativeName.empty() || IsSeparator(relativeName.front())) return false;
+    for (const std::string& part : parts)
+        if (part == "." || part == "..") return false;
+    const std::string root = StripTrailingSeparators(ResolvePath(folder));
+    int fd = ::open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        std::string part = parts[i];
+        std::string found;
+        if (!ExistsAt(fd, part) && FindNoCaseAt(fd, part, found))
+            part = found;
+        if (::mkdirat(fd, part.c_str(), 0755) != 0 && errno != EEXIST) {
+            ::close(fd);
+            return false;
+        }
+        // O_NOFOLLOW: a component that is a symbolic link fails here instead of leading the write elsewhere.
+        const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        if (next < 0) return false;
+        fd = next;
     }
-    return true;
+    std::string base = parts.back();
+    std::string found;
+    if (!ExistsAt(fd, base) && FindNoCaseAt(fd, base, found)) base = found;
+    const bool ok = WriteAtomicAt(fd, base, static_cast<const uint8_t*>(data), size);
+    ::close(fd);
+    return ok;
 }
 
 bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& out) {

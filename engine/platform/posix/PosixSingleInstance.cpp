@@ -13,10 +13,30 @@ namespace Vell {
 
 namespace {
 
-std::string DefaultRuntimeFolder() {
+// A folder the lock and socket may live in: a real folder (not a link), this user's, closed to everyone else.
+bool IsPrivateFolder(const std::string& folder) {
+    struct stat st;
+    return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+           (st.st_mode & 0777) == 0700;
+}
+
+// $XDG_RUNTIME_DIR, else vell-UID in the temporary folder, taken only when it passes the checks above: in a folder
+// every local user can write to, anyone may have made that name first to block the start, take the raise messages
+// or plant a link. Then a private folder of our own is made instead (sets ownFolder), at the cost of not finding a
+// copy started before. "" when even that fails.
+std::string DefaultRuntimeFolder(bool& ownFolder) {
+    ownFolder = false;
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     if (xdg != nullptr && xdg[0] == '/') return xdg;
-    return "/tmp/vell-" + std::to_string(getuid());
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string shared = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/vell-" +
+                               std::to_string(getuid());
+    mkdir(shared.c_str(), 0700);
+    if (IsPrivateFolder(shared)) return shared;
+    std::string own = shared + "-XXXXXX";
+    if (mkdtemp(own.data()) == nullptr) return {};
+    ownFolder = true;
+    return own;
 }
 
 // Socket and lock names: the product name with anything unusual replaced, so no name can leave the folder.
@@ -32,7 +52,8 @@ std::string SafeName(const std::string& name) {
 
 class PosixSingleInstance final : public SingleInstance {
 public:
-    explicit PosixSingleInstance(std::string folder) : mFolder(folder.empty() ? DefaultRuntimeFolder() : folder) {}
+    explicit PosixSingleInstance(const std::string& folder)
+        : mFolder(folder.empty() ? DefaultRuntimeFolder(mOwnFolder) : folder) {}
 
     ~PosixSingleInstance() override {
         if (mListen >= 0) {
@@ -40,13 +61,21 @@ public:
             unlink(mSocketPath.c_str());
         }
         if (mLock >= 0) close(mLock);
+        // A private folder made for this process alone goes with it.
+        if (mOwnFolder) {
+            if (!mLockPath.empty()) unlink(mLockPath.c_str());
+            rmdir(mFolder.c_str());
+        }
     }
 
     bool Acquire(const std::string& name) override {
+        // Without a folder nothing can be decided: run rather than refuse to start.
+        if (mFolder.empty()) return true;
         mkdir(mFolder.c_str(), 0700);
         const std::string base = mFolder + "/" + SafeName(name);
         mSocketPath = base + ".sock";
-        mLock = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        mLockPath = base + ".lock";
+        mLock = open(mLockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         // Without a lock file nothing can be decided: run rather than refuse to start.
         if (mLock < 0) return true;
         if (flock(mLock, LOCK_EX | LOCK_NB) != 0) {
@@ -114,8 +143,10 @@ private:
         chmod(mSocketPath.c_str(), 0700);
     }
 
+    bool mOwnFolder = false;  // declared before mFolder, which its initialiser sets
     std::string mFolder;
     std::string mSocketPath;
+    std::string mLockPath;
     int mLock = -1;
     int mListen = -1;
 };
