@@ -35,6 +35,9 @@ double EvalWord(Quest& q, const std::string& word) {
     return q.mTeSk->Evaluate(word);
 }
 
+// The question text outside bound blocks.
+void ResetQuestion(Quest& q) { q.mQuestion.assign(1, '?'); }
+
 std::string TwoDigits(int n) { return n < 10 ? StrFormat("0%d", n) : StrFormat("%d", n); }
 
 // ----- blocks
@@ -148,12 +151,12 @@ bool CmdExpect(Quest& q) {
             return true;
         }
     }
-    q.mQuestion = "?";
+    ResetQuestion(q);
     return SkipBlock(q, q.mStatementStart);
 }
 
 bool CmdEndExpect(Quest& q) {
-    q.mQuestion = "?";
+    ResetQuestion(q);
     return true;
 }
 
@@ -179,7 +182,7 @@ bool CmdForEach(Quest& q) {
             if (q.mScript.empty()) return false;
         }
     }
-    q.mQuestion = "?";
+    ResetQuestion(q);
     q.mJumpTo = -1;
     return SkipBlock(q, statementStart);
 }
@@ -242,10 +245,10 @@ bool CmdRepeatBlock(Quest& q) {
     const int entryKey = q.mStatementStart - 1;
     if (!q.mLoopReentry) {
         if (rounds < 1) {
-            q.mQuestion = "?";
+            ResetQuestion(q);
             return SkipBlock(q, entryKey);
         }
-        q.mQuestion = "01";
+        q.mQuestion = TwoDigits(1);
         return true;
     }
     q.mLoopReentry = false;
@@ -255,7 +258,7 @@ bool CmdRepeatBlock(Quest& q) {
         q.mQuestion = TwoDigits(round + 1);
         return true;
     }
-    q.mQuestion = "?";
+    ResetQuestion(q);
     return SkipBlock(q, entryKey);
 }
 
