@@ -32,6 +32,7 @@ Quest::~Quest() {
 }
 
 void Quest::ResetScene() {
+    ResetRuntimeState();
     mTeSk->Reset(this);
     mInventoryShown = true;
 }
@@ -109,12 +110,6 @@ void QuestObject::SetImage(Image* image) {
 bool QuestObject::IsReady() const {
     if (mForcedReadiness != 0) return mForcedReadiness == 1;
     return mVisible && mTotalOpacity == 1.0 && mTotalScaleX == 1.0 && mTotalScaleY == 1.0;
-}
-
-void QuestSound::Clear() {
-    const int id = mId;
-    *this = QuestSound();
-    mId = id;
 }
 
 void QuestCounter::SetValue(double value) {
