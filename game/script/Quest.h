@@ -198,6 +198,10 @@ public:
     bool LoadScene(Quest* parent, const std::string& folder);
     void LoadScript(const std::string& file);
     void PreprocessScript(const std::string& file, std::string& output);
+    // The preprocessor over text already read (a plain file, or a twin unscrambled in memory).
+    void PreprocessText(const std::string& file, const std::string& text, std::string& output);
+    // Reads a script file, or its scrambled twin when the plain file is missing; false when neither can be read.
+    bool ReadScriptSource(const std::string& file, std::string& text);
     void ExtractStatements(const std::string& line, int lineNumber, std::string& output);
     void LoadDialogsInfo(const std::string& file);
     void CheckDuplicateNames();
@@ -208,6 +212,9 @@ public:
     // ===== interpreter: statements (QuestEngine.cpp)
     void Process();
     void RunForEachBody(int position);
+    // Scans mScript from a position, running each bracketed statement; stops at the end, after a statement that
+    // ends the pass, when the script is emptied or replaced, and (when asked) after the statement "endfe".
+    void RunStatements(size_t position, bool stopAfterEndfe);
     bool Execute(const std::string& statement);
     // Word i of the statement being run; empty beyond its word count.
     const std::string& Word(int i) const { return i < mWordCount ? mWords[i] : mEmptyWord; }
@@ -252,7 +259,8 @@ public:
     // ===== the script's share of a scene update (QuestStep.cpp)
     // Clock, wait times and input lock, named timers, delayed statements, one pass while no wait runs, then the
     // message set emptied: what a headless run of a scene does per update.
-    void StepScript(double step);
+    // emptyMessages false leaves the message set for the caller to read and empty.
+    void StepScript(double step, bool emptyMessages = true);
     void CountDownWaits(double step);
     void CountDownTimers(double step);
     void RunDelayedStatements(double step);
@@ -459,6 +467,7 @@ public:
     std::map<std::string, std::string> mDialogs;
     std::string mLoadingFile;
     std::vector<std::string> mIncludeStack;  // files being read, to refuse include cycles
+    unsigned mScriptGeneration = 0;          // counts loads of mScript, so that runners notice a replaced script
 
     // --- statement engine
     std::array<std::string, kMaxWords> mWords;
@@ -466,6 +475,7 @@ public:
     int mStatementStart = 0;
     int mJumpTo = -1;
     int mJumpsThisPass = 0;
+    int mRunnerStart = -1;  // start of the statement a runner hands to Execute; -1 for nested and other calls
     std::vector<int> mReturnStack;
     std::string mQuestion;
     std::vector<std::string> mQuestionStack;
@@ -477,6 +487,11 @@ public:
 };
 
 // ----- shared helpers
+// Separators between script words: blank, ',', ';', '|', the double quote and every control byte.
+inline bool IsScriptSeparator(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u <= 0x20 || c == ',' || c == ';' || c == '|' || c == '"';
+}
 double Clamp(double value, double lo, double hi);
 int RoundToInt(double value);  // ties to even
 // Truncation toward zero; NaN and values outside the int range give INT_MIN, as the expression language's "//".
