@@ -3,7 +3,8 @@
 #include "engine/graphics/MemoryImage.h"
 #include "engine/platform/MessageBox.h"
 #include "game/scene/GameApp.h"
-#include <cstdio>
+#include "game/scene/Scramble.h"
+#include <vector>
 
 namespace Vell {
 
@@ -28,9 +29,11 @@ bool GameApp::ReadSceneFile(const std::string& path, std::string& out) {
     return true;
 }
 
-bool GameApp::ReadScrambledSceneFile(const std::string& /*path*/, std::string& out) {
-    out.clear();
-    return false;
+bool GameApp::ReadScrambledSceneFile(const std::string& path, std::string& out) {
+    std::vector<uint8_t> bytes;
+    const bool ok = ReadDescrambledFile(path, bytes, this);
+    out.assign(bytes.begin(), bytes.end());
+    return ok;
 }
 
 std::unique_ptr<MemoryImage> GameApp::LoadSceneImage(const std::string& path) { return LoadImageFile(path, true); }
@@ -45,12 +48,7 @@ void GameApp::StopApplication() {
 }
 
 void GameApp::LogLine(const std::string& text) {
-    if (!FileExists("log.txt")) return;
-    if (std::FILE* file = std::fopen("log.txt", "ab")) {
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fwrite("\r\n", 1, 2, file);
-        std::fclose(file);
-    }
+    if (FileExists("log.txt")) AppendLogLine("log.txt", text);
 }
 
 double GameApp::CoverLevel() { return 0; }

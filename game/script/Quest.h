@@ -27,10 +27,12 @@
 #include "engine/graphics/Image.h"
 #include "engine/widgets/ListListener.h"
 #include "engine/widgets/Widget.h"
+#include "game/scene/AmbientIni.h"
 #include "game/scene/QuestObject.h"
 #include "game/script/QuestHost.h"
 #include "game/script/TeSk.h"
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -40,7 +42,13 @@
 
 namespace Vell {
 
+class Font;
 class GameApp;
+class Graphics;
+class MemoryImage;
+class SoundManager;
+class WidgetManager;
+struct GameConfig;
 class SoundInstance;
 class WInput;
 class c_MgLogicBase;
@@ -66,7 +74,21 @@ struct QuestSound {
     SoundInstance* mInstance = nullptr;
     bool mLimitPlayTime = false;
     float mPlayTime = 0;
-    // Everything but the id.
+    // The ambient scheduler's state (mScheduled: the record is active; mStartDelay: the delay countdown, -1 once
+    // started; mPlayTime with mLimitPlayTime: the play-time countdown).
+    RangeList mVolumeList{{1, 1}};
+    RangeList mPanList{{0, 0}};
+    RangeList mPauseList{{-1, -1}};
+    RangeList mDelayList{{0, 0}};
+    RangeList mPlayTimeList{{-1, -1}};
+    float mFade = 0;
+    float mPauseCountdown = -1;
+    bool mPauseRunning = false;
+    float mVolume = 1;
+    float mTargetVolume = 0;
+    float mFadeStep = 0;
+    int mGroup = 0;
+    // Back to a fresh record: everything but the id and the name; the delay and volume picked from the defaults.
     void Clear();
 };
 
@@ -177,6 +199,10 @@ public:
     bool LoadScene(Quest* parent, const std::string& folder);
     void LoadScript(const std::string& file);
     void PreprocessScript(const std::string& file, std::string& output);
+    // The preprocessor over text already read (a plain file, or a twin unscrambled in memory).
+    void PreprocessText(const std::string& file, const std::string& text, std::string& output);
+    // Reads a script file, or its scrambled twin when the plain file is missing; false when neither can be read.
+    bool ReadScriptSource(const std::string& file, std::string& text);
     void ExtractStatements(const std::string& line, int lineNumber, std::string& output);
     void LoadDialogsInfo(const std::string& file);
     void CheckDuplicateNames();
@@ -187,6 +213,9 @@ public:
     // ===== interpreter: statements (QuestEngine.cpp)
     void Process();
     void RunForEachBody(int position);
+    // Scans mScript from a position, running each bracketed statement; stops at the end, after a statement that
+    // ends the pass, when the script is emptied or replaced, and (when asked) after the statement "endfe".
+    void RunStatements(size_t position, bool stopAfterEndfe);
     bool Execute(const std::string& statement);
     // Word i of the statement being run; empty beyond its word count.
     const std::string& Word(int i) const { return i < mWordCount ? mWords[i] : mEmptyWord; }
@@ -231,7 +260,8 @@ public:
     // ===== the script's share of a scene update (QuestStep.cpp)
     // Clock, wait times and input lock, named timers, delayed statements, one pass while no wait runs, then the
     // message set emptied: what a headless run of a scene does per update.
-    void StepScript(double step);
+    // emptyMessages false leaves the message set for the caller to read and empty.
+    void StepScript(double step, bool emptyMessages = true);
     void CountDownWaits(double step);
     void CountDownTimers(double step);
     void RunDelayedStatements(double step);
@@ -244,6 +274,10 @@ public:
     void SliceObject(int object, int rows, int columns);
     QuestImage* LoadImage(const std::string& path, bool textureHint);
     QuestImage* LoadPrivateImage(const std::string& path, bool textureHint);
+    // Appends an image the scene made itself (sliced pieces); null, with the table-full report, when it is full.
+    QuestImage* AddImageEntry(std::unique_ptr<Image> image, const std::string& name);
+    // A new image holding part of another, on the display when there is an application.
+    std::unique_ptr<MemoryImage> CopyImagePart(Image* source, const Rect& rect);
     void PostGroupStates(int group);
     void PostStateMessage(const std::string& objectName, const std::string& property, double value,
                           bool hasReference, double reference);
@@ -263,6 +297,43 @@ public:
     void UpdateObjectParticles(QuestObject& object, double step);
     void UpdateTransformations(QuestObject& object, double step);
     void UpdateHover();
+
+    // ===== scene runtime: update, motion, drawing, input, ambient sounds (game/scene/Quest*.cpp)
+    void UpdateF(float step) override;
+    void Draw(Graphics* g) override;
+    void AddedToManager(WidgetManager* manager) override;
+    void RemovedFromManager(WidgetManager* manager) override;
+    void MouseDown(int x, int y, int button, int clickCount) override;
+    void MouseUp(int x, int y, int button, int clickCount) override;
+    void MouseMove(int x, int y) override;
+    void MouseDrag(int x, int y) override;
+    void KeyChar(char c) override;
+    void KeyDown(int key) override;
+    void KeyUp(int key) override;
+    // The runtime share of ResetScene: clocks, counters, hover, cursor, lock, delayed statements, sounds.
+    void ResetRuntimeState();
+    void ResetHoverState();
+    void RemoveTimer(int index);
+    // One object's return to its inventory slot.
+    void UpdateObjectMotion(QuestObject& object);
+    void UpdateHover(int x, int y);
+    bool OutsideLockZone(int x, int y) const;
+    bool HitTestObject(int index, int x, int y, int excluded);
+    bool HitTestPixel(const QuestObject& object, int x, int y);
+    void HandleOver(int x, int y);
+    bool HandleClick(int x, int y, int button);
+    void HandleDrop(int x, int y, int button);
+    void WarpCursor(int x, int y);
+    void DrawObject(Graphics* g, QuestObject& object);
+    void DrawObjectImage(Graphics* g, QuestObject& object, float dx, float dy);
+    void DrawObjectParticles(Graphics* g, QuestObject& object);
+    void DrawText(Graphics* g, int index);
+    void DrawTextBox(Graphics* g, int index);
+    void DrawHint(Graphics* g);
+    void ResumeAllSounds();
+    void ClearAmbients();
+    // The game's tunable values: the application's, else those given to the scene, else the validated defaults.
+    const GameConfig& Config() const;
 
     // ===== members
     GameApp* mApp = nullptr;
@@ -327,7 +398,7 @@ public:
     bool mCursorHidden = false;
     int mHoverObject = -1;
     std::string mHoverName;
-    int mBackground = 0;  // image table index, 0 none
+    int mBackground = 0;  // image table slot + 1 (slot 0 is a real image), 0 none
     int mLockX = -10000;  // -10000: no lock zone
     int mLockY = 0;
     int mLockWidth = 0;
@@ -359,6 +430,41 @@ public:
     c_MgLogicBase* mLogicGame = nullptr;  // owned
     WInput* mInput = nullptr;             // owned
 
+    // --- scene runtime state (update, input, drawing, sounds)
+    const GameConfig* mConfig = nullptr;  // the values a scene without application reads; null: defaults
+    bool mSceneReady = false;              // "scene_is_ready" was posted since the last reset
+    bool mStepOnce = false;                // one update may run while the application is muted
+    std::uint32_t mSceneStartTick = 0;     // application clock at the reset, moved on by muted stretches
+    std::uint32_t mPauseStartTick = 0;     // 0: not paused
+    double mCursorFrame = 0;
+    bool mCursorAnimating = false;
+    bool mHideCursor = false;
+    int mCursorKind = -1;
+    int mWantedCursorKind = -1;
+    float mLastStep = 0;
+    std::array<bool, 3> mButtonPressed{};  // 0 left, 1 right, 2 middle; cleared at the end of each update
+    std::array<bool, 3> mButtonDown{};
+    int mPickedObject = -1;
+    std::string mLabelText;
+    double mLabelDelay = 0;
+    double mLabelTime = 0;
+    bool mLabelOnRight = true;
+    int mHoveredInvObject = -1;
+    int mHoveredSlot = -2;
+    int mLeftNeighbourSlot = -2;
+    int mRightNeighbourSlot = -2;
+    bool mFirstDraw = true;
+    std::array<double, kInvSlots> mOwnSlotShift{};  // the slot shifts of a scene without application
+    bool mSoundsStopping = false;
+    bool mSoundsPaused = false;
+    SoundManager* mSoundManager = nullptr;  // null: the application's
+    // Resources the game hands over (null: that layer is not drawn): the hover label font, the animated cursor and
+    // the interface overlay.
+    Font* mLabelFont = nullptr;
+    Image* mCursorAnimImage = nullptr;
+    Image* mCandyImage = nullptr;
+    std::string mLabelShown;  // the typed-in part of the label, kept so that drawing it allocates nothing
+
     // --- compiled script
     std::string mScript;
     std::map<std::string, int> mLabels;
@@ -366,6 +472,7 @@ public:
     std::map<std::string, std::string> mDialogs;
     std::string mLoadingFile;
     std::vector<std::string> mIncludeStack;  // files being read, to refuse include cycles
+    unsigned mScriptGeneration = 0;          // counts loads of mScript, so that runners notice a replaced script
 
     // --- statement engine
     std::array<std::string, kMaxWords> mWords;
@@ -373,6 +480,8 @@ public:
     int mStatementStart = 0;
     int mJumpTo = -1;
     int mJumpsThisPass = 0;
+    int mJumpBudget = kJumpBudget;
+    int mRunnerStart = -1;  // start of the statement a runner hands to Execute; -1 for nested and other calls
     std::vector<int> mReturnStack;
     std::string mQuestion;
     std::vector<std::string> mQuestionStack;
@@ -384,7 +493,13 @@ public:
 };
 
 // ----- shared helpers
+// Separators between script words: blank, ',', ';', '|', the double quote and every control byte.
+inline bool IsScriptSeparator(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u <= 0x20 || c == ',' || c == ';' || c == '|' || c == '"';
+}
 double Clamp(double value, double lo, double hi);
+float ClampFloat(float value, float lo, float hi);
 int RoundToInt(double value);  // ties to even
 // Truncation toward zero; NaN and values outside the int range give INT_MIN, as the expression language's "//".
 int TruncToInt(double value);

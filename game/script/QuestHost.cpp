@@ -3,28 +3,11 @@
 #include "engine/graphics/MemoryImage.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
+#include "game/scene/Scramble.h"
 #include <cstdio>
+#include <vector>
 
 namespace Vell {
-
-namespace {
-
-bool ReadWholePakFile(const std::string& path, std::string& out) {
-    PakFile* file = PakOpen(path.c_str(), "rb");
-    if (!file) return false;
-    bool ok = false;
-    long length = -1;
-    if (PakSeek(file, 0, SEEK_END) == 0) length = PakTell(file);
-    if (length >= 0 && PakSeek(file, 0, SEEK_SET) == 0) {
-        out.resize(static_cast<size_t>(length));
-        ok = PakRead(out.data(), 1, out.size(), file) == out.size();
-    }
-    PakClose(file);
-    if (!ok) out.clear();
-    return ok;
-}
-
-} // namespace
 
 bool StandaloneQuestHost::SceneFileExists(const std::string& path) {
     PakFile* file = PakOpen(path.c_str(), "rb");
@@ -34,12 +17,17 @@ bool StandaloneQuestHost::SceneFileExists(const std::string& path) {
 }
 
 bool StandaloneQuestHost::ReadSceneFile(const std::string& path, std::string& out) {
-    return ReadWholePakFile(path, out);
+    std::vector<uint8_t> bytes;
+    if (!PakReadWholeFile(path.c_str(), bytes)) return false;
+    out.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
-bool StandaloneQuestHost::ReadScrambledSceneFile(const std::string& /*path*/, std::string& out) {
-    out.clear();
-    return false;
+bool StandaloneQuestHost::ReadScrambledSceneFile(const std::string& path, std::string& out) {
+    std::vector<uint8_t> bytes;
+    const bool ok = ReadDescrambledFile(path, bytes);
+    out.assign(bytes.begin(), bytes.end());
+    return ok;
 }
 
 std::unique_ptr<MemoryImage> StandaloneQuestHost::LoadSceneImage(const std::string& /*path*/) { return nullptr; }
@@ -49,8 +37,11 @@ int StandaloneQuestHost::ShowBox(const std::string& text, const std::string& cap
 }
 
 void StandaloneQuestHost::LogLine(const std::string& text) {
-    if (!FileSystem::Exists(mLogPath)) return;
-    if (std::FILE* file = std::fopen(mLogPath.c_str(), "ab")) {
+    if (FileSystem::Exists(mLogPath)) AppendLogLine(mLogPath, text);
+}
+
+void AppendLogLine(const std::string& path, const std::string& text) {
+    if (std::FILE* file = std::fopen(path.c_str(), "ab")) {
         std::fwrite(text.data(), 1, text.size(), file);
         std::fwrite("\r\n", 1, 2, file);
         std::fclose(file);

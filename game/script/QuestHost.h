@@ -95,4 +95,7 @@ public:
     std::string mLogPath = "log.txt";
 };
 
+// Appends the text and CR LF to an existing log file (nothing when it cannot be opened).
+void AppendLogLine(const std::string& path, const std::string& text);
+
 } // namespace Vell
