@@ -20,7 +20,7 @@ constexpr int kMaxCompileNesting = 64;
 constexpr int kMaxRunNesting = 256;
 // Operations that macro bodies may run within one evaluation: macros that use each other twice or more grow
 // exponentially with their nesting.
-constexpr long kMacroBudget = 1000000;
+constexpr long kMacroBudget = 100000;
 // Parsed forms kept before the caches start again from nothing.
 constexpr size_t kMaxPrograms = 8192;
 constexpr size_t kMaxSlots = 32768;
