@@ -53,6 +53,10 @@ Dialog::Dialog(int id, bool isModal, const std::string& header, const std::strin
 }
 
 Dialog::~Dialog() {
+    for (Waiter* waiter = mWaiters; waiter; waiter = waiter->mOuter) {
+        waiter->mDeleted = true;
+        waiter->mResult = mResult;
+    }
     RemoveFromParent(mYesButton);
     RemoveFromParent(mNoButton);
     delete mYesButton;
@@ -115,10 +119,19 @@ int Dialog::GetPreferredHeight(int width) {
 
 int Dialog::WaitForResult(bool closeWhenDone) {
     VellAppBase* app = mWidgetManager && mWidgetManager->mApp ? mWidgetManager->mApp : gAppBase;
+    // The loop may close and delete this dialog (a timer or a game update closing it by id); the waiter then
+    // holds what is left to know, and nothing of the dialog is touched again.
+    const int id = mId;
+    Waiter waiter;
+    waiter.mOuter = mWaiters;
+    mWaiters = &waiter;
     while (app && mWidgetManager && mResult == kNoResult && app->PumpOrStep(nullptr)) {
+        if (waiter.mDeleted) break;
     }
+    if (waiter.mDeleted) return waiter.mResult;
+    mWaiters = waiter.mOuter;
     const int result = mResult;
-    if (closeWhenDone && app) app->CloseDialogWithId(mId);
+    if (closeWhenDone && app) app->CloseDialogWithId(id);
     return result;
 }
 

@@ -80,6 +80,15 @@ public:
 
 protected:
     void EnsureFonts();
+
+private:
+    // What a wait learns when the dialog is deleted under it; waits may nest, the innermost first.
+    struct Waiter {
+        bool mDeleted = false;
+        int mResult = kNoResult;
+        Waiter* mOuter = nullptr;
+    };
+    Waiter* mWaiters = nullptr;
 };
 
 } // namespace Vell

@@ -156,6 +156,22 @@ TEST_F(DialogTest, WaitingEndsWhenTheDialogGoesWithoutAButton) {
     delete kept;
 }
 
+TEST_F(DialogTest, WaitingSurvivesTheDialogBeingDeletedUnderIt) {
+    // A game update closes the dialog by id (which deletes it when the loop unwinds) while a script waits on it.
+    Dialog* dialog = Show(6, true, 2);
+    Dialog* other = nullptr;
+    RecordingWidget closer(nullptr, "closer");
+    closer.mOnUpdate = [&] {
+        if (closer.mUpdates != 2) return;
+        mApp->CloseDialogWithId(6);
+        other = Show(6, false, 2);  // the id is taken again: the finished wait must not close the new dialog
+    };
+    mManager->AddWidget(&closer);
+    EXPECT_EQ(dialog->WaitForResult(true), 0);
+    EXPECT_EQ(mApp->GetDialog(6), other);
+    mManager->RemoveWidget(&closer);
+}
+
 TEST_F(DialogTest, ScreenSaverModeLogsMessagesInsteadOfShowingThem) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(mFolder);
