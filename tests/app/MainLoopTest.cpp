@@ -35,10 +35,15 @@ TEST_F(MainLoop, SpeedFactorsScaleTheUpdateRate) {
 TEST_F(MainLoop, SpeedZeroStopsUpdatesButStillHandlesInput) {
     mApp->mSpeedFactor = 0;
     const int before = mApp->mUpdateCount;
+    // The message comes once the loop has left its pumping pass, as a window close would.
+    for (int i = 0; i < 5; ++i) mApp->PumpOrStep(nullptr);
     mApp->GetMainWindow()->PostMessage(WindowMessage{1, WM_CHAR, 'x', 0});
+    const std::uint32_t start = Now();
     for (int i = 0; i < 50; ++i) mApp->PumpOrStep(nullptr);
     EXPECT_EQ(mApp->mUpdateCount, before);
     EXPECT_EQ(mHost->mChars, "x");
+    // The stopped loop sleeps between passes instead of spinning.
+    EXPECT_GE(Now() - start, 200u);
 }
 
 TEST_F(MainLoop, CatchUpAfterAStallIsCappedAt200ms) {
