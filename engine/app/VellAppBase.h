@@ -321,8 +321,9 @@ public:
     std::atomic<bool> mLoadingThreadCompleted{false};
     bool mLoadingCompletedHookRan = false;
     bool mLoadingThrottle = false;
-    int mNumLoadingThreadTasks = 0;
-    int mCompletedLoadingThreadTasks = 0;
+    // Counted by the loading thread, read by the loading screen on the main thread.
+    std::atomic<int> mNumLoadingThreadTasks{0};
+    std::atomic<int> mCompletedLoadingThreadTasks{0};
     std::atomic<bool> mCursorThreadRunning{false};
     std::atomic<bool> mStopRequested{false};
     bool mActive = true;

@@ -123,8 +123,13 @@ TEST_F(MainLoop, LoadingHookRunsOnceAndTheCompletedHookOnTheMainThread) {
     EXPECT_EQ(mApp->GetLoadingProgress(), 0.0);
     mApp->StartLoadingThread();
     mApp->StartLoadingThread();
+    double progress = 0.0;
     for (int i = 0; i < 1000000 && !mApp->mLoadingCompletedHookRan; ++i) {
         mApp->PumpOrStep(nullptr);
+        const double now = mApp->GetLoadingProgress();
+        EXPECT_GE(now, progress);
+        EXPECT_LE(now, 1.0);
+        progress = now;
         std::this_thread::yield();
     }
     RunFor(100);
