@@ -2,6 +2,7 @@
 #include "engine/app/VellAppBase.h"
 #include "engine/audio/MusicInterface.h"
 #include "engine/foundation/Common.h"
+#include "engine/foundation/MersenneTwister.h"
 #include "engine/foundation/PakInterface.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/platform/FileSystem.h"
@@ -155,6 +156,8 @@ void VellAppBase::InitializeApplication() {
         mSingleInstance = CreateSingleInstance();
         if (!mSingleInstance->Acquire(mProductName + "Mutex")) OnSecondInstance();
     }
+    mRandSeed = ClockMillis();
+    SeedRandom(mRandSeed);
     std::srand(ClockMillis());
 
     CreateCursors();

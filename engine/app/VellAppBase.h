@@ -405,6 +405,9 @@ public:
     bool mRecordingDemo = false;
     std::string mDemoPrefix = "vellapp";
     std::string mDemoFileName = "vellapp.dmo";
+    // The run's random seed: taken from the tick count at start-up, written into a recorded demo and replaced by the
+    // recorded one when a demo plays back, so that the shared generator draws the same values again.
+    std::uint32_t mRandSeed = 0;
     int mDemoRecordLimit = 0;
     int mDemoPlayIndex = -1;
 
