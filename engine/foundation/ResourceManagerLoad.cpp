@@ -162,6 +162,7 @@ bool ResourceManager::LoadGridAlphaImage(ImageRes* res) {
     ImageLib::ImagePtr grid = ImageLib::LoadImageFile(res->mAlphaGrid);
     if (grid == nullptr) return Fail(StrFormat("Failed to load image: %s", res->mAlphaGrid.c_str()));
     MemoryImage* image = res->mImage.AsMemoryImage();
+    if (res->mRows < 1 || res->mCols < 1) return Fail("Invalid rows or cols.");
     int celWidth = image->mWidth / res->mCols;
     int celHeight = image->mHeight / res->mRows;
     uint32_t* bits = image->GetPixels();
