@@ -239,6 +239,9 @@ public:
     // or for a name starting with '!' gets an empty image that the caller draws; the record may hold no image.
     SharedImageHandle GetSharedImage(const std::string& fileName, const std::string& variant = std::string(),
                                      bool* isNew = nullptr);
+    // Deletes the record of one file name and variant at once when nobody refers to it, so that the next request
+    // loads the file again.
+    void DropSharedImage(const std::string& fileName, const std::string& variant = std::string());
     // Deletes the shared images nobody refers to any more (after every update, once a handle has let go).
     void CleanSharedImages();
     size_t GetSharedImageCount();

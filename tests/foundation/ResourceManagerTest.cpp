@@ -312,6 +312,18 @@ TEST_F(ResourceManagerTest, AnImageRejectedForItsGridIsNotDefined) {
     }
 }
 
+TEST_F(ResourceManagerTest, AFailedAlphaMergeIsRetriedFromTheFile) {
+    Png("sheet.png", 8, 4, 0xFF102030);
+    ASSERT_EQ(Parse("<Resources id=\"G\"><SetDefaults path=\"" + Dir() +
+                    "\"/><Image path=\"sheet.png\" alphaimage=\"late.png\" nopal /></Resources>"),
+              "");
+    EXPECT_FALSE(mManager.LoadResources("G"));
+    // The alpha file arrives; the retry must merge it, not find the bare image still shared.
+    Png("late.png", 8, 4, 0xFF000040);
+    ASSERT_TRUE(mManager.LoadResources("G")) << mManager.GetErrorText();
+    EXPECT_EQ(mManager.GetImageThrow("sheet").AsMemoryImage()->GetPixels()[0], 0x40102030u);
+}
+
 TEST_F(ResourceManagerTest, LoadedImagesArePalettisedAndDropTheirPixelsAsAsked) {
     Png("opaque.png", 4, 4, 0xFF336699);
     Png("soft.png", 4, 4, 0x80336699);
