@@ -53,9 +53,9 @@ Dialog::Dialog(int id, bool isModal, const std::string& header, const std::strin
 }
 
 Dialog::~Dialog() {
-    for (Waiter* waiter = mWaiters; waiter; waiter = waiter->mOuter) {
-        waiter->mDeleted = true;
-        waiter->mResult = mResult;
+    if (mWaitState) {
+        mWaitState->mDeleted = true;
+        mWaitState->mResult = mResult;
     }
     RemoveFromParent(mYesButton);
     RemoveFromParent(mNoButton);
@@ -122,14 +122,12 @@ int Dialog::WaitForResult(bool closeWhenDone) {
     // The loop may close and delete this dialog (a timer or a game update closing it by id); the waiter then
     // holds what is left to know, and nothing of the dialog is touched again.
     const int id = mId;
-    Waiter waiter;
-    waiter.mOuter = mWaiters;
-    mWaiters = &waiter;
+    if (!mWaitState) mWaitState = std::make_shared<WaitState>();
+    const std::shared_ptr<WaitState> state = mWaitState;
     while (app && mWidgetManager && mResult == kNoResult && app->PumpOrStep(nullptr)) {
-        if (waiter.mDeleted) break;
+        if (state->mDeleted) break;
     }
-    if (waiter.mDeleted) return waiter.mResult;
-    mWaiters = waiter.mOuter;
+    if (state->mDeleted) return state->mResult;
     const int result = mResult;
     if (closeWhenDone && app) app->CloseDialogWithId(id);
     return result;

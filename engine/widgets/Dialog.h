@@ -6,6 +6,7 @@
 #include "engine/widgets/DialogListener.h"
 #include "engine/widgets/Widget.h"
 #include <climits>
+#include <memory>
 #include <string>
 
 namespace Vell {
@@ -82,13 +83,12 @@ protected:
     void EnsureFonts();
 
 private:
-    // What a wait learns when the dialog is deleted under it; waits may nest, the innermost first.
-    struct Waiter {
+    // What the waits on this dialog (nested ones too) learn when it is deleted under them.
+    struct WaitState {
         bool mDeleted = false;
         int mResult = kNoResult;
-        Waiter* mOuter = nullptr;
     };
-    Waiter* mWaiters = nullptr;
+    std::shared_ptr<WaitState> mWaitState;
 };
 
 } // namespace Vell
