@@ -25,11 +25,21 @@ std::basic_string<Char> DecodeEntities(std::basic_string_view<Char> text) {
     static const Entity kEntities[] = {
         {"lt", '<'}, {"amp", '&'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", ' '}, {"cr", '\n'},
     };
+    constexpr size_t npos = std::basic_string_view<Char>::npos;
     std::basic_string<Char> out;
     out.reserve(text.size());
+    // The next ';' is searched for only once the previous one is behind: a long run of '&' without any ';' (or
+    // with one far away) costs one scan, not one per '&'. Once none is left, none is left for later positions.
+    size_t semicolon = 0;
+    bool searched = false;
     for (size_t i = 0; i < text.size(); ++i) {
-        size_t end = text[i] == Char('&') ? text.find(Char(';'), i + 1) : std::basic_string_view<Char>::npos;
-        if (end == std::basic_string_view<Char>::npos) {
+        size_t end = npos;
+        if (text[i] == Char('&')) {
+            if (!searched || (semicolon != npos && semicolon <= i)) semicolon = text.find(Char(';'), i + 1);
+            searched = true;
+            end = semicolon;
+        }
+        if (end == npos) {
             out += text[i];
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <climits>
 #include <filesystem>
@@ -92,6 +93,18 @@ TEST(Strings, DecodeXmlEntities) {
     EXPECT_EQ(DecodeXmlEntities("&cr;&apos;&nbsp;"), "\n' ");
     EXPECT_EQ(DecodeXmlEntities("&#65;"), "&");
     EXPECT_EQ(DecodeXmlEntitiesW(L"&lt;&LT;"), L"<&");
+    // The first '&' reaches to the next ';' whatever lies between; a later '&' looks for a ';' of its own.
+    EXPECT_EQ(DecodeXmlEntities("&&a&lt;&"), "&&");
+    EXPECT_EQ(DecodeXmlEntities("&lt;&x&gt;&"), "<&&");
+}
+
+TEST(Strings, DecodeXmlEntitiesIsLinearOnRunsOfAmpersands) {
+    // 1 MB of '&' with a far ';' (or none): one scan each, not one per '&'.
+    const std::string run(1 << 20, '&');
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DecodeXmlEntities(run), run);
+    EXPECT_EQ(DecodeXmlEntities(run + "lt;" + run), "&" + run);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(Paths, Splitting) {
