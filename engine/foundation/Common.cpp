@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -325,15 +326,18 @@ bool IsVistaOrLater() { return true; }
 bool IsSpecialOsVersion() { return false; }
 
 void Fraction::Set(int numerator, int denominator) {
-    int a = numerator, b = denominator;
+    // Wide arithmetic: INT_MIN % -1 and INT_MIN / -1 overflow an int.
+    int64_t a = numerator, b = denominator;
     while (b != 0) {
-        int t = a % b;
+        const int64_t t = a % b;
         a = b;
         b = t;
     }
     if (a == 0) a = 1; // 0/0 has no divisor; keep it as given
-    mNumerator = numerator / a;
-    mDenominator = denominator / a;
+    // A negative divisor would turn INT_MIN into 2^31: the same fraction then keeps the signs as given.
+    if (a < 0 && (numerator / a > INT_MAX || denominator / a > INT_MAX)) a = -a;
+    mNumerator = static_cast<int>(numerator / a);
+    mDenominator = static_cast<int>(denominator / a);
 }
 
 } // namespace Vell

@@ -160,9 +160,24 @@ TEST(Misc, AppDataFolderFractionAndLock) {
     f.Set(800, 600);
     EXPECT_EQ(f.mNumerator, 4);
     EXPECT_EQ(f.mDenominator, 3);
-    f.Set(6, 0);
-    EXPECT_EQ(f.mNumerator, 1);
-    EXPECT_EQ(f.mDenominator, 0);
+    struct Row {
+        int mNumerator, mDenominator, mWantNumerator, mWantDenominator;
+    };
+    const Row rows[] = {
+        {6, 0, 1, 0},
+        {6, -4, 3, -2},
+        {-6, 4, 3, -2},                    // Euclid on the values as given leaves the sign below
+        {INT_MIN, -1, INT_MIN, -1},        // -INT_MIN does not fit: the same value, signs as given
+        {-1, INT_MIN, -1, INT_MIN},
+        {INT_MIN, 0, 1, 0},
+        {INT_MIN, INT_MIN, 1, 1},
+        {INT_MIN, 2, -(1 << 30), 1},
+    };
+    for (const Row& row : rows) {
+        f.Set(row.mNumerator, row.mDenominator);
+        EXPECT_EQ(f.mNumerator, row.mWantNumerator) << row.mNumerator << "/" << row.mDenominator;
+        EXPECT_EQ(f.mDenominator, row.mWantDenominator) << row.mNumerator << "/" << row.mDenominator;
+    }
     CriticalSection lock;
     lock.Enter();
     lock.Enter(); // re-entrant
