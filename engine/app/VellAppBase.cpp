@@ -346,6 +346,17 @@ void VellAppBase::EndPopup() {
         if (mWindow) mWindow->SetCapture(false);
         mMouseCaptured = false;
     }
+    // Keys and clicks that arrived while the box was up were meant for the box: they are dropped. Everything else
+    // waiting goes back in its order for the next pass of the loop.
+    if (mWindow) {
+        std::vector<WindowMessage> kept;
+        mWindow->PumpMessages([&kept](const WindowMessage& message) {
+            const bool input = (message.mMessage >= WM_KEYDOWN && message.mMessage <= WM_SYSCHAR) ||
+                               (message.mMessage >= WM_MOUSEMOVE && message.mMessage <= WM_MOUSEWHEEL);
+            if (!input) kept.push_back(message);
+        });
+        for (const WindowMessage& message : kept) mWindow->PostMessage(message);
+    }
 }
 
 int VellAppBase::MsgBox(const std::string& text, const std::string& caption, unsigned flags) {

@@ -213,6 +213,22 @@ TEST_F(DialogTest, MessageBoxesGoThroughThePlatformBox) {
     EXPECT_EQ(seen, (std::vector<std::string>{"Question: Sure?", "FATAL ERROR: Broken"}));
 }
 
+TEST_F(DialogTest, InputTypedWhileABoxWasUpIsDropped) {
+    PlatformWindow* window = mApp->GetMainWindow();
+    ASSERT_NE(window, nullptr);
+    SetMessageBoxHook([&](const MessageBoxRequest&) {
+        window->PostMessage(WindowMessage{1, WM_CHAR, 'y', 0});
+        window->PostMessage(WindowMessage{1, WM_TIMER, 7, 0});
+        window->PostMessage(WindowMessage{1, WM_LBUTTONDOWN, 1, 0});
+        return IDYES;
+    });
+    EXPECT_EQ(mApp->MsgBox("Quit?", "Question", MB_YESNO), IDYES);
+    SetMessageBoxHook({});
+    std::vector<std::uint32_t> left;
+    window->PumpMessages([&left](const WindowMessage& message) { left.push_back(message.mMessage); });
+    EXPECT_EQ(left, std::vector<std::uint32_t>{WM_TIMER});
+}
+
 class WebAddressTest : public AppWidgetFixture {
 protected:
     void SetUp() override {
