@@ -104,6 +104,16 @@ public:
     virtual std::string GetProductVersion(const std::string& path);
     virtual void PrepareForCrash();
     virtual void AppendCrashDetails(std::string& out);
+    // Extra fields for the crash upload form, in the map's order; none in the base.
+    virtual void GetCrashFormFields(std::map<std::string, std::string>& fields) { (void)fields; }
+    // A file to attach to the crash report (a demo of the run); none in the base.
+    virtual std::string GetCrashDemoFilePath() { return std::string(); }
+    // A question a game may answer for its own tools; the base knows none.
+    virtual bool QueryHook(const std::string& query, std::string& answer) {
+        (void)query;
+        (void)answer;
+        return false;
+    }
     virtual void StopApplication();
     virtual void ParseCommandLine();
     virtual void SplitCommandLine(const std::string& text);

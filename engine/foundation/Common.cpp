@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -324,6 +325,8 @@ void SetAppDataFolder(std::string_view folder) {
 bool IsWindows9x() { return false; }
 bool IsVistaOrLater() { return true; }
 bool IsSpecialOsVersion() { return false; }
+
+float FloatSqrt(float value) { return std::sqrt(value); }
 
 void Fraction::Set(int numerator, int denominator) {
     // Wide arithmetic: INT_MIN % -1 and INT_MIN / -1 overflow an int.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <clocale>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <random>
 #include <fstream>
@@ -148,6 +149,12 @@ TEST(Files, FolderTreeAndTimes) {
     EXPECT_TRUE(DeleteFolderTree((root / "a").string() + "/"));
     EXPECT_FALSE(fs::exists(root / "a"));
     fs::remove_all(root);
+}
+
+TEST(Misc, FloatSqrt) {
+    EXPECT_EQ(FloatSqrt(16.0f), 4.0f);
+    EXPECT_EQ(FloatSqrt(0.0f), 0.0f);
+    EXPECT_TRUE(std::isnan(FloatSqrt(-1.0f)));
 }
 
 TEST(Misc, AppDataFolderFractionAndLock) {
