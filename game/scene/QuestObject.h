@@ -198,8 +198,10 @@ public:
     void SetScaleTarget(double target);
     // Brings the transformed box (corners, totals) up to date from the object's own values.
     void UpdateBounds();
-    // Path coefficients from the knots.
+    // Path coefficients from the knots: smooth (a parabola through each inner knot and its neighbours), or
+    // constant records that hold each knot ("sharp"). Both leave a path of fewer than two knots as it was.
     void BuildPath();
+    void RebuildPathPoints();
 };
 
 } // namespace Vell

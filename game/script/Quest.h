@@ -398,7 +398,7 @@ public:
     bool mCursorHidden = false;
     int mHoverObject = -1;
     std::string mHoverName;
-    int mBackground = 0;  // image table index, 0 none
+    int mBackground = 0;  // image table slot + 1 (slot 0 is a real image), 0 none
     int mLockX = -10000;  // -10000: no lock zone
     int mLockY = 0;
     int mLockWidth = 0;
