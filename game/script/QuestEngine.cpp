@@ -36,11 +36,10 @@ void Quest::RunStatements(size_t position, bool stopAfterEndfe) {
             if (!goOn || mScript.empty() || generation != mScriptGeneration) return;
             if (stopAfterEndfe && statement == "endfe") return;
             if (mJumpTo >= 0) {
-                if (++mJumpsThisPass > kJumpBudget) {
+                if (++mJumpsThisPass > mJumpBudget) {
                     mJumpTo = -1;
                     ReportError(StrFormat("More than %d jumps in one pass: a block end is missing or a loop never ends",
-                                          kJumpBudget));
-                    mScript.clear();
+                                          mJumpBudget));
                     return;
                 }
                 i = static_cast<size_t>(mJumpTo) + 1;
