@@ -159,6 +159,15 @@ void VellAppBase::Set3DAcceleration(bool want3D, bool reinitialise) {
     mWidgetManager->MarkAllDirty();
 }
 
+void VellAppBase::SetDrawToSecondary(bool on) {
+    if (on == mDrawToSecondary) return;
+    mDrawToSecondary = on;
+    if (!mDisplay) return;
+    mDisplay->SetVideoOnlyDraw(on);
+    mWidgetManager->SetScreenImage(mDisplay->GetScreenImage());
+    mWidgetManager->MarkAllDirty();
+}
+
 int VellAppBase::InitDisplay() {
     PreDisplayInitHook();
     ReleaseNativeImageData();

@@ -42,6 +42,11 @@ public:
     virtual int GetHeight() const = 0;
     virtual bool Is3D() const { return m3DWish; }
     virtual bool Has3DTrouble() const { return false; }
+    // The answers of the display's 3-D capability test; false when no test ran.
+    virtual bool Is3DSupported() const { return false; }
+    virtual bool Is3DRecommended() const { return false; }
+    // Draws straight into the display surface (true) or into the off-screen copy (false).
+    virtual void SetVideoOnlyDraw(bool /*videoOnly*/) {}
 
     // Guards the display, its cursor and the application's set of images.
     virtual CriticalSection& GetLock() { return mLock; }
@@ -89,6 +94,10 @@ public:
         y = mCursorY;
     }
     Image* GetScreenImage() override { return nullptr; }
+    void SetVideoOnlyDraw(bool videoOnly) override {
+        mVideoOnlyDraw = videoOnly;
+        ++mVideoOnlyDrawCalls;
+    }
     int GetWidth() const override { return mWidth; }
     int GetHeight() const override { return mHeight; }
 
@@ -97,6 +106,8 @@ public:
     int mInit3DResult = RESULT_OK;
     bool mRedrawResult = true;
     int mInitCount = 0;
+    bool mVideoOnlyDraw = false;
+    int mVideoOnlyDrawCalls = 0;
     int mRedrawCount = 0;
     Image* mCursorImage = nullptr;
     int mCursorX = 0, mCursorY = 0, mPendingX = 0, mPendingY = 0, mCursorMoves = 0;

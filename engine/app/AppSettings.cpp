@@ -4,7 +4,9 @@
 #include "engine/foundation/PakInterface.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Clipboard.h"
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 namespace Vell {
@@ -113,6 +115,16 @@ bool VellAppBase::RegistryRead(const std::string& valueName, std::uint32_t& type
         mDemo->Record(DEMO_REGISTRY_READ, ok, event);
     }
     return ok;
+}
+
+bool VellAppBase::RegistryReadValue(const std::string& valueName, std::uint32_t& type, std::uint8_t* data,
+                                    std::uint32_t& length) {
+    std::vector<std::uint8_t> bytes;
+    if (!RegistryRead(valueName, type, bytes)) return false;
+    const size_t copied = std::min<size_t>(bytes.size(), data != nullptr ? length : 0);
+    if (copied > 0) std::memcpy(data, bytes.data(), copied);
+    length = static_cast<std::uint32_t>(bytes.size());
+    return true;
 }
 
 bool VellAppBase::RegistryReadInteger(const std::string& valueName, int& value) {

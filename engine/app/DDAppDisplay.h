@@ -29,6 +29,9 @@ public:
     int GetWidth() const override { return mDD.mPresentationRect.mWidth; }
     int GetHeight() const override { return mDD.mPresentationRect.mHeight; }
     bool Is3D() const override { return mDD.mIs3D; }
+    bool Is3DSupported() const override { return mDD.Is3DSupported(); }
+    bool Is3DRecommended() const override { return mDD.Is3DRecommended(); }
+    void SetVideoOnlyDraw(bool videoOnly) override { mDD.SetVideoOnlyDraw(videoOnly); }
     CriticalSection& GetLock() override { return mDD.GetLock(); }
 
     DDInterface& GetInterface() { return mDD; }

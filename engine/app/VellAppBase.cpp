@@ -1,5 +1,6 @@
 // The application object: construction, start-up, the two worker threads, the orderly stop and destruction.
 #include "engine/app/VellAppBase.h"
+#include "engine/foundation/ResourceManager.h"
 #include "engine/audio/MusicInterface.h"
 #include "engine/foundation/Common.h"
 #include "engine/foundation/MersenneTwister.h"
@@ -381,6 +382,13 @@ int VellAppBase::MsgBox(const std::string& text, const std::string& caption, uns
     const int answer = ShowMessageBox(mWindow ? mWindow->GetNativeWindow() : nullptr, text, caption, flags);
     EndPopup();
     return answer;
+}
+
+void VellAppBase::LoadResourceManifest() {
+    if (!mResourceManager->ParseResourcesFile("properties\\resources.xml")) {
+        PopupError(mResourceManager->GetErrorText());
+        RestoreAndExit(0);
+    }
 }
 
 void VellAppBase::PopupError(const std::string& text) {

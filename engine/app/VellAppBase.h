@@ -92,6 +92,9 @@ public:
     virtual void LoadInBackground() {}
     virtual void SaveSettings();
     virtual void LoadSettings();
+    // Reads "properties\resources.xml" into the resource manager; a manifest that cannot be read is reported and
+    // ends the program.
+    void LoadResourceManifest();
     virtual void PreWindowHook() {}
     virtual void BeginPopup();
     virtual void EndPopup();
@@ -208,6 +211,9 @@ public:
     bool RegistryWriteInteger(const std::string& valueName, int value);
     bool RegistryWriteBoolean(const std::string& valueName, bool value);
     bool RegistryRead(const std::string& valueName, std::uint32_t& type, std::vector<std::uint8_t>& data);
+    // The caller's buffer form: copies at most length bytes and gives back the value's full length.
+    bool RegistryReadValue(const std::string& valueName, std::uint32_t& type, std::uint8_t* data,
+                           std::uint32_t& length);
     bool RegistryReadInteger(const std::string& valueName, int& value);
     bool RegistryReadBoolean(const std::string& valueName, bool& value);
     void RegistryErase(const std::string& valueName);
@@ -227,6 +233,10 @@ public:
     void SetCursorImage(int kind, Image* image);
     void Set3DAcceleration(bool want3D, bool reinitialise);
     bool Is3DAccelerated() const override { return mDisplay && mDisplay->Is3D(); }
+    bool Is3DSupported() const { return mDisplay && mDisplay->Is3DSupported(); }
+    bool Is3DRecommended() const { return mDisplay && mDisplay->Is3DRecommended(); }
+    // Draws straight into the display surface instead of the off-screen copy.
+    void SetDrawToSecondary(bool on);
     int InitDisplay();
 
     // ----- what images need of the application
@@ -294,6 +304,7 @@ public:
     int mPreferredY = -1;
     bool mIsWindowed = true;
     bool mIsPhysWindowed = true;
+    bool mDrawToSecondary = false;
     bool mDisplayModeChanged = false;
     bool mForceFullscreen = false;
     bool mFellBackToWindowed = false;

@@ -2,6 +2,7 @@
 // handling of one queued message per main-loop pass.
 #include "engine/app/VellAppBase.h"
 #include "engine/app/DDAppDisplay.h"
+#include "engine/foundation/PerfTimer.h"
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -359,7 +360,13 @@ bool VellAppBase::DebugKeyDown(int key) {
     const bool ctrl = mWidgetManager->mKeyDown[VK_CONTROL];
     switch (key) {
     case VK_F2:
-        // Profiling runs belong to the section profiler; the time they take is not made up afterwards.
+        if (PerfIsProfiling()) {
+            PerfEndProfile();
+            MsgBox(PerfGetResults(), "Perf Results");
+        } else {
+            PerfBeginProfile();
+        }
+        // The time a run or its report took is not made up afterwards.
         ResetUpdateTimer();
         return false;
     case VK_F3:

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "engine/display/DDImage.h"
+#include "engine/foundation/Common.h"
 
 namespace Vell {
 
@@ -61,7 +62,7 @@ const char* DDInterface::ResultToString(int code) {
 
 bool DDInterface::CheckResult(SurfaceResult result, const char* step) {
     if (result >= 0) return false;
-    mErrorString = std::string(step) + ": " + SurfaceResultName(result);
+    mErrorString = std::string(step) + ": " + GetDirectXErrorString(result);
     return true;
 }
 
@@ -99,6 +100,8 @@ bool DDInterface::Choose3DByTest(void*) {
     if (!mApp->mTest3D && !mApp->m3DByDefault) return false;
     m3DTested = true;
     // This build has no 3-D renderer: the test can only answer that 3-D is not to be used.
+    m3DTestFailure = "No 3-D renderer.";
+    m3DTestWarning.clear();
     mIs3D = false;
     return true;
 }

@@ -55,6 +55,10 @@ public:
     SurfaceResult CreateSurface(const SurfaceSpec& spec, std::shared_ptr<Surface>& out);
     SurfaceResult ClearSurface(Surface* surface);
     bool Choose3DByTest(void* window);
+    // What the capability test found: supported when it recorded no failure, recommended when it recorded no
+    // warning either; both false before a test ran.
+    bool Is3DSupported() const { return m3DTested && m3DTestFailure.empty(); }
+    bool Is3DRecommended() const { return Is3DSupported() && m3DTestWarning.empty(); }
     void SetVideoOnlyDraw(bool videoOnly);
     DDImage* GetScreenImage() { return mScreenImage.get(); }
     void AddImage(DDImage* image);
@@ -116,6 +120,7 @@ public:
     std::unique_ptr<DDImage> mOldCursorAreaImage, mNewCursorAreaImage;
     std::string mErrorString;
     bool m3DTested = false;
+    std::string m3DTestFailure, m3DTestWarning;
 
 private:
     Rect CursorBox(int x, int y) const;

@@ -2,6 +2,7 @@
 // String, path, file and system helpers shared by the whole engine. Engine texts are narrow strings of
 // Windows-1252 bytes; wide strings serve only for displayed text.
 #include <cstdarg>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -69,6 +70,10 @@ private:
 bool IsWindows9x();
 bool IsVistaOrLater();
 bool IsSpecialOsVersion();
+
+// The symbolic name of a display, 3-D or sound device result code ("DDERR_SURFACELOST"); an unknown code gives its
+// value in lower-case hexadecimal.
+std::string GetDirectXErrorString(int32_t result);
 
 // Single-precision square root.
 float FloatSqrt(float value);

@@ -211,8 +211,10 @@ int Graphics::DrawWrappedText(const std::string& text, const Rect& rect, int lin
             lineStart = lineEnd;
         } else {
             const bool visible = baselineVisible();
-            lineWidth = DrawColouredText(text, rect.mX, rect.mY + offset, rect.mWidth, justification, visible,
-                                         lineStart, lastBreak - lineStart, oldColor);
+            DrawColouredText(text, rect.mX, rect.mY + offset, rect.mWidth, justification, visible, lineStart,
+                             lastBreak - lineStart, oldColor);
+            // Callers size boxes from the width the walk reached, the character that did not fit included.
+            lineWidth = running;
             lineStart = lastBreak + 1;
             if (text[lastBreak] != '\n')
                 while (lineStart < n && text[lineStart] == ' ')

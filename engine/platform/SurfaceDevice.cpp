@@ -8,27 +8,6 @@ namespace Vell {
 
 namespace {
 
-struct ResultName {
-    SurfaceResult result;
-    const char* name;
-};
-constexpr ResultName kResultNames[] = {
-    {DD_OK, "DD_OK"},
-    {DDERR_GENERIC, "DDERR_GENERIC"},
-    {DDERR_UNSUPPORTED, "DDERR_UNSUPPORTED"},
-    {DDERR_OUTOFMEMORY, "DDERR_OUTOFMEMORY"},
-    {DDERR_INVALIDPARAMS, "DDERR_INVALIDPARAMS"},
-    {DDERR_INVALIDPIXELFORMAT, "DDERR_INVALIDPIXELFORMAT"},
-    {DDERR_INVALIDRECT, "DDERR_INVALIDRECT"},
-    {DDERR_NOEXCLUSIVEMODE, "DDERR_NOEXCLUSIVEMODE"},
-    {DDERR_SURFACEBUSY, "DDERR_SURFACEBUSY"},
-    {DDERR_SURFACELOST, "DDERR_SURFACELOST"},
-    {DDERR_NOTFLIPPABLE, "DDERR_NOTFLIPPABLE"},
-    {DDERR_NOTLOCKED, "DDERR_NOTLOCKED"},
-    {DDERR_UNSUPPORTEDMODE, "DDERR_UNSUPPORTEDMODE"},
-    {DDERR_NODIRECTDRAWHW, "DDERR_NODIRECTDRAWHW"},
-};
-
 // Rows are padded beyond their pixels so that code which confuses width and pitch shows its fault in tests.
 int PitchFor(int width, int bytesPerPixel) { return ((width * bytesPerPixel + 15) & ~15) + 16; }
 
@@ -62,12 +41,6 @@ void WritePixel(uint8_t* p, int bytes, uint32_t value) {
 }
 
 } // namespace
-
-const char* SurfaceResultName(SurfaceResult result) {
-    for (const ResultName& r : kResultNames)
-        if (r.result == result) return r.name;
-    return "Unknown Error";
-}
 
 SurfaceFormat FormatForDepth(int bitsPerPixel) {
     switch (bitsPerPixel) {

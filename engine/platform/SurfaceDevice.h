@@ -28,10 +28,7 @@ inline constexpr SurfaceResult DDERR_SURFACELOST = int32_t(0x887601C2u);
 inline constexpr SurfaceResult DDERR_NOTFLIPPABLE = int32_t(0x88760246u);
 inline constexpr SurfaceResult DDERR_NOTLOCKED = int32_t(0x88760248u);
 inline constexpr SurfaceResult DDERR_UNSUPPORTEDMODE = int32_t(0x8876024Eu);
-inline constexpr SurfaceResult DDERR_NODIRECTDRAWHW = int32_t(0x88760040u);
-
-// The error's name ("DDERR_SURFACELOST"), "DD_OK", or "Unknown Error" for anything else.
-const char* SurfaceResultName(SurfaceResult result);
+inline constexpr SurfaceResult DDERR_NODIRECTDRAWHW = int32_t(0x88760233u);
 
 struct SurfaceFormat {
     int bitsPerPixel = 32;

@@ -11,7 +11,7 @@ namespace Vell {
 
 namespace {
 
-int RemainingBytes(const Buffer& in) { return std::max(0, (in.GetDataBitSize() - in.GetReadBitPos()) / 8); }
+int64_t RemainingBytes(const Buffer& in) { return std::max<int64_t>(0, (in.GetDataBitSize() - in.GetReadBitPos()) / 8); }
 
 bool Fail(std::string* error, const std::string& text) {
     if (error) *error = text;
@@ -101,7 +101,7 @@ void WriteOptions(Buffer& out, const GameOptions& options) {
 
 bool ReadOptions(Buffer& in, GameOptions& options, std::string* error) {
     if (RemainingBytes(in) != kOptionsFileSize)
-        return Fail(error, StrFormat("options file of %d bytes, not %d", RemainingBytes(in), kOptionsFileSize));
+        return Fail(error, StrFormat("options file of %d bytes, not %d", static_cast<int>(RemainingBytes(in)), kOptionsFileSize));
     options.mMusicVolume = VolumeFromHundredths(in.ReadInt32());
     options.mSfxVolume = VolumeFromHundredths(in.ReadInt32());
     options.mAmbientVolume = VolumeFromHundredths(in.ReadInt32());

@@ -135,6 +135,28 @@ TEST_F(AppServices, DisplayStartFailures) {
                 "Failed to initialize DirectDraw: RESULT_SURFACE_FAIL no surface");
 }
 
+TEST_F(AppServices, DrawingToSecondaryChangesTheDisplayOnlyOnAChange) {
+    const int marked = mHost->mMarkAllDirty;
+    mApp->SetDrawToSecondary(false); // already off: nothing happens
+    EXPECT_EQ(Display().mVideoOnlyDrawCalls, 0);
+    mApp->SetDrawToSecondary(true);
+    mApp->SetDrawToSecondary(true);
+    EXPECT_EQ(Display().mVideoOnlyDrawCalls, 1);
+    EXPECT_TRUE(Display().mVideoOnlyDraw);
+    EXPECT_EQ(mHost->mMarkAllDirty, marked + 1);
+    mApp->SetDrawToSecondary(false);
+    EXPECT_EQ(Display().mVideoOnlyDrawCalls, 2);
+    EXPECT_FALSE(Display().mVideoOnlyDraw);
+    // A display without a capability test answers no to both 3-D questions.
+    EXPECT_FALSE(mApp->Is3DSupported());
+    EXPECT_FALSE(mApp->Is3DRecommended());
+}
+
+TEST_F(AppServices, AMissingResourceManifestEndsTheProgramWithItsError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(mApp->LoadResourceManifest(), ::testing::ExitedWithCode(0), "resources.xml");
+}
+
 TEST_F(AppServices, AppendCrashDetails) {
     Advance(3723000);  // 1 h 2 min 3 s
     std::string details;

@@ -78,6 +78,27 @@ TEST_F(AppSettings, EngineSettingsRoundTrip) {
     EXPECT_FALSE(other.RegistryReadInteger("Test3D\\Is3D", value));
 }
 
+TEST_F(AppSettings, RegistryReadValueFillsTheCallersBuffer) {
+    mApp->mRegKey = "VellTest\\Game";
+    ASSERT_TRUE(mApp->RegistryWriteInteger("Level", 0x01020304));
+    std::uint32_t type = 0, length = 8;
+    std::uint8_t data[8] = {};
+    ASSERT_TRUE(mApp->RegistryReadValue("Level", type, data, length));
+    EXPECT_EQ(type, 4u); // a 32-bit number
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(data[0], 0x04);
+    EXPECT_EQ(data[3], 0x01);
+    // A short buffer gets what fits and learns the full length.
+    std::uint8_t two[2] = {};
+    length = 2;
+    ASSERT_TRUE(mApp->RegistryReadValue("Level", type, two, length));
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(two[0], 0x04);
+    EXPECT_EQ(two[1], 0x03);
+    length = 8;
+    EXPECT_FALSE(mApp->RegistryReadValue("Missing", type, data, length));
+}
+
 TEST_F(AppSettings, EmptyRegistryKeyKeepsTheDefaults) {
     TestApp other;
     other.SetConfigFolder((mFolder / "config").string());

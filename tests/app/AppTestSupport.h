@@ -84,7 +84,12 @@ public:
             std::this_thread::yield();
         }
     }
+    int MsgBox(const std::string& text, const std::string& caption, unsigned flags) override {
+        mMessages.emplace_back(text, caption);
+        return VellAppBase::MsgBox(text, caption, flags);
+    }
     static constexpr int kLoadingTasks = 200;
+    std::vector<std::pair<std::string, std::string>> mMessages; // text, caption
     std::atomic<int> mLoadCalls{0};
     int mFinishCalls = 0, mPreShutdownCalls = 0;
     std::thread::id mLoadThread, mFinishThread;

@@ -1,3 +1,4 @@
+#include "engine/foundation/PerfTimer.h"
 #include "AppTestSupport.h"
 
 using namespace VellTest;
@@ -144,6 +145,20 @@ TEST_F(WindowProc, DeveloperKeys) {
     HandleAll();
     EXPECT_FALSE(mApp->mShowOverlay);
     EXPECT_EQ(mHost->mKeys.back(), VK_F3);  // F3 answers false and reaches the widgets too
+}
+
+TEST_F(WindowProc, F2StartsAProfilingRunAndShowsItsReport) {
+    mApp->mDebugKeysEnabled = true;
+    Key(WM_KEYDOWN, VK_F2);
+    HandleAll();
+    EXPECT_TRUE(PerfIsProfiling());
+    { PerfScope scope("Board::Update"); }
+    Key(WM_KEYDOWN, VK_F2);
+    HandleAll();
+    EXPECT_FALSE(PerfIsProfiling());
+    ASSERT_EQ(mApp->mMessages.size(), 1u);
+    EXPECT_EQ(mApp->mMessages[0].second, "Perf Results");
+    EXPECT_NE(mApp->mMessages[0].first.find("Board::Update"), std::string::npos) << mApp->mMessages[0].first;
 }
 
 TEST_F(WindowProc, MinimisingMutesOnceAndRestoringUnmutes) {

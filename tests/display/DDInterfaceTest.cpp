@@ -100,15 +100,15 @@ TEST_F(DDInterfaceTest, FailingStepsGiveTheirResultCodes) {
         const char* error;
     };
     const Case cases[] = {
-        {SurfaceStep::Create, 0, true, RESULT_DD_CREATE_FAIL, "DirectDrawCreateEx: DDERR_GENERIC"},
-        {SurfaceStep::CreateSurface, 0, true, RESULT_SURFACE_FAIL, "CreateSurface Windowed Primary: DDERR_OUTOFMEMORY"},
+        {SurfaceStep::Create, 0, true, RESULT_DD_CREATE_FAIL, "DirectDrawCreateEx: DSERR_GENERIC"},
+        {SurfaceStep::CreateSurface, 0, true, RESULT_SURFACE_FAIL, "CreateSurface Windowed Primary: E_OUTOFMEMORY"},
         {SurfaceStep::CreateSurface, 1, true, RESULT_SURFACE_FAIL,
-         "CreateSurface Windowed DrawSurface: DDERR_OUTOFMEMORY"},
-        {SurfaceStep::CreateSurface, 3, true, RESULT_SURFACE_FAIL, "CreateSurface NewCursorArea: DDERR_OUTOFMEMORY"},
-        {SurfaceStep::Clipper, 0, true, RESULT_FAIL, "CreateClipper Windowed: DDERR_OUTOFMEMORY"},
+         "CreateSurface Windowed DrawSurface: E_OUTOFMEMORY"},
+        {SurfaceStep::CreateSurface, 3, true, RESULT_SURFACE_FAIL, "CreateSurface NewCursorArea: E_OUTOFMEMORY"},
+        {SurfaceStep::Clipper, 0, true, RESULT_FAIL, "CreateClipper Windowed: E_OUTOFMEMORY"},
         {SurfaceStep::CooperativeLevel, 0, false, RESULT_EXCLUSIVE_FAIL,
-         "SetCooperativeLevel FullScreen: DDERR_OUTOFMEMORY"},
-        {SurfaceStep::DisplayMode, 0, false, RESULT_DISPCHANGE_FAIL, "SetDisplayMode FullScreen: DDERR_OUTOFMEMORY"},
+         "SetCooperativeLevel FullScreen: E_OUTOFMEMORY"},
+        {SurfaceStep::DisplayMode, 0, false, RESULT_DISPCHANGE_FAIL, "SetDisplayMode FullScreen: E_OUTOFMEMORY"},
     };
     for (const Case& c : cases) {
         mDisplay.reset();
@@ -136,8 +136,31 @@ TEST_F(DDInterfaceTest, TheCapabilityTestRunsOncePerDisplay) {
     ASSERT_EQ(Start(32), RESULT_OK);
     EXPECT_TRUE(mDisplay->m3DTested);
     EXPECT_FALSE(mDisplay->mIs3D);
+    EXPECT_FALSE(mDisplay->Is3DSupported()); // this build's test records that it has no renderer
     EXPECT_FALSE(mDisplay->Choose3DByTest(nullptr));
     ASSERT_EQ(mDisplay->Init(nullptr, true), RESULT_OK);
+}
+
+TEST_F(DDInterfaceTest, ThreeDSupportFollowsTheTestsFailureAndWarning) {
+    const struct {
+        bool tested;
+        const char* failure;
+        const char* warning;
+        bool supported, recommended;
+    } cases[] = {
+        {false, "", "", false, false}, // no test, no answer
+        {true, "", "", true, true},
+        {true, "", "Slow card.", true, false},
+        {true, "Not enough video memory.", "", false, false},
+        {true, "Not enough video memory.", "Slow card.", false, false},
+    };
+    for (const auto& c : cases) {
+        mDisplay->m3DTested = c.tested;
+        mDisplay->m3DTestFailure = c.failure;
+        mDisplay->m3DTestWarning = c.warning;
+        EXPECT_EQ(mDisplay->Is3DSupported(), c.supported) << c.failure << "/" << c.warning;
+        EXPECT_EQ(mDisplay->Is3DRecommended(), c.recommended) << c.failure << "/" << c.warning;
+    }
 }
 
 TEST_F(DDInterfaceTest, ImagesRegisterWithTheDisplay) {

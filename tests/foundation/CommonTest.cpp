@@ -191,3 +191,32 @@ TEST(Misc, AppDataFolderFractionAndLock) {
     lock.Leave();
     lock.Leave();
 }
+
+TEST(Common, DirectXErrorNames) {
+    const struct {
+        uint32_t code;
+        const char* name;
+    } cases[] = {
+        // Codes several interfaces share keep one fixed name.
+        {0x80004005u, "DSERR_GENERIC"},
+        {0x80004002u, "DSERR_NOINTERFACE"},
+        {0x80004001u, "DDERR_UNSUPPORTED"},
+        {0x80040110u, "DSERR_NOAGGREGATION"},
+        {0x80070057u, "DDERR_INVALIDPARAMS"},
+        {0x8007000Eu, "E_OUTOFMEMORY"},
+        {0x800401F0u, "DDERR_NOTINITIALIZED"},
+        // One of each family, at the ends of their ranges.
+        {0x88760005u, "DDERR_ALREADYINITIALIZED"},
+        {0x887601C2u, "DDERR_SURFACELOST"},
+        {0x887602BBu, "DDERR_DEVICEDOESNTOWNSURFACE"},
+        {0x887602BCu, "D3DERR_BADMAJORVERSION"},
+        {0x88760836u, "D3DERR_NOTINBEGINSTATEBLOCK"},
+        {0x8878000Au, "DSERR_ALLOCATED"},
+        {0x887800AAu, "DSERR_UNINITIALIZED"},
+        // Anything else is its value in lower-case hexadecimal.
+        {0x887601C3u, "887601c3"},
+        {0u, "0"},
+        {0x88780000u, "88780000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GetDirectXErrorString(static_cast<int32_t>(c.code)), c.name) << c.name;
+}

@@ -423,9 +423,11 @@ TEST_F(TextTest, WrappedHeightsAndMeasuring) {
         int widest;
     } cases[] = {
         {"abc", 100, 12, 30},
-        {"abc\n", 100, 12 + 14, 30}, // a trailing newline adds one line spacing
-        {"aaa bbb cc", 50, 12 + 2 * 14, 30},
-        {"abcdefgh", 30, 12 + 2 * 14, 30},
+        // A trailing newline adds one line spacing; a line ended at a break counts the width the walk reached,
+        // which for a newline is the box width + 1 and otherwise includes the character that did not fit.
+        {"abc\n", 100, 12 + 14, 101},
+        {"aaa bbb cc", 50, 12 + 2 * 14, 60},
+        {"abcdefgh", 30, 12 + 2 * 14, 30}, // a word broken without a break keeps its drawn width
     };
     for (const auto& c : cases) {
         int widestDrawn = -1, widestMeasured = -1;

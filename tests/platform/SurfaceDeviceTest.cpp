@@ -164,7 +164,6 @@ TEST_F(SurfaceDeviceTest, InjectedFailuresHitTheChosenCall) {
     SurfaceResult r = DD_OK;
     EXPECT_FALSE(SurfaceDevice::Create(&r));
     EXPECT_EQ(r, DDERR_NODIRECTDRAWHW);
-    EXPECT_STREQ(SurfaceResultName(r), "DDERR_NODIRECTDRAWHW");
 }
 
 TEST_F(SurfaceDeviceTest, VideoMemoryBeyondFourGigabytesIsReported) {
