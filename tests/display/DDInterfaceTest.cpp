@@ -142,6 +142,7 @@ TEST_F(DDInterfaceTest, TheCapabilityTestRunsOncePerDisplay) {
 }
 
 TEST_F(DDInterfaceTest, ThreeDSupportFollowsTheTestsFailureAndWarning) {
+    ASSERT_EQ(Start(32), RESULT_OK);
     const struct {
         bool tested;
         const char* failure;
