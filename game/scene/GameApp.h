@@ -3,6 +3,7 @@
 // and the current player's save set, builds every game widget once, owns the stack of up to 32 scenes and answers
 // what the scenes ask of the program (QuestHost).
 #include "engine/app/VellAppBase.h"
+#include "game/scene/GameConfig.h"
 #include "game/scene/QuestObject.h"
 #include "game/script/QuestHost.h"
 #include <array>
@@ -65,13 +66,26 @@ public:
     Quest* GetCurrentQuest() const { return mCurrentQuest; }
 
     // ----- configuration and profiles
+    // Reads both configuration files (plain or scrambled twin, unscrambled in memory), then the player list and
+    // the current player's save. False, with the shutdown flag set and the error shown, when a file is missing or
+    // malformed.
     bool LoadConfig();
-    void ExtractConfigData();
-    void ExtractLocalData();
+    // Take the values from mConfigParser; false when the parser stopped on an error.
+    bool ExtractConfigData();
+    bool ExtractLocalData();
+    // Reads "players.lst" and decides the current player; a first run takes the default name and saves.
+    void LoadPlayers();
     void LoadProfile();
-    void SaveProfile();
+    // Writes the save, then (only when that worked) the player list; each write replaces its file whole. False when
+    // either write failed; true also while saving is forbidden (nothing is written).
+    bool SaveProfile();
     void ResetProfile();
     std::string ProfileFolderName() const;
+    // "players/<folder>/save.dat" of the current player, in the application-data folder.
+    std::string SaveFilePath() const;
+    std::string AppDataPath(const std::string& name) const;
+    void SaveSettings() override;
+    void LoadSettings() override;
     virtual void SetAmbientVolume(double volume);
     void GetMousePosition(int& x, int& y);
     void CreateScaledCursors();
@@ -132,7 +146,9 @@ public:
     Cover* mCover = nullptr;
     c_Spot* mSpot = nullptr;
     double mAmbientVolume = 0.85;
-    // configuration values (the configuration reader fills them)
+    // configuration values (the configuration reader fills them); mConfig holds all of them, the members below
+    // the ones the script reads by name
+    GameConfig mConfig;
     std::string mEntryScene;       // "Common/Entry"
     std::string mLocalScript;      // "Common/Local"
     std::string mDefaultPlayer;

@@ -39,6 +39,19 @@ bool ReadStringCount(Buffer& in, int& count, std::string* error) {
     return true;
 }
 
+// A count and that many strings, each handed to take as it is read.
+template <typename Take>
+bool ReadStrings(Buffer& in, std::string* error, Take take) {
+    int count = 0;
+    if (!ReadStringCount(in, count, error)) return false;
+    for (int i = 0; i < count; ++i) {
+        std::string name;
+        if (!ReadStoredString(in, name, error)) return false;
+        take(std::move(name));
+    }
+    return true;
+}
+
 int Hundredths(double volume) {
     // Not-a-number fails both comparisons and is stored as silence.
     if (!(volume > 0)) return 0;
@@ -59,14 +72,7 @@ void WritePlayerList(Buffer& out, const std::string& current, const std::vector<
 bool ReadPlayerList(Buffer& in, std::string& current, std::vector<std::string>& players, std::string* error) {
     players.clear();
     if (!ReadStoredString(in, current, error)) return false;
-    int count = 0;
-    if (!ReadStringCount(in, count, error)) return false;
-    for (int i = 0; i < count; ++i) {
-        std::string name;
-        if (!ReadStoredString(in, name, error)) return false;
-        players.push_back(std::move(name));
-    }
-    return true;
+    return ReadStrings(in, error, [&](std::string name) { players.push_back(std::move(name)); });
 }
 
 void WriteSaveSet(Buffer& out, const std::set<std::string>& saveSet) {
@@ -76,14 +82,7 @@ void WriteSaveSet(Buffer& out, const std::set<std::string>& saveSet) {
 
 bool ReadSaveSet(Buffer& in, std::set<std::string>& saveSet, std::string* error) {
     saveSet.clear();
-    int count = 0;
-    if (!ReadStringCount(in, count, error)) return false;
-    for (int i = 0; i < count; ++i) {
-        std::string name;
-        if (!ReadStoredString(in, name, error)) return false;
-        saveSet.insert(std::move(name));
-    }
-    return true;
+    return ReadStrings(in, error, [&](std::string name) { saveSet.insert(std::move(name)); });
 }
 
 void WriteOptions(Buffer& out, const GameOptions& options) {

@@ -41,6 +41,7 @@
 namespace Vell {
 
 class GameApp;
+class MemoryImage;
 class SoundInstance;
 class WInput;
 class c_MgLogicBase;
@@ -252,6 +253,10 @@ public:
     void SliceObject(int object, int rows, int columns);
     QuestImage* LoadImage(const std::string& path, bool textureHint);
     QuestImage* LoadPrivateImage(const std::string& path, bool textureHint);
+    // Appends an image the scene made itself (sliced pieces); null, with the table-full report, when it is full.
+    QuestImage* AddImageEntry(std::unique_ptr<Image> image, const std::string& name);
+    // A new image holding part of another, on the display when there is an application.
+    std::unique_ptr<MemoryImage> CopyImagePart(Image* source, const Rect& rect);
     void PostGroupStates(int group);
     void PostStateMessage(const std::string& objectName, const std::string& property, double value,
                           bool hasReference, double reference);
@@ -400,6 +405,7 @@ inline bool IsScriptSeparator(char c) {
     return u <= 0x20 || c == ',' || c == ';' || c == '|' || c == '"';
 }
 double Clamp(double value, double lo, double hi);
+float ClampFloat(float value, float lo, float hi);
 int RoundToInt(double value);  // ties to even
 // Truncation toward zero; NaN and values outside the int range give INT_MIN, as the expression language's "//".
 int TruncToInt(double value);
