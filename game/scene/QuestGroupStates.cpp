@@ -1,19 +1,8 @@
-// The names a scene posts to describe an object's state: a property against a reference, and a group's
-// visibility and readiness.
-#include "engine/foundation/Common.h"
+// The names a group object posts to describe its members: any or all of them visible, any or all ready.
 #include "game/script/Quest.h"
+#include <algorithm>
 
 namespace Vell {
-
-void Quest::PostStateMessage(const std::string& objectName, const std::string& property, double value,
-                             bool hasReference, double reference) {
-    if (hasReference) {
-        const char relation = value > reference ? '>' : (value < reference ? '<' : '=');
-        Post(StrFormat("%s_%s%c%.2f", objectName.c_str(), property.c_str(), relation, reference));
-    } else {
-        Post(StrFormat("%s_%s=%.f", objectName.c_str(), property.c_str(), value));
-    }
-}
 
 void Quest::PostGroupStates(int group) {
     if (group < 0 || group >= mObjectCount) return;
