@@ -33,14 +33,9 @@ Quest::~Quest() {
 }
 
 void Quest::ResetScene() {
+    ResetRuntimeState();
     mTeSk->Reset(this);
     mInventoryShown = true;
-}
-
-void QuestSound::Clear() {
-    const int id = mId;
-    *this = QuestSound();
-    mId = id;
 }
 
 void QuestCounter::SetValue(double value) {

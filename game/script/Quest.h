@@ -27,10 +27,12 @@
 #include "engine/graphics/Image.h"
 #include "engine/widgets/ListListener.h"
 #include "engine/widgets/Widget.h"
+#include "game/scene/AmbientIni.h"
 #include "game/scene/QuestObject.h"
 #include "game/script/QuestHost.h"
 #include "game/script/TeSk.h"
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -40,8 +42,13 @@
 
 namespace Vell {
 
+class Font;
 class GameApp;
+class Graphics;
 class MemoryImage;
+class SoundManager;
+class WidgetManager;
+struct GameConfig;
 class SoundInstance;
 class WInput;
 class c_MgLogicBase;
@@ -67,7 +74,21 @@ struct QuestSound {
     SoundInstance* mInstance = nullptr;
     bool mLimitPlayTime = false;
     float mPlayTime = 0;
-    // Everything but the id.
+    // The ambient scheduler's state (mScheduled: the record is active; mStartDelay: the delay countdown, -1 once
+    // started; mPlayTime with mLimitPlayTime: the play-time countdown).
+    RangeList mVolumeList{{1, 1}};
+    RangeList mPanList{{0, 0}};
+    RangeList mPauseList{{-1, -1}};
+    RangeList mDelayList{{0, 0}};
+    RangeList mPlayTimeList{{-1, -1}};
+    float mFade = 0;
+    float mPauseCountdown = -1;
+    bool mPauseRunning = false;
+    float mVolume = 1;
+    float mTargetVolume = 0;
+    float mFadeStep = 0;
+    int mGroup = 0;
+    // Back to a fresh record: everything but the id and the name; the delay and volume picked from the defaults.
     void Clear();
 };
 
@@ -277,6 +298,43 @@ public:
     void UpdateTransformations(QuestObject& object, double step);
     void UpdateHover();
 
+    // ===== scene runtime: update, motion, drawing, input, ambient sounds (game/scene/Quest*.cpp)
+    void UpdateF(float step) override;
+    void Draw(Graphics* g) override;
+    void AddedToManager(WidgetManager* manager) override;
+    void RemovedFromManager(WidgetManager* manager) override;
+    void MouseDown(int x, int y, int button, int clickCount) override;
+    void MouseUp(int x, int y, int button, int clickCount) override;
+    void MouseMove(int x, int y) override;
+    void MouseDrag(int x, int y) override;
+    void KeyChar(char c) override;
+    void KeyDown(int key) override;
+    void KeyUp(int key) override;
+    // The runtime share of ResetScene: clocks, counters, hover, cursor, lock, delayed statements, sounds.
+    void ResetRuntimeState();
+    void ResetHoverState();
+    void RemoveTimer(int index);
+    // One object's return to its inventory slot.
+    void UpdateObjectMotion(QuestObject& object);
+    void UpdateHover(int x, int y);
+    bool OutsideLockZone(int x, int y) const;
+    bool HitTestObject(int index, int x, int y, int excluded);
+    bool HitTestPixel(const QuestObject& object, int x, int y);
+    void HandleOver(int x, int y);
+    bool HandleClick(int x, int y, int button);
+    void HandleDrop(int x, int y, int button);
+    void WarpCursor(int x, int y);
+    void DrawObject(Graphics* g, QuestObject& object);
+    void DrawObjectImage(Graphics* g, QuestObject& object, float dx, float dy);
+    void DrawObjectParticles(Graphics* g, QuestObject& object);
+    void DrawText(Graphics* g, int index);
+    void DrawTextBox(Graphics* g, int index);
+    void DrawHint(Graphics* g);
+    void ResumeAllSounds();
+    void ClearAmbients();
+    // The game's tunable values: the application's, else those given to the scene, else the validated defaults.
+    const GameConfig& Config() const;
+
     // ===== members
     GameApp* mApp = nullptr;
     QuestHost* mHost = nullptr;
@@ -371,6 +429,41 @@ public:
     std::unique_ptr<TeSk> mTeSk;
     c_MgLogicBase* mLogicGame = nullptr;  // owned
     WInput* mInput = nullptr;             // owned
+
+    // --- scene runtime state (update, input, drawing, sounds)
+    const GameConfig* mConfig = nullptr;  // the values a scene without application reads; null: defaults
+    bool mSceneReady = false;              // "scene_is_ready" was posted since the last reset
+    bool mStepOnce = false;                // one update may run while the application is muted
+    std::uint32_t mSceneStartTick = 0;     // application clock at the reset, moved on by muted stretches
+    std::uint32_t mPauseStartTick = 0;     // 0: not paused
+    double mCursorFrame = 0;
+    bool mCursorAnimating = false;
+    bool mHideCursor = false;
+    int mCursorKind = -1;
+    int mWantedCursorKind = -1;
+    float mLastStep = 0;
+    std::array<bool, 3> mButtonPressed{};  // 0 left, 1 right, 2 middle; cleared at the end of each update
+    std::array<bool, 3> mButtonDown{};
+    int mPickedObject = -1;
+    std::string mLabelText;
+    double mLabelDelay = 0;
+    double mLabelTime = 0;
+    bool mLabelOnRight = true;
+    int mHoveredInvObject = -1;
+    int mHoveredSlot = -2;
+    int mLeftNeighbourSlot = -2;
+    int mRightNeighbourSlot = -2;
+    bool mFirstDraw = true;
+    std::array<double, kInvSlots> mOwnSlotShift{};  // the slot shifts of a scene without application
+    bool mSoundsStopping = false;
+    bool mSoundsPaused = false;
+    SoundManager* mSoundManager = nullptr;  // null: the application's
+    // Resources the game hands over (null: that layer is not drawn): the hover label font, the animated cursor and
+    // the interface overlay.
+    Font* mLabelFont = nullptr;
+    Image* mCursorAnimImage = nullptr;
+    Image* mCandyImage = nullptr;
+    std::string mLabelShown;  // the typed-in part of the label, kept so that drawing it allocates nothing
 
     // --- compiled script
     std::string mScript;
