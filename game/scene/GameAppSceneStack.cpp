@@ -7,6 +7,8 @@ namespace Vell {
 
 void GameApp::DiscardQuest(Quest* quest) {
     if (!quest) return;
+    quest->StopAllSounds(false);
+    quest->UnloadScene();
     for (Quest*& slot : mQuests) {
         if (slot == quest) slot = nullptr;
         else if (slot && slot->mParentQuest == quest) slot->mParentQuest = nullptr;
@@ -41,6 +43,7 @@ int GameApp::OpenQuest(const std::string& sceneName) {
     quest->mSceneName = sceneName;
     if (!quest->LoadScene(previous, sceneName)) return -2;
     quest->Resize(0, 0, mWidth, mHeight);
+    if (previous) previous->PauseAllSounds();
     quest->SetVisible(true);
     if (manager) {
         manager->SetFocus(quest);
@@ -54,6 +57,7 @@ bool GameApp::ReturnToParentQuest() {
     Quest* parent = child ? child->mParentQuest : nullptr;
     if (!parent) return false;
     child->SetVisible(false);
+    child->PauseAllSounds();
     if (MusicInterface* music = GetMusicInterface()) {
         music->FadeOutAll(true, 0.004);
         music->FadeIn(parent->mMusicTrack, -1, 0.002, false);
@@ -61,6 +65,8 @@ bool GameApp::ReturnToParentQuest() {
     parent->mMouseX = child->mMouseX;
     parent->mMouseY = child->mMouseY;
     parent->SetVisible(true);
+    parent->ResumeAllSounds();
+    parent->ResetHoverState();
     mCurrentQuest = parent;
     mCurrentQuestIndex = parent->mStackIndex;
     if (WidgetManager* manager = GetWidgetManager()) manager->SetFocus(parent);
