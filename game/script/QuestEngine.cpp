@@ -40,7 +40,6 @@ void Quest::RunStatements(size_t position, bool stopAfterEndfe) {
                     mJumpTo = -1;
                     ReportError(StrFormat("More than %d jumps in one pass: a block end is missing or a loop never ends",
                                           kJumpBudget));
-                    mScript.clear();
                     return;
                 }
                 i = static_cast<size_t>(mJumpTo) + 1;

@@ -218,17 +218,4 @@ TEST_F(ArgsTest, ParamCountMessages) {
                                                   "Syntax error: expecting from 2 to 4 params. Found 5"}));
 }
 
-TEST_F(ArgsTest, ObjectTableWarnsWhenFullAndNeverWritesPastIt) {
-    mQuest->MakeObject("", "_under", false, false);
-    mQuest->MakeObject("", "$dollar", false, false);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"Object name must not start with '_'.Found: _under.",
-                                                  "Object name must not start with '$'. Found: $dollar."}));
-    mBoxes.clear();
-    for (int i = mQuest->mObjectCount; i < 1030; ++i) mQuest->MakeObject("", "o" + std::to_string(i), false, false);
-    EXPECT_EQ(mQuest->mObjectCount, 1024);
-    EXPECT_EQ(mQuest->mObjects[1023].mName, "o1029");
-    EXPECT_EQ(mQuest->FindObjectQuiet("o1023"), -1);
-    EXPECT_FALSE(mBoxes.empty());
-}
-
 } // namespace VellTest

@@ -138,3 +138,43 @@ TEST_F(EngineTest, DelayedStatementErrorsNameTheLineThatQueuedThem) {
 }
 
 } // namespace VellTest
+
+namespace VellTest {
+
+TEST_F(EngineTest, ExpressionsInsideWordsBecomeTwoDigitIntegers) {
+    LoadText("[$x_{1+1} {2 * 3}][$y_{15-3} a{7 / 2}b{-1}][{2}x $r_? v][let {n = 2}][{n}x $k_? v]");
+    mQuest->Process();
+    EXPECT_TRUE(mBoxes.empty());
+    const auto text = [&](const char* name) {
+        const int index = mQuest->FindStringQuiet(name);
+        return index < 0 ? std::string("<none>") : mQuest->mStrings[static_cast<size_t>(index)].mText;
+    };
+    EXPECT_EQ(text("$x_02"), "{2 3 * ; }");  // a whole expression stays for its command
+    EXPECT_EQ(text("$y_12"), "a03b-1");
+    EXPECT_EQ(text("$r_02"), "v");
+    EXPECT_EQ(text("$k_02"), "v");
+    EXPECT_EQ(text("$k_03"), "<none>");
+}
+
+TEST_F(EngineTest, ExpressionArgumentsAndConditions) {
+    mQuest->mTeSk->Evaluate(mQuest->mTeSk->Compile("v = 7 / 2"));
+    int i = 0;
+    mQuest->ArgToInt("{v}", i);
+    EXPECT_EQ(i, 3);
+    mQuest->ArgToInt("{0 v -}", i);  // words hold compiled text
+    EXPECT_EQ(i, -3);
+    double d = 0;
+    mQuest->ArgToDouble("{v}", d);
+    EXPECT_DOUBLE_EQ(d, 3.5);
+    bool b = false;
+    mQuest->ArgToBool("{v 3 >}", b);
+    EXPECT_TRUE(b);
+    mQuest->ArgToBool("{0.00001}", b);
+    EXPECT_FALSE(b);
+    EXPECT_TRUE(mQuest->EvalCondition("{v 3 >}"));
+    EXPECT_FALSE(mQuest->EvalCondition("{0.00001}"));
+    EXPECT_TRUE(mQuest->EvalCondition("not_{0}"));
+    EXPECT_TRUE(mBoxes.empty());
+}
+
+} // namespace VellTest

@@ -19,7 +19,7 @@ TEST_F(LoadTest, BracketAndBraceErrorsAreReportedAndTheLineIsStillCopied) {
     LoadText("[a [b]\n[x]]\n[open\n[f {1}} g]\n[h {2]");
     const std::string f = mFolder + "game.scr";
     EXPECT_EQ(mQuest->mScript, " [c_ln 1 " + f + "][a [b][c_ln 2 " + f + "][x][c_ln 3 " + f + "][open[c_ln 4 " + f +
-                                   "][f {1}} g][c_ln 5 " + f + "][h 2][c_ln 6 " + f + "]");
+                                   "][f {1 ; }} g][c_ln 5 " + f + "][h 2][c_ln 6 " + f + "]");
     const std::vector<std::string> expected = {
         "Error in '[] [' like expression in line 1: '[a [b]'",
         "Error in '[] ]' like expression in line 2: '[x]]'",
@@ -161,7 +161,7 @@ TEST_F(LoadTest, SceneLoadsItsFilesInOrderAndRunsEachOnce) {
     mQuest->mNotes.insert("stale");
     EXPECT_TRUE(mQuest->LoadScene(nullptr, mFolder));
     EXPECT_TRUE(mBoxes.empty());
-    EXPECT_EQ(mQuest->mStrings[static_cast<size_t>(mQuest->FindStringQuiet("$order"))].mText, "{local}");
+    EXPECT_EQ(mQuest->mStrings[static_cast<size_t>(mQuest->FindStringQuiet("$order"))].mText, "{local ; }");
     EXPECT_GE(mQuest->FindStringQuiet("$init"), 1);
     EXPECT_EQ(mQuest->mScript.find("[$order game]") != std::string::npos, true);
     EXPECT_TRUE(mQuest->mNotes.empty());
