@@ -480,6 +480,7 @@ public:
     int mStatementStart = 0;
     int mJumpTo = -1;
     int mJumpsThisPass = 0;
+    int mJumpBudget = kJumpBudget;
     int mRunnerStart = -1;  // start of the statement a runner hands to Execute; -1 for nested and other calls
     std::vector<int> mReturnStack;
     std::string mQuestion;
