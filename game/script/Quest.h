@@ -18,7 +18,9 @@
 //   game/script/QuestCommands.h/.cpp the keyword table (see there how a command family plugs in)
 //   game/script/QuestCmd*.cpp        one command family per file
 //   game/script/QuestStep.cpp        the script's share of a scene update (clock, waits, timers, delayed, pass)
-//   game/scene/QuestTables.cpp       construction, destruction, objects, images and texts tables
+//   game/script/SceneRun.cpp         a headless run of a scene folder with its transcript (the scriptrun tool)
+//   game/scene/QuestTables.cpp       construction, destruction and the small records
+//   game/scene/QuestObjects.cpp, QuestImages.cpp   making objects, the image table
 //   game/scene/...                   update, motion, drawing, input, collisions, ambient sounds (scene runtime)
 //
 // The interpreter never needs a window or a GameApp: everything it asks of the program goes through mHost
