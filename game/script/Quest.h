@@ -463,6 +463,7 @@ public:
     Font* mLabelFont = nullptr;
     Image* mCursorAnimImage = nullptr;
     Image* mCandyImage = nullptr;
+    std::vector<std::string> mCarriedMessages;  // posted after the script pass: kept for the next update's pass
     std::string mLabelShown;  // the typed-in part of the label, kept so that drawing it allocates nothing
 
     // --- compiled script
