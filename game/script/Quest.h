@@ -18,7 +18,9 @@
 //   game/script/QuestCommands.h/.cpp the keyword table (see there how a command family plugs in)
 //   game/script/QuestCmd*.cpp        one command family per file
 //   game/script/QuestStep.cpp        the script's share of a scene update (clock, waits, timers, delayed, pass)
-//   game/scene/QuestTables.cpp       construction, destruction, objects, images and texts tables
+//   game/script/SceneRun.cpp         a headless run of a scene folder with its transcript (the scriptrun tool)
+//   game/scene/QuestTables.cpp       construction, destruction and the small records
+//   game/scene/QuestObjects.cpp, QuestImages.cpp   making objects, the image table
 //   game/scene/...                   update, motion, drawing, input, collisions, ambient sounds (scene runtime)
 //
 // The interpreter never needs a window or a GameApp: everything it asks of the program goes through mHost
@@ -485,6 +487,7 @@ public:
     int mStatementStart = 0;
     int mJumpTo = -1;
     int mJumpsThisPass = 0;
+    int mJumpBudget = kJumpBudget;
     int mRunnerStart = -1;  // start of the statement a runner hands to Execute; -1 for nested and other calls
     std::vector<int> mReturnStack;
     std::string mQuestion;

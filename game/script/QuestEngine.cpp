@@ -4,6 +4,9 @@
 #include "engine/foundation/PerfTimer.h"
 #include "game/script/Quest.h"
 #include "game/script/QuestCommands.h"
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace Vell {
 
@@ -24,10 +27,19 @@ void Quest::RunStatements(size_t position, bool stopAfterEndfe) {
     std::string statement;
     size_t i = position;
     while (i < mScript.size()) {
-        const char c = mScript[i];
-        if (c == '[') {
-            mStatementStart = static_cast<int>(i) + 1;
-        } else if (c == ']' && mStatementStart >= 0 && static_cast<size_t>(mStatementStart) <= i) {
+        // The next ']' ends a statement that begins after the last '[' before it.
+        const char* data = mScript.data();
+        const void* found = std::memchr(data + i, ']', mScript.size() - i);
+        if (!found) return;
+        const size_t close = static_cast<size_t>(static_cast<const char*>(found) - data);
+        for (size_t k = close; k > i; --k) {
+            if (data[k - 1] == '[') {
+                mStatementStart = static_cast<int>(k);
+                break;
+            }
+        }
+        i = close;
+        if (mStatementStart >= 0 && static_cast<size_t>(mStatementStart) <= i) {
             statement.assign(mScript, static_cast<size_t>(mStatementStart), i - static_cast<size_t>(mStatementStart));
             mRunnerStart = mStatementStart;
             const bool goOn = Execute(statement);
@@ -36,10 +48,10 @@ void Quest::RunStatements(size_t position, bool stopAfterEndfe) {
             if (!goOn || mScript.empty() || generation != mScriptGeneration) return;
             if (stopAfterEndfe && statement == "endfe") return;
             if (mJumpTo >= 0) {
-                if (++mJumpsThisPass > kJumpBudget) {
+                if (++mJumpsThisPass > mJumpBudget) {
                     mJumpTo = -1;
                     ReportError(StrFormat("More than %d jumps in one pass: a block end is missing or a loop never ends",
-                                          kJumpBudget));
+                                          mJumpBudget));
                     return;
                 }
                 i = static_cast<size_t>(mJumpTo) + 1;
@@ -57,18 +69,44 @@ bool Quest::Execute(const std::string& statement) {
     mRunnerStart = -1;
     mItUsed = false;
 
-    // Tokenizer.
+    // Tokenizer. Runs of ordinary characters are copied whole; only the characters below need a look.
+    enum : uint8_t { kPlain, kSeparator, kQuote, kOpen, kClose, kBackquote, kQuestion };
+    static const std::array<uint8_t, 256> kClass = [] {
+        std::array<uint8_t, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            if (IsScriptSeparator(static_cast<char>(c))) table[static_cast<size_t>(c)] = kSeparator;
+        table['"'] = kQuote;
+        table['{'] = kOpen;
+        table['}'] = kClose;
+        table['`'] = kBackquote;
+        table['?'] = kQuestion;
+        return table;
+    }();
     int count = 1;
     mWords[0].clear();
     std::string* word = &mWords[0];
     bool quoted = false;
     int depth = 0;
     bool between = false;
-    for (const char c : statement) {
-        if (c == '"') quoted = !quoted;
-        else if (c == '{') ++depth;
-        else if (c == '}') --depth;
-        if (IsScriptSeparator(c) && !quoted && depth == 0) {
+    bool braces = false;
+    const char* text = statement.data();
+    const size_t length = statement.size();
+    for (size_t i = 0; i < length;) {
+        const char c = text[i];
+        const uint8_t kind = kClass[static_cast<unsigned char>(c)];
+        if (kind == kPlain) {
+            size_t end = i + 1;
+            while (end < length && kClass[static_cast<unsigned char>(text[end])] == kPlain) ++end;
+            word->append(text + i, end - i);
+            between = false;
+            i = end;
+            continue;
+        }
+        ++i;
+        if (kind == kQuote) quoted = !quoted;
+        else if (kind == kOpen) ++depth, braces = true;
+        else if (kind == kClose) --depth;
+        if ((kind == kSeparator || kind == kQuote) && !quoted && depth == 0) {
             if (!between) {
                 if (count == kMaxWords) {
                     ReportError(StrFormat("Too many words in one statement (more than %d)", kMaxWords));
@@ -81,11 +119,16 @@ bool Quest::Execute(const std::string& statement) {
             }
             continue;
         }
-        if (c == '"') continue;  // an opening quote: neither copied nor a word of its own
+        if (kind == kQuote) continue;  // an opening quote: neither copied nor a word of its own
         between = false;
-        if (c == '`') *word += '\n';
-        else if (c == '?' && !(count > 1 && mWords[0] == "expect")) *word += mQuestion;
-        else *word += c;
+        if (kind == kBackquote) {
+            *word += '\n';
+        } else if (kind == kQuestion && !(count > 1 && mWords[0] == "expect")) {
+            *word += mQuestion;
+            braces = braces || mQuestion.find('{') != std::string::npos;
+        } else {
+            *word += c;
+        }
     }
     mWordCount = count;
 
@@ -93,10 +136,10 @@ bool Quest::Execute(const std::string& statement) {
     const auto substitute = [this](std::string& w) {
         if (w.find('{') != std::string::npos && !(w.front() == '{' && w.back() == '}')) SubstituteBraces(w);
     };
-    substitute(mWords[0]);
+    if (braces) substitute(mWords[0]);
     const std::string& first = mWords[0];
     const bool repeatForm = !first.empty() && first[0] >= '0' && first[0] <= '9' && first.back() == 'x';
-    if (!repeatForm)
+    if (braces && !repeatForm)
         for (int k = 1; k < count; ++k) substitute(mWords[static_cast<size_t>(k)]);
 
     // Dispatch.
