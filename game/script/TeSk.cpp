@@ -18,6 +18,9 @@ namespace {
 constexpr double kPi = 3.1415927410125732;  // pi as a float holds it
 constexpr int kMaxCompileNesting = 64;
 constexpr int kMaxRunNesting = 256;
+// Operations that macro bodies may run within one evaluation: macros that use each other twice or more grow
+// exponentially with their nesting.
+constexpr long kMacroBudget = 100000;
 // Parsed forms kept before the caches start again from nothing.
 constexpr size_t kMaxPrograms = 8192;
 constexpr size_t kMaxSlots = 32768;
@@ -577,6 +580,7 @@ float TeSk::Evaluate(std::string_view text) {
     mStack[1] = 0;
     mStackTop = 1;
     mStopped = false;
+    mMacroBudget = kMacroBudget;
     const Program& program = ProgramFor(text);
     if (program.mHasQuestion) ReportError("Found undefined '?' in statement");
     ++mDepth;
@@ -587,7 +591,10 @@ float TeSk::Evaluate(std::string_view text) {
 
 void TeSk::Run(const std::vector<std::string>& tokens) {
     if (!mQuest) return;
-    if (mDepth == 0) mStopped = false;
+    if (mDepth == 0) {
+        mStopped = false;
+        mMacroBudget = kMacroBudget;
+    }
     Program program;
     BuildProgram(program, tokens);
     ++mDepth;
@@ -597,7 +604,10 @@ void TeSk::Run(const std::vector<std::string>& tokens) {
 
 void TeSk::ApplyToken(const std::string& token) {
     if (!mQuest) return;
-    if (mDepth == 0) mStopped = false;
+    if (mDepth == 0) {
+        mStopped = false;
+        mMacroBudget = kMacroBudget;
+    }
     const Op op = Classify(token);
     ++mDepth;
     Apply(op, token);
@@ -880,6 +890,8 @@ bool TeSk::ApplyName(NameSlot& slot) {
         }
         // A redefinition while the body runs replaces the slot's program, not the one under way.
         const std::shared_ptr<const Program> body = slot.mMacroProgram;
+        mMacroBudget -= static_cast<long>(body->mOps.size()) + 1;
+        if (mMacroBudget < 0) return Fail(StrFormat("Macro '%s' expands too often", slot.mName.c_str()));
         slot.mRunning = true;
         ++mDepth;
         const bool ok = RunProgram(*body);
