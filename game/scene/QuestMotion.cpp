@@ -147,11 +147,6 @@ int ImageHeightOf(const QuestObject& o) { return o.mImage ? o.mImage->GetHeight(
 
 } // namespace
 
-void QuestObject::Assign(const QuestObject& other) {
-    if (this != &other)
-        *this = other;
-}
-
 void QuestObject::UpdateBounds() {
     const double w = mWidth, h = mHeight;
     mCorners[0] = {mX, mY};

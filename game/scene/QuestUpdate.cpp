@@ -60,15 +60,15 @@ void Quest::UpdateF(float step) {
     if (mApp && mApp->IsMuted()) {
         if (mPauseStartTick == 0)
             mPauseStartTick = ClockMillis() | 1;
-        if (!mStepOnce)
+        if (!mLoaded)
             return;
-        mStepOnce = false;
+        mLoaded = false; // the first update after a load runs even so
     } else {
         if (mPauseStartTick != 0) {
             mSceneStartTick += ClockMillis() - mPauseStartTick;
             mPauseStartTick = 0;
         }
-        mStepOnce = false;
+        mLoaded = false;
     }
 
     mSceneTime += step;
