@@ -8,6 +8,7 @@
 #include "game/scene/GameProfile.h"
 #include "game/script/Quest.h"
 #include "game/script/QuestCommands.h"
+#include "game/script/ScriptWord.h"
 
 namespace Vell {
 
@@ -62,11 +63,13 @@ bool CmdSwitchTo(Quest& q) {
     if (fromChild) q.mLeftScene = true;
     ReportOpenResult(q, app.OpenQuest(folder));
     q.mNotes.clear();
+    q.HideMiniGames();
     return !fromChild;
 }
 
 bool CmdSwitch(Quest& q) {
     if (!q.CheckParamCount(q.mWordCount, 2, 2)) return true;
+    q.HideMiniGames();
     std::string folder;
     if (!SceneFolderFromWord(q, folder) || !q.mApp) return true;
     ReportOpenResult(q, q.mApp->OpenQuest(folder));
@@ -76,6 +79,7 @@ bool CmdSwitch(Quest& q) {
 bool CmdSwitchBack(Quest& q) {
     if (!q.CheckParamCount(q.mWordCount, 1, 1)) return true;
     q.mNotes.clear();
+    q.HideMiniGames();
     if (q.mApp && q.mApp->ReturnToParentQuest()) {
         q.mApp->mCurrentQuest->Post("switched_back");
         q.mLeftScene = true;
@@ -270,7 +274,7 @@ bool CmdDeletePlayer(Quest& q) {
 
 std::string StatementText(const Quest& q) {
     std::string text;
-    for (int k = 0; k < q.mWordCount; ++k) text += (k ? " " : "") + q.Word(k);
+    for (int k = 0; k < CountedWords(q); ++k) text += (k ? " " : "") + q.Word(k);
     return text;
 }
 
@@ -296,13 +300,15 @@ int RandomGroupMember(Quest& q) {
 }
 
 bool CmdReference(Quest& q) {
-    if (!q.CheckParamCount(q.mWordCount, 3, 4)) return true;
+    // Statements the program builds quote an object name with blanks, which leaves an empty last word.
+    const int count = CountedWords(q);
+    if (!q.CheckParamCount(count, 3, 4)) return true;
     const std::string name = q.Word(1);
     if (name.empty() || name[0] != '_') {
         q.ReportError(StrFormat("Reference name must start with '_'.Found: %s", name.c_str()));
         return true;
     }
-    const int target = q.mWordCount == 3 ? q.find_obj(q.Word(2)) : RandomGroupMember(q);
+    const int target = count == 3 ? q.find_obj(q.Word(2)) : RandomGroupMember(q);
     for (int k = 0; k < q.mReferenceCount; ++k) {
         if (q.mReferences[static_cast<size_t>(k)].mName == name) {
             q.mReferences[static_cast<size_t>(k)].mObject = target;

@@ -7,6 +7,7 @@
 #include "game/scene/GameApp.h"
 #include "game/scene/GameProfile.h"
 #include "game/script/Quest.h"
+#include "game/script/ScriptWord.h"
 #include "tests/scene/SceneTestSupport.h"
 #include <gtest/gtest.h>
 #include <filesystem>
@@ -273,9 +274,11 @@ TEST_F(SceneCommands, CoverAndUncoverSetTheOverlay) {
     Run("cover");
     EXPECT_FLOAT_EQ(mApp->mCover->mLevel, 0);
     EXPECT_FLOAT_EQ(mApp->mCover->mSpeed, 5.12f);
+    EXPECT_TRUE(Root()->EvalCondition("^uncovered"));
     Run("uncover 3");
     EXPECT_FLOAT_EQ(mApp->mCover->mLevel, 255);
     EXPECT_FLOAT_EQ(mApp->mCover->mSpeed, -3);
+    EXPECT_TRUE(Root()->EvalCondition("^covered"));
 }
 
 TEST_F(SceneCommands, GameCommands) {
@@ -321,6 +324,20 @@ TEST_F(SceneCommands, References) {
     Run("reference _g rnd_from_group group");
     const int picked = q.FindObjectQuiet("_g");
     EXPECT_TRUE(picked == box || picked == ball);
+}
+
+TEST_F(SceneCommands, BuiltStatementsKeepANameWithBlanksAsOneWord) {
+    Quest& q = *Root();
+    q.MakeObject("", "big box", false, false);
+    q.MakeObject("", "plain", false, false);
+    EXPECT_EQ(QuoteScriptWord("plain"), "plain");
+    EXPECT_EQ(QuoteScriptWord("big box"), "\"big box\"");
+    EXPECT_EQ(QuoteScriptWord("a;b"), "\"a;b\"");
+    Run("reference _r " + QuoteScriptWord("big box"));
+    EXPECT_EQ(q.FindObjectQuiet("_r"), q.FindObjectQuiet("big box"));
+    Run("reference _p " + QuoteScriptWord("plain"));
+    EXPECT_EQ(q.FindObjectQuiet("_p"), q.FindObjectQuiet("plain"));
+    EXPECT_TRUE(mBoxes.empty()) << mBoxes[0];
 }
 
 } // namespace
