@@ -43,6 +43,11 @@ TEST_F(DrawingTest, DrawingIntoASharedPictureGivesTheObjectItsOwnCopy) {
     EXPECT_TRUE(Near(Pixel(shared, 0, 0), kBlue)) << "the other object's picture is unchanged";
     Run("draw_on b with dot 1 1");
     EXPECT_EQ(mQuest->mImageCount, images + 1) << "an own picture is drawn into directly";
+    QuestObject& c = Make("c");
+    c.SetImage(shared);
+    Run("shade c");
+    EXPECT_EQ(Pixel(c.mImage, 0, 0), 0xFF000000u);
+    EXPECT_EQ(Pixel(shared, 0, 0), kBlue) << "a shade darkens only the object's own copy";
 }
 
 TEST_F(DrawingTest, ClearFromClearsAlphaInsideTheBitmapOnly) {
