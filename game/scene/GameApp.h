@@ -120,6 +120,13 @@ public:
     int LogicalWidth() override { return mWidth; }
     int LogicalHeight() override { return mHeight; }
     Font* GetFont(int index) override;
+    MusicInterface* Music() override;
+    ParticleSystemAPI* ParticleApi() override;
+    void PlayEffect(int soundId) override { PlaySoundEffect(soundId); }
+    void ChangeVolume(Volume which, double volume) override;
+    void ChangeCursorKind(int kind) override { SetCursorKind(kind); }
+    void ChangeCustomCursors(bool on) override { EnableCustomCursors(on); }
+    void ChangeScreenMode(bool windowed) override { SwitchScreenMode(windowed, true, false); }
 
     // ----- members, in declaration order
     XMLParser* mConfigParser = nullptr;

@@ -214,8 +214,12 @@ TEST_F(ButtonsTest, ShadeKeepsAlphaAndBlackensColour) {
     QuestObject& s = Object("s");
     s.SetImage(image.get());
     Run("shade s");
-    EXPECT_EQ(image->GetPixels()[0], 0x80000000u);
-    EXPECT_EQ(image->GetPixels()[1], 0xFF000000u);
+    // The object darkens its own copy of the picture; the picture it shared stays as it was.
+    auto* own = dynamic_cast<MemoryImage*>(s.mImage);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetPixels()[0], 0x80000000u);
+    EXPECT_EQ(own->GetPixels()[1], 0xFF000000u);
+    EXPECT_EQ(image->GetPixels()[1], 0xFF123456u);
 }
 
 TEST_F(ButtonsTest, ButtonImagesComeFromObjectsOrFiles) {
