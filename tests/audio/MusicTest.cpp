@@ -5,7 +5,10 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/SoundDevice.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace Vell::AudioTest {
@@ -283,6 +286,60 @@ TEST_F(Music, LoadingThreadAddsSongsWhileTheMainLoopUpdates) {
         mMusic->PlayMusic(i, 0, false);
         EXPECT_TRUE(mMusic->IsPlaying(i)) << i;
     }
+}
+
+} // namespace
+} // namespace Vell::AudioTest
+
+namespace Vell::AudioTest {
+namespace {
+
+uintmax_t FileBytes(const std::string& path) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : size;
+}
+
+// The whole path to a speaker: SDL's disk driver writes what the device plays to a file, and the tone is found there.
+TEST(MusicOnDiskDriver, ToneReachesTheOutputAtItsFrequencyAndLevel) {
+    ScratchFolder folder;
+    const std::string raw = folder.Path("out.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1); // write far faster than real time
+    folder.Write("tone.wav", SineWave(441.0, 0.5, 44100, 44100));
+    {
+        std::unique_ptr<SoundDevice> device = CreateSdlSoundDevice();
+        ASSERT_NE(device, nullptr);
+        std::string error;
+        auto music = StreamMusicInterface::Create(device.get(), error);
+        ASSERT_NE(music, nullptr) << error;
+        ASSERT_TRUE(music->LoadMusic(1, "tone.wav"));
+        music->PlayMusic(1, 0, false);
+        // Wait (bounded) until the file holds a second of output past the moment the song started.
+        const uintmax_t playedFrom = FileBytes(raw);
+        for (int i = 0; i < 2000 && FileBytes(raw) < playedFrom + 44100u * 4; ++i)
+            std::this_thread::yield(), std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        music.reset();
+    }
+    const std::vector<uint8_t> bytes = folder.Read("out.raw");
+    std::vector<int16_t> out(bytes.size() / 2);
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    size_t start = 0;
+    while (start < out.size() && out[start] == 0) ++start;
+    start &= ~size_t(1);
+    const size_t frames = 44100 / 2;
+    ASSERT_GE(out.size(), start + frames * 2) << "too little output";
+    double sum = 0;
+    int crossings = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        const int16_t left = out[start + 2 * i];
+        sum += double(left) * left;
+        if (i > 0 && out[start + 2 * (i - 1)] < 0 && left >= 0) ++crossings;
+        EXPECT_EQ(left, out[start + 2 * i + 1]) << "a centred song plays equally on both sides";
+    }
+    EXPECT_NEAR(crossings, 220, 2);
+    EXPECT_NEAR(std::sqrt(sum / frames) / 32768.0, 0.5 / std::sqrt(2), 0.01);
 }
 
 } // namespace
