@@ -294,6 +294,7 @@ VMA_EXPORT int VMA_Init(int /*device*/, uint32_t freq, uint32_t /*flags*/, void*
     std::lock_guard lock(lib.mMutex);
     if (freq < 8000 || freq > 192000) return 0;
     lib.mOutputRate = freq;
+    lib.mStreamVolume = lib.mMusicVolume = 100; // a fresh start does not inherit an earlier user's volumes
     return 1;
 }
 
