@@ -69,6 +69,14 @@ SharedImageHandle VellAppBase::GetSharedImage(const std::string& fileName, const
     return handle;
 }
 
+void VellAppBase::DropSharedImage(const std::string& fileName, const std::string& variant) {
+    std::lock_guard<CriticalSection> lock(ImageLock());
+    const auto entry = mSharedImages.find(std::make_pair(StringToUpper(fileName), StringToUpper(variant)));
+    if (entry == mSharedImages.end() || entry->second.mRefCount != 0) return;
+    delete entry->second.mImage;
+    mSharedImages.erase(entry);
+}
+
 void VellAppBase::CleanSharedImages() {
     std::lock_guard<CriticalSection> lock(ImageLock());
     if (!mSharedImagesPurge) return;

@@ -11,6 +11,10 @@ SharedImageHandle AppResourceHost::GetSharedImage(const std::string& path, const
     return mApp->GetSharedImage(path, variant, isNew);
 }
 
+void AppResourceHost::DropSharedImage(const std::string& path, const std::string& variant) {
+    mApp->DropSharedImage(path, variant);
+}
+
 std::unique_ptr<MemoryImage> AppResourceHost::LoadImage(const std::string& path) {
     return mApp->LoadImageFile(path, true);
 }

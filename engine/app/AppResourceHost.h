@@ -15,6 +15,7 @@ public:
     explicit AppResourceHost(VellAppBase* app) : mApp(app) {}
 
     SharedImageHandle GetSharedImage(const std::string& path, const std::string& variant, bool* isNew) override;
+    void DropSharedImage(const std::string& path, const std::string& variant) override;
     std::unique_ptr<MemoryImage> LoadImage(const std::string& path) override;
     bool Is3DAccelerated() const override;
     SoundManager* GetSoundManager() override;

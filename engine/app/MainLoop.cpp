@@ -68,7 +68,11 @@ bool VellAppBase::RunTimedStep(bool maySleep) {
     const bool refreshDriven = !DemoPlaying() && mSmoothUpdateMode && !mNothingDrawn && !mRefreshUnreliable &&
                                (!mIsPhysWindowed || (mWaitForVSync && !mSoftVSyncWait));
     if (mSpeedFactor <= 0) {
+        // Stopped time still pumps messages each pass (the window must stay closable), and rests a frame between.
+        mLoopState = 3;
         ProcessDeferredDeletes();
+        if (!maySleep) return false;
+        SleepFor(mFrameTime);
         return true;
     }
     double budget = mFrameTime / mSpeedFactor;

@@ -2,6 +2,7 @@
 #include "engine/app/VellAppBase.h"
 #include "engine/audio/MusicInterface.h"
 #include "engine/foundation/Common.h"
+#include "engine/foundation/MersenneTwister.h"
 #include "engine/foundation/PakInterface.h"
 #include "engine/audio/DSoundManager.h"
 #include "engine/audio/SoundManager.h"
@@ -168,6 +169,8 @@ void VellAppBase::InitializeApplication() {
         mSingleInstance = CreateSingleInstance();
         if (!mSingleInstance->Acquire(mProductName + "Mutex")) OnSecondInstance();
     }
+    mRandSeed = ClockMillis();
+    SeedRandom(mRandSeed);
     std::srand(ClockMillis());
 
     CreateCursors();
@@ -355,6 +358,17 @@ void VellAppBase::EndPopup() {
         mWidgetManager->ReleaseHeldButtons();
         if (mWindow) mWindow->SetCapture(false);
         mMouseCaptured = false;
+    }
+    // Keys and clicks that arrived while the box was up were meant for the box: they are dropped. Everything else
+    // waiting goes back in its order for the next pass of the loop.
+    if (mWindow) {
+        std::vector<WindowMessage> kept;
+        mWindow->PumpMessages([&kept](const WindowMessage& message) {
+            const bool input = (message.mMessage >= WM_KEYDOWN && message.mMessage <= WM_SYSCHAR) ||
+                               (message.mMessage >= WM_MOUSEMOVE && message.mMessage <= WM_MOUSEWHEEL);
+            if (!input) kept.push_back(message);
+        });
+        for (const WindowMessage& message : kept) mWindow->PostMessage(message);
     }
 }
 

@@ -104,6 +104,16 @@ public:
     virtual std::string GetProductVersion(const std::string& path);
     virtual void PrepareForCrash();
     virtual void AppendCrashDetails(std::string& out);
+    // Extra fields for the crash upload form, in the map's order; none in the base.
+    virtual void GetCrashFormFields(std::map<std::string, std::string>& fields) { (void)fields; }
+    // A file to attach to the crash report (a demo of the run); none in the base.
+    virtual std::string GetCrashDemoFilePath() { return std::string(); }
+    // A question a game may answer for its own tools; the base knows none.
+    virtual bool QueryHook(const std::string& query, std::string& answer) {
+        (void)query;
+        (void)answer;
+        return false;
+    }
     virtual void StopApplication();
     virtual void ParseCommandLine();
     virtual void SplitCommandLine(const std::string& text);
@@ -239,6 +249,9 @@ public:
     // or for a name starting with '!' gets an empty image that the caller draws; the record may hold no image.
     SharedImageHandle GetSharedImage(const std::string& fileName, const std::string& variant = std::string(),
                                      bool* isNew = nullptr);
+    // Deletes the record of one file name and variant at once when nobody refers to it, so that the next request
+    // loads the file again.
+    void DropSharedImage(const std::string& fileName, const std::string& variant = std::string());
     // Deletes the shared images nobody refers to any more (after every update, once a handle has let go).
     void CleanSharedImages();
     size_t GetSharedImageCount();
@@ -323,8 +336,9 @@ public:
     std::atomic<bool> mLoadingThreadCompleted{false};
     bool mLoadingCompletedHookRan = false;
     bool mLoadingThrottle = false;
-    int mNumLoadingThreadTasks = 0;
-    int mCompletedLoadingThreadTasks = 0;
+    // Counted by the loading thread, read by the loading screen on the main thread.
+    std::atomic<int> mNumLoadingThreadTasks{0};
+    std::atomic<int> mCompletedLoadingThreadTasks{0};
     std::atomic<bool> mCursorThreadRunning{false};
     std::atomic<bool> mStopRequested{false};
     bool mActive = true;
@@ -406,6 +420,9 @@ public:
     bool mRecordingDemo = false;
     std::string mDemoPrefix = "vellapp";
     std::string mDemoFileName = "vellapp.dmo";
+    // The run's random seed: taken from the tick count at start-up, written into a recorded demo and replaced by the
+    // recorded one when a demo plays back, so that the shared generator draws the same values again.
+    std::uint32_t mRandSeed = 0;
     int mDemoRecordLimit = 0;
     int mDemoPlayIndex = -1;
 

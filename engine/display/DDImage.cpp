@@ -255,6 +255,10 @@ uint32_t* DDImage::GetPixels() {
     bits[count] = kGuardWord;
     const NativeDisplay& d = *mDDInterface;
     auto channel = [](uint32_t p, int shift, int width) { return ((p >> shift) << (8 - width)) & 0xFF; };
+    // Keyed pixels are the clear ones: hit tests and collisions read them back as transparent.
+    const uint32_t keyMask = l.format.ColourBits();
+    const bool keyed = mSurface->HasColorKey();
+    const uint32_t key = mSurface->ColorKey() & keyMask;
     for (int y = 0; y < mHeight; ++y) {
         const uint8_t* row = l.bits + size_t(y) * size_t(l.pitch);
         uint32_t* out = bits.get() + size_t(y) * size_t(mWidth);
@@ -267,7 +271,8 @@ uint32_t* DDImage::GetPixels() {
             } else {
                 std::memcpy(&p, row + 4 * x, 4);
             }
-            out[x] = 0xFF000000u | channel(p, d.mRedShift, d.mRedBits) << 16 |
+            const uint32_t alpha = keyed && (p & keyMask) == key ? 0 : 0xFF000000u;
+            out[x] = alpha | channel(p, d.mRedShift, d.mRedBits) << 16 |
                      channel(p, d.mGreenShift, d.mGreenBits) << 8 | channel(p, d.mBlueShift, d.mBlueBits);
         }
     }

@@ -15,10 +15,10 @@ void Buffer::SetData(const void* bytes, int count) {
     count = std::max(count, 0);
     const auto* from = static_cast<const uint8_t*>(bytes);
     mData.assign(from, from + count);
-    mDataBitSize = count * 8;
+    mDataBitSize = int64_t{count} * 8;
 }
 
-void Buffer::GrowTo(int bitPos) {
+void Buffer::GrowTo(int64_t bitPos) {
     size_t bytes = (static_cast<size_t>(bitPos) + 7) / 8;
     if (mData.size() < bytes) mData.resize(bytes, 0);
     mWriteBitPos = bitPos;
@@ -29,7 +29,7 @@ void Buffer::WriteByte(uint8_t value) { WriteBits(value, 8); }
 
 void Buffer::WriteBits(int value, int bitCount) {
     if (bitCount <= 0) return;
-    const int start = mWriteBitPos;
+    const int64_t start = mWriteBitPos;
     GrowTo(start + bitCount);
     // Bits of the field past the int's 32 are zero; the bytes they land in are already zero.
     uint64_t bits = static_cast<uint32_t>(value);
@@ -60,8 +60,8 @@ void Buffer::WriteBytes(const void* bytes, int count) {
     const auto* from = static_cast<const uint8_t*>(bytes);
     if ((mWriteBitPos & 7) == 0 && count > 0) {
         // Aligned: one append instead of count single bytes; the layout is the same.
-        const int start = mWriteBitPos;
-        GrowTo(start + count * 8);
+        const int64_t start = mWriteBitPos;
+        GrowTo(start + int64_t{count} * 8);
         std::copy(from, from + count, mData.begin() + start / 8);
         return;
     }
@@ -69,7 +69,7 @@ void Buffer::WriteBytes(const void* bytes, int count) {
 }
 
 uint8_t Buffer::ReadByte() {
-    const int r = mReadBitPos;
+    const int64_t r = mReadBitPos;
     const size_t n = mData.size();
     // No whole byte left (at an unaligned position the partial last byte does not make one).
     if ((static_cast<size_t>(r) + 7) / 8 >= n) return 0;
@@ -87,6 +87,8 @@ int Buffer::ReadBits(int bitCount, bool signExtend) {
     const uint64_t totalBits = static_cast<uint64_t>(mData.size()) * 8;
     const uint64_t r = static_cast<uint64_t>(mReadBitPos);
     const int available = r >= totalBits ? 0 : static_cast<int>(std::min<uint64_t>(bitCount, totalBits - r));
+    // A SetData that shrank the data may have left the read position past its end: nothing is there to take.
+    if (available == 0) return 0;
     const int taken = std::min(available, 32);
     uint64_t gathered = 0;
     const size_t index = static_cast<size_t>(r / 8);
@@ -94,8 +96,8 @@ int Buffer::ReadBits(int bitCount, bool signExtend) {
     for (int j = 0; j * 8 < taken + shift; ++j) gathered |= static_cast<uint64_t>(mData[index + j]) << (8 * j);
     uint32_t value = static_cast<uint32_t>((gathered >> shift) & ((1ull << taken) - 1));
     mReadBitPos += available;
-    const int lastIndex = mReadBitPos - 1;
-    const int lastBit = available > 0 ? (mData[static_cast<size_t>(lastIndex) / 8] >> (lastIndex & 7)) & 1 : 0;
+    const int64_t lastIndex = mReadBitPos - 1;
+    const int lastBit = (mData[static_cast<size_t>(lastIndex) / 8] >> (lastIndex & 7)) & 1;
     if (signExtend && lastBit && bitCount < 32) value |= ~0u << bitCount;
     return static_cast<int>(value);
 }

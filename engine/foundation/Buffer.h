@@ -1,7 +1,7 @@
 #pragma once
 // A growable byte array addressed in bits. Fields are stored least significant bit first, integers low byte first,
 // strings as a 16-bit length and their bytes. Writing appends at the write position; reading has its own position
-// and never changes the data.
+// and never changes the data. Bit positions are 64-bit: a buffer of 256 MiB or more holds more bits than an int counts.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +20,7 @@ public:
     void RewindRead() { mReadBitPos = 0; }
     void SetData(const void* bytes, int count);
     const uint8_t* GetData() const { return mData.empty() ? nullptr : mData.data(); }
-    int GetByteSize() const { return (mDataBitSize + 7) / 8; }
+    int64_t GetByteSize() const { return (mDataBitSize + 7) / 8; }
     bool AtEnd() const { return mReadBitPos >= mDataBitSize; }
 
     void WriteByte(uint8_t value);
@@ -42,17 +42,17 @@ public:
     std::string ReadLine();
     void ReadBytes(void* bytes, int count);
 
-    int GetDataBitSize() const { return mDataBitSize; }
-    int GetReadBitPos() const { return mReadBitPos; }
-    int GetWriteBitPos() const { return mWriteBitPos; }
+    int64_t GetDataBitSize() const { return mDataBitSize; }
+    int64_t GetReadBitPos() const { return mReadBitPos; }
+    int64_t GetWriteBitPos() const { return mWriteBitPos; }
 
 private:
-    void GrowTo(int bitPos);
+    void GrowTo(int64_t bitPos);
 
     std::vector<uint8_t> mData;
-    int mDataBitSize = 0;
-    int mReadBitPos = 0;
-    int mWriteBitPos = 0;
+    int64_t mDataBitSize = 0;
+    int64_t mReadBitPos = 0;
+    int64_t mWriteBitPos = 0;
 };
 
 } // namespace Vell

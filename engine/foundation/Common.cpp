@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -25,11 +27,21 @@ std::basic_string<Char> DecodeEntities(std::basic_string_view<Char> text) {
     static const Entity kEntities[] = {
         {"lt", '<'}, {"amp", '&'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", ' '}, {"cr", '\n'},
     };
+    constexpr size_t npos = std::basic_string_view<Char>::npos;
     std::basic_string<Char> out;
     out.reserve(text.size());
+    // The next ';' is searched for only once the previous one is behind: a long run of '&' without any ';' (or
+    // with one far away) costs one scan, not one per '&'. Once none is left, none is left for later positions.
+    size_t semicolon = 0;
+    bool searched = false;
     for (size_t i = 0; i < text.size(); ++i) {
-        size_t end = text[i] == Char('&') ? text.find(Char(';'), i + 1) : std::basic_string_view<Char>::npos;
-        if (end == std::basic_string_view<Char>::npos) {
+        size_t end = npos;
+        if (text[i] == Char('&')) {
+            if (!searched || (semicolon != npos && semicolon <= i)) semicolon = text.find(Char(';'), i + 1);
+            searched = true;
+            end = semicolon;
+        }
+        if (end == npos) {
             out += text[i];
             continue;
         }
@@ -314,16 +326,21 @@ bool IsWindows9x() { return false; }
 bool IsVistaOrLater() { return true; }
 bool IsSpecialOsVersion() { return false; }
 
+float FloatSqrt(float value) { return std::sqrt(value); }
+
 void Fraction::Set(int numerator, int denominator) {
-    int a = numerator, b = denominator;
+    // Wide arithmetic: INT_MIN % -1 and INT_MIN / -1 overflow an int.
+    int64_t a = numerator, b = denominator;
     while (b != 0) {
-        int t = a % b;
+        const int64_t t = a % b;
         a = b;
         b = t;
     }
     if (a == 0) a = 1; // 0/0 has no divisor; keep it as given
-    mNumerator = numerator / a;
-    mDenominator = denominator / a;
+    // A negative divisor would turn INT_MIN into 2^31: the same fraction then keeps the signs as given.
+    if (a < 0 && (numerator / a > INT_MAX || denominator / a > INT_MAX)) a = -a;
+    mNumerator = static_cast<int>(numerator / a);
+    mDenominator = static_cast<int>(denominator / a);
 }
 
 } // namespace Vell

@@ -70,6 +70,9 @@ bool IsWindows9x();
 bool IsVistaOrLater();
 bool IsSpecialOsVersion();
 
+// Single-precision square root.
+float FloatSqrt(float value);
+
 // A ratio kept reduced by its greatest common divisor.
 struct Fraction {
     int mNumerator = 1;

@@ -210,7 +210,7 @@ PakFile* PakInterface::Open(const char* name, const char* mode) {
         auto it = mRecords.find(NormalizePakPath(name));
         if (it != mRecords.end()) return new PakFile{&it->second, 0, nullptr};
     }
-    FILE* fp = std::fopen(FileSystem::ResolvePath(name).c_str(), mode);
+    FILE* fp = FileSystem::OpenFile(name, mode);
     if (!fp) return nullptr;
     return new PakFile{nullptr, 0, fp};
 }

@@ -224,8 +224,15 @@ bool ResourceManager::ParseImageResource(XMLElement* element) {
     if (Has(e, "alphacolor")) res->mAlphaColor = LeadingHex(Attr(e, "alphacolor"));
     if (Has(e, "rows")) res->mRows = LeadingInt(Attr(e, "rows"));
     if (Has(e, "cols")) res->mCols = LeadingInt(Attr(e, "cols"));
-    // The loader divides the image by the grid; a grid without cels is the manifest's error, not the loader's.
-    if (res->mRows < 1 || res->mCols < 1) return Fail("Invalid rows or cols.");
+    // The loader divides the image by the grid; a grid without cels is the manifest's error, and the record goes:
+    // a group load must not come upon it.
+    if (res->mRows < 1 || res->mCols < 1) {
+        mImageMap.erase(res->mId);
+        if (mCurGroupList != nullptr && !mCurGroupList->empty() && mCurGroupList->back() == res)
+            mCurGroupList->pop_back();
+        delete res;
+        return Fail("Invalid rows or cols.");
+    }
 
     int kind = ImageAnimation::ANIM_NONE;
     if (Has(e, "anim")) {

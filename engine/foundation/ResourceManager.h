@@ -38,6 +38,9 @@ public:
     virtual ~ResourceHost() = default;
     // The shared image of a path and variant; *isNew tells whether this call loaded it. Empty when none loads.
     virtual SharedImageHandle GetSharedImage(const std::string& path, const std::string& variant, bool* isNew) = 0;
+    // Forgets a shared image that nobody refers to, so that the next request loads it afresh (after a load that
+    // went wrong half-way, such as a failed alpha merge).
+    virtual void DropSharedImage(const std::string& path, const std::string& variant) = 0;
     // An image of the caller's own (for fonts drawn from an image), or null.
     virtual std::unique_ptr<MemoryImage> LoadImage(const std::string& path) = 0;
     virtual bool Is3DAccelerated() const = 0;

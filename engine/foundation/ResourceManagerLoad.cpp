@@ -107,13 +107,23 @@ bool ResourceManager::DoLoadImage(ImageRes* res) {
     if (mApp != nullptr) handle = mApp->GetSharedImage(res->mPath, res->mVariant, &isNew);
     ImageLib::gAlphaImageColor = 0xFFFFFF;
 
+    // A load that fails half-way must not leave its image shared as it is (say, without its alpha): the next
+    // request would find it and take it as loaded.
+    const auto forget = [&] {
+        res->mImage.Release();
+        handle.Release();
+        if (isNew && mApp != nullptr) mApp->DropSharedImage(res->mPath, res->mVariant);
+        return false;
+    };
     MemoryImage* image = handle.AsMemoryImage();
-    if (image == nullptr) return Fail(StrFormat("Failed to load image: %s", res->mPath.c_str()));
+    if (image == nullptr) {
+        Fail(StrFormat("Failed to load image: %s", res->mPath.c_str()));
+        return forget();
+    }
     res->mImage = handle;
     if (isNew) {
-        // A failed merge leaves the image shared but unmerged; the record does not count as loaded.
-        if (!res->mAlphaImage.empty() && !GetImage(res)) return res->mImage.Release(), false;
-        if (!res->mAlphaGrid.empty() && !LoadGridAlphaImage(res)) return res->mImage.Release(), false;
+        if (!res->mAlphaImage.empty() && !GetImage(res)) return forget();
+        if (!res->mAlphaGrid.empty() && !LoadGridAlphaImage(res)) return forget();
     }
     image->AnalyseAlpha();
     image->mPurgeBits = res->mDropPixels;
@@ -162,6 +172,7 @@ bool ResourceManager::LoadGridAlphaImage(ImageRes* res) {
     ImageLib::ImagePtr grid = ImageLib::LoadImageFile(res->mAlphaGrid);
     if (grid == nullptr) return Fail(StrFormat("Failed to load image: %s", res->mAlphaGrid.c_str()));
     MemoryImage* image = res->mImage.AsMemoryImage();
+    if (res->mRows < 1 || res->mCols < 1) return Fail("Invalid rows or cols.");
     int celWidth = image->mWidth / res->mCols;
     int celHeight = image->mHeight / res->mRows;
     uint32_t* bits = image->GetPixels();

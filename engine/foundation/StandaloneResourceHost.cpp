@@ -44,6 +44,11 @@ SharedImageHandle StandaloneResourceHost::GetSharedImage(const std::string& path
     return handle;
 }
 
+void StandaloneResourceHost::DropSharedImage(const std::string& path, const std::string& variant) {
+    auto it = mSharedImages.find(std::make_pair(path, variant));
+    if (it != mSharedImages.end() && it->second->mShared.mRefCount == 0) mSharedImages.erase(it);
+}
+
 Font* StandaloneResourceHost::MakeDescriptorFont(const std::string& path) {
     return mDescriptorFontFactory ? mDescriptorFontFactory(path) : nullptr;
 }

@@ -25,6 +25,7 @@ public:
     ~StandaloneResourceHost() override;
 
     SharedImageHandle GetSharedImage(const std::string& path, const std::string& variant, bool* isNew) override;
+    void DropSharedImage(const std::string& path, const std::string& variant) override;
     std::unique_ptr<MemoryImage> LoadImage(const std::string& path) override;
     bool Is3DAccelerated() const override { return mIs3D; }
     SoundManager* GetSoundManager() override { return mSoundManager; }

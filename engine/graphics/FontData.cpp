@@ -6,6 +6,7 @@
 #include "engine/foundation/Common.h"
 #include "engine/graphics/ImageLib.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/platform/FileSystem.h"
 
 namespace Vell {
 
@@ -407,7 +408,7 @@ bool FontData::LoadWidthsFont(MemoryImage* image, const std::string& widthsPath)
     layer->mImage.AssignUnshared(image);
     layer->mAscent = layer->mDefaultHeight = image->GetHeight();
 
-    FILE* file = std::fopen(widthsPath.c_str(), "r");
+    FILE* file = FileSystem::OpenFile(widthsPath, "r");
     if (file == nullptr) return false;
     mSourceFile = widthsPath;
     int spaceWidth = 0, ascent = 0;

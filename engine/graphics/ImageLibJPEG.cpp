@@ -3,6 +3,7 @@
 // are converted to RGB here, since libjpeg delivers them only as CMYK.
 #include "engine/graphics/ImageLib.h"
 #include "engine/graphics/ImageLibFile.h"
+#include "engine/platform/FileSystem.h"
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
@@ -194,7 +195,7 @@ ImagePtr GetJPEGImage(const std::string& path) {
 
 bool WriteJPEGImage(const std::string& path, const Image& image) {
     if (!image.GetBits()) return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = FileSystem::OpenFile(path, "wb");
     if (!file) return false;
     jpeg_compress_struct info{};
     ErrorJump errors;

@@ -2,6 +2,7 @@
 // which are 0xAARRGGBB words on this little-endian machine.
 #include "engine/graphics/ImageLib.h"
 #include "engine/graphics/ImageLibFile.h"
+#include "engine/platform/FileSystem.h"
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
@@ -100,7 +101,7 @@ ImagePtr GetPNGImage(const std::string& path) {
 }
 
 bool WritePNGImage(const std::string& path, const Image& image) {
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = FileSystem::OpenFile(path, "wb");
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;

@@ -3,15 +3,18 @@
 // record per shared image; users hold SharedImageHandles, which count their reference on the record or hold an
 // unshared image instead. No handle ever deletes an image: unshared images belong to whoever made them, shared
 // ones to the host, which purges unreferenced records later (the last release only raises its purge flag).
-// Counts are plain ints: handles on one record are used by one thread at a time.
+// The loading thread and the main thread copy and release handles of one record, and the loading thread fills the
+// image in while the main thread may already read it, so the count and the pointer are atomic.
+#include <atomic>
+
 namespace Vell {
 
 class Image;
 class MemoryImage;
 
 struct SharedImage {
-    Image* mImage = nullptr;
-    int mRefCount = 0;
+    std::atomic<Image*> mImage{nullptr};
+    std::atomic<int> mRefCount{0};
 };
 
 class SharedImageHandle {
@@ -33,7 +36,7 @@ public:
     Image* GetImage() const;
     // The images held in handles always are MemoryImages; anything else gives null.
     MemoryImage* AsMemoryImage() const;
-    Image* GetSharedImage() const { return mSharedImage != nullptr ? mSharedImage->mImage : nullptr; }
+    Image* GetSharedImage() const { return mSharedImage != nullptr ? mSharedImage->mImage.load() : nullptr; }
 };
 
 } // namespace Vell

@@ -4,6 +4,7 @@
 // first, then a case-insensitive match), so callers never deal with the host's case-sensitive paths themselves.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@ namespace Vell::FileSystem {
 // case takes the disk's spelling. Components from the first missing one on are kept as given, so a name for a file
 // about to be created resolves its folders and keeps its own file name.
 std::string ResolvePath(std::string_view name);
+// A stdio stream on a data name, resolved as above (every open of a data file goes through here); null on failure.
+std::FILE* OpenFile(std::string_view name, const char* mode);
 
 bool Exists(std::string_view name);
 bool IsFolder(std::string_view name);

@@ -32,7 +32,6 @@ constexpr ResultName kResultNames[] = {
 // Rows are padded beyond their pixels so that code which confuses width and pitch shows its fault in tests.
 int PitchFor(int width, int bytesPerPixel) { return ((width * bytesPerPixel + 15) & ~15) + 16; }
 
-uint32_t ColourBits(const SurfaceFormat& f) { return f.redMask | f.greenMask | f.blueMask; }
 
 uint8_t Widen(uint32_t pixel, uint32_t mask) {
     if (mask == 0) return 0;
@@ -188,7 +187,7 @@ SurfaceResult Surface::Blt(const SurfaceRect* dstRect, Surface* src, const Surfa
     }
     const int bytes = mFormat.BytesPerPixel();
     const bool keyed = (flags & kBltKeySource) && src->mHasColorKey;
-    const uint32_t keyMask = ColourBits(mFormat);
+    const uint32_t keyMask = mFormat.ColourBits();
     const uint32_t key = src->mColorKey & keyMask;
     const bool straight = s.Width() == d.Width() && s.Height() == d.Height() && !keyed;
     for (int y = y0; y < y1; ++y) {

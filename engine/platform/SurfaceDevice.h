@@ -37,6 +37,8 @@ struct SurfaceFormat {
     int bitsPerPixel = 32;
     uint32_t redMask = 0, greenMask = 0, blueMask = 0;
     int BytesPerPixel() const { return bitsPerPixel / 8; }
+    // The bits a colour key compares: padding bits of a pixel never decide whether it is keyed.
+    uint32_t ColourBits() const { return redMask | greenMask | blueMask; }
     bool operator==(const SurfaceFormat&) const = default;
 };
 inline constexpr SurfaceFormat kFormatX8R8G8B8{32, 0xFF0000, 0x00FF00, 0x0000FF};

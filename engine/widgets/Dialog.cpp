@@ -53,6 +53,10 @@ Dialog::Dialog(int id, bool isModal, const std::string& header, const std::strin
 }
 
 Dialog::~Dialog() {
+    if (mWaitState) {
+        mWaitState->mDeleted = true;
+        mWaitState->mResult = mResult;
+    }
     RemoveFromParent(mYesButton);
     RemoveFromParent(mNoButton);
     delete mYesButton;
@@ -115,10 +119,17 @@ int Dialog::GetPreferredHeight(int width) {
 
 int Dialog::WaitForResult(bool closeWhenDone) {
     VellAppBase* app = mWidgetManager && mWidgetManager->mApp ? mWidgetManager->mApp : gAppBase;
+    // The loop may close and delete this dialog (a timer or a game update closing it by id); the waiter then
+    // holds what is left to know, and nothing of the dialog is touched again.
+    const int id = mId;
+    if (!mWaitState) mWaitState = std::make_shared<WaitState>();
+    const std::shared_ptr<WaitState> state = mWaitState;
     while (app && mWidgetManager && mResult == kNoResult && app->PumpOrStep(nullptr)) {
+        if (state->mDeleted) break;
     }
+    if (state->mDeleted) return state->mResult;
     const int result = mResult;
-    if (closeWhenDone && app) app->CloseDialogWithId(mId);
+    if (closeWhenDone && app) app->CloseDialogWithId(id);
     return result;
 }
 

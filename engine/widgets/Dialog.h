@@ -6,6 +6,7 @@
 #include "engine/widgets/DialogListener.h"
 #include "engine/widgets/Widget.h"
 #include <climits>
+#include <memory>
 #include <string>
 
 namespace Vell {
@@ -80,6 +81,14 @@ public:
 
 protected:
     void EnsureFonts();
+
+private:
+    // What the waits on this dialog (nested ones too) learn when it is deleted under them.
+    struct WaitState {
+        bool mDeleted = false;
+        int mResult = kNoResult;
+    };
+    std::shared_ptr<WaitState> mWaitState;
 };
 
 } // namespace Vell

@@ -4,6 +4,7 @@
 #include "engine/widgets/WidgetManager.h"
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace Vell {
 
@@ -61,11 +62,31 @@ bool WidgetContainer::HasWidget(const Widget* widget) const {
     return std::find(mWidgets.begin(), mWidgets.end(), widget) != mWidgets.end();
 }
 
+namespace {
+
+// Calls op for each child of node. The calls reach listeners, which may take children out of the list (the child
+// itself, or a sibling they delete): the walk goes over a copy and skips, without touching it, every entry that has
+// left the list meanwhile.
+template <typename Op>
+void ForEachChildStillThere(WidgetContainer* node, Op op) {
+    const std::vector<Widget*> children(node->mWidgets.begin(), node->mWidgets.end());
+    for (Widget* child : children)
+        if (std::find(node->mWidgets.begin(), node->mWidgets.end(), child) != node->mWidgets.end()) op(child);
+}
+
+// The widgets whose detaching is under way: a listener that removes one of them again while it is told of the
+// removal must not start the detaching over. Widgets live on the main thread only.
+std::vector<Widget*> gDetaching;
+
+} // namespace
+
 void WidgetContainer::DetachWidget(Widget* widget) {
     WidgetManager* manager = widget->mWidgetManager;
     if (!manager) return;
+    if (std::find(gDetaching.begin(), gDetaching.end(), widget) != gDetaching.end()) return;
+    gDetaching.push_back(widget);
     // The subtree stays together; it only leaves the manager, deepest first.
-    for (Widget* child : widget->mWidgets) widget->DetachWidget(child);
+    ForEachChildStillThere(widget, [widget](Widget* child) { widget->DetachWidget(child); });
     manager->ReleaseWidgetRefs(widget);
     for (ModalLayer& layer : manager->mPreModalInfoList) {
         if (layer.mPrevModalWidget == widget) layer.mPrevModalWidget = nullptr;
@@ -75,6 +96,7 @@ void WidgetContainer::DetachWidget(Widget* widget) {
     // While it is still in the list, so that what lay below it is drawn again.
     if (widget->mParent) widget->MarkDirtyWithBelow();
     widget->mWidgetManager = nullptr;
+    gDetaching.erase(std::find(gDetaching.begin(), gDetaching.end(), widget));
 }
 
 void WidgetContainer::RemoveWidget(Widget* widget) {
@@ -216,11 +238,11 @@ void WidgetContainer::AddedToManager(WidgetManager* manager) {
 }
 
 void WidgetContainer::RemovedFromManager(WidgetManager* manager) {
-    for (Widget* child : mWidgets) {
+    ForEachChildStillThere(this, [manager](Widget* child) {
         manager->ReleaseWidgetRefs(child);
         child->RemovedFromManager(manager);
         child->mWidgetManager = nullptr;
-    }
+    });
     if (manager->mPopup == this) manager->mPopup = nullptr;
 }
 

@@ -96,6 +96,20 @@ TEST_F(AppImages, SharedImagesAreFoundByNameAndVariantInAnyCase) {
     EXPECT_EQ(mApp->GetSharedImageCount(), 4u);
 }
 
+TEST_F(AppImages, ADroppedSharedImageLoadsAgain) {
+    const std::string path = WritePng("dropped.png", 2, 2);
+    bool isNew = false;
+    SharedImageHandle held = mApp->GetSharedImage(path, "v", &isNew);
+    mApp->DropSharedImage(path, "V");  // still referred to: kept
+    EXPECT_EQ(mApp->GetSharedImageCount(), 1u);
+    held.Release();
+    mApp->DropSharedImage(path, "V");
+    EXPECT_EQ(mApp->GetSharedImageCount(), 0u);
+    held = mApp->GetSharedImage(path, "v", &isNew);
+    EXPECT_TRUE(isNew);
+    EXPECT_NE(held.GetImage(), nullptr);
+}
+
 TEST_F(AppImages, UnreferencedSharedImagesGoAtTheEndOfTheNextUpdate) {
     const std::string path = WritePng("purged.png", 2, 2);
     const size_t imagesBefore = mApp->GetMemoryImageCount();

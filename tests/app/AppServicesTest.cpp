@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "engine/audio/MusicInterface.h"
+#include "engine/foundation/MersenneTwister.h"
 #include "engine/graphics/MemoryImage.h"
 
 using namespace VellTest;
@@ -40,6 +41,13 @@ TEST(AppLifetime, CursorThreadTimeDifferencesDoNotWrap) {
     };
     for (const Row& row : rows)
         EXPECT_EQ(CursorMoveIsOverdue(row.mNow, row.mNextPresent, 16), row.mOverdue) << row.mNow << " " << row.mNextPresent;
+}
+
+TEST_F(AppServices, StartUpSeedsTheSharedGeneratorWithTheRunSeed) {
+    // The tick count at start-up is the run's seed (a recorded demo keeps it); the shared generator draws from it.
+    EXPECT_EQ(mApp->mRandSeed, 1000u);
+    MersenneTwister expected(mApp->mRandSeed);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(RandomInt(1 << 30), expected.NextBelow(1 << 30)) << i;
 }
 
 TEST_F(AppServices, CursorKindsAndImages) {

@@ -77,7 +77,14 @@ public:
     void LoadInBackground() override {
         ++mLoadCalls;
         mLoadThread = std::this_thread::get_id();
+        // Counts its work the way a game's loader does, for the loading screen on the main thread.
+        mNumLoadingThreadTasks = kLoadingTasks;
+        for (int i = 0; i < kLoadingTasks; ++i) {
+            ++mCompletedLoadingThreadTasks;
+            std::this_thread::yield();
+        }
     }
+    static constexpr int kLoadingTasks = 200;
     std::atomic<int> mLoadCalls{0};
     int mFinishCalls = 0, mPreShutdownCalls = 0;
     std::thread::id mLoadThread, mFinishThread;

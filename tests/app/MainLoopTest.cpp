@@ -35,10 +35,15 @@ TEST_F(MainLoop, SpeedFactorsScaleTheUpdateRate) {
 TEST_F(MainLoop, SpeedZeroStopsUpdatesButStillHandlesInput) {
     mApp->mSpeedFactor = 0;
     const int before = mApp->mUpdateCount;
+    // The message comes once the loop has left its pumping pass, as a window close would.
+    for (int i = 0; i < 5; ++i) mApp->PumpOrStep(nullptr);
     mApp->GetMainWindow()->PostMessage(WindowMessage{1, WM_CHAR, 'x', 0});
+    const std::uint32_t start = Now();
     for (int i = 0; i < 50; ++i) mApp->PumpOrStep(nullptr);
     EXPECT_EQ(mApp->mUpdateCount, before);
     EXPECT_EQ(mHost->mChars, "x");
+    // The stopped loop sleeps between passes instead of spinning.
+    EXPECT_GE(Now() - start, 200u);
 }
 
 TEST_F(MainLoop, CatchUpAfterAStallIsCappedAt200ms) {
@@ -118,8 +123,13 @@ TEST_F(MainLoop, LoadingHookRunsOnceAndTheCompletedHookOnTheMainThread) {
     EXPECT_EQ(mApp->GetLoadingProgress(), 0.0);
     mApp->StartLoadingThread();
     mApp->StartLoadingThread();
+    double progress = 0.0;
     for (int i = 0; i < 1000000 && !mApp->mLoadingCompletedHookRan; ++i) {
         mApp->PumpOrStep(nullptr);
+        const double now = mApp->GetLoadingProgress();
+        EXPECT_GE(now, progress);
+        EXPECT_LE(now, 1.0);
+        progress = now;
         std::this_thread::yield();
     }
     RunFor(100);

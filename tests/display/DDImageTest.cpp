@@ -61,6 +61,16 @@ TEST_F(DDImageTest, TransparentImagesGetAKeyNoVisiblePixelUses) {
         const uint32_t green = depth == 32 ? 0x00FF00 : 0x07E0;
         EXPECT_EQ(SurfacePixel(*canvas, 0, 0) & 0xFFFFFF, green) << depth << ": clear pixels stay clear";
         EXPECT_EQ(SurfacePixel(*canvas, 1, 0) & 0xFFFFFF, 0u) << depth;
+
+        // Once only the surface holds the image, the keyed pixels read back clear (hit tests read them so).
+        image->DropPixelCopy();
+        ASSERT_FALSE(image->mBits) << depth;
+        const uint32_t* back = image->GetPixels();
+        ASSERT_TRUE(back) << depth;
+        EXPECT_EQ(back[0] >> 24, 0u) << depth;
+        EXPECT_EQ(back[3] >> 24, 0u) << depth;
+        EXPECT_EQ(back[1], 0xFF000000u) << depth << ": the visible pixel the key first collided with stays opaque";
+        EXPECT_EQ(back[2], 0xFF0000F8u | (depth == 32 ? 0xFFu : 0u)) << depth;
     }
 }
 

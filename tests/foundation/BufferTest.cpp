@@ -1,6 +1,7 @@
 #include "engine/foundation/Buffer.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Vell;
 
@@ -112,4 +113,28 @@ TEST(Buffer, MixedFieldsRoundTrip) {
     buffer.Clear();
     EXPECT_EQ(buffer.GetByteSize(), 0);
     EXPECT_EQ(buffer.GetWriteBitPos(), 0);
+}
+
+TEST(Buffer, ReadingAfterTheDataShrankTakesNothing) {
+    Buffer buffer;
+    buffer.SetData("abcdefgh", 8);
+    EXPECT_EQ(buffer.ReadBits(20, false), 0x36261);
+    buffer.SetData("x", 1);  // the read position stays at bit 20, past the new data
+    EXPECT_EQ(buffer.ReadBits(9, true), 0);
+    EXPECT_EQ(buffer.ReadByte(), 0);
+    EXPECT_EQ(buffer.GetReadBitPos(), 20);
+    EXPECT_TRUE(buffer.AtEnd());
+}
+
+TEST(Buffer, SizesPast256MiBKeepTheirBitCounts) {
+    // 2^28 bytes are 2^31 bits: one more than an int holds. Their values do not matter, only how many there are.
+    const int bytes = 1 << 28;
+    const auto data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(bytes));
+    Buffer buffer;
+    buffer.WriteBytes(data.get(), bytes);
+    EXPECT_EQ(buffer.GetWriteBitPos(), int64_t{bytes} * 8);
+    EXPECT_EQ(buffer.GetByteSize(), bytes);  // what a file written from it gets
+    buffer.SetData(data.get(), bytes);
+    EXPECT_EQ(buffer.GetDataBitSize(), int64_t{bytes} * 8);
+    EXPECT_EQ(buffer.GetByteSize(), bytes);
 }

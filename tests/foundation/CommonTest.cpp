@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <random>
 #include <fstream>
@@ -92,6 +94,18 @@ TEST(Strings, DecodeXmlEntities) {
     EXPECT_EQ(DecodeXmlEntities("&cr;&apos;&nbsp;"), "\n' ");
     EXPECT_EQ(DecodeXmlEntities("&#65;"), "&");
     EXPECT_EQ(DecodeXmlEntitiesW(L"&lt;&LT;"), L"<&");
+    // The first '&' reaches to the next ';' whatever lies between; a later '&' looks for a ';' of its own.
+    EXPECT_EQ(DecodeXmlEntities("&&a&lt;&"), "&&");
+    EXPECT_EQ(DecodeXmlEntities("&lt;&x&gt;&"), "<&&");
+}
+
+TEST(Strings, DecodeXmlEntitiesIsLinearOnRunsOfAmpersands) {
+    // 1 MB of '&' with a far ';' (or none): one scan each, not one per '&'.
+    const std::string run(1 << 20, '&');
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DecodeXmlEntities(run), run);
+    EXPECT_EQ(DecodeXmlEntities(run + "lt;" + run), "&" + run);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(Paths, Splitting) {
@@ -137,6 +151,12 @@ TEST(Files, FolderTreeAndTimes) {
     fs::remove_all(root);
 }
 
+TEST(Misc, FloatSqrt) {
+    EXPECT_EQ(FloatSqrt(16.0f), 4.0f);
+    EXPECT_EQ(FloatSqrt(0.0f), 0.0f);
+    EXPECT_TRUE(std::isnan(FloatSqrt(-1.0f)));
+}
+
 TEST(Misc, AppDataFolderFractionAndLock) {
     SetAppDataFolder("/tmp/x");
     EXPECT_EQ(GetAppDataFolder(), "/tmp/x/");
@@ -147,9 +167,24 @@ TEST(Misc, AppDataFolderFractionAndLock) {
     f.Set(800, 600);
     EXPECT_EQ(f.mNumerator, 4);
     EXPECT_EQ(f.mDenominator, 3);
-    f.Set(6, 0);
-    EXPECT_EQ(f.mNumerator, 1);
-    EXPECT_EQ(f.mDenominator, 0);
+    struct Row {
+        int mNumerator, mDenominator, mWantNumerator, mWantDenominator;
+    };
+    const Row rows[] = {
+        {6, 0, 1, 0},
+        {6, -4, 3, -2},
+        {-6, 4, 3, -2},                    // Euclid on the values as given leaves the sign below
+        {INT_MIN, -1, INT_MIN, -1},        // -INT_MIN does not fit: the same value, signs as given
+        {-1, INT_MIN, -1, INT_MIN},
+        {INT_MIN, 0, 1, 0},
+        {INT_MIN, INT_MIN, 1, 1},
+        {INT_MIN, 2, -(1 << 30), 1},
+    };
+    for (const Row& row : rows) {
+        f.Set(row.mNumerator, row.mDenominator);
+        EXPECT_EQ(f.mNumerator, row.mWantNumerator) << row.mNumerator << "/" << row.mDenominator;
+        EXPECT_EQ(f.mDenominator, row.mWantDenominator) << row.mNumerator << "/" << row.mDenominator;
+    }
     CriticalSection lock;
     lock.Enter();
     lock.Enter(); // re-entrant

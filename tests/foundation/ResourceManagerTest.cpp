@@ -317,6 +317,34 @@ TEST_F(ResourceManagerTest, LoadsImagesWithAlphaGridsAndCels) {
     EXPECT_EQ(mManager.GetErrorText(), "Image resource not found: made");
 }
 
+TEST_F(ResourceManagerTest, AnImageRejectedForItsGridIsNotDefined) {
+    Png("sheet.png", 8, 4, 0xFF102030);
+    Png("grid.png", 4, 2, 0xFF000080);
+    for (const char* grid : {"rows=\"0\"", "cols=\"-1\""}) {
+        StandaloneResourceHost host;
+        ResourceManager manager(&host);
+        EXPECT_FALSE(manager.ParseResourcesFile(Manifest("<Resources id=\"G\"><SetDefaults path=\"" + Dir() +
+                                                         "\"/><Image path=\"sheet.png\" alphagrid=\"grid.png\" " +
+                                                         grid + "/></Resources>")));
+        EXPECT_EQ(manager.GetImageMap().count("sheet"), 0u) << grid;
+        // The group still loads, without the rejected record (no division by an empty grid).
+        EXPECT_TRUE(manager.LoadResources("G")) << grid << manager.GetErrorText();
+        EXPECT_THROW(manager.GetImageThrow("sheet"), ResourceManagerException);
+    }
+}
+
+TEST_F(ResourceManagerTest, AFailedAlphaMergeIsRetriedFromTheFile) {
+    Png("sheet.png", 8, 4, 0xFF102030);
+    ASSERT_EQ(Parse("<Resources id=\"G\"><SetDefaults path=\"" + Dir() +
+                    "\"/><Image path=\"sheet.png\" alphaimage=\"late.png\" nopal /></Resources>"),
+              "");
+    EXPECT_FALSE(mManager.LoadResources("G"));
+    // The alpha file arrives; the retry must merge it, not find the bare image still shared.
+    Png("late.png", 8, 4, 0xFF000040);
+    ASSERT_TRUE(mManager.LoadResources("G")) << mManager.GetErrorText();
+    EXPECT_EQ(mManager.GetImageThrow("sheet").AsMemoryImage()->GetPixels()[0], 0x40102030u);
+}
+
 TEST_F(ResourceManagerTest, LoadedImagesArePalettisedAndDropTheirPixelsAsAsked) {
     Png("opaque.png", 4, 4, 0xFF336699);
     Png("soft.png", 4, 4, 0x80336699);

@@ -323,8 +323,10 @@ TEST_F(ImageFontTest, WidthsFontsMapCapitalsAndNeverReadOutsideTheStrip) {
         ASSERT_TRUE(file);
         ASSERT_TRUE(strip.SetPixels(file->GetBits(), file->mWidth, file->mHeight, true));
     }
-    WriteText(mDir.Path("widths.txt"), "4 7\na 8 b 8\nC 8\n");
-    ImageFont font(&strip, mDir.Path("widths.txt"));
+    // The name comes in the data's own form: another letter case and '\\' separators.
+    std::filesystem::create_directories(mDir.Path("Fonts"));
+    WriteText(mDir.Path("Fonts/Widths.txt"), "4 7\na 8 b 8\nC 8\n");
+    ImageFont font(&strip, mDir.Path("FONTS\\widths.TXT"));
     ASSERT_TRUE(font.mFontData->mInitialized);
     EXPECT_EQ(font.CharWidth(' '), 4);
     EXPECT_EQ(font.GetAscent(), 7);

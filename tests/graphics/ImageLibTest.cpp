@@ -199,6 +199,10 @@ TEST(ImageLibPNG, WriterRoundTripsEveryByte) {
     ASSERT_TRUE(back);
     EXPECT_EQ(Pixels(*back), pattern);
     EXPECT_FALSE(WritePNGImage(dir.Path("no/such/folder/out.png"), source));
+    // A data name in another letter case with '\\' separators lands in the folder that exists.
+    std::filesystem::create_directories(dir.Path("Shots"));
+    ASSERT_TRUE(WritePNGImage(dir.Path("SHOTS\\out.png"), source));
+    EXPECT_TRUE(GetPNGImage(dir.Path("Shots/out.png")));
     EXPECT_FALSE(WritePNGImage(dir.Path("empty.png"), Image()));
 }
 
@@ -259,6 +263,9 @@ TEST(ImageLibJPEG, WriterDropsAlphaAndKeepsColours) {
     EXPECT_EQ(back->mWidth, 32);
     for (uint32_t p : Pixels(*back)) ASSERT_LE(MaxChannelDifference(p, 0xFFC86420u), 3) << std::hex << p;
     EXPECT_FALSE(WriteJPEGImage(dir.Path("no/such/folder/out.jpg"), source));
+    std::filesystem::create_directories(dir.Path("Shots"));
+    ASSERT_TRUE(WriteJPEGImage(dir.Path("SHOTS\\out.jpg"), source));
+    EXPECT_TRUE(GetJPEGImage(dir.Path("Shots/out.jpg")));
 }
 
 // ---- GIF ----

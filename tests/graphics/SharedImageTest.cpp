@@ -3,6 +3,9 @@
 #include "engine/graphics/MemoryImage.h"
 #include "tests/graphics/GraphicsTestHost.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace Vell;
 
 using SharedImageHandleTest = GraphicsTest;
@@ -67,4 +70,31 @@ TEST_F(SharedImageHandleTest, NonMemoryImageGivesNullMemoryImage) {
     SharedImageHandle h;
     h.AssignUnshared(&plain);
     EXPECT_EQ(h.AsMemoryImage(), nullptr);
+}
+
+TEST_F(SharedImageHandleTest, HandlesOfOneRecordCountRightAcrossThreads) {
+    // The loading thread and the main thread copy and release handles of the same record at once.
+    MemoryImage image;
+    SharedImage record;
+    SharedImageHandle held;
+    held.AssignShared(&record);
+    std::atomic<int> ready{0};
+    const auto churn = [&held, &ready] {
+        for (++ready; ready < 2;) {  // both start together, so that the two really overlap
+        }
+        for (int i = 0; i < 200000; ++i) {
+            SharedImageHandle copy(held);
+            SharedImageHandle other;
+            other = copy;
+        }
+    };
+    std::thread loader(churn);
+    // Meanwhile the record's image is filled in, as the loader does once it has decoded the file.
+    std::thread filler([&record, &image] { record.mImage = &image; });
+    churn();
+    filler.join();
+    loader.join();
+    EXPECT_EQ(record.mRefCount, 1);
+    EXPECT_EQ(held.GetImage(), &image);
+    EXPECT_EQ(mHost.mPurgeCount, 0);
 }

@@ -156,6 +156,22 @@ TEST_F(DialogTest, WaitingEndsWhenTheDialogGoesWithoutAButton) {
     delete kept;
 }
 
+TEST_F(DialogTest, WaitingSurvivesTheDialogBeingDeletedUnderIt) {
+    // A game update closes the dialog by id (which deletes it when the loop unwinds) while a script waits on it.
+    Dialog* dialog = Show(6, true, 2);
+    Dialog* other = nullptr;
+    RecordingWidget closer(nullptr, "closer");
+    closer.mOnUpdate = [&] {
+        if (closer.mUpdates != 2) return;
+        mApp->CloseDialogWithId(6);
+        other = Show(6, false, 2);  // the id is taken again: the finished wait must not close the new dialog
+    };
+    mManager->AddWidget(&closer);
+    EXPECT_EQ(dialog->WaitForResult(true), 0);
+    EXPECT_EQ(mApp->GetDialog(6), other);
+    mManager->RemoveWidget(&closer);
+}
+
 TEST_F(DialogTest, ScreenSaverModeLogsMessagesInsteadOfShowingThem) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(mFolder);
@@ -195,6 +211,22 @@ TEST_F(DialogTest, MessageBoxesGoThroughThePlatformBox) {
     mApp->mShutdown = false;
     SetMessageBoxHook({});
     EXPECT_EQ(seen, (std::vector<std::string>{"Question: Sure?", "FATAL ERROR: Broken"}));
+}
+
+TEST_F(DialogTest, InputTypedWhileABoxWasUpIsDropped) {
+    PlatformWindow* window = mApp->GetMainWindow();
+    ASSERT_NE(window, nullptr);
+    SetMessageBoxHook([&](const MessageBoxRequest&) {
+        window->PostMessage(WindowMessage{1, WM_CHAR, 'y', 0});
+        window->PostMessage(WindowMessage{1, WM_TIMER, 7, 0});
+        window->PostMessage(WindowMessage{1, WM_LBUTTONDOWN, 1, 0});
+        return IDYES;
+    });
+    EXPECT_EQ(mApp->MsgBox("Quit?", "Question", MB_YESNO), IDYES);
+    SetMessageBoxHook({});
+    std::vector<std::uint32_t> left;
+    window->PumpMessages([&left](const WindowMessage& message) { left.push_back(message.mMessage); });
+    EXPECT_EQ(left, std::vector<std::uint32_t>{WM_TIMER});
 }
 
 class WebAddressTest : public AppWidgetFixture {

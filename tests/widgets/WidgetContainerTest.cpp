@@ -135,6 +135,28 @@ TEST_F(WidgetContainerTest, IsBelowWalksDepthFirstInDrawingOrder) {
     EXPECT_FALSE(mManager->IsBelow(Make("x", 0, 0, 1, 1), Make("y", 0, 0, 1, 1)));
 }
 
+TEST_F(WidgetContainerTest, DetachingSurvivesChildrenLeavingDuringIt) {
+    RecordingWidget* parent = AddTop("parent", 0, 0, 100, 100);
+    RecordingWidget* a = Make("a", 0, 0, 1, 1);
+    RecordingWidget* b = Make("b", 0, 0, 1, 1);
+    auto* c = new RecordingWidget(&mLog, "c");
+    RecordingWidget* d = Make("d", 0, 0, 1, 1);
+    for (Widget* child : {static_cast<Widget*>(a), static_cast<Widget*>(b), static_cast<Widget*>(c),
+                          static_cast<Widget*>(d)})
+        parent->AddWidget(child);
+    // Told of the removal, one child deletes a sibling still waiting its turn and another takes itself out.
+    a->mOnRemoved = [&] {
+        if (!c) return;
+        parent->RemoveWidget(c);
+        delete std::exchange(c, nullptr);
+    };
+    b->mOnRemoved = [&] { parent->RemoveWidget(b); };
+    mManager->RemoveWidget(parent);
+    EXPECT_EQ(parent->mWidgetManager, nullptr);
+    for (Widget* left : parent->mWidgets) EXPECT_EQ(left->mWidgetManager, nullptr);
+    EXPECT_EQ(parent->mWidgets, (WidgetContainer::WidgetList{a, d}));  // the others stay with their parent
+}
+
 TEST_F(WidgetContainerTest, RemoveAllWidgetsCanDeleteTheWholeTree) {
     auto* parent = new RecordingWidget(&mLog, "parent");
     auto* child = new RecordingWidget(&mLog, "child");

@@ -56,6 +56,7 @@ public:
     int mDraws = 0;
     int mUpdates = 0;
     std::function<void()> mOnUpdate;
+    std::function<void()> mOnRemoved;  // as a listener told of the removal would react
 
     RecordingWidget(std::vector<std::string>* log, std::string name) : mLog(log), mName(std::move(name)) {}
 
@@ -67,6 +68,10 @@ public:
         ++mUpdates;
         Add("update");
         if (mOnUpdate) mOnUpdate();
+    }
+    void RemovedFromManager(WidgetManager* manager) override {
+        Widget::RemovedFromManager(manager);
+        if (mOnRemoved) mOnRemoved();
     }
     void Draw(Graphics* g) override {
         ++mDraws;

@@ -237,6 +237,8 @@ std::string ResolvePath(std::string_view name) {
     return path;
 }
 
+std::FILE* OpenFile(std::string_view name, const char* mode) { return std::fopen(ResolvePath(name).c_str(), mode); }
+
 bool Exists(std::string_view name) {
     struct stat st;
     return ::stat(ResolvePath(name).c_str(), &st) == 0;
