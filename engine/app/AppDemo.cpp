@@ -168,6 +168,11 @@ void VellAppBase::ReplayDueDemoEvents() {
             return;
         }
         demo->TakeDue(event);
+        // A button message moved the pointer as part of its own handling: a move written just before its button
+        // is replayed by that button, or the widgets would see the move twice.
+        const bool isMove = (event.mShort && event.mId == DEMO_MOUSE_RELATIVE) ||
+                            (!event.mShort && event.mId == DEMO_MOUSE_ABSOLUTE);
+        if (isMove && demo->NextDue() && demo->Peek().mShort && demo->Peek().mId == DEMO_MOUSE_BUTTON) continue;
         ReplayDemoEvent(event);
     }
     if (!demo->Failure().empty()) FailDemo(demo->Failure());
