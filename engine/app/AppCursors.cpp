@@ -168,6 +168,7 @@ int VellAppBase::InitDisplay() {
     const int result = mDisplay->Init(mWindow.get(), mIsPhysWindowed);
     if (result != RESULT_OK) return result;
     mRefreshRate = mDisplay->mRefreshRate;
+    SyncDisplayModeWithDemo();
     const int width = mDisplay->GetWidth();
     const int height = mDisplay->GetHeight();
     mLetterboxRect = Rect((mWidth - width) / 2, (mHeight - height) / 2, width, height);
@@ -215,8 +216,9 @@ void VellAppBase::PlaySoundEffectPanned(int soundId, int pan) {
 }
 
 void VellAppBase::ApplyVolumes() {
-    if (mMusicInterface) mMusicInterface->SetVolume(IsMuted() ? 0.0 : mMusicVolume);
-    if (mSoundManager) mSoundManager->SetMasterVolume(IsMuted() ? 0.0 : mSfxVolume);
+    const bool silent = IsMuted() || mDemoFastForwardSilent;
+    if (mMusicInterface) mMusicInterface->SetVolume(silent ? 0.0 : mMusicVolume);
+    if (mSoundManager) mSoundManager->SetMasterVolume(silent ? 0.0 : mSfxVolume);
 }
 
 void VellAppBase::SetMusicVolume(double volume) {
