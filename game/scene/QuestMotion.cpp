@@ -147,6 +147,11 @@ int ImageHeightOf(const QuestObject& o) { return o.mImage ? o.mImage->GetHeight(
 
 } // namespace
 
+void QuestObject::Assign(const QuestObject& other) {
+    if (this != &other)
+        *this = other;
+}
+
 void QuestObject::UpdateBounds() {
     const double w = mWidth, h = mHeight;
     mCorners[0] = {mX, mY};
@@ -367,6 +372,7 @@ void Quest::UpdateFlight(QuestObject& o, double step) {
         t = 0;
         o.mScaleX = o.mScaleY = 1;
         Post(o.mName + "_picked");
+        mCarriedMessages.push_back(o.mName + "_picked");
         if (mApp && mApp->mFlightCount > 0 && mApp->mFlights[0].mName == o.mName) {
             const bool removedSelf = &o == &mApp->mFlights[0];
             for (int k = 1; k < mApp->mFlightCount; ++k)

@@ -433,7 +433,6 @@ public:
     // --- scene runtime state (update, input, drawing, sounds)
     const GameConfig* mConfig = nullptr;  // the values a scene without application reads; null: defaults
     bool mSceneReady = false;              // "scene_is_ready" was posted since the last reset
-    bool mStepOnce = false;                // one update may run while the application is muted
     std::uint32_t mSceneStartTick = 0;     // application clock at the reset, moved on by muted stretches
     std::uint32_t mPauseStartTick = 0;     // 0: not paused
     double mCursorFrame = 0;
@@ -463,6 +462,7 @@ public:
     Font* mLabelFont = nullptr;
     Image* mCursorAnimImage = nullptr;
     Image* mCandyImage = nullptr;
+    std::vector<std::string> mCarriedMessages;  // posted after the script pass: kept for the next update's pass
     std::string mLabelShown;  // the typed-in part of the label, kept so that drawing it allocates nothing
 
     // --- compiled script

@@ -179,3 +179,16 @@ TEST(QuestObjects, SlicingStopsWhenTheObjectTableIsFull) {
     EXPECT_EQ(f.mQuest->mObjectCount, Quest::kMaxObjects);
     EXPECT_LE(f.mHost.mBoxes.size(), 2u);
 }
+
+TEST(QuestObjects, PropertyReports) {
+    SceneFixture f;
+    const struct { double value; bool hasReference; double reference; const char* posted; } cases[] = {
+        {100, true, 50, "box_x>50.00"},  {10, true, 50.126, "box_x<50.13"}, {50, true, 50, "box_x=50.00"},
+        {100, false, 0, "box_x=100"},    {2.5, false, 0, "box_x=2"},        {-0.4, false, 0, "box_x=-0"},
+    };
+    for (const auto& c : cases) {
+        f.mQuest->mMessages.clear();
+        f.mQuest->PostStateMessage("box", "x", c.value, c.hasReference, c.reference);
+        EXPECT_EQ(f.mQuest->mMessages, std::set<std::string>{c.posted}) << c.posted;
+    }
+}

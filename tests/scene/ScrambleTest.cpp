@@ -1,6 +1,8 @@
 #include "game/scene/Scramble.h"
 
 #include "engine/foundation/Buffer.h"
+#include "engine/foundation/ResourceManager.h"
+#include "engine/foundation/StandaloneResourceHost.h"
 #include "engine/foundation/XMLParser.h"
 #include "tests/scene/SceneTestSupport.h"
 
@@ -99,4 +101,26 @@ TEST(Scramble, UnscrambledBytesParseFromMemoryAsFromFile) {
             EXPECT_FALSE(expected.empty());
         }
     }
+}
+
+// The resource manifest may ship as a twin too; its plain text never reaches the disk.
+TEST(Scramble, ManifestTwinParsesFromMemory) {
+    VellTest::ScratchFolder folder;
+    std::vector<uint8_t> twin =
+        Bytes("<?xml version=\"1.0\"?>\n<ResourceManifest><Resources id=\"Common\"><Image path=\"img/a.png\" id=\"A\"/>"
+              "</Resources></ResourceManifest>\n");
+    ScrambleBytes(twin);
+    folder.Write("properties/resources.xmx", twin);
+    std::vector<uint8_t> plain;
+    std::string used;
+    ASSERT_TRUE(ReadPlainOrTwin(folder.Path("properties/resources.xml"), plain, nullptr, &used));
+    StandaloneResourceHost host;
+    ResourceManager manager(&host);
+    ASSERT_TRUE(manager.ParseResourcesBuffer(used, std::move(plain))) << manager.GetErrorText();
+    EXPECT_EQ(manager.GetImageMap().count("A"), 1u);
+    EXPECT_FALSE(folder.Exists("properties/resources.xml"));
+
+    ResourceManager broken(&host);
+    EXPECT_FALSE(broken.ParseResourcesBuffer("x.xmx", Bytes("<Resources id=\"C\"><Image path=\"a\"/></Resources>")));
+    EXPECT_FALSE(broken.GetErrorText().empty());
 }
