@@ -234,15 +234,7 @@ bool VellAppBase::ReadBufferFromFile(const std::string& path, Buffer& out, bool 
         out.SetData(content.data(), static_cast<int>(content.size()));
         return true;
     }
-    if (PakFile* file = PakOpen(path.c_str(), "rb")) {
-        long length = -1;
-        if (PakSeek(file, 0, SEEK_END) == 0) length = PakTell(file);
-        if (length >= 0 && PakSeek(file, 0, SEEK_SET) == 0) {
-            content.resize(static_cast<size_t>(length));
-            ok = PakRead(content.data(), 1, content.size(), file) == content.size();
-        }
-        PakClose(file);
-    }
+    ok = PakReadWholeFile(path, content);
     if (ok) out.SetData(content.data(), static_cast<int>(content.size()));
     if (DemoRecording() && !bypassDemo) mDemo->Record(DEMO_FILE_READ, ok, ok ? content : std::vector<std::uint8_t>());
     return ok;

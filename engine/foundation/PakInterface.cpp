@@ -354,4 +354,19 @@ int PakGetChar(PakFile* file) { return FindSharedPakInterface()->GetChar(file); 
 int PakUngetChar(int ch, PakFile* file) { return FindSharedPakInterface()->UngetChar(ch, file); }
 int PakAtEnd(PakFile* file) { return FindSharedPakInterface()->AtEnd(file); }
 
+bool PakReadWholeFile(const std::string& name, std::vector<uint8_t>& out) {
+    PakFile* file = PakOpen(name.c_str(), "rb");
+    if (!file) return false;
+    bool ok = false;
+    long length = -1;
+    if (PakSeek(file, 0, SEEK_END) == 0) length = PakTell(file);
+    if (length >= 0 && PakSeek(file, 0, SEEK_SET) == 0) {
+        out.resize(static_cast<size_t>(length));
+        ok = PakRead(out.data(), 1, out.size(), file) == out.size();
+    }
+    PakClose(file);
+    if (!ok) out.clear();
+    return ok;
+}
+
 } // namespace Vell

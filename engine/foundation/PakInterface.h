@@ -128,5 +128,7 @@ size_t PakRead(void* buffer, size_t elementSize, size_t count, PakFile* file);
 int PakGetChar(PakFile* file);
 int PakUngetChar(int ch, PakFile* file);
 int PakAtEnd(PakFile* file);
+// Reads a whole file through the archives or the disk. False when it cannot be opened or read in full.
+bool PakReadWholeFile(const std::string& name, std::vector<uint8_t>& out);
 
 } // namespace Vell

@@ -102,7 +102,16 @@ void ResourceManager::ClearError() {
 bool ResourceManager::ParseResourcesFile(const std::string& fileName) {
     mParser = std::make_unique<XMLParser>();
     if (!mParser->OpenFile(fileName)) Fail("Resource file not found: " + fileName);
+    return ParseOpenedManifest();
+}
 
+bool ResourceManager::ParseResourcesBuffer(const std::string& fileName, std::vector<unsigned char> bytes) {
+    mParser = std::make_unique<XMLParser>();
+    mParser->OpenBuffer(fileName, std::move(bytes));
+    return ParseOpenedManifest();
+}
+
+bool ResourceManager::ParseOpenedManifest() {
     XMLElement e;
     bool found = false;
     while (!mParser->HasFailed()) {

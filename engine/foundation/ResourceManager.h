@@ -124,6 +124,8 @@ public:
     ResourceManager& operator=(const ResourceManager&) = delete;
 
     bool ParseResourcesFile(const std::string& fileName);
+    // The same from bytes already in memory (a manifest unscrambled from its twin); the name serves the error texts.
+    bool ParseResourcesBuffer(const std::string& fileName, std::vector<unsigned char> bytes);
 
     // Slot order matters to derived managers; keep it.
     virtual bool ParseCommonResource(XMLElement* element, BaseRes* res, ResMap* map);
@@ -163,6 +165,8 @@ public:
 protected:
     bool Fail(const std::string& text);
     bool DoParseResources();
+    // Reads the manifest from the parser just opened.
+    bool ParseOpenedManifest();
     // Merges the record's alpha image into its loaded image.
     bool GetImage(ImageRes* res);
     bool LoadGridAlphaImage(ImageRes* res);

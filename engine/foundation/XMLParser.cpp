@@ -99,6 +99,8 @@ void XMLParser::Fail(const std::string& text) {
 bool XMLParser::OpenFile(const std::string& fileName) {
     // A parser reused for another file must not keep the old handle or characters put back from the old file.
     if (mFile) PakClose(mFile);
+    mFromMemory = false;
+    mMemory.clear();
     mPutBack.clear();
     mFileName = fileName;
     mFile = PakOpen(fileName.c_str(), "r");
@@ -115,12 +117,31 @@ bool XMLParser::OpenFile(const std::string& fileName) {
         Fail("Unable to open file " + fileName);
         return false;
     }
+    ChooseDecoder(sig, n);
+    Init();
+    return true;
+}
+
+bool XMLParser::OpenBuffer(const std::string& fileName, std::vector<unsigned char> bytes) {
+    if (mFile) PakClose(mFile);
+    mFile = nullptr;
+    mPutBack.clear();
+    mFileName = fileName;
+    mMemory = std::move(bytes);
+    mMemoryPos = 0;
+    mFromMemory = true;
+    mReadPos = mReadEnd = 0;
+    ChooseDecoder(mMemory.data(), mMemory.size());
+    Init();
+    return true;
+}
+
+// The byte-order mark picks the decoding; without one the text is single-byte.
+void XMLParser::ChooseDecoder(const unsigned char* sig, size_t n) {
     mGetChar = &XMLParser::DecodeSingleByte;
     if (n >= 2 && ((sig[0] == 0xFF && sig[1] == 0xFE) || (sig[0] == 0xFE && sig[1] == 0xFF)))
         mGetChar = &XMLParser::DecodeUtf16;
     if (n >= 3 && sig[0] == 0xEF && sig[1] == 0xBB && sig[2] == 0xBF) mGetChar = &XMLParser::DecodeUtf8;
-    Init();
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -129,6 +150,11 @@ bool XMLParser::OpenFile(const std::string& fileName) {
 
 // Bytes come through the file layer a block at a time: one call per byte would cost more than the parsing.
 bool XMLParser::ReadByte(unsigned char* byte) {
+    if (mFromMemory) {
+        if (mMemoryPos >= mMemory.size()) return false;
+        *byte = mMemory[mMemoryPos++];
+        return true;
+    }
     if (mReadPos == mReadEnd) {
         mReadPos = 0;
         mReadEnd = PakRead(mReadBuffer, 1, sizeof(mReadBuffer), mFile);
@@ -229,7 +255,7 @@ bool XMLParser::NextChar(char16_t* ch) {
 // ---------------------------------------------------------------------------------------------------------------
 
 bool XMLParser::ReadNextNode(XMLElement* element) {
-    if (!mFile) return false;
+    if (!mFile && !mFromMemory) return false;
     for (;;) {
         if (!ReadNode(element)) return false;
         if (element->mType != XMLElement::TYPE_COMMENT) return true;

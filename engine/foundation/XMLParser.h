@@ -50,6 +50,8 @@ public:
     XMLParser& operator=(const XMLParser&) = delete;
 
     bool OpenFile(const std::string& fileName);
+    // Parses bytes already in memory (an unscrambled data file); the name serves only the error texts.
+    bool OpenBuffer(const std::string& fileName, std::vector<unsigned char> bytes);
     // False at the end of the input or on an error; HasFailed tells which.
     bool ReadNextNode(XMLElement* element);
 
@@ -74,6 +76,7 @@ private:
     enum class Step { More, Done, Failed };
     using Decoder = bool (XMLParser::*)(char16_t* ch);
 
+    void ChooseDecoder(const unsigned char* sig, size_t n);
     bool ReadByte(unsigned char* byte);
     bool ReadUnit(char16_t* unit);
     bool Illegal();
@@ -91,6 +94,9 @@ private:
     std::string mErrorText;
     int mLineNum = 0;
     PakFile* mFile = nullptr;
+    bool mFromMemory = false;
+    std::vector<unsigned char> mMemory;
+    size_t mMemoryPos = 0;
     bool mHasFailed = false;
     std::vector<char16_t> mPutBack; // re-read before new input, last pushed first
     std::string mSection;

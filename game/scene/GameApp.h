@@ -1,0 +1,183 @@
+#pragma once
+// The game's application: the one VellAppBase of the process. It keeps the configuration values, the player list
+// and the current player's save set, builds every game widget once, owns the stack of up to 32 scenes and answers
+// what the scenes ask of the program (QuestHost).
+#include "engine/app/VellAppBase.h"
+#include "game/scene/GameConfig.h"
+#include "game/scene/QuestObject.h"
+#include "game/script/QuestHost.h"
+#include <array>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Vell {
+
+class Cover;
+class Font;
+class Image;
+class Loading;
+class ParticleKestrunAPI;
+class Quest;
+class UCD;
+class XMLParser;
+class c_Spot;
+class MG3D;
+class MGLoupe;
+class MGElectrics;
+class MGFlashlight;
+class MGComp;
+class MGGears;
+class MGPuzzle;
+class MGCompare;
+class MGMatch3;
+class MGBloppit;
+class MGMemento;
+class MGArcanoid;
+class MGPong;
+class MGScrabble;
+class MGJumble;
+class MGSplitWords;
+class MGBox;
+class P_MGCashr;
+
+// Font table entries: FONT_DEFAULT, then FONT_GAME_1 .. FONT_GAME_16.
+enum GameFont : int {
+    FONT_DEFAULT = 0,
+    FONT_GAME_1 = 1,
+    FONT_GAME_16 = 16,
+    NUM_GAME_FONTS = 17,
+};
+
+class GameApp : public VellAppBase, public QuestHost {
+public:
+    static constexpr int kMaxQuests = 32;
+    static constexpr int kInvSlots = 32;
+    static constexpr int kMaxFlights = 128;
+    static constexpr int kCursorCount = 14;
+
+    GameApp();
+    ~GameApp() override;
+
+    // ----- scene stack
+    int OpenQuest(const std::string& sceneName);
+    bool ReturnToParentQuest();
+    void CloseOtherQuests();
+    // Takes a scene out of the stack: its slot is emptied, scenes that had it as parent lose that link, and the
+    // widget goes to the application's deferred deletion. A scene left by its own script ("switch_back", or
+    // "switch_to" from a child) is discarded this way at the end of its update, never while a statement runs.
+    void DiscardQuest(Quest* quest);
+    Quest* GetCurrentQuest() const { return mCurrentQuest; }
+
+    // ----- configuration and profiles
+    // Reads both configuration files (plain or scrambled twin, unscrambled in memory), then the player list and
+    // the current player's save. False, with the shutdown flag set and the error shown, when a file is missing or
+    // malformed.
+    bool LoadConfig();
+    // Take the values from mConfigParser; false when the parser stopped on an error.
+    bool ExtractConfigData();
+    bool ExtractLocalData();
+    // Reads "players.lst" and decides the current player; a first run takes the default name and saves.
+    void LoadPlayers();
+    void LoadProfile();
+    // Writes the save, then (only when that worked) the player list; each write replaces its file whole. False when
+    // either write failed; true also while saving is forbidden (nothing is written).
+    bool SaveProfile();
+    void ResetProfile();
+    std::string ProfileFolderName() const;
+    // "players/<folder>/save.dat" of the current player, in the application-data folder.
+    std::string SaveFilePath() const;
+    std::string AppDataPath(const std::string& name) const;
+    void SaveSettings() override;
+    void LoadSettings() override;
+    virtual void SetAmbientVolume(double volume);
+    void GetMousePosition(int& x, int& y);
+    void CreateScaledCursors();
+    void RescaleCursors();
+
+    // ----- what the scenes ask (QuestHost)
+    bool SceneFileExists(const std::string& path) override;
+    bool ReadSceneFile(const std::string& path, std::string& out) override;
+    bool ReadScrambledSceneFile(const std::string& path, std::string& out) override;
+    std::unique_ptr<MemoryImage> LoadSceneImage(const std::string& path) override;
+    int ShowBox(const std::string& text, const std::string& caption, unsigned flags) override;
+    // Refuses while the shutdown block is set; a cancelled load error box asks through RequestStop.
+    void StopApplication() override;
+    void RequestStop() override { StopApplication(); }
+    void LogLine(const std::string& text) override;
+    std::string LocalScriptName() override { return mLocalScript; }
+    int DefaultPause() override { return mDefPause; }
+    bool DebugMode() override { return mDebugMode; }
+    std::set<std::string>& SaveSet() override { return mSaveSet; }
+    double CoverLevel() override;
+    bool IsWindowed() override { return mIsWindowed; }
+    bool IsFirstLaunch() override { return mFirstLaunch; }
+    bool CustomCursorsOn() override { return mCustomCursorsEnabled; }
+    double MusicVolume() override { return mMusicVolume; }
+    double SfxVolume() override { return mSfxVolume; }
+    double AmbientVolume() override { return mAmbientVolume; }
+    bool IsMouseButtonDown(int button) override;
+    int LogicalWidth() override { return mWidth; }
+    int LogicalHeight() override { return mHeight; }
+    Font* GetFont(int index) override;
+
+    // ----- members, in declaration order
+    XMLParser* mConfigParser = nullptr;
+    ParticleKestrunAPI* mParticleAPI = nullptr;
+    UCD* mUCD = nullptr;
+    MGComp* mMGComp = nullptr;
+    MGGears* mMGGears = nullptr;
+    MGPuzzle* mMGPuzzle = nullptr;
+    MGCompare* mMGCompare = nullptr;
+    MGMatch3* mMGMatch3 = nullptr;
+    MGBloppit* mMGBloppit = nullptr;
+    MGMemento* mMGMemento = nullptr;
+    MGLoupe* mMGLoupe = nullptr;
+    MGFlashlight* mMGFlashlight = nullptr;
+    MGElectrics* mMGElectrics = nullptr;
+    MGArcanoid* mMGArcanoid = nullptr;
+    MGPong* mMGPong = nullptr;
+    MGScrabble* mMGScrabble = nullptr;
+    MGJumble* mMGJumble = nullptr;
+    MGSplitWords* mMGSplitWords = nullptr;
+    MGBox* mMGBox = nullptr;
+    MG3D* mMG3D = nullptr;
+    P_MGCashr* mP_MGCashr = nullptr;
+    Loading* mLoading = nullptr;
+    std::array<Quest*, kMaxQuests> mQuests{};
+    Quest* mCurrentQuest = nullptr;
+    int mCurrentQuestIndex = -1;
+    Cover* mCover = nullptr;
+    c_Spot* mSpot = nullptr;
+    double mAmbientVolume = 0.85;
+    // configuration values (the configuration reader fills them); mConfig holds all of them, the members below
+    // the ones the script reads by name
+    GameConfig mConfig;
+    std::string mEntryScene;       // "Common/Entry"
+    std::string mLocalScript;      // "Common/Local"
+    std::string mDefaultPlayer;
+    int mDefPause = 1;             // "Common/def_pause"
+    bool mDebugMode = false;
+    double mInAllTime = 0;         // "Common/in_all_time"
+    double mInFadeTime = 0;        // "Common/in_fade_time"
+    double mInMidX = 0;            // "Common/in_mid_x"
+    double mInMidY = 0;            // "Common/in_mid_y"
+    std::array<std::pair<int, int>, kInvSlots> mInvSlots{};
+    std::array<double, kInvSlots> mInvSlotShift{};
+    std::string mCurrentPlayer;
+    std::vector<std::string> mPlayers;
+    std::set<std::string> mSaveSet;
+    std::array<QuestObject, kMaxFlights> mFlights;  // objects flying into the inventory; outlive scene switches
+    int mFlightCount = 0;
+    std::array<Image*, kCursorCount> mCursorCopies{};
+    std::array<Image*, kCursorCount> mCursorImages{};
+    std::string mScrambleKey;
+    Image* mPauseImage = nullptr;
+    bool mSavingForbidden = false;
+    bool mFirstLaunch = false;
+    std::array<Font*, NUM_GAME_FONTS> mFonts{};
+    std::string mTempPrefix;  // put in front of a plain path made from a scrambled file
+    bool mShutdownBlocked = false;
+};
+
+} // namespace Vell

@@ -1,0 +1,159 @@
+#include "game/scene/GameProfile.h"
+
+#include "engine/foundation/Buffer.h"
+#include "engine/foundation/Common.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace Vell {
+
+namespace {
+
+int RemainingBytes(const Buffer& in) { return std::max(0, (in.GetDataBitSize() - in.GetReadBitPos()) / 8); }
+
+bool Fail(std::string* error, const std::string& text) {
+    if (error) *error = text;
+    return false;
+}
+
+// A string as stored: its length may not run past the end of the file.
+bool ReadStoredString(Buffer& in, std::string& text, std::string* error) {
+    if (RemainingBytes(in) < 2) return Fail(error, "string length past the end of the file");
+    const int length = in.ReadInt16();
+    text.clear();
+    if (length <= 0) return true;
+    if (length > RemainingBytes(in)) return Fail(error, StrFormat("string of %d bytes past the end of the file", length));
+    text.resize(static_cast<size_t>(length));
+    in.ReadBytes(text.data(), length);
+    return true;
+}
+
+// A count of strings that follow: each takes at least its two length bytes.
+bool ReadStringCount(Buffer& in, int& count, std::string* error) {
+    if (RemainingBytes(in) < 4) return Fail(error, "count past the end of the file");
+    count = in.ReadInt32();
+    if (count < 0 || count > RemainingBytes(in) / 2)
+        return Fail(error, StrFormat("count %d does not fit the file", count));
+    return true;
+}
+
+// A count and that many strings, each handed to take as it is read.
+template <typename Take>
+bool ReadStrings(Buffer& in, std::string* error, Take take) {
+    int count = 0;
+    if (!ReadStringCount(in, count, error)) return false;
+    for (int i = 0; i < count; ++i) {
+        std::string name;
+        if (!ReadStoredString(in, name, error)) return false;
+        take(std::move(name));
+    }
+    return true;
+}
+
+int Hundredths(double volume) {
+    // Not-a-number fails both comparisons and is stored as silence.
+    if (!(volume > 0)) return 0;
+    if (volume >= 1) return 100;
+    return static_cast<int>(std::lround(volume * 100));
+}
+
+double VolumeFromHundredths(int32_t value) { return std::clamp(value, 0, 100) / 100.0; }
+
+} // namespace
+
+void WritePlayerList(Buffer& out, const std::string& current, const std::vector<std::string>& players) {
+    out.WriteString(current);
+    out.WriteInt32(static_cast<int32_t>(players.size()));
+    for (const std::string& name : players) out.WriteString(name);
+}
+
+bool ReadPlayerList(Buffer& in, std::string& current, std::vector<std::string>& players, std::string* error) {
+    players.clear();
+    if (!ReadStoredString(in, current, error)) return false;
+    return ReadStrings(in, error, [&](std::string name) { players.push_back(std::move(name)); });
+}
+
+void WriteSaveSet(Buffer& out, const std::set<std::string>& saveSet) {
+    out.WriteInt32(static_cast<int32_t>(saveSet.size()));
+    for (const std::string& name : saveSet) out.WriteString(name);
+}
+
+bool ReadSaveSet(Buffer& in, std::set<std::string>& saveSet, std::string* error) {
+    saveSet.clear();
+    return ReadStrings(in, error, [&](std::string name) { saveSet.insert(std::move(name)); });
+}
+
+void WriteOptions(Buffer& out, const GameOptions& options) {
+    out.WriteInt32(Hundredths(options.mMusicVolume));
+    out.WriteInt32(Hundredths(options.mSfxVolume));
+    out.WriteInt32(Hundredths(options.mAmbientVolume));
+    out.WriteBool(options.mCustomCursors);
+    out.WriteBool(options.mMuted);
+    out.WriteBool(options.mFullScreen);
+    out.WriteInt32(options.mWindowX);
+    out.WriteInt32(options.mWindowY);
+    out.WriteInt32(0);
+    out.WriteBool(options.mWaitForVSync);
+    out.WriteInt32(0);
+}
+
+bool ReadOptions(Buffer& in, GameOptions& options, std::string* error) {
+    if (RemainingBytes(in) != kOptionsFileSize)
+        return Fail(error, StrFormat("options file of %d bytes, not %d", RemainingBytes(in), kOptionsFileSize));
+    options.mMusicVolume = VolumeFromHundredths(in.ReadInt32());
+    options.mSfxVolume = VolumeFromHundredths(in.ReadInt32());
+    options.mAmbientVolume = VolumeFromHundredths(in.ReadInt32());
+    options.mCustomCursors = in.ReadBool();
+    options.mMuted = in.ReadBool();
+    options.mFullScreen = in.ReadBool();
+    options.mWindowX = in.ReadInt32();
+    options.mWindowY = in.ReadInt32();
+    in.ReadInt32();
+    options.mWaitForVSync = in.ReadBool();
+    in.ReadInt32();
+    return true;
+}
+
+std::string ProfileFolderName(const std::string& name) {
+    static constexpr struct { char mFrom; char mTo; } kEscapes[] = {
+        {'\\', 's'}, {'/', 'b'}, {':', 'c'}, {'*', 'm'}, {'?', 'q'}, {'"', 'w'}, {'<', 'l'}, {'>', 'g'},
+        {'|', 'i'},  {'@', 'a'}, {'!', 'o'}, {'#', 'r'}, {'$', 'u'}, {'%', 'p'}, {'^', 'h'}, {'~', 't'},
+        {'&', 'n'},  {'(', 'j'}, {')', 'k'}, {'+', 'x'}, {';', 'z'}, {'\'', 'v'}, {'.', 'f'}, {',', 'y'},
+    };
+    if (name.empty()) return "_e";
+    // One piece per character, so that a cut never splits an escape.
+    std::vector<std::string> pieces;
+    pieces.reserve(name.size());
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        std::string piece;
+        if (c == '_') {
+            piece = "__";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            piece = StrFormat("_%02X", byte);
+        } else {
+            piece = StringToUpper(std::string(1, c));
+            for (const auto& e : kEscapes)
+                if (c == e.mFrom) piece = {'_', e.mTo};
+        }
+        pieces.push_back(std::move(piece));
+    }
+    std::string folder;
+    for (const std::string& piece : pieces) folder += piece;
+    if (folder.size() <= kMaxFolderNameLength) return folder;
+
+    // "_~" never comes out of the escapes above ('~' itself is "_t"), so a cut name cannot meet a whole one.
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : folder) hash = (hash ^ c) * 16777619u;
+    const std::string mark = StrFormat("_~%08X", hash);
+    std::string cut;
+    for (const std::string& piece : pieces) {
+        if (cut.size() + piece.size() + mark.size() > kMaxFolderNameLength) break;
+        cut += piece;
+    }
+    return cut + mark;
+}
+
+} // namespace Vell

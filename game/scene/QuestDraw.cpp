@@ -1,0 +1,476 @@
+// Scene drawing: the background, the objects in drawing order with their particles and attached texts, the flights
+// into the inventory, the inventory bar with its hover animation, free texts, the hint, the hover label, the
+// animated cursor and the interface overlay. Everything is read from the boxes and totals the update computed.
+#include "engine/graphics/Font.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/ParticleKestrunAPI.h"
+#include "engine/graphics/ParticleSystem.h"
+#include "engine/graphics/Transform2D.h"
+#include "game/scene/GameApp.h"
+#include "game/scene/GameConfig.h"
+#include "game/script/Quest.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vell {
+
+namespace {
+
+int AlphaOf(double opacity) { return std::clamp(static_cast<int>(std::lround(opacity * 255.0)), 0, 255); }
+
+bool ParticlesVisible(const QuestObject& o) {
+    if (o.mParticleLifetime == -1 && o.mVisible)
+        return true;
+    if (!o.mParticles->IsEmitting() && o.mParticles->HasLiveParticles())
+        return true;
+    return o.mParticleLifetime != -1 && o.mEmissionCountdown != -1;
+}
+
+bool RightAngle(double degrees) { return degrees == 0 || degrees == 90 || degrees == 180 || degrees == 270; }
+
+// The object's alpha taken from the blue channel of the mask source's picture where the two overlap. Only a real
+// change marks the pixels changed, so a still mask costs no re-analysis of the picture every frame.
+void ApplyMaskSource(MemoryImage& target, const Image* sourceImage, int offsetX, int offsetY) {
+    const MemoryImage* source = dynamic_cast<const MemoryImage*>(sourceImage);
+    uint32_t* bits = target.GetPixels();
+    if (!bits)
+        return;
+    const int w = target.mWidth, h = target.mHeight;
+    const bool palette = source && source->IsPalettised();
+    const bool hasPixels = source && (palette || source->mBits);
+    bool changed = false;
+    for (int y = 0; y < h; ++y) {
+        const int sy = y + offsetY;
+        for (int x = 0; x < w; ++x) {
+            const int sx = x + offsetX;
+            uint32_t alpha = 0;
+            if (hasPixels && sx >= 0 && sy >= 0 && sx < source->mWidth && sy < source->mHeight) {
+                const size_t at = static_cast<size_t>(sy) * static_cast<size_t>(source->mWidth) + static_cast<size_t>(sx);
+                alpha = (palette ? source->mColorTable[source->mColorIndices[at]] : source->mBits[at]) & 0xFF;
+            }
+            uint32_t& pixel = bits[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+            const uint32_t updated = (pixel & 0x00FFFFFF) | (alpha << 24);
+            if (updated != pixel) {
+                pixel = updated;
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        target.MarkPixelsChanged();
+}
+
+// A frame of nine cels (3 x 3) around a box: the corners unscaled, the edges and the centre stretched to fill.
+void DrawNineCels(Graphics* g, Image* image, const Rect& box) {
+    const int cw = image->GetWidth() / 3, ch = image->GetHeight() / 3;
+    if (cw <= 0 || ch <= 0)
+        return;
+    const int xs[3] = {box.mX, box.mX + cw, box.mX + box.mWidth - cw};
+    const int ys[3] = {box.mY, box.mY + ch, box.mY + box.mHeight - ch};
+    const int ws[3] = {cw, box.mWidth - 2 * cw, cw};
+    const int hs[3] = {ch, box.mHeight - 2 * ch, ch};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            if (ws[col] > 0 && hs[row] > 0)
+                g->DrawImageStretchedSrc(image, Rect(xs[col], ys[row], ws[col], hs[row]),
+                                         Rect(col * cw, row * ch, cw, ch));
+}
+
+} // namespace
+
+void Quest::Draw(Graphics* g) {
+    const GameConfig& config = Config();
+    if (mFirstDraw) {
+        mFirstDraw = false;
+        for (int i = 0; i < mObjectCount; ++i)
+            if (Image* image = mObjects[static_cast<size_t>(i)].mImage)
+                g->DrawImage(image, 0, 0);
+    }
+    g->SetFont(mHost->GetFont(FONT_DEFAULT));
+    if (mBackground > 0 && mBackground < mImageCount && mImages[static_cast<size_t>(mBackground)].mImage)
+        g->DrawImageF(mImages[static_cast<size_t>(mBackground)].mImage.get(), 0, 0);
+
+    auto parentIsCamera = [this](const QuestObject& o) {
+        return o.mParent > 0 && o.mParent < mObjectCount &&
+               mObjects[static_cast<size_t>(o.mParent)].mSpecialKind == SO_CAMERA;
+    };
+    for (int k = 0; k < mObjectCount; ++k) {
+        QuestObject* o = mObjZBuf[static_cast<size_t>(k)];
+        if (o && !o->mInInventory && o->mKind == 0 && o->mSpecialKind == SO_NONE && parentIsCamera(*o))
+            DrawObject(g, *o);
+    }
+    for (int k = 0; k < mObjectCount; ++k) {
+        QuestObject* o = mObjZBuf[static_cast<size_t>(k)];
+        if (!o || o->mIndex == 0 || o->mInInventory || o->mKind == 1 || o->mKind == 2)
+            continue;
+        if (o->mSpecialKind == SO_NONE && !parentIsCamera(*o))
+            DrawObject(g, *o);
+    }
+    for (int k = 0; k < mObjectCount; ++k) {
+        QuestObject* o = mObjZBuf[static_cast<size_t>(k)];
+        if (o && !o->mInInventory && o->mKind == 0 && o->mSpecialKind == SO_NONE && o->mParticles &&
+            o->mParticlesOnTop && ParticlesVisible(*o))
+            DrawObjectParticles(g, *o);
+    }
+
+    g->SetFont(mHost->GetFont(FONT_DEFAULT));
+    if (mApp)
+        for (int i = 0; i < mApp->mFlightCount; ++i)
+            DrawObject(g, mApp->mFlights[static_cast<size_t>(i)]);
+
+    // Items resting on a slot are drawn pushed aside by the slot's shift and lifted by their magnification; items
+    // under way are drawn afterwards, over the resting ones.
+    const double* shift = mApp ? mApp->mInvSlotShift.data() : mOwnSlotShift.data();
+    auto restingSlot = [&](const QuestObject& o) {
+        int found = -1;
+        if (o.mFlightTime != 0 || o.mReturnTime != 0)
+            return found;
+        for (int slot = 0; slot < kInvSlots; ++slot) {
+            const int slotX = mApp ? mApp->mInvSlots[static_cast<size_t>(slot)].first
+                                   : mInvSlots[static_cast<size_t>(slot)].mX;
+            if (slotX == o.mCorners[0].mX)
+                found = slot;
+        }
+        return found;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 1; i < mObjectCount; ++i) {
+            QuestObject& o = mObjects[static_cast<size_t>(i)];
+            if (!o.mInInventory || o.mKind != 0 || i == mDraggedObject)
+                continue;
+            const int slot = restingSlot(o);
+            if ((pass == 0) != (slot >= 0))
+                continue;
+            if (slot < 0 || slot == mHoveredSlot) {
+                DrawObject(g, o);
+                continue;
+            }
+            const QuestPoint saved = o.mCorners[0];
+            o.mCorners[0].mX += shift[slot];
+            o.mCorners[0].mY -= (o.mTotalScaleY - 1) * o.mHeight / config.mLiftDivisor;
+            DrawObject(g, o);
+            o.mCorners[0] = saved;
+        }
+    }
+
+    if (mDraggedObject > 0 && mDraggedObject < mObjectCount && mObjects[static_cast<size_t>(mDraggedObject)].mInInventory)
+        DrawObject(g, mObjects[static_cast<size_t>(mDraggedObject)]);
+
+    for (int i = 0; i < mStringCount; ++i)
+        if (mStrings[static_cast<size_t>(i)].mParentObject == -1)
+            DrawText(g, i);
+
+    DrawHint(g);
+
+    const double labelSpan = config.mLabelDelay - config.mLabelWait;
+    if (mLabelFont && !mScreenshotMode && mHoverObject > 0 && mHoverObject < mObjectCount && labelSpan > 0) {
+        const QuestObject& hovered = mObjects[static_cast<size_t>(mHoverObject)];
+        if ((hovered.mCursorMode != 0 || hovered.mInInventory) && hovered.mVisible && mLabelDelay < labelSpan) {
+            const double typed = (1 - (mLabelDelay - 0.01) / labelSpan) * static_cast<double>(mLabelText.size());
+            const size_t count = static_cast<size_t>(std::clamp(TruncToInt(typed), 0, static_cast<int>(mLabelText.size())));
+            mLabelShown.assign(mLabelText, 0, count);
+            g->SetFont(mLabelFont);
+            g->SetColor(Color(255, 255, 255, 255));
+            const int x = mLabelOnRight ? mMouseX + config.mLabelRightOffset
+                                        : mMouseX + config.mLabelLeftOffset - mLabelFont->StringWidth(mLabelText);
+            g->DrawString(mLabelShown, x, mMouseY + config.mLabelYOffset);
+        }
+    }
+    if (mLabelFont && mLabelTime > 0 && config.mLabelTime > 0) {
+        g->SetFont(mLabelFont);
+        g->SetColor(Color(255, 255, 255, std::clamp(TruncToInt(mLabelTime / config.mLabelTime * 255), 0, 255)));
+        const int x = mLabelOnRight ? mMouseX + config.mLabelRightOffset
+                                    : mMouseX + config.mLabelLeftOffset - mLabelFont->StringWidth(mLabelText);
+        g->DrawString(mLabelText, x, mMouseY + config.mLabelYOffset);
+    }
+
+    if (mCursorAnimating && mCursorKind == 11 && mCursorAnimImage) {
+        const int cels = std::max(mCursorAnimImage->mNumCols, 1);
+        g->DrawImageCel(mCursorAnimImage, mMouseX - config.mCursorDX, mMouseY - config.mCursorDY,
+                        TruncToInt(mCursorFrame) % cels);
+    }
+    if (mCandyImage)
+        g->DrawImage(mCandyImage, 0, 0);
+    if (mApp && mApp->IsMuted() && mApp->mPauseImage)
+        g->DrawImage(mApp->mPauseImage, 0, 0);
+}
+
+void Quest::DrawObjectParticles(Graphics* g, QuestObject& o) {
+    if (mScreenshotMode || !o.mParticles || !mApp || !mApp->mParticleAPI)
+        return;
+    g->PushState();
+    g->SetColorizeImages(true);
+    g->SetFastStretch(o.mParticleFastStretch);
+    GraphicsParticleTarget target(g);
+    mApp->mParticleAPI->SetGraphics(&target);
+    o.mParticles->Draw(mApp->mParticleAPI);
+    mApp->mParticleAPI->SetGraphics(nullptr);
+    g->PopState();
+}
+
+void Quest::DrawObject(Graphics* g, QuestObject& o) {
+    if (o.mParticles && o.mParticlesBehind && !o.mParticlesOnTop && ParticlesVisible(o))
+        DrawObjectParticles(g, o);
+    if (o.mAlphaSource > 0 && o.mAlphaSource < mObjectCount && o.mImage) {
+        const QuestObject& source = mObjects[static_cast<size_t>(o.mAlphaSource)];
+        const int ax = TruncToInt(o.mCorners[0].mX), ay = TruncToInt(o.mCorners[0].mY);
+        const int bx = TruncToInt(source.mCorners[0].mX), by = TruncToInt(source.mCorners[0].mY);
+        const bool overlap = ax <= bx + source.mWidth && bx <= ax + o.mWidth && ay <= by + source.mHeight &&
+                             by <= ay + o.mHeight;
+        if (!overlap)
+            return;
+        if (MemoryImage* target = dynamic_cast<MemoryImage*>(o.mImage))
+            ApplyMaskSource(*target, source.mImage, ax - bx, ay - by);
+    }
+    if (o.mImage && o.mVisible && !o.mInInventory)
+        DrawObjectImage(g, o, 0, 0);
+    if (o.mParticles && !o.mParticlesBehind && !o.mParticlesOnTop && ParticlesVisible(o))
+        DrawObjectParticles(g, o);
+    if (o.mImage && o.mVisible && o.mInInventory)
+        DrawObjectImage(g, o, 0, 0);
+    // Flight records live outside the table and carry no texts.
+    if (&o < mObjects.data() || &o >= mObjects.data() + mObjectCount)
+        return;
+    for (int i = 0; i < mStringCount; ++i)
+        if (mStrings[static_cast<size_t>(i)].mParentObject == o.mIndex)
+            DrawText(g, i);
+}
+
+void Quest::DrawObjectImage(Graphics* g, QuestObject& o, float dx, float dy) {
+    const bool colourise = o.mTotalOpacity != 1;
+    if (colourise) {
+        g->SetColorizeImages(true);
+        g->SetColor(Color(255, 255, 255, AlphaOf(o.mTotalOpacity)));
+    }
+    if (o.mScrolling) {
+        // A window of the wrap size in which the picture is shifted by the offsets and wraps around: four pieces.
+        double sx = 1, sy = 1;
+        if (o.mParent > 0 && o.mParent < mObjectCount) {
+            sx = mObjects[static_cast<size_t>(o.mParent)].mScaleX;
+            sy = mObjects[static_cast<size_t>(o.mParent)].mScaleY;
+        }
+        const int w = o.mWidth, h = o.mHeight;
+        const int wrapW = std::max(o.mScrollWrapWidth, w), wrapH = std::max(o.mScrollWrapHeight, h);
+        const bool smooth = o.mScroller;
+        const double ox = smooth ? o.mScrollOffsetX : TruncToInt(o.mScrollOffsetX);
+        const double oy = smooth ? o.mScrollOffsetY : TruncToInt(o.mScrollOffsetY);
+        const double X = smooth ? o.mCorners[0].mX : TruncToInt(o.mCorners[0].mX);
+        const double Y = smooth ? o.mCorners[0].mY : TruncToInt(o.mCorners[0].mY);
+        const double a = wrapW - ox, b = wrapH - oy;
+        struct Piece {
+            double sx, sy, sw, sh, shiftX, shiftY;
+        } pieces[4] = {
+            {0, 0, std::min(a, double(w)), std::min(b, double(h)), ox, oy},
+            {0, b, std::min(a, double(w)), std::min(h - b, double(h)), ox, 0},
+            {a, b, std::min(w - a, double(w)), std::min(h - b, double(h)), 0, 0},
+            {a, 0, std::min(w - a, double(w)), std::min(b, double(h)), 0, oy},
+        };
+        for (const Piece& p : pieces) {
+            if (p.sw <= 0 || p.sh <= 0)
+                continue;
+            if (!smooth) {
+                const Rect src(TruncToInt(p.sx), TruncToInt(p.sy), TruncToInt(p.sw), TruncToInt(p.sh));
+                const Rect dest(TruncToInt(X + p.shiftX * sx), TruncToInt(Y + p.shiftY * sy),
+                                TruncToInt(src.mWidth * sx), TruncToInt(src.mHeight * sy));
+                g->DrawImageStretchedSrc(o.mImage, dest, src);
+            } else {
+                // A pixel more on each piece, so that neighbouring pieces overlap and no seam shows.
+                const Rect src(TruncToInt(p.sx), TruncToInt(p.sy), TruncToInt(p.sw + 1), TruncToInt(p.sh + 1));
+                Transform2D t;
+                t.Translate(static_cast<float>(p.shiftX), static_cast<float>(p.shiftY));
+                t.Scale(static_cast<float>(sx), static_cast<float>(sy));
+                t.Translate(static_cast<float>(X), static_cast<float>(Y));
+                t.Translate(static_cast<float>(src.mWidth * sx / 2), static_cast<float>(src.mHeight * sy / 2));
+                g->DrawImageTransformFSrc(o.mImage, t, src, 0, 0);
+            }
+        }
+        if (colourise)
+            g->SetColorizeImages(false);
+        return;
+    }
+
+    Image* image = o.mImage;
+    bool ownImage = true;
+    if (o.mPressed) {
+        if (o.mPressedImage) {
+            image = o.mPressedImage;
+            ownImage = false;
+        } else {
+            dx += static_cast<float>(o.mPressShiftX);
+            dy += static_cast<float>(o.mPressShiftY);
+            if (o.mHoverImage) {
+                image = o.mHoverImage;
+                ownImage = false;
+            }
+        }
+    } else if (o.mHoverImage && o.mFocused) {
+        image = o.mHoverImage;
+        ownImage = false;
+    }
+    const bool cel = ownImage && o.mAnimated;
+    const Rect src = cel ? image->GetCelRect(TruncToInt(o.mFrame)) : Rect(0, 0, image->GetWidth(), image->GetHeight());
+
+    const double halfW = o.mWidth * o.mTotalScaleX / 2, halfH = o.mHeight * o.mTotalScaleY / 2;
+    Transform2D t;
+    if (o.mTotalScaleX != 1 || o.mTotalScaleY != 1)
+        t.Scale(static_cast<float>(o.mTotalScaleX), static_cast<float>(o.mTotalScaleY));
+    if (o.mStretching) {
+        t.Translate(static_cast<float>(-o.mPivotX), static_cast<float>(-o.mPivotY));
+        t.Scale(static_cast<float>(o.mStretchX), static_cast<float>(o.mStretchY));
+        t.Translate(static_cast<float>(o.mPivotX), static_cast<float>(o.mPivotY));
+    }
+    // The box was turned about its centre, which put its top-left corner where the picture's turned top-left
+    // belongs: turning the picture about its own top-left and placing that on the corner gives the same quad.
+    if (o.mTotalRotation != 0) {
+        t.Translate(static_cast<float>(halfW), static_cast<float>(halfH));
+        t.RotateDeg(static_cast<float>(o.mTotalRotation));
+        t.Translate(static_cast<float>(-halfW), static_cast<float>(-halfH));
+    }
+    t.Translate(static_cast<float>(halfW), static_cast<float>(halfH));
+    t.Translate(static_cast<float>(o.mCorners[0].mX + dx), static_cast<float>(o.mCorners[0].mY + dy));
+
+    bool filtered;
+    if (o.mDrawQuality == 0)
+        filtered = !(RightAngle(o.mTotalRotation) && !o.mPathActive && o.mSlideSpeedX == 0 && o.mSlideSpeedY == 0 &&
+                     o.mTotalScaleX == 1 && o.mTotalScaleY == 1);
+    else
+        filtered = o.mDrawQuality == 1;
+    const bool whole = src.mX == 0 && src.mY == 0 && src.mWidth == image->GetWidth() && src.mHeight == image->GetHeight();
+    if (filtered) {
+        if (whole) g->DrawImageTransformF(image, t, 0, 0);
+        else g->DrawImageTransformFSrc(image, t, src, 0, 0);
+    } else {
+        if (whole) g->DrawImageTransform(image, t, 0, 0);
+        else g->DrawImageTransformSrc(image, t, src, 0, 0);
+    }
+    if (colourise)
+        g->SetColorizeImages(false);
+}
+
+namespace {
+
+// Where a text (or its box, grown by `grow` on every side) goes for its anchor letter.
+void AnchorText(char anchor, int wrap, int h, int grow, int sceneW, int sceneH, int& x, int& y) {
+    switch (anchor) {
+    case 'S':
+        x -= wrap;
+        y -= h;
+        break;
+    case 'E':
+        x -= wrap;
+        break;
+    case 'W':
+        y -= h;
+        break;
+    case 'C':
+        x -= wrap / 2;
+        y -= h / 2;
+        break;
+    case 'A':
+        if (grow + wrap + x > sceneW)
+            x -= wrap;
+        if (grow + h + y > sceneH)
+            y -= h;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void Quest::DrawText(Graphics* g, int index) {
+    QuestString& text = mStrings[static_cast<size_t>(index)];
+    if (text.mOpacity == 0)
+        return;
+    Font* font = mHost->GetFont(text.mFontNumber);
+    if (!font)
+        return;
+    g->SetFont(font);
+    int x = text.mX;
+    int y = text.mY + font->GetAscent();
+    const int h = g->MeasureWrappedHeight(text.mWrapWidth, text.mText, text.mLineSpacing);
+    AnchorText(text.mAnchor, text.mWrapWidth, h, text.mMargin, mWidth, mHeight, x, y);
+    const bool partial = text.mTypingRate > 0 && text.mShownChars != static_cast<double>(text.mText.size());
+    const std::string& shown = partial ? (mLabelShown.assign(text.mText, 0, static_cast<size_t>(std::max(
+                                                                                 0, TruncToInt(text.mShownChars)))),
+                                          mLabelShown)
+                                       : text.mText;
+    if (text.mOpacity > 0 && text.mOpacity < 1) {
+        const int a = AlphaOf(text.mOpacity);
+        g->SetColorizeImages(true);
+        g->SetColor(Color(255, 255, 255, a));
+        DrawTextBox(g, index);
+        g->SetFont(font);
+        g->SetColor(Color(text.mColor.mRed, text.mColor.mGreen, text.mColor.mBlue, text.mColor.mAlpha * a / 255));
+        g->DrawWrappedTextAt(x, y, shown, text.mWrapWidth, text.mLineSpacing, text.mJustify);
+        g->SetColorizeImages(false);
+    } else {
+        DrawTextBox(g, index);
+        g->SetFont(font);
+        g->SetColor(text.mColor);
+        g->DrawWrappedTextAt(x, y, shown, text.mWrapWidth, text.mLineSpacing, text.mJustify);
+    }
+}
+
+void Quest::DrawTextBox(Graphics* g, int index) {
+    QuestString& text = mStrings[static_cast<size_t>(index)];
+    if (!text.mPadImage)
+        return;
+    Font* font = mHost->GetFont(text.mFontNumber);
+    if (font)
+        g->SetFont(font);
+    const int h = g->MeasureWrappedHeight(text.mWrapWidth, text.mText, text.mLineSpacing);
+    const int m = text.mMargin;
+    int x = text.mX - m, y = text.mY - m;
+    int ax = text.mX, ay = text.mY;
+    AnchorText(text.mAnchor, text.mWrapWidth, h, 2 * m, mWidth, mHeight, ax, ay);
+    x += ax - text.mX;
+    y += ay - text.mY;
+    DrawNineCels(g, text.mPadImage, Rect(x, y, text.mWrapWidth + 2 * m, h + 2 * m));
+}
+
+void Quest::DrawHint(Graphics* g) {
+    if (!(mHintTimer > 0) || mHint < 0 || mHint >= mObjectCount)
+        return;
+    QuestObject& hint = mObjects[static_cast<size_t>(mHint)];
+    if (hint.mMemberCount == 0) {
+        hint.mCorners[0] = {hint.mX, hint.mY};
+        DrawObject(g, hint);
+        return;
+    }
+    // Centres the hint over a member, from the member's top-left (all members) or world position (one member).
+    auto placeOn = [&](const QuestObject& m, double baseX, double baseY) {
+        if (hint.mImage) {
+            const int memberW = m.mImage ? m.mImage->GetWidth() : m.mWidth;
+            const int rows = m.mImage ? std::max(m.mImage->mNumRows, 1) : 1;
+            const int memberH = m.mImage ? m.mImage->GetHeight() : m.mHeight;
+            hint.mCorners[0].mX = baseX + hint.mX - hint.mImage->GetWidth() / 2 + memberW / 2;
+            hint.mCorners[0].mY = baseY + hint.mY - hint.mImage->GetHeight() / 2 + memberH / 2 / rows;
+        } else {
+            hint.mCorners[0] = {baseX + hint.mX, baseY + hint.mY};
+        }
+        if (hint.mParticles)
+            hint.mParticles->SetPosition(static_cast<float>(hint.mX + m.mWorldX + m.mWidth / 2),
+                                         static_cast<float>(hint.mY + m.mWorldY + m.mHeight / 2));
+        DrawObject(g, hint);
+    };
+    if (mHintMode == 1) {
+        for (int i = 0; i < hint.mMemberCount && i < QuestObject::kMaxMembers; ++i) {
+            const QuestObject* m = hint.mMembers[i];
+            if (m && m->mVisible)
+                placeOn(*m, m->mCorners[0].mX, m->mCorners[0].mY);
+        }
+        return;
+    }
+    if (mHintChosen >= 0 && (mHintChosen >= mObjectCount || !mObjects[static_cast<size_t>(mHintChosen)].mVisible))
+        mHintChosen = -1;
+    if (mHintChosen >= 0) {
+        const QuestObject& m = mObjects[static_cast<size_t>(mHintChosen)];
+        placeOn(m, m.mWorldX, m.mWorldY);
+    }
+}
+
+} // namespace Vell

@@ -1,0 +1,509 @@
+#pragma once
+// One scene: a widget with two sides around one class.
+//
+// The interpreter side (game/script) loads the scene's scripts, compiles them to one text with line markers and
+// precomputed jumps, runs one pass over that text per update, keeps the message and note sets, converts arguments
+// and reports script errors. The scene side (game/scene) owns the fixed-capacity tables the script works on
+// (objects, images, sounds, timers, counters, lists, texts, references) and moves, draws and hit-tests them.
+//
+// Every table lives inside the Quest itself with a fixed capacity; entries are addressed by slot index, slot 0 of
+// the object, timer, counter, list and text tables is a null entry that no name maps to, and index 0 read from a
+// name map always means "unknown name".
+//
+// Source layout (one file per area, so that each side can grow without touching the others):
+//   game/script/QuestLoad.cpp        script files, preprocessor, labels and jumps, dialogs.info, scene loading
+//   game/script/QuestEngine.cpp      Process, Execute, the tokenizer, one-shot and inline repeat forms
+//   game/script/QuestConditions.cpp  the name sets and condition words and lists
+//   game/script/QuestArgs.cpp        argument conversions, lookups by name, error boxes, shared helpers
+//   game/script/QuestCommands.h/.cpp the keyword table (see there how a command family plugs in)
+//   game/script/QuestCmd*.cpp        one command family per file
+//   game/script/QuestStep.cpp        the script's share of a scene update (clock, waits, timers, delayed, pass)
+//   game/scene/QuestTables.cpp       construction, destruction, objects, images and texts tables
+//   game/scene/...                   update, motion, drawing, input, collisions, ambient sounds (scene runtime)
+//
+// The interpreter never needs a window or a GameApp: everything it asks of the program goes through mHost
+// (QuestHost.h); mApp is the game application when there is one, null in tools and tests.
+#include "engine/graphics/Color.h"
+#include "engine/graphics/Image.h"
+#include "engine/widgets/ListListener.h"
+#include "engine/widgets/Widget.h"
+#include "game/scene/AmbientIni.h"
+#include "game/scene/QuestObject.h"
+#include "game/script/QuestHost.h"
+#include "game/script/TeSk.h"
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Vell {
+
+class Font;
+class GameApp;
+class Graphics;
+class MemoryImage;
+class SoundManager;
+class WidgetManager;
+struct GameConfig;
+class SoundInstance;
+class WInput;
+class c_MgLogicBase;
+
+// ----- records of the scene tables
+
+struct QuestImage {
+    std::unique_ptr<Image> mImage;  // owned by the scene
+    std::string mName;              // the path it was loaded from, scene folder included
+};
+
+struct QuestSound {
+    int mId = -1;
+    std::string mName;
+    bool mScheduled = false;  // the ambient scheduler plays it
+    float mStartDelay = 0;
+    float mLoop = 0;  // 1 = loop
+    std::vector<double> mVolumes;  // ranges or lists the ambient loader reads, picked at random
+    std::vector<double> mPauses;
+    std::vector<double> mDelays;
+    std::vector<double> mPlayTimes;
+    std::vector<double> mFades;
+    SoundInstance* mInstance = nullptr;
+    bool mLimitPlayTime = false;
+    float mPlayTime = 0;
+    // The ambient scheduler's state (mScheduled: the record is active; mStartDelay: the delay countdown, -1 once
+    // started; mPlayTime with mLimitPlayTime: the play-time countdown).
+    RangeList mVolumeList{{1, 1}};
+    RangeList mPanList{{0, 0}};
+    RangeList mPauseList{{-1, -1}};
+    RangeList mDelayList{{0, 0}};
+    RangeList mPlayTimeList{{-1, -1}};
+    float mFade = 0;
+    float mPauseCountdown = -1;
+    bool mPauseRunning = false;
+    float mVolume = 1;
+    float mTargetVolume = 0;
+    float mFadeStep = 0;
+    int mGroup = 0;
+    // Back to a fresh record: everything but the id and the name; the delay and volume picked from the defaults.
+    void Clear();
+};
+
+struct QuestTimer {
+    std::string mName;
+    double mTime = 0;
+};
+
+struct QuestCounter {
+    std::string mName;
+    int mValue = 0;
+    double mDouble = 0;
+    void Assign(const QuestCounter& other) { *this = other; }
+    // The double, and the int truncated toward zero.
+    void SetValue(double value);
+};
+
+struct QuestList {
+    std::string mName;
+    std::vector<std::string> mItems;
+};
+
+struct QuestReference {
+    std::string mName;  // begins with '_'
+    int mObject = 1023;
+};
+
+struct QuestString {
+    std::string mName;  // begins with '$'
+    std::string mText;
+    int mX = 0;
+    int mY = 0;
+    int mTargetX = 0;
+    int mTargetY = 0;
+    double mSpeedX = 0;
+    double mSpeedY = 0;
+    int mWrapWidth = 800;
+    int mJustify = -1;  // -1 left, 0 centre, 1 right
+    int mLineSpacing = -1;
+    double mOpacity = 0;
+    double mFadeSpeed = 0;
+    int mFontNumber = 0;
+    int mSoundId = -1;
+    Color mColor;
+    double mShownChars = 0;
+    double mTypingRate = 0;
+    Image* mPadImage = nullptr;
+    char mAnchor = 'N';
+    int mMargin = 0;
+    int mParentObject = -1;
+    int mParentOffsetX = 0;
+    int mParentOffsetY = 0;
+};
+
+struct DelayedStatement {
+    double mTime = 0;
+    std::string mText;
+    std::string mFile;
+    std::string mLine;
+};
+
+using DialogsInfoEntry = std::pair<const std::string, std::string>;
+
+struct HintMatrixRow {
+    std::string mName;
+    std::vector<bool> mDone;
+    std::vector<bool> mSeparated;
+    std::vector<std::vector<int>> mCells;
+};
+
+struct InvSlot {
+    int mX = 0;
+    int mY = 0;
+};
+
+// ----- the scene
+
+class Quest : public Widget, public ListListener {
+public:
+    static constexpr int kMaxObjects = 1024;
+    static constexpr int kMaxImages = 1024;
+    static constexpr int kMaxSounds = 1024;
+    static constexpr int kMaxTimers = 512;
+    static constexpr int kMaxCounters = 1024;
+    static constexpr int kMaxLists = 1024;
+    static constexpr int kMaxStrings = 4096;
+    static constexpr int kMaxReferences = 100;
+    static constexpr int kInvSlots = 32;
+    static constexpr int kMaxWords = 24;
+    static constexpr int kCommandCounters = 1024;
+    static constexpr int kLoggedCounters = 148;
+    // Fallback slots of the lookups.
+    static constexpr int kNoCounter = 1023;
+    static constexpr int kNoList = 1023;
+    static constexpr int kNoScanObject = 1023;
+    static constexpr int kNoReference = 99;
+    static constexpr int kNoItString = 4095;
+    // Jumps one pass may take before it is taken to be running in circles (a block whose end is missing).
+    static constexpr int kJumpBudget = 100000;
+
+    // app may be null (tools, tests); host null means the application's, or a standalone one without it.
+    Quest(GameApp* app, int stackIndex, QuestHost* host = nullptr);
+    ~Quest() override;
+    Quest(const Quest&) = delete;
+    Quest& operator=(const Quest&) = delete;
+
+    // ===== interpreter: loading (QuestLoad.cpp)
+    bool LoadScene(Quest* parent, const std::string& folder);
+    void LoadScript(const std::string& file);
+    void PreprocessScript(const std::string& file, std::string& output);
+    // The preprocessor over text already read (a plain file, or a twin unscrambled in memory).
+    void PreprocessText(const std::string& file, const std::string& text, std::string& output);
+    // Reads a script file, or its scrambled twin when the plain file is missing; false when neither can be read.
+    bool ReadScriptSource(const std::string& file, std::string& text);
+    void ExtractStatements(const std::string& line, int lineNumber, std::string& output);
+    void LoadDialogsInfo(const std::string& file);
+    void CheckDuplicateNames();
+    void CopyNotesFrom(const Quest* parent);
+    void BuildLabels();
+    void BuildJumps();
+
+    // ===== interpreter: statements (QuestEngine.cpp)
+    void Process();
+    void RunForEachBody(int position);
+    // Scans mScript from a position, running each bracketed statement; stops at the end, after a statement that
+    // ends the pass, when the script is emptied or replaced, and (when asked) after the statement "endfe".
+    void RunStatements(size_t position, bool stopAfterEndfe);
+    bool Execute(const std::string& statement);
+    // Word i of the statement being run; empty beyond its word count.
+    const std::string& Word(int i) const { return i < mWordCount ? mWords[i] : mEmptyWord; }
+    // Jump entry of a position; an entry never made reads 0 (and is made).
+    int JumpAt(int position) { return mJumps[position]; }
+
+    // ===== interpreter: name sets and conditions (QuestConditions.cpp)
+    void Post(const std::string& name);
+    void AddNote(const std::string& name);
+    void RemoveNote(const std::string& name);
+    bool EvalCondition(const std::string& word);
+    bool EvalLoopCondition(const std::string& word);
+    // Evaluates the words from `first` on as a condition list; errorText is reported for two conditions without a
+    // join word between them.
+    bool EvalConditionList(int first, bool shortCircuit, const char* errorText);
+
+    // ===== interpreter: arguments, lookups, errors (QuestArgs.cpp)
+    void ArgToInt(const std::string& word, int& out);
+    void ArgToDouble(const std::string& word, double& out);
+    void ArgToBool(const std::string& word, bool& out);
+    void ArgToText(const std::string& word, std::string& out);
+    void SubstituteBraces(std::string& word);
+    int find_obj(const std::string& name);
+    int FindObjectQuiet(const std::string& name);
+    QuestObject& FindObjectRecord(const std::string& name);
+    int FindReference(const std::string& name, bool report);
+    int FindObjectByScan(const std::string& name);
+    int FindSound(const std::string& name);
+    int FindCounter(const std::string& name);
+    int FindCounterQuiet(const std::string& name);
+    int FindList(const std::string& name);
+    int FindListQuiet(const std::string& name);
+    int FindTimerQuiet(const std::string& name);
+    int FindString(const std::string& name);
+    int FindStringQuiet(const std::string& name);
+    void SetString(const std::string& name, const std::string& text);
+    void ReportError(const std::string& message);
+    void ReportLoadError(const std::string& message);
+    bool CheckParamCount(int count, int minimum, int maximum);
+    void HideMiniGames();
+
+    // ===== the script's share of a scene update (QuestStep.cpp)
+    // Clock, wait times and input lock, named timers, delayed statements, one pass while no wait runs, then the
+    // message set emptied: what a headless run of a scene does per update.
+    // emptyMessages false leaves the message set for the caller to read and empty.
+    void StepScript(double step, bool emptyMessages = true);
+    void CountDownWaits(double step);
+    void CountDownTimers(double step);
+    void RunDelayedStatements(double step);
+    // One pass when neither wait time runs.
+    void RunPassIfIdle();
+
+    // ===== scene side (game/scene)
+    virtual void ResetScene();
+    int MakeObject(const std::string& imageFile, const std::string& name, bool bit32, bool privateImage);
+    void SliceObject(int object, int rows, int columns);
+    QuestImage* LoadImage(const std::string& path, bool textureHint);
+    QuestImage* LoadPrivateImage(const std::string& path, bool textureHint);
+    // Appends an image the scene made itself (sliced pieces); null, with the table-full report, when it is full.
+    QuestImage* AddImageEntry(std::unique_ptr<Image> image, const std::string& name);
+    // A new image holding part of another, on the display when there is an application.
+    std::unique_ptr<MemoryImage> CopyImagePart(Image* source, const Rect& rect);
+    void PostGroupStates(int group);
+    void PostStateMessage(const std::string& objectName, const std::string& property, double value,
+                          bool hasReference, double reference);
+    bool IsOverBy(const QuestObject& a, const QuestObject& b, double percent);
+    bool CollideBound(QuestObject& a, QuestObject& b);
+    bool CollidePixel(QuestObject& a, QuestObject& b);
+    bool CollidePrimitive(QuestObject& a, QuestObject& b);
+    void ApplyParentTransform(QuestObject& object);
+    void LayOutInventory();
+    void LoadAmbients(const std::string& iniName);
+    void UpdateAmbients(double step);
+    void StopAllSounds(bool fade);
+    void PauseAllSounds();
+    void UnloadScene();
+    void UpdateFlight(QuestObject& object, double step);
+    void UpdateMotion(double step);
+    void UpdateObjectParticles(QuestObject& object, double step);
+    void UpdateTransformations(QuestObject& object, double step);
+    void UpdateHover();
+
+    // ===== scene runtime: update, motion, drawing, input, ambient sounds (game/scene/Quest*.cpp)
+    void UpdateF(float step) override;
+    void Draw(Graphics* g) override;
+    void AddedToManager(WidgetManager* manager) override;
+    void RemovedFromManager(WidgetManager* manager) override;
+    void MouseDown(int x, int y, int button, int clickCount) override;
+    void MouseUp(int x, int y, int button, int clickCount) override;
+    void MouseMove(int x, int y) override;
+    void MouseDrag(int x, int y) override;
+    void KeyChar(char c) override;
+    void KeyDown(int key) override;
+    void KeyUp(int key) override;
+    // The runtime share of ResetScene: clocks, counters, hover, cursor, lock, delayed statements, sounds.
+    void ResetRuntimeState();
+    void ResetHoverState();
+    void RemoveTimer(int index);
+    // One object's return to its inventory slot.
+    void UpdateObjectMotion(QuestObject& object);
+    void UpdateHover(int x, int y);
+    bool OutsideLockZone(int x, int y) const;
+    bool HitTestObject(int index, int x, int y, int excluded);
+    bool HitTestPixel(const QuestObject& object, int x, int y);
+    void HandleOver(int x, int y);
+    bool HandleClick(int x, int y, int button);
+    void HandleDrop(int x, int y, int button);
+    void WarpCursor(int x, int y);
+    void DrawObject(Graphics* g, QuestObject& object);
+    void DrawObjectImage(Graphics* g, QuestObject& object, float dx, float dy);
+    void DrawObjectParticles(Graphics* g, QuestObject& object);
+    void DrawText(Graphics* g, int index);
+    void DrawTextBox(Graphics* g, int index);
+    void DrawHint(Graphics* g);
+    void ResumeAllSounds();
+    void ClearAmbients();
+    // The game's tunable values: the application's, else those given to the scene, else the validated defaults.
+    const GameConfig& Config() const;
+
+    // ===== members
+    GameApp* mApp = nullptr;
+    QuestHost* mHost = nullptr;
+    std::unique_ptr<QuestHost> mOwnHost;  // when no host was given and there is no application
+
+    // --- scene tables
+    std::array<QuestObject, kMaxObjects> mObjects;
+    int mObjectCount = 0;
+    std::map<std::string, int> mObjectMap;
+    std::array<QuestObject*, kMaxObjects> mInventory{};
+    int mInventoryCount = 0;
+    std::array<QuestObject*, kMaxObjects> mObjZBuf{};  // drawing order, bottom first; mObjectCount entries
+    std::array<QuestImage, kMaxImages> mImages;
+    int mImageCount = 0;
+    std::array<QuestSound, kMaxSounds> mSounds;
+    int mSoundCount = 0;
+    std::array<QuestTimer, kMaxTimers> mTimers;
+    int mTimerCount = 1;
+    std::map<std::string, int> mTimerMap;
+    std::array<QuestCounter, kMaxCounters> mCounters;
+    int mCounterCount = 1;
+    std::map<std::string, int> mCounterMap;
+    std::array<QuestList, kMaxLists> mLists;
+    int mListCount = 1;
+    std::map<std::string, int> mListMap;
+    std::array<QuestString, kMaxStrings> mStrings;
+    int mStringCount = 0;
+    std::map<std::string, int> mStringMap;
+    std::array<QuestReference, kMaxReferences> mReferences;
+    int mReferenceCount = 0;
+
+    // --- name sets
+    std::set<std::string> mMessages;
+    std::set<std::string> mNotes;
+    int mJoinMode = 0;  // 0 none yet, 1 "and", 2 "or"
+
+    // --- "it"
+    int mItObject = -1;
+    int mItString = -1;
+    bool mItUsed = false;
+
+    // --- scene state
+    std::string mSceneName;
+    std::string mSceneFolder;  // ends with a separator
+    int mMusicTrack = -1;
+    int mStackIndex = 0;
+    Quest* mParentQuest = nullptr;
+    double mSceneTime = 0;  // the scene clock, in update steps
+    int mUpdateCount = 0;
+    int mMouseX = 0;
+    int mMouseY = 0;
+    std::array<InvSlot, kInvSlots> mInvSlots{};
+    int mHeldObject = -1;
+    int mTakenObject = -1;
+    int mGrabOffsetX = 0;
+    int mGrabOffsetY = 0;
+    double mHeldScale = 1;
+    int mDraggedObject = -1;
+    bool mInventoryShown = false;
+    char mCursorLetter = ' ';
+    bool mCursorHidden = false;
+    int mHoverObject = -1;
+    std::string mHoverName;
+    int mBackground = 0;  // image table slot + 1 (slot 0 is a real image), 0 none
+    int mLockX = -10000;  // -10000: no lock zone
+    int mLockY = 0;
+    int mLockWidth = 0;
+    int mLockHeight = 0;
+    double mLockTime = 0;
+    double mLabelTimer = 0;
+    double mPauseTimer = 0;
+    int mHint = -1;
+    int mHintTarget = -1;
+    double mHintTimer = 0;
+    double mHintTime = 1000;
+    double mHintParticleTime = 1000;
+    int mHintMode = 0;  // 1 all, 0 any
+    int mHintChosen = -1;
+    int mHintPrevious = -1;
+    std::vector<HintMatrixRow> mHintMatrix;
+    std::vector<DelayedStatement> mDelayed;
+    bool mInSceneCursor = false;
+    bool mScreenshotMode = false;
+    bool mHaltMiniGames = false;
+    bool mHaltTimers = false;
+    bool mLeftScene = false;
+    bool mShutdownRequested = false;
+    bool mLoaded = false;
+    Color mDefaultColor = Color(255, 255, 255);
+    int mDefaultJustify = -1;
+    std::array<int, kCommandCounters> mCommandUsage{};
+    std::unique_ptr<TeSk> mTeSk;
+    c_MgLogicBase* mLogicGame = nullptr;  // owned
+    WInput* mInput = nullptr;             // owned
+
+    // --- scene runtime state (update, input, drawing, sounds)
+    const GameConfig* mConfig = nullptr;  // the values a scene without application reads; null: defaults
+    bool mSceneReady = false;              // "scene_is_ready" was posted since the last reset
+    std::uint32_t mSceneStartTick = 0;     // application clock at the reset, moved on by muted stretches
+    std::uint32_t mPauseStartTick = 0;     // 0: not paused
+    double mCursorFrame = 0;
+    bool mCursorAnimating = false;
+    bool mHideCursor = false;
+    int mCursorKind = -1;
+    int mWantedCursorKind = -1;
+    float mLastStep = 0;
+    std::array<bool, 3> mButtonPressed{};  // 0 left, 1 right, 2 middle; cleared at the end of each update
+    std::array<bool, 3> mButtonDown{};
+    int mPickedObject = -1;
+    std::string mLabelText;
+    double mLabelDelay = 0;
+    double mLabelTime = 0;
+    bool mLabelOnRight = true;
+    int mHoveredInvObject = -1;
+    int mHoveredSlot = -2;
+    int mLeftNeighbourSlot = -2;
+    int mRightNeighbourSlot = -2;
+    bool mFirstDraw = true;
+    std::array<double, kInvSlots> mOwnSlotShift{};  // the slot shifts of a scene without application
+    bool mSoundsStopping = false;
+    bool mSoundsPaused = false;
+    SoundManager* mSoundManager = nullptr;  // null: the application's
+    // Resources the game hands over (null: that layer is not drawn): the hover label font, the animated cursor and
+    // the interface overlay.
+    Font* mLabelFont = nullptr;
+    Image* mCursorAnimImage = nullptr;
+    Image* mCandyImage = nullptr;
+    std::vector<std::string> mCarriedMessages;  // posted after the script pass: kept for the next update's pass
+    std::string mLabelShown;  // the typed-in part of the label, kept so that drawing it allocates nothing
+
+    // --- compiled script
+    std::string mScript;
+    std::map<std::string, int> mLabels;
+    std::map<int, int> mJumps;
+    std::map<std::string, std::string> mDialogs;
+    std::string mLoadingFile;
+    std::vector<std::string> mIncludeStack;  // files being read, to refuse include cycles
+    unsigned mScriptGeneration = 0;          // counts loads of mScript, so that runners notice a replaced script
+
+    // --- statement engine
+    std::array<std::string, kMaxWords> mWords;
+    int mWordCount = 0;
+    int mStatementStart = 0;
+    int mJumpTo = -1;
+    int mJumpsThisPass = 0;
+    int mJumpBudget = kJumpBudget;
+    int mRunnerStart = -1;  // start of the statement a runner hands to Execute; -1 for nested and other calls
+    std::vector<int> mReturnStack;
+    std::string mQuestion;
+    std::vector<std::string> mQuestionStack;
+    bool mLoopReentry = false;
+    std::string mCurrentLine;
+    std::string mCurrentFile;
+    std::string mScratch;
+    std::string mEmptyWord;
+};
+
+// ----- shared helpers
+// Separators between script words: blank, ',', ';', '|', the double quote and every control byte.
+inline bool IsScriptSeparator(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u <= 0x20 || c == ',' || c == ';' || c == '|' || c == '"';
+}
+double Clamp(double value, double lo, double hi);
+float ClampFloat(float value, float lo, float hi);
+int RoundToInt(double value);  // ties to even
+// Truncation toward zero; NaN and values outside the int range give INT_MIN, as the expression language's "//".
+int TruncToInt(double value);
+bool StringsEqual(const std::string& a, const std::string& b);
+void RestartParticleSystem(QuestObject& object);
+
+} // namespace Vell

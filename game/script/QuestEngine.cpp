@@ -1,0 +1,212 @@
+// The statement engine: passes over the compiled script, the tokenizer and the dispatch by first word, with the
+// forms the engine runs itself (line markers, labels, one-shot statements, inline repeats, string assignments).
+#include "engine/foundation/Common.h"
+#include "engine/foundation/PerfTimer.h"
+#include "game/script/Quest.h"
+#include "game/script/QuestCommands.h"
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace Vell {
+
+void Quest::Process() {
+    PerfScope scope("Quest::Process");
+    mReturnStack.clear();
+    mJumpTo = -1;
+    mJumpsThisPass = 0;
+    RunStatements(0, false);
+}
+
+void Quest::RunForEachBody(int position) {
+    if (position >= 0) RunStatements(static_cast<size_t>(position), true);
+}
+
+void Quest::RunStatements(size_t position, bool stopAfterEndfe) {
+    const unsigned generation = mScriptGeneration;
+    std::string statement;
+    size_t i = position;
+    while (i < mScript.size()) {
+        // The next ']' ends a statement that begins after the last '[' before it.
+        const char* data = mScript.data();
+        const void* found = std::memchr(data + i, ']', mScript.size() - i);
+        if (!found) return;
+        const size_t close = static_cast<size_t>(static_cast<const char*>(found) - data);
+        for (size_t k = close; k > i; --k) {
+            if (data[k - 1] == '[') {
+                mStatementStart = static_cast<int>(k);
+                break;
+            }
+        }
+        i = close;
+        if (mStatementStart >= 0 && static_cast<size_t>(mStatementStart) <= i) {
+            statement.assign(mScript, static_cast<size_t>(mStatementStart), i - static_cast<size_t>(mStatementStart));
+            mRunnerStart = mStatementStart;
+            const bool goOn = Execute(statement);
+            mRunnerStart = -1;
+            // A replaced script ("run") is never scanned at the old offset.
+            if (!goOn || mScript.empty() || generation != mScriptGeneration) return;
+            if (stopAfterEndfe && statement == "endfe") return;
+            if (mJumpTo >= 0) {
+                if (++mJumpsThisPass > mJumpBudget) {
+                    mJumpTo = -1;
+                    ReportError(StrFormat("More than %d jumps in one pass: a block end is missing or a loop never ends",
+                                          mJumpBudget));
+                    return;
+                }
+                i = static_cast<size_t>(mJumpTo) + 1;
+                mJumpTo = -1;
+                continue;
+            }
+        }
+        ++i;
+    }
+}
+
+bool Quest::Execute(const std::string& statement) {
+    PerfScope scope("Quest::Execute");
+    const int ownStart = mRunnerStart;
+    mRunnerStart = -1;
+    mItUsed = false;
+
+    // Tokenizer. Runs of ordinary characters are copied whole; only the characters below need a look.
+    enum : uint8_t { kPlain, kSeparator, kQuote, kOpen, kClose, kBackquote, kQuestion };
+    static const std::array<uint8_t, 256> kClass = [] {
+        std::array<uint8_t, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            if (IsScriptSeparator(static_cast<char>(c))) table[static_cast<size_t>(c)] = kSeparator;
+        table['"'] = kQuote;
+        table['{'] = kOpen;
+        table['}'] = kClose;
+        table['`'] = kBackquote;
+        table['?'] = kQuestion;
+        return table;
+    }();
+    int count = 1;
+    mWords[0].clear();
+    std::string* word = &mWords[0];
+    bool quoted = false;
+    int depth = 0;
+    bool between = false;
+    bool braces = false;
+    const char* text = statement.data();
+    const size_t length = statement.size();
+    for (size_t i = 0; i < length;) {
+        const char c = text[i];
+        const uint8_t kind = kClass[static_cast<unsigned char>(c)];
+        if (kind == kPlain) {
+            size_t end = i + 1;
+            while (end < length && kClass[static_cast<unsigned char>(text[end])] == kPlain) ++end;
+            word->append(text + i, end - i);
+            between = false;
+            i = end;
+            continue;
+        }
+        ++i;
+        if (kind == kQuote) quoted = !quoted;
+        else if (kind == kOpen) ++depth, braces = true;
+        else if (kind == kClose) --depth;
+        if ((kind == kSeparator || kind == kQuote) && !quoted && depth == 0) {
+            if (!between) {
+                if (count == kMaxWords) {
+                    ReportError(StrFormat("Too many words in one statement (more than %d)", kMaxWords));
+                    mWordCount = 0;
+                    return true;
+                }
+                word = &mWords[static_cast<size_t>(count++)];
+                word->clear();
+                between = true;
+            }
+            continue;
+        }
+        if (kind == kQuote) continue;  // an opening quote: neither copied nor a word of its own
+        between = false;
+        if (kind == kBackquote) {
+            *word += '\n';
+        } else if (kind == kQuestion && !(count > 1 && mWords[0] == "expect")) {
+            *word += mQuestion;
+            braces = braces || mQuestion.find('{') != std::string::npos;
+        } else {
+            *word += c;
+        }
+    }
+    mWordCount = count;
+
+    // Expressions inside words become their integer values; whole expressions stay for their commands.
+    const auto substitute = [this](std::string& w) {
+        if (w.find('{') != std::string::npos && !(w.front() == '{' && w.back() == '}')) SubstituteBraces(w);
+    };
+    if (braces) substitute(mWords[0]);
+    const std::string& first = mWords[0];
+    const bool repeatForm = !first.empty() && first[0] >= '0' && first[0] <= '9' && first.back() == 'x';
+    if (braces && !repeatForm)
+        for (int k = 1; k < count; ++k) substitute(mWords[static_cast<size_t>(k)]);
+
+    // Dispatch.
+    if (first == "c_ln") {
+        mCurrentLine = Word(1);
+        mCurrentFile = Word(2);
+        return true;
+    }
+    const QuestCommandTable& commands = QuestCommands();
+    if (first == "once" && count == 1) {
+        const int row = commands.Find("once");
+        if (row < 0) {
+            ReportError("No such operator\"once\"");
+            return true;
+        }
+        ++mCommandUsage[static_cast<size_t>(row)];
+        return commands.Row(row).mHandler(*this);
+    }
+    if (first.empty() || first[0] == '@' || first.compare(0, 5, "endif") == 0) return true;
+    if (first == "once") {
+        const unsigned generation = mScriptGeneration;
+        Execute(statement.size() > 5 ? statement.substr(5) : std::string());
+        // Only the statement a runner handed over is spent, and only in the script it came from.
+        if (ownStart >= 0 && generation == mScriptGeneration && static_cast<size_t>(ownStart) < mScript.size())
+            mScript[static_cast<size_t>(ownStart)] = ' ';
+        return true;
+    }
+    if (repeatForm) {
+        if (count == 1) {
+            const int row = commands.Find(kRepeatBlockKeyword);
+            if (row < 0) {
+                ReportError("No such operator\"" + first + "\"");
+                return true;
+            }
+            ++mCommandUsage[static_cast<size_t>(row)];
+            return commands.Row(row).mHandler(*this);
+        }
+        int rounds = 0;
+        ArgToInt(first.substr(0, first.size() - 1), rounds);
+        // The rest of the statement as written, after the first word and one separator.
+        size_t end = 0;
+        for (int braces = 0; end < statement.size(); ++end) {
+            if (statement[end] == '{') ++braces;
+            else if (statement[end] == '}') --braces;
+            else if (braces == 0 && IsScriptSeparator(statement[end])) break;
+        }
+        const std::string rest = end < statement.size() ? statement.substr(end + 1) : std::string();
+        const std::string saved = mQuestion;
+        const unsigned generation = mScriptGeneration;
+        for (int round = 1; round <= rounds && generation == mScriptGeneration; ++round) {
+            mQuestion = StrFormat("%02d", round);
+            Execute(rest);
+        }
+        mQuestion = saved;
+        return true;
+    }
+    const int row = commands.Find(first);
+    if (row >= 0) {
+        if (row < kCommandCounters) ++mCommandUsage[static_cast<size_t>(row)];
+        return commands.Row(row).mHandler(*this);
+    }
+    if (first[0] == '$') {
+        SetString(first, Word(1));
+        return true;
+    }
+    ReportError("No such operator\"" + first + "\"");
+    return true;
+}
+
+} // namespace Vell

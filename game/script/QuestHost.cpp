@@ -1,0 +1,51 @@
+#include "game/script/QuestHost.h"
+#include "engine/foundation/PakInterface.h"
+#include "engine/graphics/MemoryImage.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/MessageBox.h"
+#include "game/scene/Scramble.h"
+#include <cstdio>
+#include <vector>
+
+namespace Vell {
+
+bool StandaloneQuestHost::SceneFileExists(const std::string& path) {
+    PakFile* file = PakOpen(path.c_str(), "rb");
+    if (!file) return false;
+    PakClose(file);
+    return true;
+}
+
+bool StandaloneQuestHost::ReadSceneFile(const std::string& path, std::string& out) {
+    std::vector<uint8_t> bytes;
+    if (!PakReadWholeFile(path.c_str(), bytes)) return false;
+    out.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool StandaloneQuestHost::ReadScrambledSceneFile(const std::string& path, std::string& out) {
+    std::vector<uint8_t> bytes;
+    const bool ok = ReadDescrambledFile(path, bytes);
+    out.assign(bytes.begin(), bytes.end());
+    return ok;
+}
+
+std::unique_ptr<MemoryImage> StandaloneQuestHost::LoadSceneImage(const std::string& /*path*/) { return nullptr; }
+
+int StandaloneQuestHost::ShowBox(const std::string& text, const std::string& caption, unsigned flags) {
+    return ShowMessageBox(nullptr, text, caption, flags);
+}
+
+void StandaloneQuestHost::LogLine(const std::string& text) {
+    if (FileSystem::Exists(mLogPath)) AppendLogLine(mLogPath, text);
+}
+
+void AppendLogLine(const std::string& path, const std::string& text) {
+    if (std::FILE* file = std::fopen(path.c_str(), "ab")) {
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fwrite("\r\n", 1, 2, file);
+        std::fclose(file);
+    }
+}
+
+} // namespace Vell

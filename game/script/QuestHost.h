@@ -1,0 +1,101 @@
+#pragma once
+// What a scene asks of the program around it. The game application answers in a real run; tools and tests run
+// scenes with a StandaloneQuestHost, which needs no window: files come through the archive-aware file layer,
+// message boxes go through the platform's box (and so through its answer hook), and the game state the script
+// reads (configuration values, the save set, overlay level, flags) is plain data the caller fills in.
+#include <memory>
+#include <set>
+#include <string>
+
+namespace Vell {
+
+class Font;
+class MemoryImage;
+
+class QuestHost {
+public:
+    virtual ~QuestHost() = default;
+
+    // ----- files (demo-synchronised in the application)
+    virtual bool SceneFileExists(const std::string& path) = 0;
+    virtual bool ReadSceneFile(const std::string& path, std::string& out) = 0;
+    // Reads a scrambled twin (".scx") and unscrambles it in memory; false when it cannot be read.
+    virtual bool ReadScrambledSceneFile(const std::string& path, std::string& out) = 0;
+    // Decoded image file, or null when it cannot be read.
+    virtual std::unique_ptr<MemoryImage> LoadSceneImage(const std::string& path) = 0;
+
+    // ----- message boxes and stopping
+    // Flags and answers as in engine/platform/MessageBox.h.
+    virtual int ShowBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
+    virtual void RequestStop() = 0;
+    // Appends a line to "log.txt" when that file exists.
+    virtual void LogLine(const std::string& text) = 0;
+
+    // ----- game state the script reads
+    virtual std::string LocalScriptName() = 0;  // "Common/Local", without extension; empty: none
+    virtual int DefaultPause() = 0;             // "Common/def_pause"
+    virtual bool DebugMode() = 0;
+    virtual std::set<std::string>& SaveSet() = 0;
+    virtual double CoverLevel() = 0;  // fade overlay, 0 clear .. 255 covered
+    virtual bool IsWindowed() = 0;
+    virtual bool IsFirstLaunch() = 0;
+    virtual bool CustomCursorsOn() = 0;
+    virtual double MusicVolume() = 0;
+    virtual double SfxVolume() = 0;
+    virtual double AmbientVolume() = 0;
+    // The button state as the input queue last fed it (0 left, 1 right), so that demos replay it.
+    virtual bool IsMouseButtonDown(int button) = 0;
+    virtual int LogicalWidth() = 0;
+    virtual int LogicalHeight() = 0;
+    // Entry of the font table (0 FONT_DEFAULT, 1..16 FONT_GAME_n); null when there is none.
+    virtual Font* GetFont(int index) = 0;
+};
+
+// A host with no application behind it: for tools, tests and benchmarks.
+class StandaloneQuestHost : public QuestHost {
+public:
+    bool SceneFileExists(const std::string& path) override;
+    bool ReadSceneFile(const std::string& path, std::string& out) override;
+    bool ReadScrambledSceneFile(const std::string& path, std::string& out) override;
+    std::unique_ptr<MemoryImage> LoadSceneImage(const std::string& path) override;
+    int ShowBox(const std::string& text, const std::string& caption, unsigned flags) override;
+    void RequestStop() override { mStopRequested = true; }
+    void LogLine(const std::string& text) override;
+    std::string LocalScriptName() override { return mLocalScript; }
+    int DefaultPause() override { return mDefaultPause; }
+    bool DebugMode() override { return mDebugMode; }
+    std::set<std::string>& SaveSet() override { return mSaveSet; }
+    double CoverLevel() override { return mCoverLevel; }
+    bool IsWindowed() override { return mWindowed; }
+    bool IsFirstLaunch() override { return mFirstLaunch; }
+    bool CustomCursorsOn() override { return mCustomCursors; }
+    double MusicVolume() override { return mMusicVolume; }
+    double SfxVolume() override { return mSfxVolume; }
+    double AmbientVolume() override { return mAmbientVolume; }
+    bool IsMouseButtonDown(int button) override { return button >= 0 && button < 2 && mButtons[button]; }
+    int LogicalWidth() override { return mWidth; }
+    int LogicalHeight() override { return mHeight; }
+    Font* GetFont(int) override { return nullptr; }
+
+    std::string mLocalScript;
+    int mDefaultPause = 1;
+    bool mDebugMode = false;
+    std::set<std::string> mSaveSet;
+    double mCoverLevel = 0;
+    bool mWindowed = true;
+    bool mFirstLaunch = false;
+    bool mCustomCursors = false;
+    double mMusicVolume = 0.5;
+    double mSfxVolume = 0.5;
+    double mAmbientVolume = 0.85;
+    bool mButtons[2] = {false, false};
+    int mWidth = 800;
+    int mHeight = 600;
+    bool mStopRequested = false;
+    std::string mLogPath = "log.txt";
+};
+
+// Appends the text and CR LF to an existing log file (nothing when it cannot be opened).
+void AppendLogLine(const std::string& path, const std::string& text);
+
+} // namespace Vell

@@ -1,0 +1,366 @@
+// Script files: reading (plain or scrambled twin), the preprocessor that turns them into one compiled text with
+// line markers and compiled expressions, the label and jump tables, dialogs.info and opening a scene folder.
+#include "engine/foundation/Common.h"
+#include "engine/platform/MessageBox.h"
+#include "game/script/Quest.h"
+#include <algorithm>
+
+namespace Vell {
+
+namespace {
+
+// Calls fn(line) for each line of a text: lines end at a line feed or a zero byte, carriage returns are dropped.
+template <typename Fn>
+void ForEachLine(const std::string& text, Fn fn) {
+    std::string line;
+    size_t i = 0;
+    while (i < text.size()) {
+        line.clear();
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '\n' || c == '\0') {
+                ++i;
+                break;
+            }
+            if (c != '\r') line += c;
+        }
+        fn(line);
+    }
+}
+
+std::string TwinName(const std::string& file) {
+    return file.size() >= 3 ? file.substr(0, file.size() - 3) + "scx" : file;
+}
+
+} // namespace
+
+bool Quest::ReadScriptSource(const std::string& file, std::string& text) {
+    text.clear();
+    if (mHost->SceneFileExists(file)) return mHost->ReadSceneFile(file, text);
+    const std::string twin = TwinName(file);
+    return mHost->SceneFileExists(twin) && mHost->ReadScrambledSceneFile(twin, text);
+}
+
+void Quest::LoadScript(const std::string& file) {
+    mLoadingFile = file;
+    ++mScriptGeneration;
+    PreprocessScript(file, mScript);
+    BuildLabels();
+    BuildJumps();
+}
+
+void Quest::PreprocessScript(const std::string& file, std::string& output) {
+    std::string text;
+    if (!ReadScriptSource(file, text)) {
+        mHost->ShowBox(file, "Error loading", MB_OK);
+        mScript.clear();
+        if (&output != &mScript) output.clear();
+        return;
+    }
+    mIncludeStack.assign(1, file);
+    PreprocessText(file, text, output);
+    mIncludeStack.clear();
+}
+
+void Quest::PreprocessText(const std::string& file, const std::string& text, std::string& output) {
+    output.assign(1, ' ');
+    int lineNumber = 1;
+    std::string statements;
+    std::string copied;
+    ForEachLine(text, [&](const std::string& line) {
+        if (line.compare(0, 10, "#include \"") == 0) {
+            const size_t close = line.find('"', 10);
+            if (close == std::string::npos) {
+                ReportLoadError("Syntax error in #include command");
+            } else {
+                const std::string path = mSceneFolder + line.substr(10, close - 10);
+                std::string included;
+                if (std::find(mIncludeStack.begin(), mIncludeStack.end(), path) != mIncludeStack.end()) {
+                    ReportLoadError(StrFormat("Syntax error in #include command: \"%s\" includes itself", path.c_str()));
+                } else if (!ReadScriptSource(path, included)) {
+                    // The text compiled so far stays; only the missing file is left out.
+                    ReportLoadError(StrFormat("Included file \"%s\" was not found", path.c_str()));
+                } else {
+                    mIncludeStack.push_back(path);
+                    std::string compiled;
+                    PreprocessText(path, included, compiled);
+                    mIncludeStack.pop_back();
+                    output += compiled;
+                }
+            }
+            ++lineNumber;
+            return;
+        }
+        statements.clear();
+        ExtractStatements(line, lineNumber, statements);
+        copied.clear();
+        for (size_t i = 0; i < statements.size(); ++i) {
+            const char c = statements[i];
+            if (c == '}') {
+                ReportLoadError(StrFormat("Error in '}{ }' like expression in line %d: '%s' ", lineNumber, statements.c_str()));
+                copied += c;
+            } else if (c == '{') {
+                int depth = 0;
+                size_t end = i;
+                for (; end < statements.size(); ++end) {
+                    if (statements[end] == '{') ++depth;
+                    else if (statements[end] == '}' && --depth == 0) break;
+                }
+                if (end >= statements.size()) {
+                    ReportLoadError(StrFormat("Error in '{{ }' like expression in line %d: '%s' ", lineNumber, statements.c_str()));
+                    continue;  // the '{' is dropped
+                }
+                copied += '{';
+                copied += mTeSk->Compile(statements.substr(i + 1, end - i - 1));
+                copied += '}';
+                i = end;
+            } else {
+                copied += c;
+            }
+        }
+        output += StrFormat("[c_ln %d %s]", lineNumber, file.c_str());
+        output += copied;
+        ++lineNumber;
+    });
+    output += StrFormat("[c_ln %d %s]", lineNumber, file.c_str());
+}
+
+void Quest::ExtractStatements(const std::string& line, int lineNumber, std::string& output) {
+    bool open = false;
+    for (const char c : line) {
+        if (c == '[') {
+            if (open) ReportLoadError(StrFormat("Error in '[] [' like expression in line %d: '%s'", lineNumber, line.c_str()));
+            open = true;
+        } else if (c == ']') {
+            if (!open) ReportLoadError(StrFormat("Error in '[] ]' like expression in line %d: '%s'", lineNumber, line.c_str()));
+            open = false;
+        }
+    }
+    if (open) ReportLoadError(StrFormat("Error in '[] ]' like expression in line %d: '%s'", lineNumber, line.c_str()));
+    open = false;
+    for (const char c : line) {
+        if (open) {
+            output += c;
+            if (c == ']') open = false;
+        } else if (c == '[') {
+            output += c;
+            open = true;
+        }
+    }
+}
+
+void Quest::BuildLabels() {
+    mLabels.clear();
+    const std::string& s = mScript;
+    const size_t n = s.size();
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (s[i] != '[' || s[i + 1] != '@') continue;
+        size_t j = i + 1;
+        while (j < n && !IsScriptSeparator(s[j]) && s[j] != ']') ++j;
+        const std::string name = s.substr(i + 1, j - i - 1);
+        while (j < n && (IsScriptSeparator(s[j]) || s[j] == ']')) ++j;
+        mLabels[name] = static_cast<int>(j);
+    }
+}
+
+namespace {
+
+// The block kinds that pair an opening word with a closing word, in the order their leftovers are reported.
+enum BlockKind { kWhile, kFor, kRepeat, kIf, kExpect, kForEach, kRepeatBlock, kSkip, kOnce, kBlockKinds };
+
+struct BlockMessages {
+    const char* mNeedOpening;
+    const char* mNeedClosing;
+};
+
+constexpr BlockMessages kBlockMessages[kBlockKinds] = {
+    {"'while ... endw' mismatch. Need more 'while's", "'while ... endw' mismatch. Need more 'endw's"},
+    {"'for ... endf' mismatch. Need more 'for's", "'for ... endf' mismatch. Need more 'endf's"},
+    {"'repeat ... until' mismatch. Need more 'repeat's", "'repeat ... until' mismatch. Need more 'until's"},
+    {"'if ... endif' mismatch. Need more 'if's", "'if ... endif' mismatch. Need more 'endif's"},
+    {"'expect ... ende' mismatch. Need more 'expects's", "'expect ... ende' mismatch. Need more 'ende's"},
+    {"'for_each ... endfe' mismatch. Need more 'for_eaches's", "'for_each ... endfe' mismatch. Need more 'endfe's"},
+    {"'?x ... endx' mismatch. Need more '?x's", "'?x ... endx' mismatch. Need more 'endx's"},
+    {"'skip ... ends' mismatch. Need more 'skip's", "'skip ... ends' mismatch. Need more 'ends's"},
+    {"'once ... endo' mismatch. Need more 'once's", "'once ... endo' mismatch. Need more 'endo's"},
+};
+
+bool IsRepeatBlockWord(const std::string& s, size_t start, size_t end) {
+    if (end - start < 2 || s[end - 1] != 'x' || end >= s.size() || s[end] != ']') return false;
+    const char before = s[end - 2];
+    return before == '}' || (before >= '0' && before <= '9');
+}
+
+} // namespace
+
+void Quest::BuildJumps() {
+    mJumps.clear();
+    const std::string s = mScript;  // reports may empty mScript; the walk goes on over this copy
+    const size_t n = s.size();
+    std::vector<int> open[kBlockKinds];
+    int openSub = -1;
+    std::vector<std::string> reports;
+    const auto pop = [&](BlockKind kind) {
+        if (open[kind].empty()) {
+            reports.emplace_back(kBlockMessages[kind].mNeedOpening);
+            return 0;
+        }
+        const int position = open[kind].back();
+        open[kind].pop_back();
+        return position;
+    };
+    const auto isWordEnd = [&](size_t i) { return i >= n || IsScriptSeparator(s[i]) || s[i] == '[' || s[i] == ']'; };
+    size_t i = 0;
+    while (i < n) {
+        if (isWordEnd(i)) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (!isWordEnd(i)) ++i;
+        const int w = static_cast<int>(start);
+        const int after = static_cast<int>(i);
+        if (IsRepeatBlockWord(s, start, i)) {
+            const int bracket = static_cast<int>(s.rfind('[', start));
+            if (!open[kRepeatBlock].empty()) reports.emplace_back("No nested '?x's allowed");
+            else open[kRepeatBlock].push_back(bracket);
+            continue;
+        }
+        if (start == 0 || s[start - 1] != '[') continue;
+        const std::string_view word(s.data() + start, i - start);
+        const bool alone = i < n && s[i] == ']';
+        if (word == "while") open[kWhile].push_back(w);
+        else if (word == "for") open[kFor].push_back(w);
+        else if (word == "repeat") open[kRepeat].push_back(w);
+        else if (word == "if") open[kIf].push_back(w);
+        else if (word == "expect") open[kExpect].push_back(w);
+        else if (word == "for_each") open[kForEach].push_back(w);
+        else if (word == "skip" && alone) open[kSkip].push_back(w);
+        else if (word == "once" && alone) open[kOnce].push_back(w);
+        else if (word == "sub" && alone) openSub = w;
+        else if (word == "endw") {
+            const int opening = pop(kWhile);
+            mJumps[w] = opening;
+            mJumps[opening] = after;
+        } else if (word == "endf") {
+            const int opening = pop(kFor);
+            mJumps[w] = opening;
+            mJumps[opening] = after;
+        } else if (word == "until") {
+            mJumps[w] = pop(kRepeat);
+        } else if (word == "endif") {
+            mJumps[pop(kIf)] = after;
+        } else if (word == "ende") {
+            mJumps[pop(kExpect)] = after;
+        } else if (word == "endfe") {
+            mJumps[pop(kForEach)] = after;
+        } else if (word == "endx") {
+            const int bracket = pop(kRepeatBlock);
+            mJumps[bracket] = after;
+            mJumps[w] = bracket;
+        } else if (word == "ends") {
+            mJumps[pop(kSkip)] = after;
+        } else if (word == "endo") {
+            const int opening = pop(kOnce);
+            mJumps[w] = opening + 4;
+            mJumps[opening] = w - 2;
+        } else if (word == "return" && openSub >= 0) {
+            mJumps[openSub] = after;
+        }
+    }
+    for (int kind = 0; kind < kBlockKinds; ++kind)
+        if (!open[kind].empty()) reports.emplace_back(kBlockMessages[kind].mNeedClosing);
+    for (const std::string& report : reports) {
+        if (mScript.empty()) break;  // a cancelled box ended the script
+        ReportError(report);
+    }
+}
+
+void Quest::LoadDialogsInfo(const std::string& file) {
+    mDialogs.clear();
+    std::string text;
+    if (!mHost->SceneFileExists(file) || !mHost->ReadSceneFile(file, text)) return;
+    std::string name;
+    std::string section;
+    const auto store = [&] {
+        if (!section.empty()) mDialogs[name] = section;
+    };
+    ForEachLine(text, [&](const std::string& line) {
+        const size_t header = line.find("[dialog ");
+        if (header != std::string::npos) {
+            const size_t close = line.find(']', header + 8);
+            if (close != std::string::npos) {
+                store();
+                name = line.substr(header + 8, close - header - 8);
+                section.clear();
+                return;
+            }
+        }
+        if (line.empty()) return;
+        section += line;
+        section += "\n\r";
+    });
+    store();
+}
+
+void Quest::CheckDuplicateNames() {
+    std::set<std::string> seen;
+    std::set<std::string> duplicates;
+    const auto see = [&](const std::string& name) {
+        if (!seen.insert(name).second) duplicates.insert(name);
+    };
+    for (int i = 0; i < mObjectCount; ++i) see(mObjects[static_cast<size_t>(i)].mName);
+    for (int i = 1; i < mCounterCount; ++i) see(mCounters[static_cast<size_t>(i)].mName);
+    for (int i = 1; i < mListCount; ++i) see(mLists[static_cast<size_t>(i)].mName);
+    if (duplicates.empty()) return;
+    std::string text;
+    for (const std::string& name : duplicates) text += name + "\n";
+    mHost->ShowBox(text, "Duplicate names found:", MB_OK);
+}
+
+void Quest::CopyNotesFrom(const Quest* parent) {
+    if (parent) mNotes = parent->mNotes;
+    else mNotes.clear();
+}
+
+bool Quest::LoadScene(Quest* parent, const std::string& folder) {
+    mBackground = 0;
+    mSceneFolder = folder;
+    mSceneName = folder;
+    // The scene-side tables back to their null entries.
+    mObjectCount = 1;
+    mObjectMap.clear();
+    mObjectMap[mObjects[0].mName] = 0;
+    mStringCount = 1;
+    mStringMap.clear();
+    mInventoryCount = 0;
+    mHintTarget = -1;
+    mParentQuest = parent;
+    CopyNotesFrom(parent);
+    mCounterCount = 1;
+    mCounterMap.clear();
+    mListCount = 1;
+    mListMap.clear();
+    mTimerCount = 1;
+    mTimerMap.clear();
+    LoadDialogsInfo(folder + "dialogs.info");
+    mCursorLetter = 'l';
+    const std::string local = mHost->LocalScriptName();
+    if (!local.empty() && (mHost->SceneFileExists(local + ".scr") || mHost->SceneFileExists(local + ".scx"))) {
+        LoadScript(local + ".scr");
+        Process();
+    }
+    LoadScript(folder + "init.scr");
+    Process();
+    if (mHost->SceneFileExists(folder + "local.scr") || mHost->SceneFileExists(folder + "local.scx")) {
+        LoadScript(folder + "local.scr");
+        Process();
+    }
+    CheckDuplicateNames();
+    const bool haveGame = mHost->SceneFileExists(folder + "game.scr") || mHost->SceneFileExists(folder + "game.scx");
+    LoadScript(folder + "game.scr");
+    mLoaded = true;
+    return haveGame;
+}
+
+} // namespace Vell

@@ -1,0 +1,852 @@
+#include "game/script/TeSk.h"
+
+#include "engine/foundation/Common.h"
+#include "engine/foundation/MersenneTwister.h"
+#include "engine/graphics/Font.h"
+#include "engine/platform/MessageBox.h"
+#include "game/script/Quest.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace Vell {
+
+namespace {
+
+constexpr double kPi = 3.1415927410125732;  // pi as a float holds it
+constexpr int kMaxCompileNesting = 64;
+constexpr int kMaxRunNesting = 256;
+// Parsed forms kept before the caches start again from nothing.
+constexpr size_t kMaxPrograms = 8192;
+constexpr size_t kMaxSlots = 32768;
+
+enum class Kind : uint8_t {
+    Nothing,  // ";", "{", "}"
+    Semicolon,
+    OpenBrace,
+    Assign,
+    Number,
+    ShowTop,  // "@"
+    Ampersand,
+    Binary,
+    Minus,
+    Divide,
+    Negate,
+    Log,
+    Function,
+    Constant,
+    Name,
+};
+
+enum BinaryCode : uint8_t { kMul, kAdd, kIntDiv, kRemainder, kPower, kHypot, kLess, kLessEq, kGreater, kGreaterEq,
+                            kEqual, kNotEqual };
+enum FunctionCode : uint8_t { kTrunc, kExp, kLn, kLg, kAbs, kSign, kCos, kSin, kTan, kCtan, kArctan, kArcctan,
+                              kArcsin, kArccos };
+enum ConstantCode : uint8_t { kTime, kPiConst, kRnd, kCovered, kDebugMode, kMouseX, kMouseY, kMouseLB, kMouseRB,
+                              kMusicVolume, kSfxVolume, kAmbientVolume };
+
+struct FixedToken {
+    const char* mText;
+    Kind mKind;
+    uint8_t mCode;
+};
+
+// The tokens whose meaning never changes, in the order the dispatch rules give them.
+constexpr FixedToken kFixedTokens[] = {
+    {";", Kind::Semicolon, 0}, {"{", Kind::OpenBrace, 0}, {"}", Kind::Nothing, 0}, {"=", Kind::Assign, 0},
+    {"@", Kind::ShowTop, 0},
+    {"*", Kind::Binary, kMul}, {"and", Kind::Binary, kMul}, {"+", Kind::Binary, kAdd}, {"or", Kind::Binary, kAdd},
+    {"-", Kind::Minus, 0}, {"!", Kind::Negate, 0}, {"/", Kind::Divide, 0}, {"//", Kind::Binary, kIntDiv},
+    {"\\", Kind::Binary, kRemainder}, {"^", Kind::Binary, kPower}, {"~", Kind::Binary, kHypot},
+    {"<", Kind::Binary, kLess}, {"<=", Kind::Binary, kLessEq}, {">", Kind::Binary, kGreater},
+    {">=", Kind::Binary, kGreaterEq}, {"==", Kind::Binary, kEqual}, {"!=", Kind::Binary, kNotEqual},
+    {"<>", Kind::Binary, kNotEqual},
+    {"time", Kind::Constant, kTime}, {"pi", Kind::Constant, kPiConst}, {"rnd", Kind::Constant, kRnd},
+    {"covered", Kind::Constant, kCovered}, {"debug_mode", Kind::Constant, kDebugMode},
+    {"mouse_x", Kind::Constant, kMouseX}, {"mouse_y", Kind::Constant, kMouseY},
+    {"mouse_lb", Kind::Constant, kMouseLB}, {"mouse_rb", Kind::Constant, kMouseRB},
+    {"music_volume", Kind::Constant, kMusicVolume}, {"sfx_volume", Kind::Constant, kSfxVolume},
+    {"ambient_volume", Kind::Constant, kAmbientVolume},
+    {"trunc", Kind::Function, kTrunc}, {"exp", Kind::Function, kExp}, {"ln", Kind::Function, kLn},
+    {"lg", Kind::Function, kLg}, {"log", Kind::Log, 0}, {"abs", Kind::Function, kAbs},
+    {"sign", Kind::Function, kSign}, {"cos", Kind::Function, kCos}, {"sin", Kind::Function, kSin},
+    {"tan", Kind::Function, kTan}, {"ctan", Kind::Function, kCtan}, {"arctan", Kind::Function, kArctan},
+    {"arcctan", Kind::Function, kArcctan}, {"arcsin", Kind::Function, kArcsin},
+    {"arccos", Kind::Function, kArccos},
+};
+
+const FixedToken* FindFixedToken(std::string_view token) {
+    static const std::unordered_map<std::string_view, const FixedToken*> table = [] {
+        std::unordered_map<std::string_view, const FixedToken*> built;
+        for (const FixedToken& fixed : kFixedTokens) built.emplace(fixed.mText, &fixed);
+        return built;
+    }();
+    auto found = table.find(token);
+    return found == table.end() ? nullptr : found->second;
+}
+
+float ToFloat(double value) {
+    if (value > FLT_MAX) return HUGE_VALF;
+    if (value < -FLT_MAX) return -HUGE_VALF;
+    return static_cast<float>(value);
+}
+
+// An angle in degrees brought into 0 <= angle < 360.
+double WrapDegrees(double angle) {
+    double wrapped = std::fmod(angle, 360.0);
+    if (wrapped < 0) wrapped += 360;
+    return wrapped >= 360 ? 0 : wrapped;
+}
+
+double Binary(uint8_t code, double left, double right) {
+    switch (code) {
+        case kMul: return left * right;
+        case kAdd: return left + right;
+        case kIntDiv: return TruncToInt(left / right);
+        case kRemainder: {
+            const long long a = TruncToInt(left);
+            const long long b = TruncToInt(right);
+            // Widened, INT_MIN % -1 is 0 like every other exact division; a zero divisor leaves no remainder.
+            return b == 0 ? 0.0 : static_cast<double>(a % b);
+        }
+        case kPower: return std::pow(left, right);
+        case kHypot: return std::sqrt(left * left + right * right);
+        case kLess: return left < right;
+        case kLessEq: return left <= right;
+        case kGreater: return left > right;
+        case kGreaterEq: return left >= right;
+        case kEqual: return left == right;
+        default: return left != right;
+    }
+}
+
+double Function(uint8_t code, double x) {
+    switch (code) {
+        case kTrunc: return TruncToInt(x);
+        case kExp: return std::exp(x);
+        case kLn: return std::log(x);
+        case kLg: return std::log10(x);
+        case kAbs: return std::fabs(x);
+        case kSign: return x < 0 ? -1 : (x == 0 ? 0 : 1);
+        case kCos: return std::cos(x);
+        case kSin: return std::sin(x);
+        case kTan: return std::tan(x);
+        case kCtan: return 1 / std::tan(x);
+        case kArctan: return std::atan(x);
+        case kArcctan: return std::atan(1 / x);
+        case kArcsin: return std::atan(x / std::sqrt(1 - x * x));
+        default: return std::acos(x);
+    }
+}
+
+enum ObjProp : uint8_t { kObjX, kObjY, kObjW, kObjH, kObjNo, kObjChildren, kObjChildrenVisible, kObjGroupN,
+                                kObjRot, kObjMrot, kObjDrot, kObjOpacity, kObjFrame, kObjScaleX, kObjScaleY,
+                                kObjStretchX, kObjStretchY, kObjScrolling, kObjCrawling, kObjRotating, kObjBlinking,
+                                kObjVisible, kObjInventory, kObjChecked, kObjFlashVisible, kObjAnimating, kObjFading,
+                                kObjReady, kObjMoving, kObjUnknown };
+enum StrProp : uint8_t { kStrX, kStrY, kStrOpacity, kStrLength, kStrPxLength, kStrPrinted, kStrFading,
+                                kStrPrinting, kStrVisible, kStrFontNumber, kStrUnknown };
+
+uint8_t ObjectPropertyCode(std::string_view property) {
+    static const std::unordered_map<std::string_view, uint8_t> table = {
+        {"_x", kObjX}, {"_y", kObjY}, {"_w", kObjW}, {"_h", kObjH}, {"_no", kObjNo}, {"_children", kObjChildren},
+        {"_children_visible", kObjChildrenVisible}, {"_group_n", kObjGroupN}, {"_rot", kObjRot},
+        {"_mrot", kObjMrot}, {"_drot", kObjDrot}, {"_opacity", kObjOpacity}, {"_frame", kObjFrame},
+        {"_scaleX", kObjScaleX}, {"_scaleY", kObjScaleY}, {"_stretchX", kObjStretchX},
+        {"_stretchY", kObjStretchY}, {"_is_scrolling", kObjScrolling}, {"_is_crawling", kObjCrawling},
+        {"_is_rotating", kObjRotating}, {"_is_blinking", kObjBlinking}, {"_is_visible", kObjVisible},
+        {"_is_inventory", kObjInventory}, {"_is_checked", kObjChecked}, {"_is_flashvisible", kObjFlashVisible},
+        {"_is_animating", kObjAnimating}, {"_is_fading", kObjFading}, {"_is_ready", kObjReady},
+        {"_is_moving", kObjMoving},
+    };
+    auto found = table.find(property);
+    return found == table.end() ? uint8_t(kObjUnknown) : found->second;
+}
+
+uint8_t StringPropertyCode(std::string_view property) {
+    static const std::unordered_map<std::string_view, uint8_t> table = {
+        {"_x", kStrX}, {"_y", kStrY}, {"_opacity", kStrOpacity}, {"_length", kStrLength},
+        {"_px_length", kStrPxLength}, {"_printed", kStrPrinted}, {"_is_fading", kStrFading},
+        {"_is_printing", kStrPrinting}, {"_is_visible", kStrVisible}, {"_font_number", kStrFontNumber},
+    };
+    auto found = table.find(property);
+    return found == table.end() ? uint8_t(kStrUnknown) : found->second;
+}
+
+} // namespace
+
+// One applied token, resolved as far as its meaning cannot change.
+struct TeSk::Op {
+    Kind mKind = Kind::Nothing;
+    uint8_t mCode = 0;
+    union {
+        double mNumber;
+        NameSlot* mSlot;
+    };
+    Op() : mNumber(0) {}
+};
+
+struct TeSk::Program {
+    std::string mText;
+    std::vector<Op> mOps;
+    std::vector<std::string> mTokens;  // the text of each operation
+    bool mHasQuestion = false;
+};
+
+// What a name token may stand for. Variables and macros are entries of their maps (made empty on first lookup, as a
+// lookup makes them), so a later assignment or definition is seen without looking the name up again.
+struct TeSk::NameSlot {
+    std::string mName;
+    TeSkVariable* mVariable = nullptr;
+    TeSkMacro* mMacro = nullptr;
+    std::shared_ptr<const Program> mMacroProgram;  // the parsed body, made when first run
+    bool mRunning = false;                         // the macro's body is under way
+    // Where the token may be cut into an owner and a property: the last '_' and the one before it (npos: none).
+    size_t mCuts[2] = {std::string::npos, std::string::npos};
+    uint8_t mObjectProperty[2] = {kObjUnknown, kObjUnknown};
+    uint8_t mStringProperty[2] = {kStrUnknown, kStrUnknown};
+};
+
+TeSk::TeSk() {
+    mStack[0] = 0;
+    mStack[1] = 0;
+    static const std::pair<const char*, int> precedence[] = {
+        {"and", 1}, {"or", 1}, {"<", 2}, {"<=", 2}, {">", 2}, {">=", 2}, {"==", 2}, {"!=", 2}, {"<>", 2},
+        {"+", 3}, {"-", 3}, {"*", 4}, {"/", 4}, {"//", 4}, {"\\", 4}, {"^", 5}, {"~", 5},
+        {"!", 6}, {"cos", 6}, {"sin", 6}, {"tan", 6}, {"ctan", 6}, {"arctan", 6}, {"arcctan", 6}, {"arcsin", 6},
+        {"arccos", 6}, {"exp", 6}, {"ln", 6}, {"log", 6}, {"lg", 6}, {"abs", 6}, {"sign", 6}, {"pi", 6},
+        {"time", 6}, {"trunc", 6}, {"}", 7},
+    };
+    for (const auto& [name, value] : precedence) mPrecedence.emplace(name, value);
+    for (int c = 0; c < 256; ++c) {
+        int cls = 5;
+        if (c <= 32 || c == ',' || c == '|') cls = 0;
+        else if (c == '$' || c == '&' || c == '.' || c == '?' || c == '_' || (c >= '0' && c <= '9') ||
+                 (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            cls = 1;
+        else if (c == '(' || c == ')' || c == ';') cls = 2;
+        else if (c == '{' || c == '}') cls = 3;
+        else if (std::strchr("!*+-/<=>\\^~", c)) cls = 4;
+        mCharClass[c] = cls;
+    }
+}
+
+TeSk::~TeSk() = default;
+
+void TeSk::Reset(Quest* quest) {
+    mQuest = quest;
+    ForgetPrograms();
+    mVariables.clear();
+    mMacros.clear();
+}
+
+void TeSk::ForgetPrograms() {
+    mPrograms.clear();
+    mSlots.clear();
+    for (RecentEntry& entry : mRecent) entry = RecentEntry();
+}
+
+int TeSk::Precedence(std::string_view name) const {
+    auto found = mPrecedence.find(name);
+    return found == mPrecedence.end() ? 0 : found->second;
+}
+
+const TeSkVariable* TeSk::FindVariable(std::string_view name) const {
+    auto found = mVariables.find(name);
+    return found == mVariables.end() || found->second.mName.empty() ? nullptr : &found->second;
+}
+
+const TeSkMacro* TeSk::FindMacro(std::string_view name) const {
+    auto found = mMacros.find(name);
+    return found == mMacros.end() || found->second.mName.empty() ? nullptr : &found->second;
+}
+
+// ----- compilation
+
+std::string TeSk::Compile(std::string_view text) {
+    mStack[1] = 0;
+    mStackTop = 1;
+    std::string out;
+    CompileInto(text, out, 0);
+    return out;
+}
+
+void TeSk::CompileInto(std::string_view source, std::string& out, int depth) {
+    std::string text(source);
+    text += " ; ";
+    std::vector<std::string> statement;
+    std::string pending;
+    int pendingClass = 0;
+    auto endStatement = [&] {
+        ToPostfix(statement);
+        statement.push_back(";");
+        for (const std::string& token : statement) {
+            out += token;
+            out += ' ';
+        }
+        statement.clear();
+    };
+    auto endPending = [&] {
+        if (pendingClass != 0) {
+            if (pending == ";") endStatement();
+            else statement.push_back(pending);
+        }
+        pending.clear();
+        pendingClass = 0;
+    };
+    size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '{') {
+            endPending();
+            size_t end = i + 1;
+            for (int nesting = 1; end < text.size(); ++end) {
+                if (text[end] == '{') ++nesting;
+                else if (text[end] == '}' && --nesting == 0) break;
+            }
+            if (end >= text.size()) {
+                ShowBox("{{ } mismatch", "TeSk error");
+                // The unclosed group and everything after it are dropped; the statement before it still closes.
+                if (!statement.empty()) endStatement();
+                return;
+            }
+            std::string group = "{";
+            if (depth < kMaxCompileNesting) CompileInto(std::string_view(text).substr(i + 1, end - i - 1), group,
+                                                        depth + 1);
+            else ShowBox("Brace groups nested too deeply", "TeSk error");
+            group += '}';
+            statement.push_back(std::move(group));
+            i = end + 1;
+            continue;
+        }
+        const int cls = mCharClass[c];
+        if (cls != pendingClass || cls == 2 || cls == 3) {
+            endPending();
+            pending.assign(1, static_cast<char>(c));
+            pendingClass = cls;
+        } else {
+            pending += static_cast<char>(c);
+        }
+        ++i;
+    }
+}
+
+void TeSk::ToPostfix(std::vector<std::string>& tokens) {
+    std::string_view previous = "{";
+    for (std::string& token : tokens) {
+        if (token == "-" && (previous == "{" || previous == "(" || previous == "=")) token = "!";
+        previous = token;
+    }
+    std::vector<std::string> output;
+    std::vector<const std::string*> operators;
+    output.reserve(tokens.size());
+    for (const std::string& token : tokens) {
+        if (token == "(") {
+            operators.push_back(&token);
+        } else if (token == ")") {
+            while (!operators.empty() && *operators.back() != "(") {
+                output.push_back(*operators.back());
+                operators.pop_back();
+            }
+            if (operators.empty()) {
+                ShowBox("Stack underflow in function parametrizing", "TeSk error");
+                return;  // the statement keeps its written order
+            }
+            operators.pop_back();
+        } else if (const int precedence = Precedence(token); precedence == 0) {
+            output.push_back(token);
+        } else {
+            while (!operators.empty() && Precedence(*operators.back()) >= precedence) {
+                output.push_back(*operators.back());
+                operators.pop_back();
+            }
+            operators.push_back(&token);
+        }
+    }
+    while (!operators.empty()) {
+        output.push_back(*operators.back());
+        operators.pop_back();
+    }
+    tokens = std::move(output);
+}
+
+// ----- parsed forms
+
+void TeSk::Split(std::string_view text, std::vector<std::string>& tokens) const {
+    tokens.clear();
+    size_t start = 0;
+    int pendingClass = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const int cls = i < text.size() ? mCharClass[static_cast<unsigned char>(text[i])] : -1;
+        if (i < text.size() && cls == pendingClass && cls != 2 && cls != 3) continue;
+        if (pendingClass != 0 && i > start) tokens.emplace_back(text.substr(start, i - start));
+        start = i;
+        pendingClass = cls;
+    }
+}
+
+TeSk::NameSlot* TeSk::Slot(const std::string& name) {
+    auto found = mSlots.find(name);
+    if (found != mSlots.end()) return found->second.get();
+    auto slot = std::make_unique<NameSlot>();
+    slot->mName = name;
+    slot->mVariable = &mVariables[name];
+    slot->mMacro = &mMacros[name];
+    const size_t last = name.rfind('_');
+    if (last != std::string::npos) {
+        slot->mCuts[0] = last;
+        if (last > 0) slot->mCuts[1] = name.rfind('_', last - 1);
+        for (int cut = 0; cut < 2; ++cut) {
+            if (slot->mCuts[cut] == std::string::npos) continue;
+            const std::string_view property = std::string_view(name).substr(slot->mCuts[cut]);
+            slot->mObjectProperty[cut] = ObjectPropertyCode(property);
+            slot->mStringProperty[cut] = StringPropertyCode(property);
+        }
+    }
+    NameSlot* result = slot.get();
+    mSlots.emplace(name, std::move(slot));
+    return result;
+}
+
+TeSk::Op TeSk::Classify(const std::string& token) {
+    Op op;
+    if (token.find('&') != std::string::npos) {
+        op.mKind = Kind::Ampersand;
+    } else if (!token.empty() && token[0] >= '0' && token[0] <= '9') {
+        op.mKind = Kind::Number;
+        StringToDouble(token, op.mNumber);  // a malformed number reads 0
+    } else if (const FixedToken* fixed = FindFixedToken(token)) {
+        op.mKind = fixed->mKind;
+        op.mCode = fixed->mCode;
+    } else {
+        op.mKind = Kind::Name;
+        op.mSlot = Slot(token);
+    }
+    return op;
+}
+
+void TeSk::BuildProgram(Program& program, const std::vector<std::string>& tokens) {
+    program.mOps.clear();
+    program.mOps.reserve(tokens.size());
+    for (const std::string& token : tokens) program.mOps.push_back(Classify(token));
+    program.mTokens = tokens;
+}
+
+const TeSk::Program& TeSk::ProgramFor(std::string_view text) {
+    const size_t hash = (reinterpret_cast<uintptr_t>(text.data()) >> 3) ^ (text.size() * 0x9E3779B1u);
+    RecentEntry& recent = mRecent[(hash ^ (hash >> 7)) % std::size(mRecent)];
+    if (recent.mText == text.data() && recent.mSize == text.size() && recent.mProgram->mText == text)
+        return *recent.mProgram;
+    auto found = mPrograms.find(text);
+    if (found == mPrograms.end()) {
+        auto program = std::make_unique<Program>();
+        program->mText = text;
+        program->mHasQuestion = text.find('?') != std::string_view::npos;
+        std::string withEnd(text);
+        withEnd += " ; ";
+        Split(withEnd, mTokens);
+        BuildProgram(*program, mTokens);
+        found = mPrograms.emplace(program->mText, std::move(program)).first;
+    }
+    recent = {text.data(), text.size(), found->second.get()};
+    return *found->second;
+}
+
+// ----- evaluation
+
+float TeSk::Evaluate(std::string_view text) {
+    if (!mQuest) return 0;
+    if (mDepth == 0 && (mPrograms.size() > kMaxPrograms || mSlots.size() > kMaxSlots)) ForgetPrograms();
+    mStack[1] = 0;
+    mStackTop = 1;
+    mStopped = false;
+    const Program& program = ProgramFor(text);
+    if (program.mHasQuestion) ReportError("Found undefined '?' in statement");
+    ++mDepth;
+    RunProgram(program);
+    --mDepth;
+    return mStackTop >= 1 ? ToFloat(mStack[mStackTop]) : 0.0f;
+}
+
+void TeSk::Run(const std::vector<std::string>& tokens) {
+    if (!mQuest) return;
+    if (mDepth == 0) mStopped = false;
+    Program program;
+    BuildProgram(program, tokens);
+    ++mDepth;
+    RunProgram(program);
+    --mDepth;
+}
+
+void TeSk::ApplyToken(const std::string& token) {
+    if (!mQuest) return;
+    if (mDepth == 0) mStopped = false;
+    const Op op = Classify(token);
+    ++mDepth;
+    Apply(op, token);
+    --mDepth;
+}
+
+bool TeSk::RunProgram(const Program& program) {
+    const std::vector<Op>& ops = program.mOps;
+    const size_t count = ops.size();
+    const std::string* pending = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        const Op& op = ops[i];
+        if (op.mKind == Kind::Assign) {
+            if (i == 0) return Fail("'=' has no name before it");
+            pending = &program.mTokens[i - 1];
+            if (i + 1 < count && ops[i + 1].mKind == Kind::OpenBrace) {
+                TeSkMacro macro;
+                macro.mName = *pending;
+                size_t end = i + 2;
+                for (; end < count && ops[end].mKind != Kind::Semicolon; ++end)
+                    macro.mBody.push_back(program.mTokens[end]);
+                DefineMacro(macro);
+                pending = nullptr;
+                i = end - 1;  // running goes on at the ';'
+            }
+            continue;
+        }
+        if (op.mKind == Kind::Semicolon) {
+            if (!pending) continue;
+            double value = 0;
+            if (!Pop(value)) return false;
+            // The name token pushed the old value when the variable existed; it leaves with the statement.
+            if (SetVariable(TeSkVariable{*pending, value}) && !Pop(value)) return false;
+            pending = nullptr;
+            continue;
+        }
+        if (!Apply(op, program.mTokens[i])) return false;
+    }
+    return true;
+}
+
+bool TeSk::Need(int operands) {
+    if (mStackTop >= operands) return true;
+    return Fail("TeSk stack underflow!");
+}
+
+bool TeSk::Push(double value) {
+    if (mStackTop >= kStackSize - 1) return Fail("TeSk stack overflow!");
+    mStack[++mStackTop] = value;
+    return true;
+}
+
+bool TeSk::Pop(double& value) {
+    if (!Need(1)) return false;
+    value = mStack[mStackTop--];
+    return true;
+}
+
+bool TeSk::Fail(const std::string& message) {
+    if (!mStopped) ReportError(message);
+    mStopped = true;
+    return false;
+}
+
+bool TeSk::Apply(const Op& op, const std::string& text) {
+    if (mStopped) return false;
+    double* stack = mStack;
+    int& top = mStackTop;
+    switch (op.mKind) {
+        case Kind::Nothing:
+        case Kind::Semicolon:
+        case Kind::OpenBrace:
+        case Kind::Assign:
+            return true;
+        case Kind::Number:
+            return Push(op.mNumber);
+        case Kind::Binary:
+            if (top < 2) return Need(2);
+            stack[top - 1] = Binary(op.mCode, stack[top - 1], stack[top]);
+            --top;
+            return true;
+        case Kind::Minus:
+            if (top > 1) {
+                stack[top - 1] -= stack[top];
+                --top;
+            } else {
+                if (!Need(1)) return false;
+                stack[top] = -stack[top];
+            }
+            return true;
+        case Kind::Divide:
+            if (top > 1) {
+                stack[top - 1] /= stack[top];
+                --top;
+            } else {
+                if (!Need(1)) return false;
+                stack[top] = 1 / stack[top];
+            }
+            return true;
+        case Kind::Negate:
+            if (!Need(1)) return false;
+            stack[top] = -stack[top];
+            return true;
+        case Kind::Log:
+            if (!Need(2)) return false;
+            stack[top - 1] = std::log(stack[top]) / std::log(stack[top - 1]);
+            --top;
+            return true;
+        case Kind::Function:
+            if (!Need(1)) return false;
+            stack[top] = Function(op.mCode, stack[top]);
+            return true;
+        case Kind::Constant:
+            return Push(Constant(op.mCode));
+        case Kind::ShowTop:
+            if (!Need(1)) return false;
+            ShowBox(StrFormat("%d", TruncToInt(stack[top])), "Last in stack");
+            return true;
+        case Kind::Ampersand:
+            return ApplyAmpersands(text);
+        case Kind::Name:
+            return ApplyName(*op.mSlot);
+    }
+    return true;
+}
+
+bool TeSk::ApplyAmpersands(const std::string& token) {
+    if (mDepth > kMaxRunNesting) return Fail(StrFormat("Expression nested too deeply at '%s'", token.c_str()));
+    std::string rewritten;
+    size_t position = 0;
+    for (;;) {
+        const size_t open = token.find('&', position);
+        if (open == std::string::npos) {
+            rewritten.append(token, position, std::string::npos);
+            break;
+        }
+        rewritten.append(token, position, open - position);
+        const size_t close = token.find('&', open + 1);
+        if (close == std::string::npos) break;  // an unpaired last '&' drops the rest
+        const std::string name = token.substr(open + 1, close - open - 1);
+        ++mDepth;
+        const bool applied = Apply(Classify(name), name);
+        --mDepth;
+        double value = 0;
+        if (!applied || !Pop(value)) return false;
+        const int number = TruncToInt(value);
+        rewritten += number > 9 ? StrFormat("%d", number) : StrFormat("0%d", number);
+        position = close + 1;
+    }
+    const Op op = Classify(rewritten);
+    return Apply(op, rewritten);
+}
+
+bool TeSk::ApplyName(NameSlot& slot) {
+    if (!slot.mVariable->mName.empty()) return Push(slot.mVariable->mValue);
+    bool found = false;
+    if (!ApplySceneName(slot, found)) return false;
+    if (found) return true;
+    if (!slot.mMacro->mName.empty()) {
+        if (slot.mRunning) return Fail(StrFormat("Macro '%s' expands itself", slot.mName.c_str()));
+        if (mDepth > kMaxRunNesting) return Fail(StrFormat("Macros nested too deeply at '%s'", slot.mName.c_str()));
+        if (!slot.mMacroProgram) {
+            auto program = std::make_shared<Program>();
+            BuildProgram(*program, slot.mMacro->mBody);
+            slot.mMacroProgram = std::move(program);
+        }
+        // A redefinition while the body runs replaces the slot's program, not the one under way.
+        const std::shared_ptr<const Program> body = slot.mMacroProgram;
+        slot.mRunning = true;
+        ++mDepth;
+        const bool ok = RunProgram(*body);
+        --mDepth;
+        slot.mRunning = false;
+        return ok;
+    }
+    if (mQuest->mHost->DebugMode()) LogLine(StrFormat("%s - not found, used as an new variable", slot.mName.c_str()));
+    return true;
+}
+
+void TeSk::DefineMacro(const TeSkMacro& macro) {
+    auto found = mSlots.find(macro.mName);
+    if (found != mSlots.end()) {
+        *found->second->mMacro = macro;
+        found->second->mMacroProgram.reset();
+    } else {
+        mMacros[macro.mName] = macro;
+    }
+}
+
+bool TeSk::SetVariable(const TeSkVariable& variable) {
+    TeSkVariable& entry = mVariables[variable.mName];
+    const bool existed = !entry.mName.empty();
+    entry.mName = variable.mName;
+    entry.mValue = variable.mValue;
+    return existed;
+}
+
+// ----- the scene
+
+double TeSk::Constant(int code) const {
+    QuestHost& host = *mQuest->mHost;
+    switch (code) {
+        case kTime: return static_cast<float>(mQuest->mSceneTime);
+        case kPiConst: return kPi;
+        case kRnd: return RandomFloat(1);
+        case kCovered: return host.CoverLevel();
+        case kDebugMode: return host.DebugMode() ? 1 : 0;
+        case kMouseX: return mQuest->mMouseX;
+        case kMouseY: return mQuest->mMouseY;
+        case kMouseLB: return host.IsMouseButtonDown(0) ? 1 : 0;
+        case kMouseRB: return host.IsMouseButtonDown(1) ? 1 : 0;
+        case kMusicVolume: return host.MusicVolume();
+        case kSfxVolume: return host.SfxVolume();
+        default: return host.AmbientVolume();
+    }
+}
+
+bool TeSk::ApplySceneName(NameSlot& slot, bool& found) {
+    Quest& quest = *mQuest;
+    const std::string& name = slot.mName;
+    found = true;
+    if (const int timer = quest.FindTimerQuiet(name); timer > 0) {
+        const int value = TruncToInt(quest.mTimers[timer].mTime);
+        return Push(value < 0 ? 0 : value);
+    }
+    if (const int counter = quest.FindCounterQuiet(name); counter > 0) return Push(quest.mCounters[counter].mDouble);
+    const bool isString = name[0] == '$';
+    for (int cut = 0; cut < 2 && slot.mCuts[cut] != std::string::npos; ++cut) {
+        const std::string owner = name.substr(0, slot.mCuts[cut]);
+        double value = 0;
+        bool known = false;
+        if (isString) {
+            const int string = quest.FindStringQuiet(owner);
+            if (string <= 0) continue;
+            known = StringProperty(string, slot.mStringProperty[cut], value);
+        } else {
+            const int object = quest.FindObjectQuiet(owner);
+            if (object <= 0) continue;
+            known = ObjectProperty(object, slot.mObjectProperty[cut], value);
+        }
+        if (known) return Push(value);
+        ReportError(StrFormat("%s doesn't have '%s' property", owner.c_str(), name.c_str() + slot.mCuts[cut]));
+        break;
+    }
+    if (const int list = quest.FindListQuiet(name); list > 0) {
+        if (!Need(1)) return false;
+        const std::vector<std::string>& items = quest.mLists[list].mItems;
+        const double index = mStack[mStackTop];
+        if (index >= 1 && index <= static_cast<double>(items.size())) {
+            double value = 0;
+            StringToDouble(items[static_cast<size_t>(index) - 1], value);
+            mStack[mStackTop] = value;
+        } else {
+            ReportError(StrFormat("(%d)%s is out of range", TruncToInt(index), name.c_str()));
+        }
+        return true;
+    }
+    found = false;
+    return true;
+}
+
+bool TeSk::ObjectProperty(int index, int property, double& value) const {
+    const Quest& quest = *mQuest;
+    const QuestObject& object = quest.mObjects[index];
+    switch (property) {
+        case kObjX: value = object.mX; break;
+        case kObjY: value = object.mY; break;
+        case kObjW: value = object.mWidth; break;
+        case kObjH: value = object.mHeight; break;
+        case kObjNo: value = index; break;
+        case kObjChildren: value = object.mMemberCount; break;
+        case kObjChildrenVisible: {
+            int visible = 0;
+            for (int i = 0; i < object.mMemberCount; ++i) visible += object.mMembers[i] && object.mMembers[i]->mVisible;
+            value = visible;
+            break;
+        }
+        case kObjGroupN: {
+            value = 0;
+            for (int group = 1; group < quest.mObjectCount && value == 0; ++group) {
+                const QuestObject& candidate = quest.mObjects[group];
+                for (int i = 0; i < candidate.mMemberCount; ++i) {
+                    if (candidate.mMembers[i] == &object) {
+                        value = group;
+                        break;
+                    }
+                }
+            }
+            break;
+        }
+        case kObjRot: value = WrapDegrees(object.mRotation); break;
+        case kObjMrot: {
+            double dx = object.mDrawOffsetX + object.mX + object.mWidth / 2 - quest.mMouseX;
+            double dy = object.mDrawOffsetY + object.mY + object.mHeight / 2 - quest.mMouseY;
+            if (object.mParent >= 0 && object.mParent < Quest::kMaxObjects) {
+                dx += quest.mObjects[object.mParent].mX;
+                dy += quest.mObjects[object.mParent].mY;
+            }
+            long long angle = TruncToInt(std::atan(dx / dy) * 180 / kPi);
+            if (dy >= 0) angle += 180;
+            angle = (angle + 180 - object.mAngleOffset) % 360;
+            value = static_cast<double>(angle < 0 ? angle + 360 : angle);
+            break;
+        }
+        case kObjDrot: value = object.mRotationSpeed; break;
+        case kObjOpacity: value = object.mOpacity; break;
+        case kObjFrame: value = object.mFrame; break;
+        case kObjScaleX: value = object.mScaleX; break;
+        case kObjScaleY: value = object.mScaleY; break;
+        case kObjStretchX: value = object.mStretchX; break;
+        case kObjStretchY: value = object.mStretchY; break;
+        case kObjScrolling: value = object.mScrolling; break;
+        case kObjCrawling: value = object.mPathActive; break;
+        case kObjRotating: value = object.mRotated; break;
+        case kObjBlinking: value = object.mBlinking; break;
+        case kObjVisible: value = object.mVisible; break;
+        case kObjInventory: value = object.mInInventory; break;
+        case kObjChecked: value = object.mChecked; break;
+        case kObjFlashVisible: value = object.mFlashShown; break;
+        case kObjAnimating: value = object.mFrameSpeed != 0; break;
+        case kObjFading: value = object.mOpacitySpeed != 0; break;
+        case kObjReady: value = object.IsReady(); break;
+        case kObjMoving:
+            value = std::fabs(object.mSlideSpeedX) > 0.0001 || std::fabs(object.mSlideSpeedY) > 0.0001;
+            break;
+        default: return false;
+    }
+    return true;
+}
+
+bool TeSk::StringProperty(int index, int property, double& value) const {
+    const QuestString& string = mQuest->mStrings[index];
+    switch (property) {
+        case kStrX: value = string.mX; break;
+        case kStrY: value = string.mY; break;
+        case kStrOpacity: value = string.mColor.mAlpha * string.mOpacity; break;
+        case kStrLength: value = static_cast<double>(string.mText.size()); break;
+        case kStrPxLength: {
+            Font* font = mQuest->mHost->GetFont(string.mFontNumber);
+            value = font ? font->StringWidth(string.mText) : 0;
+            break;
+        }
+        case kStrPrinted: value = string.mShownChars; break;
+        case kStrFading: value = string.mFadeSpeed > 0; break;
+        case kStrPrinting: value = string.mTypingRate > 0; break;
+        case kStrVisible: value = string.mOpacity > 0; break;
+        case kStrFontNumber: value = string.mFontNumber; break;
+        default: return false;
+    }
+    return true;
+}
+
+void TeSk::ReportError(const std::string& message) {
+    if (mQuest) mQuest->ReportError(message);
+    else ShowBox(message, "TeSk error");
+}
+
+void TeSk::ShowBox(const std::string& text, const std::string& caption) {
+    if (mQuest && mQuest->mHost) mQuest->mHost->ShowBox(text, caption, MB_OK);
+    else ShowMessageBox(nullptr, text, caption, MB_OK);
+}
+
+void TeSk::LogLine(const std::string& text) {
+    if (mQuest && mQuest->mHost) mQuest->mHost->LogLine(text);
+}
+
+} // namespace Vell

@@ -1,0 +1,276 @@
+// The game application's configuration, profiles and options on disk.
+#include "engine/foundation/Buffer.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/platform/TestFaults.h"
+#include "game/scene/GameApp.h"
+#include "game/scene/GameProfile.h"
+#include "game/scene/Scramble.h"
+#include "tests/scene/SceneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Vell;
+using VellTest::Bytes;
+
+namespace {
+
+// A game application that was never started, working in a folder of its own: the installation folder is the
+// current folder and the application-data folder lies inside it.
+class GameAppData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mOldFolder = std::filesystem::current_path();
+        std::filesystem::current_path(mFolder.Path());
+        mApp = std::make_unique<GameApp>();
+        mApp->mAppDataFolder = mFolder.Path("appdata/");
+        mOldHook = SetMessageBoxHook([this](const MessageBoxRequest& r) {
+            mBoxes.push_back(r.mCaption + ": " + r.mText);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHook(mOldHook);
+        mApp.reset();
+        std::filesystem::current_path(mOldFolder);
+    }
+
+    void WriteConfig(const std::string& config, const std::string& local = "<Common><default_name>Guest</default_name></Common>") {
+        mFolder.Write("properties/config.xml", config);
+        mFolder.Write("properties/local.xml", local);
+    }
+    std::vector<uint8_t> Scrambled(const std::string& text) {
+        std::vector<uint8_t> bytes = Bytes(text);
+        ScrambleBytes(bytes);
+        return bytes;
+    }
+    std::set<std::string> SavedSet(const std::string& folder) {
+        Buffer b;
+        const std::vector<uint8_t> bytes = mFolder.Read("appdata/players/" + folder + "/save.dat");
+        b.SetData(bytes.data(), static_cast<int>(bytes.size()));
+        std::set<std::string> set;
+        EXPECT_TRUE(ReadSaveSet(b, set));
+        return set;
+    }
+
+    VellTest::ScratchFolder mFolder;
+    std::filesystem::path mOldFolder;
+    std::unique_ptr<GameApp> mApp;
+    MessageBoxHook mOldHook;
+    std::vector<std::string> mBoxes;
+};
+
+} // namespace
+
+TEST_F(GameAppData, FirstRunWritesTheDefaultPlayer) {
+    WriteConfig("<Common><Entry>scenes/intro</Entry><def_pause>30</def_pause><IHDIV>0</IHDIV></Common>"
+                "<Gameplay><i_slot2 x=\"3\" y=\"4\"/></Gameplay>");
+    ASSERT_TRUE(mApp->LoadConfig());
+    EXPECT_TRUE(mBoxes.empty());
+    EXPECT_EQ(mApp->mEntryScene, "scenes/intro");
+    EXPECT_EQ(mApp->mDefPause, 30);
+    EXPECT_EQ(mApp->mInvSlots[1], std::make_pair(3, 4));
+    EXPECT_EQ(mApp->mConfig.mLiftDivisor, kDefaultLiftDivisor);
+    EXPECT_TRUE(mApp->mFirstLaunch);
+    EXPECT_FALSE(mApp->mIsWindowed);
+    EXPECT_EQ(mApp->mCurrentPlayer, "Guest");
+    EXPECT_EQ(mFolder.Read("appdata/players.lst"),
+              (std::vector<uint8_t>{5, 0, 'G', 'u', 'e', 's', 't', 1, 0, 0, 0, 5, 0, 'G', 'u', 'e', 's', 't'}));
+    EXPECT_EQ(mFolder.Read("appdata/players/GUEST/save.dat"), (std::vector<uint8_t>{0, 0, 0, 0}));
+
+    // The next run loads that player's save.
+    mApp->mSaveSet = {"door_open", "key_taken"};
+    ASSERT_TRUE(mApp->SaveProfile());
+    auto next = std::make_unique<GameApp>();
+    next->mAppDataFolder = mApp->mAppDataFolder;
+    ASSERT_TRUE(next->LoadConfig());
+    EXPECT_FALSE(next->mFirstLaunch);
+    EXPECT_EQ(next->mCurrentPlayer, "Guest");
+    EXPECT_EQ(next->mPlayers, std::vector<std::string>{"Guest"});
+    EXPECT_EQ(next->mSaveSet, (std::set<std::string>{"door_open", "key_taken"}));
+}
+
+TEST_F(GameAppData, ScrambledTwinsAreReadWithoutPlainCopies) {
+    mFolder.Write("properties/config.xmx", Scrambled("<Common><Entry>twin</Entry><debug_mode>True</debug_mode></Common>"));
+    mFolder.Write("properties/local.xmx", Scrambled("<Common><default_name>Twin</default_name></Common>"));
+    mApp->mDebugKeysEnabled = true;
+    ASSERT_TRUE(mApp->LoadConfig());
+    EXPECT_EQ(mApp->mEntryScene, "twin");
+    EXPECT_EQ(mApp->mCurrentPlayer, "Twin");
+    EXPECT_FALSE(mApp->mDebugMode);
+    EXPECT_FALSE(mApp->mDebugKeysEnabled);
+    EXPECT_FALSE(mFolder.Exists("properties/config.xml"));
+    EXPECT_FALSE(mFolder.Exists("appdata/properties"));
+
+    // The plain file wins over its twin.
+    mFolder.Write("properties/config.xml", "<Common><Entry>plain</Entry></Common>");
+    ASSERT_TRUE(mApp->LoadConfig());
+    EXPECT_EQ(mApp->mEntryScene, "plain");
+}
+
+TEST_F(GameAppData, MissingOrMalformedConfigurationStopsTheGame) {
+    mFolder.Write("properties/local.xml", "<Common/>");
+    EXPECT_FALSE(mApp->LoadConfig());
+    EXPECT_TRUE(mApp->mShutdown);
+    ASSERT_EQ(mBoxes.size(), 2u);
+    EXPECT_NE(mBoxes[0].find(": Can't read file \"properties/config.xmx\""), std::string::npos) << mBoxes[0];
+    EXPECT_EQ(mBoxes[1], "Error: Couldn't open properties/config.xml. Error returned:\n\"Unable to open file "
+                         "properties/config.xmx\"");
+    EXPECT_FALSE(mFolder.Exists("appdata/players.lst")); // the player data are not touched
+
+    mBoxes.clear();
+    auto app = std::make_unique<GameApp>();
+    app->mAppDataFolder = mApp->mAppDataFolder;
+    mFolder.Write("properties/config.xml", "<Common><Entry>x</Entry><HDLX>3</HDLX></Broken>");
+    EXPECT_FALSE(app->LoadConfig());
+    EXPECT_TRUE(app->mShutdown);
+    ASSERT_EQ(mBoxes.size(), 1u);
+    EXPECT_EQ(mBoxes[0].rfind("Error: Couldn't open properties/config.xml.", 0), 0u) << mBoxes[0];
+    EXPECT_FALSE(mFolder.Exists("appdata/players.lst"));
+}
+
+TEST_F(GameAppData, HostileProfileFilesAreNotTrusted) {
+    WriteConfig("<Common/>");
+    // A list that claims a million players, and a save that runs past its end.
+    mFolder.Write("appdata/players.lst", std::vector<uint8_t>{3, 0, 'B', 'o', 'b', 0x40, 0x42, 0x0F, 0x00, 3, 0, 'B', 'o', 'b'});
+    mFolder.Write("appdata/players/BOB/save.dat", std::vector<uint8_t>{2, 0, 0, 0, 1, 0, 'a', 0x7F, 0x7F, 'b'});
+    ASSERT_TRUE(mApp->LoadConfig());
+    EXPECT_EQ(mApp->mCurrentPlayer, "Bob");
+    EXPECT_TRUE(mApp->mPlayers.empty());
+    EXPECT_EQ(mApp->mSaveSet, std::set<std::string>{"a"});
+    EXPECT_FALSE(mApp->mFirstLaunch);
+}
+
+TEST_F(GameAppData, PlayersWhoseNamesDifferInCaseShareNoSaveWithOthers) {
+    mApp->mCurrentPlayer = "a.b";
+    mApp->mPlayers = {"a.b", "A_B"};
+    mApp->mSaveSet = {"one"};
+    ASSERT_TRUE(mApp->SaveProfile());
+    mApp->mCurrentPlayer = "A_B";
+    mApp->mSaveSet = {"two"};
+    ASSERT_TRUE(mApp->SaveProfile());
+    EXPECT_EQ(SavedSet("A_fB"), std::set<std::string>{"one"});
+    EXPECT_EQ(SavedSet("A__B"), std::set<std::string>{"two"});
+
+    mApp->mSavingForbidden = true;
+    mApp->mSaveSet = {"three"};
+    EXPECT_TRUE(mApp->SaveProfile());
+    EXPECT_EQ(SavedSet("A__B"), std::set<std::string>{"two"});
+}
+
+TEST_F(GameAppData, OptionsFileRoundTrip) {
+    mApp->mMusicVolume = 0.755;
+    mApp->mSfxVolume = 0.2;
+    mApp->mAmbientVolume = 0.5;
+    mApp->mMuteCount = 1;
+    mApp->mAutoMuteCount = 1; // muted only because the focus went
+    mApp->mIsWindowed = false;
+    mApp->mPreferredX = 40;
+    mApp->mPreferredY = 50;
+    mApp->mCustomCursorsEnabled = true;
+    mApp->SaveSettings();
+    const std::vector<uint8_t> bytes = mFolder.Read("appdata/options.bin");
+    ASSERT_EQ(bytes.size(), 32u);
+    EXPECT_EQ(bytes[0], 76);
+    EXPECT_EQ(bytes[13], 0);
+
+    auto next = std::make_unique<GameApp>();
+    next->mAppDataFolder = mApp->mAppDataFolder;
+    next->LoadSettings();
+    EXPECT_DOUBLE_EQ(next->mMusicVolume, 0.76);
+    EXPECT_DOUBLE_EQ(next->mSfxVolume, 0.2);
+    EXPECT_DOUBLE_EQ(next->mAmbientVolume, 0.5);
+    EXPECT_EQ(next->mMuteCount, 0);
+    EXPECT_FALSE(next->mIsWindowed);
+    EXPECT_EQ(next->mPreferredX, 40);
+    EXPECT_TRUE(next->mCustomCursorsEnabled);
+    // Written again unchanged.
+    next->SaveSettings();
+    EXPECT_EQ(mFolder.Read("appdata/options.bin"), bytes);
+
+    // A truncated file leaves the defaults.
+    mFolder.Write("appdata/options.bin", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20));
+    auto third = std::make_unique<GameApp>();
+    third->mAppDataFolder = mApp->mAppDataFolder;
+    const double defaultVolume = third->mMusicVolume;
+    third->LoadSettings();
+    EXPECT_EQ(third->mMusicVolume, defaultVolume);
+}
+
+// A full disk part-way through a save: the write fails and the old files stay whole.
+TEST_F(GameAppData, FailedSaveLeavesTheOldFiles) {
+    mApp->mCurrentPlayer = "Ann";
+    mApp->mPlayers = {"Ann"};
+    mApp->mSaveSet = {"old"};
+    ASSERT_TRUE(mApp->SaveProfile());
+    const std::vector<uint8_t> oldSave = mFolder.Read("appdata/players/ANN/save.dat");
+    const std::vector<uint8_t> oldList = mFolder.Read("appdata/players.lst");
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        LimitFileSizeForTest(64);
+        mApp->mPlayers = {"Ann", "Bea"};
+        for (int i = 0; i < 100; ++i) mApp->mSaveSet.insert("new_" + std::to_string(i));
+        _exit(mApp->SaveProfile() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was reported as success";
+    EXPECT_EQ(mFolder.Read("appdata/players/ANN/save.dat"), oldSave);
+    EXPECT_EQ(mFolder.Read("appdata/players.lst"), oldList); // not written after the save failed
+}
+
+// Killing the game at random points while it saves leaves, every time, either the old profile or the new one.
+TEST_F(GameAppData, KilledWhileSavingLeavesAWholeProfile) {
+    std::set<std::string> setA, setB;
+    for (int i = 0; i < 300; ++i) setA.insert("a_" + std::to_string(i));
+    for (int i = 0; i < 500; ++i) setB.insert("b_" + std::to_string(i));
+    mApp->mCurrentPlayer = "Kim";
+    mApp->mPlayers = {"Kim"};
+    mApp->mSaveSet = setA;
+    ASSERT_TRUE(mApp->SaveProfile());
+
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 20; ++round) {
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeFds[0]);
+            for (int i = 0;; ++i) {
+                mApp->mSaveSet = i % 2 ? setB : setA;
+                mApp->mPlayers = i % 2 ? std::vector<std::string>{"Kim", "Lee"} : std::vector<std::string>{"Kim"};
+                const char tick = 1;
+                if (write(pipeFds[1], &tick, 1) != 1) _exit(2);
+                mApp->SaveProfile();
+            }
+        }
+        close(pipeFds[1]);
+        // Let the child start a random number of saves, then kill it wherever it is.
+        const int saves = std::uniform_int_distribution<int>(1, 6)(random);
+        char tick;
+        for (int i = 0; i < saves; ++i) ASSERT_EQ(read(pipeFds[0], &tick, 1), 1);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(pipeFds[0]);
+
+        const std::set<std::string> saved = SavedSet("KIM");
+        EXPECT_TRUE(saved == setA || saved == setB) << "round " << round << ": " << saved.size() << " names";
+        Buffer list;
+        const std::vector<uint8_t> bytes = mFolder.Read("appdata/players.lst");
+        list.SetData(bytes.data(), static_cast<int>(bytes.size()));
+        std::string current;
+        std::vector<std::string> players;
+        EXPECT_TRUE(ReadPlayerList(list, current, players)) << "round " << round;
+        EXPECT_EQ(current, "Kim");
+    }
+}

@@ -1,0 +1,210 @@
+#include "ScriptTestSupport.h"
+#include "game/scene/Scramble.h"
+
+namespace VellTest {
+
+using LoadTest = ScriptFixture;
+
+TEST_F(LoadTest, CompiledTextHoldsLineMarkersAndOnlyBracketedStatements) {
+    LoadText("[a] text [b]\nno statements here\n\n[c d]");
+    const std::string f = mFolder + "game.scr";
+    EXPECT_EQ(mQuest->mScript, " [c_ln 1 " + f + "][a][b][c_ln 2 " + f + "][c_ln 3 " + f + "][c_ln 4 " + f + "][c d][c_ln 5 " + f + "]");
+    EXPECT_TRUE(mBoxes.empty());
+
+    LoadText("comment only\r\nand more");
+    EXPECT_EQ(mQuest->mScript, " [c_ln 1 " + f + "][c_ln 2 " + f + "][c_ln 3 " + f + "]");
+}
+
+TEST_F(LoadTest, BracketAndBraceErrorsAreReportedAndTheLineIsStillCopied) {
+    LoadText("[a [b]\n[x]]\n[open\n[f {1}} g]\n[h {2]");
+    const std::string f = mFolder + "game.scr";
+    EXPECT_EQ(mQuest->mScript, " [c_ln 1 " + f + "][a [b][c_ln 2 " + f + "][x][c_ln 3 " + f + "][open[c_ln 4 " + f +
+                                   "][f {1 ; }} g][c_ln 5 " + f + "][h 2][c_ln 6 " + f + "]");
+    const std::vector<std::string> expected = {
+        "Error in '[] [' like expression in line 1: '[a [b]'",
+        "Error in '[] ]' like expression in line 2: '[x]]'",
+        "Error in '[] ]' like expression in line 3: '[open'",
+        "Error in '}{ }' like expression in line 4: '[f {1}} g]' ",
+        "Error in '{{ }' like expression in line 5: '[h {2]' ",
+    };
+    EXPECT_EQ(Texts(), expected);
+    for (const RecordedBox& box : mBoxes) EXPECT_EQ(box.mCaption, "Error in " + f + " (t: 0.00)");
+}
+
+TEST_F(LoadTest, IncludesNestRelativeToTheSceneFolderAndCountAsLines) {
+    Write("sub/inner.scr", "[i1]\n");
+    Write("outer.scr", "[o1]\n#include \"sub/inner.scr\"\n");
+    LoadText("[g1]\n#include \"outer.scr\"\n[g3]");
+    const std::string g = mFolder + "game.scr", o = mFolder + "outer.scr", i = mFolder + "sub/inner.scr";
+    EXPECT_EQ(mQuest->mScript, " [c_ln 1 " + g + "][g1] [c_ln 1 " + o + "][o1] [c_ln 1 " + i + "][i1][c_ln 2 " + i +
+                                   "][c_ln 3 " + o + "][c_ln 3 " + g + "][g3][c_ln 4 " + g + "]");
+    EXPECT_TRUE(mBoxes.empty());
+}
+
+TEST_F(LoadTest, MissingCyclicAndMalformedIncludesAreReportedAndTheRestIsKept) {
+    Write("self.scr", "[s]\n#include \"self.scr\"\n");
+    LoadText("[a]\n#include \"gone.scr\"\n#include \"self.scr\"\n#include \"open\n[b]");
+    const std::string g = mFolder + "game.scr", s = mFolder + "self.scr";
+    EXPECT_EQ(mQuest->mScript, " [c_ln 1 " + g + "][a] [c_ln 1 " + s + "][s][c_ln 3 " + s + "][c_ln 5 " + g + "][b][c_ln 6 " + g + "]");
+    ASSERT_EQ(mBoxes.size(), 3u);
+    EXPECT_EQ(mBoxes[0].mText, "Included file \"" + mFolder + "gone.scr\" was not found");
+    EXPECT_EQ(mBoxes[1].mText, "Syntax error in #include command: \"" + s + "\" includes itself");
+    EXPECT_EQ(mBoxes[2].mText, "Syntax error in #include command");
+}
+
+TEST_F(LoadTest, MissingScriptShowsErrorLoadingAndLeavesNothingToRun) {
+    LoadText("[a]");
+    mQuest->LoadScript(mFolder + "nothing.scr");
+    EXPECT_EQ(mQuest->mScript, "");
+    ASSERT_EQ(mBoxes.size(), 1u);
+    EXPECT_EQ(mBoxes[0].mText, mFolder + "nothing.scr");
+    EXPECT_EQ(mBoxes[0].mCaption, "Error loading");
+    EXPECT_EQ(mBoxes[0].mFlags, MB_OK);
+}
+
+TEST_F(LoadTest, LoadErrorCancelAsksTheApplicationToStop) {
+    mAnswer = IDCANCEL;
+    LoadText("[a [b]");
+    EXPECT_TRUE(mHost.mStopRequested);
+}
+
+TEST_F(LoadTest, LabelsPointPastTheirStatement) {
+    LoadText("[@start] [x]\n[@end]]");
+    const std::string& s = mQuest->mScript;
+    EXPECT_EQ(mQuest->mLabels.at("@start"), static_cast<int>(s.find("[x]")));
+    // After the label: its ']', the next ']' and the line marker's '['... stop at the first other character.
+    EXPECT_EQ(mQuest->mLabels.at("@end"), static_cast<int>(s.find("[c_ln 3")));
+}
+
+// Position of the n-th occurrence of a text in the compiled script.
+static int At(const std::string& script, const std::string& text, int n = 1) {
+    size_t at = std::string::npos;
+    for (size_t from = 0; n-- > 0; from = at + 1) at = script.find(text, from);
+    return static_cast<int>(at);
+}
+
+TEST_F(LoadTest, BlockWordsArePairedIntoJumps) {
+    LoadText("[while a][if b][endif][endw][for x][endf][repeat][until c][expect m][ende][for_each m][endfe]"
+             "[skip][ends][once][endo][3x][endx][sub][return][return ]");
+    const std::string& s = mQuest->mScript;
+    const auto& j = mQuest->mJumps;
+    const auto after = [&](const std::string& statement) { return At(s, statement) + static_cast<int>(statement.size()) - 1; };
+    EXPECT_EQ(j.at(At(s, "endw")), At(s, "while"));
+    EXPECT_EQ(j.at(At(s, "while")), after("[endw]"));
+    EXPECT_EQ(j.at(At(s, "if b")), after("[endif]"));
+    EXPECT_EQ(j.at(At(s, "endf")), At(s, "for x"));
+    EXPECT_EQ(j.at(At(s, "for x")), after("[endf]"));
+    EXPECT_EQ(j.at(At(s, "until")), At(s, "repeat"));
+    EXPECT_EQ(j.at(At(s, "expect")), after("[ende]"));
+    EXPECT_EQ(j.at(At(s, "for_each")), after("[endfe]"));
+    EXPECT_EQ(j.at(At(s, "skip")), after("[ends]"));
+    EXPECT_EQ(j.at(At(s, "endo")), At(s, "once") + 4);
+    EXPECT_EQ(j.at(At(s, "once")), At(s, "endo") - 2);
+    EXPECT_EQ(j.at(At(s, "[3x]")), after("[endx]"));
+    EXPECT_EQ(j.at(At(s, "endx")), At(s, "[3x]"));
+    // The last "return" before the next sub decides where the body ends (the blank keeps it a return).
+    EXPECT_EQ(j.at(At(s, "sub")), At(s, "return", 2) + 6);
+    EXPECT_TRUE(mBoxes.empty());
+}
+
+TEST_F(LoadTest, UnpairedBlockWordsAreReported) {
+    struct Case {
+        const char* mText;
+        std::vector<std::string> mReports;
+    };
+    const Case cases[] = {
+        {"[endw]", {"'while ... endw' mismatch. Need more 'while's"}},
+        {"[skip ][ends]", {"'skip ... ends' mismatch. Need more 'skip's"}},
+        {"[while a][if b][once]", {"'while ... endw' mismatch. Need more 'endw's", "'if ... endif' mismatch. Need more 'endif's",
+                                   "'once ... endo' mismatch. Need more 'endo's"}},
+        {"[2x][3x][endx]", {"No nested '?x's allowed"}},
+        {"[post endif][x endw]", {}},
+        {"[sub][@a][sub][return]", {}},
+    };
+    for (const Case& c : cases) {
+        mBoxes.clear();
+        LoadText(c.mText);
+        EXPECT_EQ(Texts(), c.mReports) << c.mText;
+    }
+}
+
+TEST_F(LoadTest, DialogsInfoSectionsCollectTheirLines) {
+    Write("dialogs.info", "intro line\n\n[dialog first] ignored\nhello\n  there\n[dialog empty]\n[dialog second]\nbye\n"
+                          "[dialog unclosed\n");
+    mQuest->LoadDialogsInfo(mFolder + "dialogs.info");
+    const std::map<std::string, std::string> expected = {
+        {"", "intro line\n\r"}, {"first", "hello\n\r  there\n\r"}, {"second", "bye\n\r[dialog unclosed\n\r"}};
+    EXPECT_EQ(mQuest->mDialogs, expected);
+}
+
+TEST_F(LoadTest, DuplicateNamesAcrossObjectsCountersAndListsShowOneBox) {
+    mQuest->MakeObject("", "box", false, false);
+    mQuest->mCounters[1].mName = "box";
+    mQuest->mCounters[2].mName = "coins";
+    mQuest->mCounterCount = 3;
+    mQuest->mLists[1].mName = "coins";
+    mQuest->mLists[2].mName = "apples";
+    mQuest->mListCount = 3;
+    mQuest->CheckDuplicateNames();
+    ASSERT_EQ(mBoxes.size(), 1u);
+    EXPECT_EQ(mBoxes[0].mCaption, "Duplicate names found:");
+    EXPECT_EQ(mBoxes[0].mText, "box\ncoins\n");
+}
+
+TEST_F(LoadTest, SceneLoadsItsFilesInOrderAndRunsEachOnce) {
+    Write("common/local.scr", "[$order local]");
+    mHost.mLocalScript = mFolder + "common/local";
+    Write("init.scr", "[$order init][$init yes]");
+    Write("local.scr", "[$order {local}]");
+    Write("game.scr", "[$order game]");
+    Write("dialogs.info", "[dialog d]\ntext\n");
+    mQuest->mNotes.insert("stale");
+    EXPECT_TRUE(mQuest->LoadScene(nullptr, mFolder));
+    EXPECT_TRUE(mBoxes.empty());
+    EXPECT_EQ(mQuest->mStrings[static_cast<size_t>(mQuest->FindStringQuiet("$order"))].mText, "{local ; }");
+    EXPECT_GE(mQuest->FindStringQuiet("$init"), 1);
+    EXPECT_EQ(mQuest->mScript.find("[$order game]") != std::string::npos, true);
+    EXPECT_TRUE(mQuest->mNotes.empty());
+    EXPECT_EQ(mQuest->mDialogs.size(), 1u);
+    EXPECT_EQ(mQuest->mCursorLetter, 'l');
+    EXPECT_TRUE(mQuest->mLoaded);
+}
+
+TEST_F(LoadTest, SceneWithParentCopiesItsNotes) {
+    Write("init.scr", "");
+    Write("game.scr", "");
+    Quest parent(nullptr, 0, &mHost);
+    parent.mNotes = {"a", "b"};
+    EXPECT_TRUE(mQuest->LoadScene(&parent, mFolder));
+    EXPECT_EQ(mQuest->mNotes, parent.mNotes);
+    EXPECT_EQ(mQuest->mParentQuest, &parent);
+    parent.mNotes.insert("c");
+    EXPECT_EQ(mQuest->mNotes.size(), 2u);
+}
+
+TEST_F(LoadTest, SceneWithoutGameScriptDoesNotLoad) {
+    Write("init.scr", "");
+    EXPECT_FALSE(mQuest->LoadScene(nullptr, mFolder));
+    ASSERT_EQ(mBoxes.size(), 1u);
+    EXPECT_EQ(mBoxes[0].mCaption, "Error loading");
+}
+
+TEST_F(LoadTest, ScrambledTwinIsReadInMemoryAndThePlainFileWins) {
+    const std::string plain = "[$from twin]\n#include \"part.scr\"\n";
+    std::vector<uint8_t> bytes(plain.begin(), plain.end());
+    ScrambleBytes(bytes);
+    Write("init.scx", std::string(bytes.begin(), bytes.end()));
+    std::vector<uint8_t> part = {'[', '$', 'p', ' ', '1', ']'};
+    ScrambleBytes(part);
+    Write("part.scx", std::string(part.begin(), part.end()));
+    Write("game.scr", "");
+    Write("game.scx", "not read");
+    EXPECT_TRUE(mQuest->LoadScene(nullptr, mFolder));
+    EXPECT_TRUE(mBoxes.empty());
+    EXPECT_EQ(mQuest->mStrings[static_cast<size_t>(mQuest->FindStringQuiet("$from"))].mText, "twin");
+    EXPECT_EQ(mQuest->mStrings[static_cast<size_t>(mQuest->FindStringQuiet("$p"))].mText, "1");
+    EXPECT_FALSE(Exists("init.scr"));
+    EXPECT_FALSE(Exists("part.scr"));
+}
+
+} // namespace VellTest
