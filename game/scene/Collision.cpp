@@ -58,11 +58,8 @@ int AlphaAt(const QuestObject& o, int x, int y) {
     return static_cast<int>(bits[iy * image->GetWidth() + ix] >> 24);
 }
 
-} // namespace
-
-float ClampFloat(float value, float lo, float hi) { return value < lo ? lo : (value > hi ? hi : value); }
-
-bool Quest::CollideBound(QuestObject& a, QuestObject& b) {
+// The box test shared by every kind of collision.
+bool BoxesMeet(const QuestObject& a, const QuestObject& b) {
     if (!HasArea(a) || !HasArea(b)) return false;
     if (!a.mBoxRotated && !b.mBoxRotated) {
         const double ax = a.mCorners[0].mX, ay = a.mCorners[0].mY;
@@ -76,6 +73,12 @@ bool Quest::CollideBound(QuestObject& a, QuestObject& b) {
     if (!OverlapOnAxis(a, b, 1, 0) || !OverlapOnAxis(a, b, 0, 1)) return false;
     return OrientedBoxesMeet(a, b);
 }
+
+} // namespace
+
+float ClampFloat(float value, float lo, float hi) { return value < lo ? lo : (value > hi ? hi : value); }
+
+bool Quest::CollideBound(QuestObject& a, QuestObject& b) { return BoxesMeet(a, b); }
 
 bool Quest::CollidePrimitive(QuestObject& a, QuestObject& b) { return CollideBound(a, b); }
 
@@ -98,7 +101,7 @@ bool Quest::CollidePixel(QuestObject& a, QuestObject& b) {
 }
 
 bool Quest::IsOverBy(const QuestObject& a, const QuestObject& b, double percent) {
-    if (!CollideBound(const_cast<QuestObject&>(a), const_cast<QuestObject&>(b))) return false;
+    if (!BoxesMeet(a, b)) return false;
     const Rect both = IntegerBox(a).Intersection(IntegerBox(b));
     const double overlap = static_cast<double>(both.mWidth) * both.mHeight * 100;
     const double areaA = static_cast<double>(a.mWidth) * a.mHeight, areaB = static_cast<double>(b.mWidth) * b.mHeight;
