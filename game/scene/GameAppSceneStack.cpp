@@ -31,17 +31,30 @@ int GameApp::OpenQuest(const std::string& sceneName) {
     }
     if (slot < 0) return -1;
     Quest* previous = mCurrentQuest;
+    const int previousIndex = mCurrentQuestIndex;
     if (previous) previous->SetVisible(false);
+    const int cursorKind = GetCursorKind();
     SetCursorKind(CURSOR_WAIT);
     mCurrentQuestIndex = slot;
-    auto* quest = new Quest(this, slot);
+    Quest* quest = MakeQuest(slot);
     mQuests[static_cast<size_t>(slot)] = quest;
     mCurrentQuest = quest;
     quest->ResetScene();
     WidgetManager* manager = GetWidgetManager();
     if (manager) manager->AddWidget(quest);
     quest->mSceneName = sceneName;
-    if (!quest->LoadScene(previous, sceneName)) return -2;
+    if (!quest->LoadScene(previous, sceneName)) {
+        // A scene that did not load is not kept: the player stays, visibly, where they were.
+        DiscardQuest(quest);
+        mCurrentQuest = previous;
+        mCurrentQuestIndex = previousIndex;
+        if (previous) {
+            previous->SetVisible(true);
+            if (manager) manager->SetFocus(previous);
+        }
+        SetCursorKind(cursorKind);
+        return -2;
+    }
     quest->Resize(0, 0, mWidth, mHeight);
     if (previous) previous->PauseAllSounds();
     quest->SetVisible(true);

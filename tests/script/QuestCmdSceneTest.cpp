@@ -47,6 +47,7 @@ protected:
             quest = nullptr;
         }
         delete mApp->mCover;
+        mApp->mCover = nullptr;
         mApp.reset();
         SetMessageBoxHook(mOldHook);
         std::filesystem::current_path(mOldFolder);
@@ -154,14 +155,16 @@ TEST_F(SceneCommands, OpenFailuresAreReported) {
     ASSERT_FALSE(mBoxes.empty());
     EXPECT_EQ(mBoxes.back(), "Quest was not loaded. Check paths");
     mBoxes.clear();
-    // The scene that failed to load stays current in slot 1; fill slots 2 to 31 with differently named scenes,
-    // each above the last, and one more finds no slot.
+    // The scene that failed to load is discarded and the root stays current; fill slots 1 to 31 with differently
+    // named scenes, each above the last, and one more finds no slot.
+    EXPECT_EQ(Current(), Root());
+    EXPECT_EQ(mApp->mQuests[1], nullptr);
     for (int k = 0; k < GameApp::kMaxQuests; ++k) {
         const std::string scene = "scenes/s" + std::to_string(k) + "/";
         mFolder.Write(scene + "init.scr", "");
         mFolder.Write(scene + "game.scr", "");
     }
-    for (int k = 2; k < GameApp::kMaxQuests; ++k) Run("switch scenes/s" + std::to_string(k));
+    for (int k = 1; k < GameApp::kMaxQuests; ++k) Run("switch scenes/s" + std::to_string(k));
     EXPECT_TRUE(mBoxes.empty()) << mBoxes[0];
     EXPECT_EQ(mApp->mCurrentQuestIndex, GameApp::kMaxQuests - 1);
     Run("switch scenes/s0");
