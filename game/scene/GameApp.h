@@ -63,6 +63,10 @@ public:
     int OpenQuest(const std::string& sceneName);
     bool ReturnToParentQuest();
     void CloseOtherQuests();
+    // Takes a scene out of the stack: its slot is emptied, scenes that had it as parent lose that link, and the
+    // widget goes to the application's deferred deletion. A scene left by its own script ("switch_back", or
+    // "switch_to" from a child) is discarded this way at the end of its update, never while a statement runs.
+    void DiscardQuest(Quest* quest);
     Quest* GetCurrentQuest() const { return mCurrentQuest; }
 
     // ----- configuration and profiles
@@ -116,6 +120,13 @@ public:
     int LogicalWidth() override { return mWidth; }
     int LogicalHeight() override { return mHeight; }
     Font* GetFont(int index) override;
+    MusicInterface* Music() override;
+    ParticleSystemAPI* ParticleApi() override;
+    void PlayEffect(int soundId) override { PlaySoundEffect(soundId); }
+    void ChangeVolume(Volume which, double volume) override;
+    void ChangeCursorKind(int kind) override { SetCursorKind(kind); }
+    void ChangeCustomCursors(bool on) override { EnableCustomCursors(on); }
+    void ChangeScreenMode(bool windowed) override { SwitchScreenMode(windowed, true, false); }
 
     // ----- members, in declaration order
     XMLParser* mConfigParser = nullptr;

@@ -2,6 +2,7 @@
 #include "engine/foundation/Common.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/platform/MessageBox.h"
+#include "game/scene/Cover.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/Scramble.h"
 #include <vector>
@@ -51,7 +52,7 @@ void GameApp::LogLine(const std::string& text) {
     if (FileExists("log.txt")) AppendLogLine("log.txt", text);
 }
 
-double GameApp::CoverLevel() { return 0; }
+double GameApp::CoverLevel() { return mCover ? mCover->mLevel : 0; }
 
 bool GameApp::IsMouseButtonDown(int button) {
     const WidgetManager* manager = GetWidgetManager();

@@ -9,6 +9,7 @@
 #include "game/script/Quest.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Vell {
 
@@ -175,8 +176,10 @@ void Quest::UpdateAmbients(double step) {
         }
         if (sound.mInstance && sound.mFadeStep != 0) {
             sound.mVolume += sound.mFadeStep * s;
-            const bool done = sound.mFadeStep > 0 ? sound.mVolume >= sound.mTargetVolume
-                                                  : sound.mVolume <= sound.mTargetVolume;
+            // Within a thousandth of a step counts as there: float steps summed over a fade fall just short.
+            const float remaining = sound.mFadeStep > 0 ? sound.mTargetVolume - sound.mVolume
+                                                        : sound.mVolume - sound.mTargetVolume;
+            const bool done = remaining <= std::fabs(sound.mFadeStep) * s * 1e-3f;
             if (done) {
                 sound.mVolume = sound.mTargetVolume;
                 sound.mFadeStep = 0;

@@ -367,6 +367,7 @@ void Quest::UpdateFlight(QuestObject& o, double step) {
         t = 0;
         o.mScaleX = o.mScaleY = 1;
         Post(o.mName + "_picked");
+        mCarriedMessages.push_back(o.mName + "_picked");
         if (mApp && mApp->mFlightCount > 0 && mApp->mFlights[0].mName == o.mName) {
             const bool removedSelf = &o == &mApp->mFlights[0];
             for (int k = 1; k < mApp->mFlightCount; ++k)

@@ -43,6 +43,7 @@ public:
     int mIndex = 0;
     int mLastTransformFrame = 0;
     Image* mImage = nullptr;
+    bool mPrivateImage = false;  // the object's image is its own: drawing into it changes no other object
     Image* mHoverImage = nullptr;
     bool mFocused = false;
     Image* mPressedImage = nullptr;
@@ -193,7 +194,7 @@ public:
     bool SetHighlightModeStep(int mode);
     bool SetCursorKindStep(char letter);
     void RemoveMember(QuestObject* member);
-    void Assign(const QuestObject& other) { *this = other; }  // the whole record
+    void Assign(const QuestObject& other);  // the whole record
     void SetScaleSpeed(double speed);
     void SetScaleTarget(double target);
     // Brings the transformed box (corners, totals) up to date from the object's own values.

@@ -3,6 +3,7 @@
 #include "engine/foundation/Common.h"
 #include "engine/graphics/MemoryImage.h"
 #include "game/scene/GameApp.h"
+#include "game/scene/WInput.h"
 #include "game/script/Quest.h"
 #include <climits>
 #include <cmath>
@@ -30,6 +31,7 @@ Quest::Quest(GameApp* app, int stackIndex, QuestHost* host) : mApp(app), mHost(h
 
 Quest::~Quest() {
     for (int k = 0; k < kLoggedCounters; ++k) mHost->LogLine(StrFormat("%d -- %d", k, mCommandUsage[k]));
+    delete mInput;
 }
 
 void Quest::ResetScene() {

@@ -60,15 +60,15 @@ void Quest::UpdateF(float step) {
     if (mApp && mApp->IsMuted()) {
         if (mPauseStartTick == 0)
             mPauseStartTick = ClockMillis() | 1;
-        if (!mStepOnce)
+        if (!mLoaded)
             return;
-        mStepOnce = false;
+        mLoaded = false; // the first update after a load runs even so
     } else {
         if (mPauseStartTick != 0) {
             mSceneStartTick += ClockMillis() - mPauseStartTick;
             mPauseStartTick = 0;
         }
-        mStepOnce = false;
+        mLoaded = false;
     }
 
     mSceneTime += step;
@@ -150,11 +150,16 @@ void Quest::UpdateF(float step) {
 
     if (!mSceneReady) {
         Post("scene_is_ready");
+        mCarriedMessages.push_back("scene_is_ready");
         mSceneReady = true;
         mWantedCursorKind = mCursorLetter == 'l' ? 0 : 1;
     }
 
+    // Names posted after this update's pass would otherwise be gone before any pass could see them.
     mMessages.clear();
+    for (const std::string& name : mCarriedMessages)
+        Post(name);
+    mCarriedMessages.clear();
     mButtonPressed = {};
 
     if (mWantedCursorKind != mCursorKind) {
@@ -253,6 +258,7 @@ void Quest::ResetRuntimeState() {
     mCursorLetter = ' ';
     mLockX = -10000;
     mDelayed.clear();
+    mCarriedMessages.clear();
     mHintMatrix.clear();
     mHaltTimers = false;
     mHaltMiniGames = false;

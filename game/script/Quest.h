@@ -143,6 +143,7 @@ struct QuestString {
     int mParentObject = -1;
     int mParentOffsetX = 0;
     int mParentOffsetY = 0;
+    int mTimeToLive = -1;  // kept for the script; drawing does not use it
 };
 
 struct DelayedStatement {
@@ -258,6 +259,8 @@ public:
     void ReportLoadError(const std::string& message);
     bool CheckParamCount(int count, int minimum, int maximum);
     void HideMiniGames();
+    // The sound manager the scene plays through: the one given to it, else the application's; null without either.
+    SoundManager* ActiveSoundManager();
 
     // ===== the script's share of a scene update (QuestStep.cpp)
     // Clock, wait times and input lock, named timers, delayed statements, one pass while no wait runs, then the
@@ -382,6 +385,7 @@ public:
     std::string mSceneName;
     std::string mSceneFolder;  // ends with a separator
     int mMusicTrack = -1;
+    std::string mMusicFile;  // the music this scene plays, so that a child scene playing the same file shares it
     int mStackIndex = 0;
     Quest* mParentQuest = nullptr;
     double mSceneTime = 0;  // the scene clock, in update steps
@@ -435,7 +439,6 @@ public:
     // --- scene runtime state (update, input, drawing, sounds)
     const GameConfig* mConfig = nullptr;  // the values a scene without application reads; null: defaults
     bool mSceneReady = false;              // "scene_is_ready" was posted since the last reset
-    bool mStepOnce = false;                // one update may run while the application is muted
     std::uint32_t mSceneStartTick = 0;     // application clock at the reset, moved on by muted stretches
     std::uint32_t mPauseStartTick = 0;     // 0: not paused
     double mCursorFrame = 0;
@@ -465,6 +468,7 @@ public:
     Font* mLabelFont = nullptr;
     Image* mCursorAnimImage = nullptr;
     Image* mCandyImage = nullptr;
+    std::vector<std::string> mCarriedMessages;  // posted after the script pass: kept for the next update's pass
     std::string mLabelShown;  // the typed-in part of the label, kept so that drawing it allocates nothing
 
     // --- compiled script
@@ -507,5 +511,7 @@ int RoundToInt(double value);  // ties to even
 int TruncToInt(double value);
 bool StringsEqual(const std::string& a, const std::string& b);
 void RestartParticleSystem(QuestObject& object);
+// The direction from the pointer to an object's centre in whole degrees, 0 <= value < 360 ("_mrot", "mrot").
+int PointerDirection(const Quest& quest, const QuestObject& object);
 
 } // namespace Vell

@@ -18,6 +18,9 @@ namespace {
 constexpr double kPi = 3.1415927410125732;  // pi as a float holds it
 constexpr int kMaxCompileNesting = 64;
 constexpr int kMaxRunNesting = 256;
+// Operations that macro bodies may run within one evaluation: macros that use each other twice or more grow
+// exponentially with their nesting.
+constexpr long kMacroBudget = 100000;
 // Parsed forms kept before the caches start again from nothing.
 constexpr size_t kMaxPrograms = 8192;
 constexpr size_t kMaxSlots = 32768;
@@ -30,6 +33,8 @@ enum class Kind : uint8_t {
     Number,
     ShowTop,  // "@"
     Ampersand,
+    Multiply,
+    Add,
     Binary,
     Minus,
     Divide,
@@ -38,9 +43,21 @@ enum class Kind : uint8_t {
     Function,
     Constant,
     Name,
+    // Fused forms of a name or number and an arithmetic operator: "Top" applies the operator to the top entry and
+    // the operand, "Pair" pushes the result of two operands.
+    TopMultiply,
+    TopAdd,
+    TopSubtract,
+    TopDivide,
+    TopBinary,
+    PairMultiply,
+    PairAdd,
+    PairSubtract,
+    PairDivide,
+    PairBinary,
 };
 
-enum BinaryCode : uint8_t { kMul, kAdd, kIntDiv, kRemainder, kPower, kHypot, kLess, kLessEq, kGreater, kGreaterEq,
+enum BinaryCode : uint8_t { kIntDiv, kRemainder, kPower, kHypot, kLess, kLessEq, kGreater, kGreaterEq,
                             kEqual, kNotEqual };
 enum FunctionCode : uint8_t { kTrunc, kExp, kLn, kLg, kAbs, kSign, kCos, kSin, kTan, kCtan, kArctan, kArcctan,
                               kArcsin, kArccos };
@@ -57,7 +74,7 @@ struct FixedToken {
 constexpr FixedToken kFixedTokens[] = {
     {";", Kind::Semicolon, 0}, {"{", Kind::OpenBrace, 0}, {"}", Kind::Nothing, 0}, {"=", Kind::Assign, 0},
     {"@", Kind::ShowTop, 0},
-    {"*", Kind::Binary, kMul}, {"and", Kind::Binary, kMul}, {"+", Kind::Binary, kAdd}, {"or", Kind::Binary, kAdd},
+    {"*", Kind::Multiply, 0}, {"and", Kind::Multiply, 0}, {"+", Kind::Add, 0}, {"or", Kind::Add, 0},
     {"-", Kind::Minus, 0}, {"!", Kind::Negate, 0}, {"/", Kind::Divide, 0}, {"//", Kind::Binary, kIntDiv},
     {"\\", Kind::Binary, kRemainder}, {"^", Kind::Binary, kPower}, {"~", Kind::Binary, kHypot},
     {"<", Kind::Binary, kLess}, {"<=", Kind::Binary, kLessEq}, {">", Kind::Binary, kGreater},
@@ -102,8 +119,6 @@ double WrapDegrees(double angle) {
 
 double Binary(uint8_t code, double left, double right) {
     switch (code) {
-        case kMul: return left * right;
-        case kAdd: return left + right;
         case kIntDiv: return TruncToInt(left / right);
         case kRemainder: {
             const long long a = TruncToInt(left);
@@ -111,7 +126,7 @@ double Binary(uint8_t code, double left, double right) {
             // Widened, INT_MIN % -1 is 0 like every other exact division; a zero divisor leaves no remainder.
             return b == 0 ? 0.0 : static_cast<double>(a % b);
         }
-        case kPower: return std::pow(left, right);
+        case kPower: return right == 2 ? left * left : std::pow(left, right);
         case kHypot: return std::sqrt(left * left + right * right);
         case kLess: return left < right;
         case kLessEq: return left <= right;
@@ -181,17 +196,25 @@ uint8_t StringPropertyCode(std::string_view property) {
 struct TeSk::Op {
     Kind mKind = Kind::Nothing;
     uint8_t mCode = 0;
+    uint32_t mFirst = 0;  // in the run: the operations of mOps this one stands for
+    uint32_t mSpan = 1;
     union {
         double mNumber;
         NameSlot* mSlot;
     };
+    // Operand values of names and numbers; a name's value counts only while its guard (the variable's name) is set.
+    const double* mLeft = nullptr;
+    const std::string* mLeftGuard = nullptr;
+    const double* mRight = nullptr;
+    const std::string* mRightGuard = nullptr;
     Op() : mNumber(0) {}
 };
 
 struct TeSk::Program {
     std::string mText;
-    std::vector<Op> mOps;
-    std::vector<std::string> mTokens;  // the text of each operation
+    std::vector<Op> mOps;              // one a token
+    std::vector<Op> mRun;              // what runs: mOps with common sequences fused
+    std::vector<std::string> mTokens;  // the text of each token
     bool mHasQuestion = false;
 };
 
@@ -427,18 +450,112 @@ TeSk::Op TeSk::Classify(const std::string& token) {
     return op;
 }
 
-void TeSk::BuildProgram(Program& program, const std::vector<std::string>& tokens) {
-    program.mOps.clear();
-    program.mOps.reserve(tokens.size());
-    for (const std::string& token : tokens) program.mOps.push_back(Classify(token));
-    program.mTokens = tokens;
+namespace {
+
+const std::string kAlwaysSet = "constant";
+
+// memcmp without the call, for the short texts expressions are.
+bool SameBytes(const char* a, const char* b, size_t size) {
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < size; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
-const TeSk::Program& TeSk::ProgramFor(std::string_view text) {
-    const size_t hash = (reinterpret_cast<uintptr_t>(text.data()) >> 3) ^ (text.size() * 0x9E3779B1u);
-    RecentEntry& recent = mRecent[(hash ^ (hash >> 7)) % std::size(mRecent)];
-    if (recent.mText == text.data() && recent.mSize == text.size() && recent.mProgram->mText == text)
-        return *recent.mProgram;
+bool IsOperand(Kind kind) { return kind == Kind::Number || kind == Kind::Name; }
+
+// The fused kind of an arithmetic operator (Top form); Nothing when the operator does not fuse.
+Kind TopKind(Kind kind) {
+    switch (kind) {
+        case Kind::Multiply: return Kind::TopMultiply;
+        case Kind::Add: return Kind::TopAdd;
+        case Kind::Minus: return Kind::TopSubtract;
+        case Kind::Divide: return Kind::TopDivide;
+        case Kind::Binary: return Kind::TopBinary;
+        default: return Kind::Nothing;
+    }
+}
+
+} // namespace
+
+void TeSk::BuildProgram(Program& program, const std::vector<std::string>& tokens) {
+    std::vector<Op>& ops = program.mOps;
+    ops.clear();
+    ops.reserve(tokens.size());
+    for (const std::string& token : tokens) {
+        Op op = Classify(token);
+        if (op.mKind == Kind::Number) {
+            op.mRight = &op.mNumber;  // set again below, once the operation has its place
+            op.mRightGuard = &kAlwaysSet;
+        } else if (op.mKind == Kind::Name) {
+            op.mRight = &op.mSlot->mVariable->mValue;
+            op.mRightGuard = &op.mSlot->mVariable->mName;
+        }
+        ops.push_back(op);
+    }
+    for (Op& op : ops)
+        if (op.mKind == Kind::Number) op.mRight = &op.mNumber;
+    program.mTokens = tokens;
+
+    // A macro definition moves the reading position over its body, which only the unfused form can follow. Without
+    // any assignment the separators do nothing and stay out of the run.
+    bool fuse = true;
+    bool assigns = false;
+    for (size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].mKind != Kind::Assign) continue;
+        assigns = true;
+        if (i + 1 < ops.size() && ops[i + 1].mKind == Kind::OpenBrace) fuse = false;
+    }
+    std::vector<Op>& run = program.mRun;
+    run.clear();
+    for (size_t i = 0; i < ops.size();) {
+        Op op = ops[i];
+        op.mFirst = static_cast<uint32_t>(i);
+        op.mSpan = 1;
+        if (!assigns && (op.mKind == Kind::Semicolon || op.mKind == Kind::OpenBrace || op.mKind == Kind::Nothing)) {
+            ++i;
+            continue;
+        }
+        if (fuse && i + 2 < ops.size() && IsOperand(ops[i].mKind) && IsOperand(ops[i + 1].mKind) &&
+            TopKind(ops[i + 2].mKind) != Kind::Nothing) {
+            op.mKind = static_cast<Kind>(static_cast<int>(TopKind(ops[i + 2].mKind)) +
+                                         (static_cast<int>(Kind::PairMultiply) - static_cast<int>(Kind::TopMultiply)));
+            op.mCode = ops[i + 2].mCode;
+            op.mLeft = ops[i].mRight;
+            op.mLeftGuard = ops[i].mRightGuard;
+            op.mRight = ops[i + 1].mRight;
+            op.mRightGuard = ops[i + 1].mRightGuard;
+            op.mSpan = 3;
+        } else if (fuse && i + 1 < ops.size() && IsOperand(ops[i].mKind) &&
+                   TopKind(ops[i + 1].mKind) != Kind::Nothing) {
+            op.mKind = TopKind(ops[i + 1].mKind);
+            op.mCode = ops[i + 1].mCode;
+            op.mSpan = 2;
+        }
+        run.push_back(op);
+        i += op.mSpan;
+    }
+}
+
+inline const TeSk::Program& TeSk::ProgramFor(std::string_view text) {
+    // Two ways per set, chosen by the text's address and length.
+    const uint64_t key = (reinterpret_cast<uintptr_t>(text.data()) ^ text.size()) * 0x9E3779B97F4A7C15ull;
+    RecentEntry* const set = &mRecent[(key >> 58) * 2];
+    for (int way = 0; way < 2; ++way) {
+        if (set[way].mText == text.data() && set[way].mSize == text.size() &&
+            SameBytes(set[way].mProgram->mText.data(), text.data(), text.size()))
+            return *set[way].mProgram;
+    }
+    return FindProgram(text, set);
+}
+
+__attribute__((noinline)) const TeSk::Program& TeSk::FindProgram(std::string_view text, RecentEntry* set) {
     auto found = mPrograms.find(text);
     if (found == mPrograms.end()) {
         auto program = std::make_unique<Program>();
@@ -450,7 +567,8 @@ const TeSk::Program& TeSk::ProgramFor(std::string_view text) {
         BuildProgram(*program, mTokens);
         found = mPrograms.emplace(program->mText, std::move(program)).first;
     }
-    recent = {text.data(), text.size(), found->second.get()};
+    set[1] = set[0];
+    set[0] = {text.data(), text.size(), found->second.get()};
     return *found->second;
 }
 
@@ -462,6 +580,7 @@ float TeSk::Evaluate(std::string_view text) {
     mStack[1] = 0;
     mStackTop = 1;
     mStopped = false;
+    mMacroBudget = kMacroBudget;
     const Program& program = ProgramFor(text);
     if (program.mHasQuestion) ReportError("Found undefined '?' in statement");
     ++mDepth;
@@ -472,7 +591,10 @@ float TeSk::Evaluate(std::string_view text) {
 
 void TeSk::Run(const std::vector<std::string>& tokens) {
     if (!mQuest) return;
-    if (mDepth == 0) mStopped = false;
+    if (mDepth == 0) {
+        mStopped = false;
+        mMacroBudget = kMacroBudget;
+    }
     Program program;
     BuildProgram(program, tokens);
     ++mDepth;
@@ -482,7 +604,10 @@ void TeSk::Run(const std::vector<std::string>& tokens) {
 
 void TeSk::ApplyToken(const std::string& token) {
     if (!mQuest) return;
-    if (mDepth == 0) mStopped = false;
+    if (mDepth == 0) {
+        mStopped = false;
+        mMacroBudget = kMacroBudget;
+    }
     const Op op = Classify(token);
     ++mDepth;
     Apply(op, token);
@@ -490,38 +615,141 @@ void TeSk::ApplyToken(const std::string& token) {
 }
 
 bool TeSk::RunProgram(const Program& program) {
-    const std::vector<Op>& ops = program.mOps;
-    const size_t count = ops.size();
+    const Op* const run = program.mRun.data();
+    const Op* const runEnd = run + program.mRun.size();
+    double* const stack = mStack;
     const std::string* pending = nullptr;
-    for (size_t i = 0; i < count; ++i) {
-        const Op& op = ops[i];
-        if (op.mKind == Kind::Assign) {
-            if (i == 0) return Fail("'=' has no name before it");
-            pending = &program.mTokens[i - 1];
-            if (i + 1 < count && ops[i + 1].mKind == Kind::OpenBrace) {
-                TeSkMacro macro;
-                macro.mName = *pending;
-                size_t end = i + 2;
-                for (; end < count && ops[end].mKind != Kind::Semicolon; ++end)
-                    macro.mBody.push_back(program.mTokens[end]);
-                DefineMacro(macro);
-                pending = nullptr;
-                i = end - 1;  // running goes on at the ';'
-            }
-            continue;
+    // The common operations run here on a local stack index, with the top entry held in `topValue` rather than in
+    // the stack (entry `top` is written only when something else needs it). Everything else, and every case that
+    // would leave the stack or meets a name that is no variable, runs the operations it stands for one by one
+    // through Step, with the stack and its index in step. Entry 0 is never read, so writing the held value there
+    // while the stack is empty is harmless.
+    int top = mStackTop;
+    double topValue = stack[top];
+    for (const Op* next = run; next < runEnd; ++next) {
+        const Op& op = *next;
+        switch (op.mKind) {
+            case Kind::Number:
+                if (top >= kStackSize - 1) break;
+                stack[top++] = topValue;
+                topValue = op.mNumber;
+                continue;
+            case Kind::Name:
+                if (op.mRightGuard->empty() || top >= kStackSize - 1) break;
+                stack[top++] = topValue;
+                topValue = *op.mRight;
+                continue;
+            case Kind::Multiply:
+                if (top < 2) break;
+                topValue = stack[--top] * topValue;
+                continue;
+            case Kind::Add:
+                if (top < 2) break;
+                topValue = stack[--top] + topValue;
+                continue;
+            case Kind::Minus:
+                if (top < 2) break;
+                topValue = stack[--top] - topValue;
+                continue;
+            case Kind::Divide:
+                if (top < 2) break;
+                topValue = stack[--top] / topValue;
+                continue;
+            case Kind::Binary:
+                if (top < 2) break;
+                --top;
+                topValue = Binary(op.mCode, stack[top], topValue);
+                continue;
+            case Kind::Function:
+                if (top < 1) break;
+                topValue = Function(op.mCode, topValue);
+                continue;
+            case Kind::Nothing:
+            case Kind::OpenBrace:
+                continue;
+            case Kind::Semicolon:
+                if (!pending) continue;
+                break;
+#define VELL_TESK_TOP(KIND, EXPRESSION)                                                         \
+            case Kind::KIND:                                                                    \
+                if (top < 1 || top >= kStackSize - 1 || op.mRightGuard->empty()) break;         \
+                topValue = EXPRESSION(topValue, *op.mRight);                                    \
+                continue;
+#define VELL_TESK_PAIR(KIND, EXPRESSION)                                                        \
+            case Kind::KIND:                                                                    \
+                if (top >= kStackSize - 2 || op.mLeftGuard->empty() || op.mRightGuard->empty()) \
+                    break;                                                                      \
+                stack[top++] = topValue;                                                        \
+                topValue = EXPRESSION(*op.mLeft, *op.mRight);                                   \
+                continue;
+#define VELL_TESK_MUL(a, b) ((a) * (b))
+#define VELL_TESK_ADD(a, b) ((a) + (b))
+#define VELL_TESK_SUB(a, b) ((a) - (b))
+#define VELL_TESK_DIV(a, b) ((a) / (b))
+#define VELL_TESK_BINARY(a, b) Binary(op.mCode, (a), (b))
+            VELL_TESK_TOP(TopMultiply, VELL_TESK_MUL)
+            VELL_TESK_TOP(TopAdd, VELL_TESK_ADD)
+            VELL_TESK_TOP(TopSubtract, VELL_TESK_SUB)
+            VELL_TESK_TOP(TopDivide, VELL_TESK_DIV)
+            VELL_TESK_TOP(TopBinary, VELL_TESK_BINARY)
+            VELL_TESK_PAIR(PairMultiply, VELL_TESK_MUL)
+            VELL_TESK_PAIR(PairAdd, VELL_TESK_ADD)
+            VELL_TESK_PAIR(PairSubtract, VELL_TESK_SUB)
+            VELL_TESK_PAIR(PairDivide, VELL_TESK_DIV)
+            VELL_TESK_PAIR(PairBinary, VELL_TESK_BINARY)
+#undef VELL_TESK_TOP
+#undef VELL_TESK_PAIR
+#undef VELL_TESK_MUL
+#undef VELL_TESK_ADD
+#undef VELL_TESK_SUB
+#undef VELL_TESK_DIV
+#undef VELL_TESK_BINARY
+            default:
+                break;
         }
-        if (op.mKind == Kind::Semicolon) {
-            if (!pending) continue;
-            double value = 0;
-            if (!Pop(value)) return false;
-            // The name token pushed the old value when the variable existed; it leaves with the statement.
-            if (SetVariable(TeSkVariable{*pending, value}) && !Pop(value)) return false;
-            pending = nullptr;
-            continue;
-        }
-        if (!Apply(op, program.mTokens[i])) return false;
+        stack[top] = topValue;
+        mStackTop = top;
+        const size_t end = op.mFirst + op.mSpan;
+        size_t i = op.mFirst;
+        for (; i < end; ++i)
+            if (!Step(program, i, pending)) return false;
+        // Only an unfused run, where both counts agree, moves over a macro body.
+        next += i - end;
+        top = mStackTop;
+        topValue = stack[top];
     }
+    stack[top] = topValue;
+    mStackTop = top;
     return true;
+}
+
+bool TeSk::Step(const Program& program, size_t& i, const std::string*& pending) {
+    const std::vector<Op>& ops = program.mOps;
+    const Op& op = ops[i];
+    if (op.mKind == Kind::Assign) {
+        if (i == 0) return Fail("'=' has no name before it");
+        pending = &program.mTokens[i - 1];
+        if (i + 1 < ops.size() && ops[i + 1].mKind == Kind::OpenBrace) {
+            TeSkMacro macro;
+            macro.mName = *pending;
+            size_t end = i + 2;
+            for (; end < ops.size() && ops[end].mKind != Kind::Semicolon; ++end) macro.mBody.push_back(program.mTokens[end]);
+            DefineMacro(macro);
+            pending = nullptr;
+            i = end - 1;  // running goes on at the ';'
+        }
+        return true;
+    }
+    if (op.mKind == Kind::Semicolon) {
+        if (!pending) return true;
+        double value = 0;
+        if (!Pop(value)) return false;
+        // The name token pushed the old value when the variable existed; it leaves with the statement.
+        if (SetVariable(TeSkVariable{*pending, value}) && !Pop(value)) return false;
+        pending = nullptr;
+        return true;
+    }
+    return Apply(op, program.mTokens[i]);
 }
 
 bool TeSk::Need(int operands) {
@@ -559,6 +787,16 @@ bool TeSk::Apply(const Op& op, const std::string& text) {
             return true;
         case Kind::Number:
             return Push(op.mNumber);
+        case Kind::Multiply:
+            if (!Need(2)) return false;
+            stack[top - 1] *= stack[top];
+            --top;
+            return true;
+        case Kind::Add:
+            if (!Need(2)) return false;
+            stack[top - 1] += stack[top];
+            --top;
+            return true;
         case Kind::Binary:
             if (top < 2) return Need(2);
             stack[top - 1] = Binary(op.mCode, stack[top - 1], stack[top]);
@@ -605,8 +843,9 @@ bool TeSk::Apply(const Op& op, const std::string& text) {
             return ApplyAmpersands(text);
         case Kind::Name:
             return ApplyName(*op.mSlot);
+        default:  // fused forms exist only in runs
+            return true;
     }
-    return true;
 }
 
 bool TeSk::ApplyAmpersands(const std::string& token) {
@@ -651,6 +890,8 @@ bool TeSk::ApplyName(NameSlot& slot) {
         }
         // A redefinition while the body runs replaces the slot's program, not the one under way.
         const std::shared_ptr<const Program> body = slot.mMacroProgram;
+        mMacroBudget -= static_cast<long>(body->mOps.size()) + 1;
+        if (mMacroBudget < 0) return Fail(StrFormat("Macro '%s' expands too often", slot.mName.c_str()));
         slot.mRunning = true;
         ++mDepth;
         const bool ok = RunProgram(*body);
@@ -774,19 +1015,7 @@ bool TeSk::ObjectProperty(int index, int property, double& value) const {
             break;
         }
         case kObjRot: value = WrapDegrees(object.mRotation); break;
-        case kObjMrot: {
-            double dx = object.mDrawOffsetX + object.mX + object.mWidth / 2 - quest.mMouseX;
-            double dy = object.mDrawOffsetY + object.mY + object.mHeight / 2 - quest.mMouseY;
-            if (object.mParent >= 0 && object.mParent < Quest::kMaxObjects) {
-                dx += quest.mObjects[object.mParent].mX;
-                dy += quest.mObjects[object.mParent].mY;
-            }
-            long long angle = TruncToInt(std::atan(dx / dy) * 180 / kPi);
-            if (dy >= 0) angle += 180;
-            angle = (angle + 180 - object.mAngleOffset) % 360;
-            value = static_cast<double>(angle < 0 ? angle + 360 : angle);
-            break;
-        }
+        case kObjMrot: value = PointerDirection(quest, object); break;
         case kObjDrot: value = object.mRotationSpeed; break;
         case kObjOpacity: value = object.mOpacity; break;
         case kObjFrame: value = object.mFrame; break;

@@ -64,12 +64,15 @@ private:
     void CompileInto(std::string_view text, std::string& out, int depth);
     Op Classify(const std::string& token);
     NameSlot* Slot(const std::string& name);
+    struct RecentEntry;
     const Program& ProgramFor(std::string_view text);
+    const Program& FindProgram(std::string_view text, RecentEntry* set);
     void BuildProgram(Program& program, const std::vector<std::string>& tokens);
     void ForgetPrograms();
 
     // Each returns false when the evaluation must end.
     bool RunProgram(const Program& program);
+    bool Step(const Program& program, size_t& index, const std::string*& pending);
     bool Apply(const Op& op, const std::string& text);
     bool ApplyName(NameSlot& slot);
     bool ApplyAmpersands(const std::string& token);
@@ -111,9 +114,10 @@ private:
         size_t mSize = 0;
         const Program* mProgram = nullptr;
     };
-    RecentEntry mRecent[64];
+    RecentEntry mRecent[128];  // 64 sets of two
     int mDepth = 0;         // evaluations, macro runs and rewrites under way
     bool mStopped = false;  // a fault ended the evaluation
+    long mMacroBudget = 0;  // operations macro bodies may still run in this evaluation
 };
 
 } // namespace Vell

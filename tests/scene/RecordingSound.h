@@ -26,8 +26,17 @@ public:
     }
     bool IsPlaying() override { return mPlaying; }
     void Release() override { mReleased = true; mPlaying = false; }
-    // Stopping has no call of its own in the interface: a stop is a release or the test ending the sound.
+    // The test ends the sound, as if it had played to its end.
     void Finish() { mPlaying = false; }
+    // Operations of the fuller sound interface; declared without override so the fake fits either version.
+    void Stop() { mPlaying = false; ++mStops; }
+    void SetBaseVolume(double) {}
+    void SetBasePan(int) {}
+    void SetGroup(int group) { mGroup = group; }
+    int GetGroup() { return mGroup; }
+    void AdjustPitch(double) {}
+    bool IsReleased() { return mReleased; }
+    double GetVolume() { return mVolume; }
 
     RecordingSound* mOwner;
     int mId;
@@ -38,6 +47,8 @@ public:
     bool mAutoRelease = false;
     bool mReleased = false;
     int mPlays = 0;
+    int mStops = 0;
+    int mGroup = 0;
     std::vector<int> mPans;
     std::vector<double> mVolumes;
 };

@@ -1,3 +1,4 @@
+#include "engine/foundation/Common.h"
 #include "engine/graphics/Font.h"
 #include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
@@ -249,6 +250,17 @@ TEST_F(TeSkTest, StackFaultsEndTheEvaluationInsideTheStack) {
     EXPECT_EQ(Tesk().GetQuest(), mQuest.get());
     EXPECT_EQ(Eval("2 * -3"), -3);
     EXPECT_EQ(Eval("(1 + 2) * 3"), 9);
+}
+
+TEST_F(TeSkTest, MacrosThatMultiplyEachOtherStopWithinABudget) {
+    Eval("f0 = {1}");
+    for (int i = 1; i <= 40; ++i) Eval(StrFormat("f%d = {f%d f%d +}", i, i - 1, i - 1));
+    EXPECT_EQ(Eval("f10"), 1024);
+    EXPECT_TRUE(mHost.mBoxes.empty());
+    Eval("f40");  // 2^40 expansions unless stopped
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("' expands too often"), std::string::npos) << Errors()[0];
+    EXPECT_EQ(Eval("f10 + 1"), 1025);
 }
 
 TEST_F(TeSkTest, ObjectProperties) {

@@ -1,0 +1,18 @@
+#pragma once
+// The full-screen fade overlay: a black picture whose level the script moves from clear (0) to black (255) or back,
+// by a speed added each update; it tells the current scene "covered" or "uncovered" when it arrives.
+#include "engine/graphics/MemoryImage.h"
+#include "engine/widgets/Widget.h"
+#include <memory>
+
+namespace Vell {
+
+class Cover : public Widget {
+public:
+    float mLevel = 0;  // 0 clear .. 255 black
+    float mSpeed = 0;  // added to the level on every update
+    bool mReport = false;
+    std::unique_ptr<MemoryImage> mImage;  // the full-screen picture the script draws the scene into; made on first use
+};
+
+} // namespace Vell

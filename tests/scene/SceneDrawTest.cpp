@@ -1,0 +1,292 @@
+// Scene drawing into an 800 x 600 memory image: pixel checks at known spots, and golden frames of small fixture
+// scenes compared within a tolerance (VELL_UPDATE_GOLDEN=1 rewrites them; a difference writes the frame beside the
+// build for a look).
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/ImageLib.h"
+#include "tests/scene/SceneFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <algorithm>
+
+namespace Vell::Test {
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
+
+class SceneDraw : public ::testing::Test, public SceneFixture {
+protected:
+    SceneDraw() { mScreen.Create(800, 600); }
+
+    void Frame() {
+        std::fill_n(mScreen.GetPixels(), 800 * 600, 0xFF000000u); // an opaque screen, as the display's
+        mScreen.MarkPixelsChanged();
+        Graphics g(&mScreen);
+        mQuest->Draw(&g);
+    }
+    // The pixel with each channel rounded to the nearest of 0, 128 and 255: the blenders may land a step off.
+    uint32_t At(int x, int y) {
+        const uint32_t p = mScreen.GetPixels()[y * 800 + x];
+        uint32_t out = 0xFF000000;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t c = (p >> shift) & 0xFF;
+            out |= (c < 64 ? 0u : (c < 192 ? 128u : 255u)) << shift;
+        }
+        return out;
+    }
+    int Channel(int x, int y, int shift) { return static_cast<int>((mScreen.GetPixels()[y * 800 + x] >> shift) & 0xFF); }
+
+    // Compares the frame with tests/data/scene/NAME.png: at most a few pixels may differ by more than a small step.
+    void ExpectGolden(const std::string& name) {
+        const std::string path = std::string(VELL_TEST_DATA_DIR) + "/scene/" + name + ".png";
+        ImageLib::Image actual;
+        ASSERT_TRUE(actual.Allocate(800, 600));
+        for (int i = 0; i < 800 * 600; ++i)
+            actual.GetBits()[i] = mScreen.GetPixels()[i] | 0xFF000000;
+        const char* update = std::getenv("VELL_UPDATE_GOLDEN");
+        if (update && *update == '1') {
+            ASSERT_TRUE(ImageLib::WritePNGImage(path, actual));
+            return;
+        }
+        const ImageLib::ImagePtr expected = ImageLib::GetPNGImage(path);
+        ASSERT_NE(expected, nullptr) << "missing reference " << path;
+        ASSERT_EQ(expected->GetWidth(), 800);
+        ASSERT_EQ(expected->GetHeight(), 600);
+        int differing = 0;
+        for (int i = 0; i < 800 * 600; ++i) {
+            const uint32_t a = actual.GetBits()[i], e = expected->GetBits()[i];
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((e >> shift) & 0xFF)) > 8) {
+                    ++differing;
+                    break;
+                }
+        }
+        if (differing > 20)
+            ImageLib::WritePNGImage(name + ".actual.png", actual);
+        EXPECT_LE(differing, 20) << name << ": see " << name << ".actual.png";
+    }
+
+    // Left half red, right half green.
+    MemoryImage* TwoTone(int w, int h) {
+        MemoryImage* image = Picture(w, h, kRed);
+        for (int y = 0; y < h; ++y)
+            for (int x = w / 2; x < w; ++x)
+                image->GetPixels()[y * w + x] = kGreen;
+        image->MarkPixelsChanged();
+        return image;
+    }
+
+    MemoryImage mScreen;
+};
+
+TEST_F(SceneDraw, ObjectsDrawInOrderWithOpacityScaleAndRotation) {
+    Object("under", Picture(40, 40, kRed), 10, 10);
+    Object("over", Picture(40, 40, kBlue), 30, 30);
+    QuestObject& faint = Object("faint", Picture(20, 20, kWhite), 100, 10);
+    faint.mOpacity = 0.5;
+    QuestObject& big = Object("big", Picture(10, 10, kGreen), 200, 20);
+    big.mScaleX = big.mScaleY = 2; // about its centre: covers 195..214
+    QuestObject& turned = Object("turned", TwoTone(40, 20), 300, 100);
+    turned.mRotated = true;
+    turned.mRotation = 90; // counter-clockwise: the red left half ends at the bottom
+    QuestObject& hidden = Object("hidden", Picture(10, 10, kWhite), 400, 10);
+    hidden.mOpacity = 0;
+    Update();
+    Frame();
+    EXPECT_EQ(At(15, 15), kRed);
+    EXPECT_EQ(At(35, 35), kBlue);
+    EXPECT_NEAR(Channel(110, 20, 16), 128, 2);
+    EXPECT_EQ(At(196, 16), kGreen);
+    EXPECT_EQ(At(213, 33), kGreen);
+    EXPECT_EQ(At(194, 16), 0xFF000000u);
+    // The box of 40 x 20 about (320, 110) turned: x 310..329, y 90..129; red below the centre, green above.
+    EXPECT_EQ(At(320, 95), kGreen);
+    EXPECT_EQ(At(320, 125), kRed);
+    EXPECT_EQ(At(305, 110), 0xFF000000u);
+    EXPECT_EQ(At(405, 15), 0xFF000000u);
+}
+
+TEST_F(SceneDraw, MaskSourcesCutTheObjectAndMarkItOnlyWhenItChanges) {
+    // The source's blue channel is the alpha: blue on the left half, black on the right.
+    MemoryImage* source = Picture(40, 40, 0xFF000000);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 20; ++x)
+            source->GetPixels()[y * 40 + x] = 0xFF0000FF;
+    source->MarkPixelsChanged();
+    QuestObject& window = Object("window", source, 100, 100);
+    window.mOpacity = 0; // the source itself is not drawn
+    MemoryImage* picture = Picture(40, 40, kRed);
+    QuestObject& o = Object("cut", picture, 100, 100);
+    o.mAlphaSource = window.mIndex;
+    QuestString* label = nullptr;
+    mQuest->SetString("$tag", "A");
+    label = &mQuest->mStrings[static_cast<size_t>(mQuest->mStringCount - 1)];
+    label->mOpacity = 1;
+    label->mColor = Color(255, 255, 255, 255);
+    label->mParentObject = o.mIndex;
+    Update();
+    Frame();
+    EXPECT_EQ(At(105, 120), kRed);
+    EXPECT_EQ(At(130, 120), 0xFF000000u);
+    const int changes = picture->mBitsChangedCount;
+    Frame();
+    EXPECT_EQ(picture->mBitsChangedCount, changes); // the same mask again: nothing changed
+
+    // Moved off the source: nothing of the object is drawn, not even its texts.
+    o.mX = 300;
+    Update();
+    Frame();
+    EXPECT_EQ(At(305, 120), 0xFF000000u);
+    EXPECT_EQ(At(label->mX + 2, label->mY + 4), 0xFF000000u);
+}
+
+TEST_F(SceneDraw, PressedButtonsWithoutAPressedPictureShiftByTheirOffset) {
+    QuestObject& button = Object("btn", Picture(20, 20, kWhite), 50, 50);
+    button.mHoverImage = Picture(20, 20, kGreen);
+    button.mPressShiftX = 3;
+    button.mPressShiftY = 3;
+    Update();
+    Frame();
+    EXPECT_EQ(At(50, 50), kWhite);
+    button.mFocused = true;
+    Frame();
+    EXPECT_EQ(At(50, 50), kGreen);
+    button.mPressed = true;
+    Frame();
+    EXPECT_EQ(At(51, 51), 0xFF000000u);
+    EXPECT_EQ(At(53, 53), kGreen);
+    EXPECT_EQ(At(72, 72), kGreen);
+}
+
+TEST_F(SceneDraw, TextsAnchorTheirCornerAndTransparentOnesDrawNothing) {
+    struct Case {
+        char anchor;
+        int x, y;       // where the first character's box (5 x 8 of the test font) starts
+    } cases[] = {{'N', 400, 300}, {'E', 300, 300}, {'W', 400, 290}, {'S', 300, 290}, {'C', 350, 295}};
+    for (const Case& c : cases) {
+        Quest& q = *mQuest;
+        q.mStringCount = 1;
+        q.mStringMap.clear();
+        q.SetString("$t", "Ab");
+        QuestString& t = q.mStrings[1];
+        t.mX = 400;
+        t.mY = 300;
+        t.mWrapWidth = 100;
+        t.mOpacity = 1;
+        t.mColor = Color(255, 255, 255, 255);
+        t.mAnchor = c.anchor;
+        Frame();
+        EXPECT_EQ(At(c.x, c.y), kWhite) << c.anchor;
+        EXPECT_EQ(At(c.x + 6, c.y), kWhite) << c.anchor;
+        EXPECT_EQ(At(c.x - 1, c.y), 0xFF000000u) << c.anchor;
+        t.mOpacity = 0;
+        t.mPadImage = Picture(30, 30, kBlue);
+        Frame();
+        EXPECT_EQ(At(c.x, c.y), 0xFF000000u) << c.anchor;
+    }
+}
+
+TEST_F(SceneDraw, InventoryNeighboursArePushedAsideAndTheHoveredItemStays) {
+    Quest& q = *mQuest;
+    for (int slot = 0; slot < 3; ++slot) {
+        QuestObject& item = Object("item" + std::to_string(slot), Picture(20, 20, kWhite), 100 + 60 * slot, 550);
+        item.mInInventory = true;
+        item.mHomeX = item.mX;
+        item.mHomeY = item.mY;
+        q.mInventory[static_cast<size_t>(q.mInventoryCount++)] = &item;
+    }
+    q.mOwnSlotShift = {};
+    q.mOwnSlotShift[0] = -10;
+    q.mOwnSlotShift[1] = 7; // hovered: drawn where it is
+    q.mOwnSlotShift[2] = 10;
+    Update();
+    q.mHoveredSlot = 1;
+    q.mOwnSlotShift[0] = -10;
+    q.mOwnSlotShift[1] = 7;
+    q.mOwnSlotShift[2] = 10;
+    Frame();
+    EXPECT_EQ(At(90, 555), kWhite);
+    EXPECT_EQ(At(115, 555), 0xFF000000u);
+    EXPECT_EQ(At(160, 555), kWhite);
+    EXPECT_EQ(At(179, 555), kWhite);
+    EXPECT_EQ(At(230, 555), kWhite);
+    EXPECT_EQ(At(225, 555), 0xFF000000u);
+}
+
+TEST_F(SceneDraw, GoldenObjectsFrame) {
+    Object("backdrop", Picture(800, 600, 0xFF203040), 0, 0);
+    Object("under", Picture(120, 80, kRed), 40, 40);
+    QuestObject& glass = Object("glass", Picture(120, 80, kBlue), 100, 80);
+    glass.mOpacity = 0.6;
+    QuestObject& turned = Object("turned", TwoTone(100, 40), 320, 60);
+    turned.mRotated = true;
+    turned.mRotation = 30;
+    QuestObject& stretched = Object("stretched", TwoTone(40, 40), 520, 60);
+    stretched.mStretching = true;
+    stretched.mStretchX = 2;
+    stretched.mStretchTargetX = 2;
+    QuestObject& scaled = Object("scaled", TwoTone(40, 40), 660, 80);
+    scaled.mScaleX = scaled.mScaleY = 1.5;
+    QuestObject& strip = Object("strip", TwoTone(200, 60), 40, 300);
+    strip.mScrolling = true;
+    strip.mScrollSpeedX = 30;
+    strip.mScrollWrapWidth = 200;
+    strip.mScrollWrapHeight = 60;
+    QuestObject& smooth = Object("smooth", TwoTone(200, 60), 300, 300);
+    smooth.mScrolling = smooth.mScroller = true;
+    smooth.mScrollSpeedX = 12.5;
+    smooth.mScrollSpeedY = 7.25;
+    smooth.mScrollWrapWidth = 200;
+    smooth.mScrollWrapHeight = 60;
+    Update(3);
+    Frame();
+    ExpectGolden("objects");
+}
+
+TEST_F(SceneDraw, GoldenTextsHintAndLabelFrame) {
+    Quest& q = *mQuest;
+    Object("backdrop", Picture(800, 600, 0xFF303030), 0, 0);
+    MemoryImage* pad = Picture(30, 30, 0xFF806040);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x)
+            pad->GetPixels()[y * 30 + x] = 0xFFC0A080;
+    pad->MarkPixelsChanged();
+    const char anchors[] = {'N', 'C', 'S', 'A'};
+    for (int i = 0; i < 4; ++i) {
+        q.SetString("$t" + std::to_string(i), "Anchored text that wraps");
+        QuestString& t = q.mStrings[static_cast<size_t>(q.mStringCount - 1)];
+        t.mX = i == 3 ? 760 : 150 + 180 * i;
+        t.mY = i == 3 ? 560 : 200;
+        t.mWrapWidth = 90;
+        t.mOpacity = i == 1 ? 0.5 : 1;
+        t.mColor = Color(255, 240, 200, 255);
+        t.mAnchor = anchors[i];
+        t.mMargin = 6;
+        t.mPadImage = pad;
+    }
+    QuestObject& member = Object("member", Picture(60, 60, kGreen), 500, 400);
+    QuestObject& hint = Object("hint", Picture(20, 20, 0xC0FFFF00), 0, 0);
+    hint.mKind = 2;
+    hint.mMembers[0] = &member;
+    hint.mMemberCount = 1;
+    QuestObject& lamp = Object("lamp", Picture(40, 40, kBlue), 100, 400);
+    lamp.mCursorMode = 1;
+    lamp.mLabel = "Lamp";
+    q.mLabelFont = &mHost.mFont;
+    q.MouseMove(110, 410);
+    q.mMouseX = 110;
+    q.mMouseY = 410;
+    Update();
+    q.mHint = hint.mIndex;
+    q.mHintMode = 1;
+    q.mHintTimer = 50;
+    q.mLabelDelay = 0.01; // typed in completely
+    q.mHoverObject = lamp.mIndex;
+    q.mLabelText = "Lamp";
+    Frame();
+    ExpectGolden("texts");
+}
+
+} // namespace
+} // namespace Vell::Test
