@@ -194,7 +194,7 @@ public:
     bool SetHighlightModeStep(int mode);
     bool SetCursorKindStep(char letter);
     void RemoveMember(QuestObject* member);
-    void Assign(const QuestObject& other);  // the whole record
+    void Assign(const QuestObject& other) { *this = other; }  // the whole record
     void SetScaleSpeed(double speed);
     void SetScaleTarget(double target);
     // Brings the transformed box (corners, totals) up to date from the object's own values.
