@@ -103,7 +103,7 @@ void WriteOptions(Buffer& out, const GameOptions& options) {
 
 bool ReadOptions(Buffer& in, GameOptions& options, std::string* error) {
     if (RemainingBytes(in) != kOptionsFileSize)
-        return Fail(error, StrFormat("options file of %d bytes, not %d", RemainingBytes(in), kOptionsFileSize));
+        return Fail(error, StrFormat("options file of %lld bytes, not %d", static_cast<long long>(RemainingBytes(in)), kOptionsFileSize));
     options.mMusicVolume = VolumeFromHundredths(in.ReadInt32());
     options.mSfxVolume = VolumeFromHundredths(in.ReadInt32());
     options.mAmbientVolume = VolumeFromHundredths(in.ReadInt32());
