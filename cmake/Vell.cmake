@@ -16,6 +16,9 @@ function(vell_test_folder name)
   endif()
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(COMMAND vell_music_modules)
+    vell_music_modules(test_${name})
+  endif()
   target_compile_definitions(test_${name} PRIVATE VELL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   gtest_discover_tests(test_${name}
     PROPERTIES LABELS ${name}

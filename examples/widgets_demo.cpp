@@ -1,9 +1,11 @@
 // A panel of every standard widget (buttons, a toggle, scroll bars, a two-column list with its bar, edit fields)
-// and dialogs, in a real window run by the application's main loop. Mouse and keyboard work as in a game: Tab moves
-// between the edit fields, Enter in the first one shows what was typed, the buttons open a modal dialog.
+// and dialogs, in a real window run by the application's main loop, with a tune playing. Mouse and keyboard work as
+// in a game: Tab moves between the edit fields, Enter in the first one shows what was typed, the buttons open a modal
+// dialog.
 //   widgets_demo               runs until the window is closed
 //   widgets_demo --seconds N   closes by itself after N seconds
 #include "engine/app/VellAppBase.h"
+#include "engine/audio/MusicInterface.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/SysFont.h"
@@ -221,9 +223,12 @@ int main(int argc, char** argv) {
     app->mHeight = 600;
     app->mOnlyAllowOneCopy = false;
     app->mAutoStartLoadingThread = false;
-    app->SetSoundManager(std::make_unique<NullSoundManager>());
     app->InitializeApplication();
     if (app->mShutdown) return 1;
+    // A short tune of the project's own, faded in and looping while the panel is up.
+    if (MusicInterface* music = app->GetMusicInterface();
+        music && music->LoadMusic(0, std::string(VELL_EXAMPLES_DATA_DIR) + "/demo_tune.mod"))
+        music->FadeIn(0, 0, 0.005, false);
     if (seconds > 0) app->mStopAfterUpdates = seconds * 100;
     app->Build();
     app->RunApplication();

@@ -1,6 +1,9 @@
 // Cursors, screen modes and the display start, the set of software images, and sound and volume forwarding.
 #include "engine/app/VellAppBase.h"
+#include "engine/audio/DSoundManager.h"
 #include "engine/audio/MusicInterface.h"
+#include "engine/audio/StreamMusicInterface.h"
+#include "engine/platform/MessageBox.h"
 #include "engine/audio/SoundInstance.h"
 #include "engine/audio/SoundManager.h"
 #include <algorithm>
@@ -174,6 +177,7 @@ int VellAppBase::InitDisplay() {
     const int result = mDisplay->Init(mWindow.get(), mIsPhysWindowed);
     if (result != RESULT_OK) return result;
     mRefreshRate = mDisplay->mRefreshRate;
+    SyncDisplayModeWithDemo();
     const int width = mDisplay->GetWidth();
     const int height = mDisplay->GetHeight();
     mLetterboxRect = Rect((mWidth - width) / 2, (mHeight - height) / 2, width, height);
@@ -221,8 +225,9 @@ void VellAppBase::PlaySoundEffectPanned(int soundId, int pan) {
 }
 
 void VellAppBase::ApplyVolumes() {
-    if (mMusicInterface) mMusicInterface->SetVolume(IsMuted() ? 0.0 : mMusicVolume);
-    if (mSoundManager) mSoundManager->SetMasterVolume(IsMuted() ? 0.0 : mSfxVolume);
+    const bool silent = IsMuted() || mDemoFastForwardSilent;
+    if (mMusicInterface) mMusicInterface->SetVolume(silent ? 0.0 : mMusicVolume);
+    if (mSoundManager) mSoundManager->SetMasterVolume(silent ? 0.0 : mSfxVolume);
 }
 
 void VellAppBase::SetMusicVolume(double volume) {
@@ -256,7 +261,14 @@ void VellAppBase::SetMasterVolume(double volume) {
 }
 
 std::unique_ptr<MusicInterface> VellAppBase::CreateMusicInterface() {
-    // The library back ends come with the audio subsystem; until then every choice is the silent one.
+    // Sound switched off, or no device to play on: the silent back end.
+    auto* sound = dynamic_cast<DSoundManager*>(mSoundManager.get());
+    SoundDevice* device = sound ? sound->GetDevice() : nullptr;
+    if (mNoMusic || !device) return std::make_unique<MusicInterface>();
+    std::string error;
+    if (auto music = StreamMusicInterface::Create(device, error)) return music;
+    // A missing music library costs the music, not the game.
+    ShowMessageBox(nullptr, error, "Error", MB_ICONERROR);
     return std::make_unique<MusicInterface>();
 }
 

@@ -199,7 +199,15 @@ void VellAppBase::ApplyCommandLineOption(const std::string& name, const std::str
         mPlayingDemo = true;
         mRecordingDemo = false;
     } else if (name == "-demofile") {
-        mDemoFileName = IsAbsoluteName(value) ? value : mAppDataFolder + value;
+        // A relative name stays inside the application-data folder: no climbing out with "..".
+        if (IsAbsoluteName(value)) {
+            mDemoFileName = value;
+        } else if (value.find("..") == std::string::npos && value.find('\\') == std::string::npos) {
+            mDemoFileName = mAppDataFolder + value;
+        } else {
+            PopupError(LookupText("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + name);
+            RestoreAndExit(0);
+        }
     } else if (name == "-crash") {
         // The crash report starts here once the crash handler exists; until then the option is only accepted.
     } else if (name == "-screensaver") {
@@ -256,7 +264,8 @@ bool VellAppBase::FileExists(const std::string& path) {
     bool ok = false;
     if (DemoPlaying()) {
         std::vector<std::uint8_t> unused;
-        if (mDemo->PlaybackEnded() || !mDemo->Replay(DEMO_FILE_EXISTS, ok, unused)) return true;
+        // Once the recording is used up, reads fail, so nothing may claim the file is there.
+        if (mDemo->PlaybackEnded() || !mDemo->Replay(DEMO_FILE_EXISTS, ok, unused)) return false;
         return ok;
     }
     if (PakFile* file = PakOpen(path.c_str(), "rb")) {
@@ -279,13 +288,7 @@ void VellAppBase::CopyToClipboard(const std::string& text) {
 
 std::string VellAppBase::GetClipboardText() {
     std::string text = DemoPlaying() ? std::string() : Vell::GetClipboardText();
-    std::vector<std::uint8_t> data(text.begin(), text.end());
-    bool ok = true;
-    if (DemoPlaying()) {
-        if (!mDemo->PlaybackEnded() && mDemo->Replay(DEMO_SYNC_DATA, ok, data)) text.assign(data.begin(), data.end());
-    } else if (DemoRecording()) {
-        mDemo->Record(DEMO_SYNC_DATA, true, data);
-    }
+    SyncStringWithDemo(text);
     return text;
 }
 

@@ -64,6 +64,9 @@ bool VellAppBase::PumpOrStep(bool* updated) {
 
 bool VellAppBase::RunTimedStep(bool maySleep) {
     if (mStopRequested.exchange(false)) StopApplication();
+    bool demoHandled = false;
+    const bool demoResult = DemoFastForwardStep(maySleep, demoHandled);
+    if (demoHandled) return demoResult;
 
     const bool refreshDriven = !DemoPlaying() && mSmoothUpdateMode && !mNothingDrawn && !mRefreshUnreliable &&
                                (!mIsPhysWindowed || (mWaitForVSync && !mSoftVSyncWait));
@@ -180,7 +183,16 @@ void VellAppBase::ResetUpdateTimer() {
 }
 
 bool VellAppBase::DoUpdateFrames() {
-    if (mLoadingThreadCompleted && !mLoadingCompletedHookRan) RunLoadingHook();
+    if (mDemoRecorder && DemoPlaying() && !mDemoRecorder->PlaybackEnded()) {
+        // The recorded loading-completed event runs the hook; an update waits while an event is still due.
+        ReplayDueDemoEvents();
+        if (mShutdown) return false;
+        if (!mDemoRecorder->PlaybackEnded() && mDemoRecorder->NextDue()) return false;
+    } else if (mLoadingThreadCompleted && !mLoadingCompletedHookRan) {
+        // Written before the hook runs: the hook's own recorded operations must follow it in the stream.
+        if (mDemoRecorder && DemoRecording()) mDemoRecorder->WriteLong(DEMO_LOADING_COMPLETED);
+        RunLoadingHook();
+    }
     UpdateFrame();
     return true;
 }
@@ -197,6 +209,7 @@ void VellAppBase::UpdateFrame() {
     if (!mMinimized && mWidgetManager->UpdateFrame()) ++mDirtyUpdateCount;
     if (mMusicInterface) mMusicInterface->Update();
     CleanSharedImages();
+    if (mDemoTraceOn) FoldDemoTrace();
 }
 
 void VellAppBase::UpdateFrameF(float fraction) {

@@ -97,6 +97,7 @@ VellAppBase::~VellAppBase() {
     if (gAppBase == this) gAppBase = nullptr;
     // The crash handler must never reach an application that no longer exists.
     if (gCrashReportApp == this) gCrashReportApp = nullptr;
+    SaveDemoFile();
     mSingleInstance.reset();
 }
 
@@ -172,7 +173,7 @@ void VellAppBase::InitializeApplication() {
     }
     mRandSeed = ClockMillis();
     SeedRandom(mRandSeed);
-    std::srand(ClockMillis());
+    StartDemo();
 
     CreateCursors();
     PreWindowHook();
@@ -378,9 +379,18 @@ int VellAppBase::MsgBox(const std::string& text, const std::string& caption, uns
         LogScreenSaverError(text);
         return IDOK;
     }
-    BeginPopup();
-    const int answer = ShowMessageBox(mWindow ? mWindow->GetNativeWindow() : nullptr, text, caption, flags);
-    EndPopup();
+    // The answer steers the game, so it passes through the demo; a replay shows no box and takes the recorded one.
+    int answer = IDOK;
+    if (!DemoPlaying() || mDemo->PlaybackEnded()) {
+        BeginPopup();
+        answer = ShowMessageBox(mWindow ? mWindow->GetNativeWindow() : nullptr, text, caption, flags);
+        EndPopup();
+    }
+    Buffer synced;
+    synced.WriteInt32(answer);
+    SyncBufferWithDemo(synced);
+    synced.RewindRead();
+    if (synced.GetByteSize() == 4) answer = synced.ReadInt32();
     return answer;
 }
 

@@ -5,6 +5,7 @@
 // sound requests. A game derives from it and fills in the hooks.
 #include "engine/app/AppDisplay.h"
 #include "engine/app/AppResourceHost.h"
+#include "engine/app/DemoRecorder.h"
 #include "engine/app/DemoSync.h"
 #include "engine/display/DisplayHost.h"
 #include "engine/foundation/Buffer.h"
@@ -426,7 +427,51 @@ public:
     std::uint32_t mLastURLTimerTick = 0;
     std::uint32_t mRegularTicksStart = 0;
 
-    // ----- demo
+    // ----- demo recording and playback
+    // Starts the recording or loads the playback the command line asked for (numbered files rotated first), and
+    // seeds the shared generator and the C library's from the run's seed. A demo that cannot be loaded stops the
+    // program with the loader's message.
+    virtual void StartDemo();
+    // Writes the recording to the demo file (atomically); nothing when not recording.
+    void SaveDemoFile();
+    // Replays every recorded input and state event due at the current update count. A synchronised answer met here
+    // means the run left the recorded path: playback stops with a message.
+    void ReplayDueDemoEvents();
+    // Pass data through the demo: recorded while recording, replaced by the recorded data during playback.
+    void SyncBufferWithDemo(Buffer& buffer);
+    void SyncStringWithDemo(std::string& text);
+    void SyncFlagWithDemo(bool& flag);
+    // The display start's windowed flag and refresh rate.
+    void SyncDisplayModeWithDemo();
+    // A web transfer's result: recorded while recording; during playback the recorded result for this transfer
+    // when it is due at this update (false when none is).
+    void RecordWebResult(int transferId, int code, const std::string& body);
+    bool ReplayWebResult(int transferId, int& code, std::string& body);
+    // The playback keys; true when the character was one of them.
+    bool DemoPlaybackKey(int ch);
+    void ToggleDemoSound();
+    // The update count playback fast-forwards to (from the jump and marker choices).
+    void SetDemoTarget(int update) { mDemoTarget = update; }
+    void SetDemoUnlimitedSpeed(bool on) { mDemoUnlimited = on; }
+    // Why playback stopped before the end of the recording (empty when it did not); shown to the user once.
+    std::string GetDemoFailure() const;
+    // The jump-to-time choice: "s", "m:s" or "h:m:s" before the end of the recording becomes the target.
+    bool DemoJumpToTime(const std::string& text);
+    // The markers still ahead of the current update, in file order, for the marker list.
+    std::vector<std::pair<std::string, int>> GetDemoMarkersAhead() const;
+    DemoRecorder* GetDemoRecorder() const { return mDemoRecorder.get(); }
+
+    // Trace of the run for comparing a recording with its replay. Off by default and then free; once enabled,
+    // every update folds the update count, the pointer position and whatever the game adds through AddToDemoTrace
+    // into a running hash and keeps that hash per update, so two runs can be compared update for update.
+    void EnableDemoTrace(bool on) { mDemoTraceOn = on; }
+    bool DemoTraceEnabled() const { return mDemoTraceOn; }
+    void AddToDemoTrace(const void* data, std::size_t size);
+    void AddToDemoTrace(std::int64_t value) { AddToDemoTrace(&value, sizeof value); }
+    std::uint64_t GetDemoTraceHash() const { return mDemoTraceHash; }
+    // The running hash after each update, in update order (empty unless enabled).
+    const std::vector<std::uint64_t>& GetDemoTrace() const { return mDemoTrace; }
+
     bool mPlayingDemo = false;
     bool mRecordingDemo = false;
     std::string mDemoPrefix = "vellapp";
@@ -436,6 +481,18 @@ public:
     std::uint32_t mRandSeed = 0;
     int mDemoRecordLimit = 0;
     int mDemoPlayIndex = -1;
+    int mDemoTarget = 0;
+    bool mDemoUnlimited = false;
+    bool mDemoPaused = false;
+    bool mDemoSingleStep = false;
+    bool mDemoSoundSaved = false;
+    double mDemoSavedMusic = 0;
+    double mDemoSavedSfx = 0;
+    // Set while a fast-forward silences the sound; it zeroes the volumes without touching the mute count, which
+    // scenes and games read (they stop while muted, so a muted fast-forward would leave the recorded path).
+    bool mDemoFastForwardSilent = false;
+    std::uint32_t mDemoLastFastDraw = 0;
+    bool mDemoLoadingReplayed = false;
 
 protected:
     bool DemoPlaying() const;
@@ -455,6 +512,18 @@ protected:
     void CreateCursors();
     void DestroyCursors();
     void UpdateFocusState(bool muteHandled);
+    void HandleInputMessage(const WindowMessage& message);
+    void ApplyMouseInside(bool inside);
+    static bool ButtonMessageFor(bool down, int clickCode, std::uint32_t& message);
+    static bool ButtonOfMessage(std::uint32_t message, bool& down, int& clickCode);
+    void RecordInputMessage(const WindowMessage& message);
+    void ReplayDemoEvent(const DemoEvent& event);
+    bool FastForwardDemo();
+    // The playback part of the timed step: pause and fast-forward; handled tells whether it took the step.
+    bool DemoFastForwardStep(bool maySleep, bool& handled);
+    void FoldDemoTrace();
+    // Ends playback for a reason the user must see (a damaged or out-of-step demo).
+    void FailDemo(const std::string& message);
 
     std::unique_ptr<WidgetManager> mWidgetManager;
     AppResourceHost mResourceHost{this};
@@ -466,6 +535,13 @@ protected:
     std::unique_ptr<SingleInstance> mSingleInstance;
     std::unique_ptr<SettingsStore> mSettings;
     DemoSync* mDemo = nullptr;
+    std::unique_ptr<DemoRecorder> mDemoRecorder;
+    bool mDemoTraceOn = false;
+    std::uint64_t mDemoTraceHash = 0xcbf29ce484222325ull;
+    std::vector<std::uint64_t> mDemoTrace;
+    bool mDemoFailureShown = false;
+    bool mDemoDisplaySynced = false;
+    std::map<int, std::pair<int, std::string>> mDemoWebResults;  // recorded web results not yet taken
     CursorHandle mHandCursor = 0;
     CursorHandle mDraggingCursor = 0;
     std::string mConfigFolder;

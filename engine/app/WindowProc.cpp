@@ -173,6 +173,10 @@ void VellAppBase::EnqueueMessage(const WindowMessage& message) {
     const std::uint32_t kind = message.mMessage;
     // While a system message box is up it has the input.
     if (mPopupShown) return;
+    if (DemoPlaying()) {
+        if (kind == WM_CHAR) DemoPlaybackKey(static_cast<int>(message.mWParam & 0xFF));
+        if (kind == WM_KEYDOWN) DebugKeyDown(static_cast<int>(message.mWParam));
+    }
     if (IsKeyMessage(kind)) {
         const bool down = kind == WM_KEYDOWN || kind == WM_SYSKEYDOWN;
         if (message.mWParam == static_cast<std::uintptr_t>(VK_CONTROL)) mCtrlDown = down;
@@ -202,9 +206,20 @@ bool VellAppBase::HandleQueuedInput() {
     const WindowMessage message = mInputQueue.front();
     mInputQueue.pop_front();
     const std::uint32_t kind = message.mMessage;
-    const int key = static_cast<int>(message.mWParam);
+    if (DemoRecording()) RecordInputMessage(message);
+    // During playback live input is ignored: the recorded input arrives through the demo stream.
+    if (!DemoPlaying()) HandleInputMessage(message);
+    if (kind == WM_CLOSE) {
+        if (mDemoRecorder && DemoPlaying()) mDemoRecorder->EndPlayback();
+        StopApplication();
+    }
+    return !mInputQueue.empty();
+}
 
-    if (!DemoPlaying()) {
+void VellAppBase::HandleInputMessage(const WindowMessage& message) {
+    const std::uint32_t kind = message.mMessage;
+    const int key = static_cast<int>(message.mWParam);
+    {
         switch (kind) {
         case WM_TIMER:
             mLastTimerTime = ClockMillis();
@@ -216,9 +231,9 @@ bool VellAppBase::HandleQueuedInput() {
                 const int height = mDisplay ? mDisplay->GetHeight() : mHeight;
                 const bool inside = mWindow->IsMouseInside() && x >= 0 && y >= 0 && x < width && y < height;
                 if (inside != mMouseIn) {
-                    if (!inside) mWidgetManager->MouseExit();
-                    mMouseIn = inside;
-                    UpdateMouseCursor();
+                    if (mDemoRecorder && DemoRecording())
+                        mDemoRecorder->WriteLong(inside ? DEMO_MOUSE_ENTER : DEMO_MOUSE_LEAVE);
+                    ApplyMouseInside(inside);
                 }
             }
             break;
@@ -277,8 +292,33 @@ bool VellAppBase::HandleQueuedInput() {
             break;
         }
     }
-    if (kind == WM_CLOSE) StopApplication();
-    return !mInputQueue.empty();
+}
+
+void VellAppBase::ApplyMouseInside(bool inside) {
+    if (!inside) mWidgetManager->MouseExit();
+    mMouseIn = inside;
+    UpdateMouseCursor();
+}
+
+bool VellAppBase::ButtonMessageFor(bool down, int clickCode, std::uint32_t& message) {
+    for (const ButtonRule& rule : kButtonRules) {
+        if (rule.mDown == down && rule.mClickCode == clickCode) {
+            message = rule.mMessage;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VellAppBase::ButtonOfMessage(std::uint32_t message, bool& down, int& clickCode) {
+    for (const ButtonRule& rule : kButtonRules) {
+        if (rule.mMessage == message) {
+            down = rule.mDown;
+            clickCode = rule.mClickCode;
+            return true;
+        }
+    }
+    return false;
 }
 
 void VellAppBase::HandleKeyDown(int key, std::uint32_t message) {

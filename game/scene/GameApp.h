@@ -4,9 +4,11 @@
 // what the scenes ask of the program (QuestHost).
 #include "engine/app/VellAppBase.h"
 #include "game/scene/GameConfig.h"
+#include "game/scene/GameResources.h"
 #include "game/scene/QuestObject.h"
 #include "game/script/QuestHost.h"
 #include <array>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@ class Cover;
 class Font;
 class Image;
 class Loading;
+class MemoryImage;
 class ParticleKestrunAPI;
 class Quest;
 class UCD;
@@ -56,13 +59,40 @@ public:
     static constexpr int kMaxFlights = 128;
     static constexpr int kCursorCount = 14;
 
+    // The product this program is: a build constant of the demo game.
+    static constexpr const char* kProductTitle = "Vell Demo";
+    static constexpr const char* kProductVersion = "1.0";
+    static constexpr const char* kCompany = "Vell";
+    static constexpr const char* kSettingsKey = "Vell\\Vell Demo";
+
     GameApp();
     ~GameApp() override;
+
+    // ----- start-up and the base's operations the game changes
+    void InitializeApplication() override;
+    void LoadInBackground() override;
+    void FinishBackgroundLoad() override;
+    void SetSfxVolume(double volume) override;
+    void Mute(bool automatic) override;
+    void Unmute(bool automatic) override;
+    void SwitchScreenMode(bool windowed, bool want3D, bool force) override;
+    void AddDialog(Dialog* dialog) override;
+    void AddDialogWithId(int id, Dialog* dialog) override;
+    // Reads "properties/resources.xml", or its scrambled twin unscrambled in memory; false with the error shown.
+    bool LoadGameManifest();
+    // Builds every game widget once, in the fixed order, after the configuration has been read.
+    void CreateGameWidgets();
+    // A new scene for a slot of the stack, handed the shared resources it draws with.
+    Quest* MakeQuest(int slot);
 
     // ----- scene stack
     int OpenQuest(const std::string& sceneName);
     bool ReturnToParentQuest();
     void CloseOtherQuests();
+    // Takes a scene out of the stack: its slot is emptied, scenes that had it as parent lose that link, and the
+    // widget goes to the application's deferred deletion. A scene left by its own script ("switch_back", or
+    // "switch_to" from a child) is discarded this way at the end of its update, never while a statement runs.
+    void DiscardQuest(Quest* quest);
     Quest* GetCurrentQuest() const { return mCurrentQuest; }
 
     // ----- configuration and profiles
@@ -116,6 +146,13 @@ public:
     int LogicalWidth() override { return mWidth; }
     int LogicalHeight() override { return mHeight; }
     Font* GetFont(int index) override;
+    MusicInterface* Music() override;
+    ParticleSystemAPI* ParticleApi() override;
+    void PlayEffect(int soundId) override { PlaySoundEffect(soundId); }
+    void ChangeVolume(Volume which, double volume) override;
+    void ChangeCursorKind(int kind) override { SetCursorKind(kind); }
+    void ChangeCustomCursors(bool on) override { EnableCustomCursors(on); }
+    void ChangeScreenMode(bool windowed) override { SwitchScreenMode(windowed, true, false); }
 
     // ----- members, in declaration order
     XMLParser* mConfigParser = nullptr;
@@ -172,6 +209,9 @@ public:
     bool mSavingForbidden = false;
     bool mFirstLaunch = false;
     std::array<Font*, NUM_GAME_FONTS> mFonts{};
+    GameResources mResources;
+    std::array<std::unique_ptr<MemoryImage>, kCursorCount> mCursorCopyStore;  // owns what mCursorCopies points at
+    std::unique_ptr<MemoryImage> mPauseImageStore;
     std::string mTempPrefix;  // put in front of a plain path made from a scrambled file
     bool mShutdownBlocked = false;
 };

@@ -1,7 +1,9 @@
 // The game application's construction and what it answers the scenes (QuestHost).
+#include "engine/audio/SoundManager.h"
 #include "engine/foundation/Common.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/platform/MessageBox.h"
+#include "game/scene/Cover.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/Scramble.h"
 #include <vector>
@@ -9,16 +11,27 @@
 namespace Vell {
 
 GameApp::GameApp() {
+    mTitle = kProductTitle;
+    mProductName = kProductTitle;
+    mCompanyName = kCompany;
+    mProductVersion = kProductVersion;
+    mRegKey = kSettingsKey;
     mWidth = 800;
     mHeight = 600;
+    mIsWindowed = false;
+    mSmoothUpdateMode = true;
+    mWaitForVSync = true;
+    mDebugKeysEnabled = true;
     mMusicVolume = 0.5;
     mSfxVolume = 0.5;
-    mWaitForVSync = true;
+    mAmbientVolume = 0.85;
+    LogLine("Creating widgets");
 }
 
-GameApp::~GameApp() = default;
-
-void GameApp::SetAmbientVolume(double volume) { mAmbientVolume = volume; }
+void GameApp::SetAmbientVolume(double volume) {
+    mAmbientVolume = volume;
+    if (SoundManager* sound = GetSoundManager()) sound->SetGroupVolume(1, IsMuted() ? 0 : volume);
+}
 
 bool GameApp::SceneFileExists(const std::string& path) { return FileExists(path); }
 
@@ -51,7 +64,7 @@ void GameApp::LogLine(const std::string& text) {
     if (FileExists("log.txt")) AppendLogLine("log.txt", text);
 }
 
-double GameApp::CoverLevel() { return 0; }
+double GameApp::CoverLevel() { return mCover ? mCover->mLevel : 0; }
 
 bool GameApp::IsMouseButtonDown(int button) {
     const WidgetManager* manager = GetWidgetManager();

@@ -11,7 +11,9 @@ namespace Vell {
 
 namespace {
 
-int64_t RemainingBytes(const Buffer& in) { return std::max<int64_t>(0, (in.GetDataBitSize() - in.GetReadBitPos()) / 8); }
+int64_t RemainingBytes(const Buffer& in) {
+    return std::max<int64_t>(0, (in.GetDataBitSize() - in.GetReadBitPos()) / 8);
+}
 
 bool Fail(std::string* error, const std::string& text) {
     if (error) *error = text;
@@ -101,7 +103,7 @@ void WriteOptions(Buffer& out, const GameOptions& options) {
 
 bool ReadOptions(Buffer& in, GameOptions& options, std::string* error) {
     if (RemainingBytes(in) != kOptionsFileSize)
-        return Fail(error, StrFormat("options file of %d bytes, not %d", static_cast<int>(RemainingBytes(in)), kOptionsFileSize));
+        return Fail(error, StrFormat("options file of %lld bytes, not %d", static_cast<long long>(RemainingBytes(in)), kOptionsFileSize));
     options.mMusicVolume = VolumeFromHundredths(in.ReadInt32());
     options.mSfxVolume = VolumeFromHundredths(in.ReadInt32());
     options.mAmbientVolume = VolumeFromHundredths(in.ReadInt32());

@@ -43,6 +43,7 @@ public:
     int mIndex = 0;
     int mLastTransformFrame = 0;
     Image* mImage = nullptr;
+    bool mPrivateImage = false;  // the object's image is its own: drawing into it changes no other object
     Image* mHoverImage = nullptr;
     bool mFocused = false;
     Image* mPressedImage = nullptr;

@@ -23,6 +23,7 @@ int Quest::MakeObject(const std::string& imageFile, const std::string& name, boo
         const std::string path = mSceneFolder + imageFile;
         QuestImage* entry = privateImage ? LoadPrivateImage(path, bit32) : LoadImage(path, bit32);
         object.SetImage(entry ? entry->mImage.get() : nullptr);
+        object.mPrivateImage = privateImage && entry;
     }
     object.mName = name;
     object.mLabel = name;

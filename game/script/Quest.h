@@ -143,6 +143,7 @@ struct QuestString {
     int mParentObject = -1;
     int mParentOffsetX = 0;
     int mParentOffsetY = 0;
+    int mTimeToLive = -1;  // kept for the script; drawing does not use it
 };
 
 struct DelayedStatement {
@@ -258,6 +259,8 @@ public:
     void ReportLoadError(const std::string& message);
     bool CheckParamCount(int count, int minimum, int maximum);
     void HideMiniGames();
+    // The sound manager the scene plays through: the one given to it, else the application's; null without either.
+    SoundManager* ActiveSoundManager();
 
     // ===== the script's share of a scene update (QuestStep.cpp)
     // Clock, wait times and input lock, named timers, delayed statements, one pass while no wait runs, then the
@@ -382,6 +385,7 @@ public:
     std::string mSceneName;
     std::string mSceneFolder;  // ends with a separator
     int mMusicTrack = -1;
+    std::string mMusicFile;  // the music this scene plays, so that a child scene playing the same file shares it
     int mStackIndex = 0;
     Quest* mParentQuest = nullptr;
     double mSceneTime = 0;  // the scene clock, in update steps
@@ -507,5 +511,7 @@ int RoundToInt(double value);  // ties to even
 int TruncToInt(double value);
 bool StringsEqual(const std::string& a, const std::string& b);
 void RestartParticleSystem(QuestObject& object);
+// The direction from the pointer to an object's centre in whole degrees, 0 <= value < 360 ("_mrot", "mrot").
+int PointerDirection(const Quest& quest, const QuestObject& object);
 
 } // namespace Vell

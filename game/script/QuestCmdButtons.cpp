@@ -6,6 +6,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "game/script/Quest.h"
+#include "game/script/QuestCmdSupport.h"
 #include "game/script/QuestCommands.h"
 #include <memory>
 #include <utility>
@@ -147,7 +148,7 @@ bool CmdShade(Quest& q) {
         return true;
     }
     QuestObject& object = ObjectNamed(q, q.Word(1));
-    auto* image = dynamic_cast<MemoryImage*>(object.mImage);
+    auto* image = dynamic_cast<MemoryImage*>(WritableImage(q, object));
     if (!image) return true;
     uint32_t* bits = image->GetPixels();
     if (!bits) return true;

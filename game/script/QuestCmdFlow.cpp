@@ -4,6 +4,7 @@
 #include "engine/foundation/Common.h"
 #include "game/script/Quest.h"
 #include "game/script/QuestCommands.h"
+#include "game/script/ScriptWord.h"
 #include <utility>
 #include <vector>
 
@@ -274,13 +275,6 @@ bool CmdNoMore(Quest&) { return false; }
 int LabelPosition(const Quest& q, const std::string& name) {
     const auto found = q.mLabels.find(name);
     return found == q.mLabels.end() ? 0 : found->second;
-}
-
-// Words of the statement without a trailing empty one (a statement that ends with a separator).
-int CountedWords(const Quest& q) {
-    int count = q.mWordCount;
-    if (count > 1 && q.Word(count - 1).empty()) --count;
-    return count;
 }
 
 // The "if"/"if_not" tail of goto and let: true when the action is to be taken.

@@ -1,8 +1,357 @@
+// Scene, game and player commands: moving between scenes of the stack, running another script, closing the game,
+// the player's saves and the player list, references to objects, the fade overlay and the window title.
+#include "engine/foundation/Common.h"
+#include "engine/foundation/MersenneTwister.h"
+#include "engine/platform/PlatformWindow.h"
+#include "game/scene/Cover.h"
+#include "game/scene/GameApp.h"
+#include "game/scene/GameProfile.h"
 #include "game/script/Quest.h"
 #include "game/script/QuestCommands.h"
+#include "game/script/ScriptWord.h"
 
 namespace Vell {
 
-void AddSceneCommands(QuestCommandTable& /*table*/) {}
+namespace {
+
+// ----- scene names
+
+// A scene or script name taken from a script word or typed text must name something inside the game's data: no
+// parent steps, no absolute path, no drive.
+bool StaysInside(const std::string& name) {
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return false;
+    if (name.size() >= 2 && name[1] == ':') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The scene folder named by word 1, with its trailing separator; false (after the report) for a name that would
+// leave the game's folder.
+bool SceneFolderFromWord(Quest& q, std::string& folder) {
+    q.ArgToText(q.Word(1), folder);
+    if (!StaysInside(folder)) {
+        q.ReportError(StrFormat("Scene name '%s' must stay inside the game's folder", folder.c_str()));
+        return false;
+    }
+    if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
+    return true;
+}
+
+void ReportOpenResult(Quest& q, int result) {
+    if (result == -1) q.ReportError("Max quest count reached");
+    else if (result == -2) q.ReportError("Quest was not loaded. Check paths");
+}
+
+bool CmdSwitchTo(Quest& q) {
+    if (q.mWordCount < 2) {
+        q.ReportError("'switch_to' requires a scene name");
+        return true;
+    }
+    std::string folder;
+    if (!SceneFolderFromWord(q, folder)) return true;
+    q.mNotes.clear();
+    if (!q.mApp) return true;
+    GameApp& app = *q.mApp;
+    // From a child scene the new scene takes the child's place above the parent. The child is the scene running
+    // this statement: it is only flagged as left here and goes at the end of its update, and its pass ends.
+    const bool fromChild = app.mCurrentQuestIndex > 0 && app.ReturnToParentQuest();
+    if (fromChild) q.mLeftScene = true;
+    ReportOpenResult(q, app.OpenQuest(folder));
+    q.mNotes.clear();
+    q.HideMiniGames();
+    return !fromChild;
+}
+
+bool CmdSwitch(Quest& q) {
+    if (!q.CheckParamCount(q.mWordCount, 2, 2)) return true;
+    q.HideMiniGames();
+    std::string folder;
+    if (!SceneFolderFromWord(q, folder) || !q.mApp) return true;
+    ReportOpenResult(q, q.mApp->OpenQuest(folder));
+    return true;
+}
+
+bool CmdSwitchBack(Quest& q) {
+    if (!q.CheckParamCount(q.mWordCount, 1, 1)) return true;
+    q.mNotes.clear();
+    q.HideMiniGames();
+    if (q.mApp && q.mApp->ReturnToParentQuest()) {
+        q.mApp->mCurrentQuest->Post("switched_back");
+        q.mLeftScene = true;
+        return false;
+    }
+    q.ReportError("Page quest can't call 'switch_back'");
+    return true;
+}
+
+bool CmdRun(Quest& q) {
+    if (q.mWordCount < 2) {
+        q.ReportError("No name for running script");
+        return true;
+    }
+    const std::string file = q.Word(1);
+    if (!StaysInside(file)) {
+        q.ReportError(StrFormat("Script name '%s' must stay inside the scene's folder", file.c_str()));
+        return true;
+    }
+    q.LoadScript(q.mSceneFolder + file);
+    return false;
+}
+
+bool CmdPlayScene(Quest& q) {
+    if (q.mWordCount < 2) q.ReportError("'play_scene' requires a scene name");
+    return true;
+}
+
+bool CmdShowSceneCharsHere(Quest& q) {
+    q.MakeObject(std::string(), "MG_SCENE_CHARS", false, false);
+    if (q.mItObject > 0) q.mObjects[static_cast<size_t>(q.mItObject)].mSpecialKind = MG_SCENE_CHARS;
+    return true;
+}
+
+bool CmdClickOnSplash(Quest&) { return true; }
+
+// ----- game
+
+bool CmdShutdown(Quest& q) {
+    q.mShutdownRequested = true;
+    return false;
+}
+
+bool CmdLoadGame(Quest& q) {
+    if (q.mApp) q.mApp->LoadProfile();
+    return true;
+}
+
+bool CmdSaveGame(Quest& q) {
+    if (q.mApp) q.mApp->SaveProfile();
+    return true;
+}
+
+bool CmdRestartGame(Quest& q) {
+    q.mHost->SaveSet().clear();
+    return true;
+}
+
+bool CmdForbidSaving(Quest& q) {
+    if (q.mApp) q.mApp->mSavingForbidden = true;
+    return true;
+}
+
+bool CmdAllowSaving(Quest& q) {
+    if (q.mApp) q.mApp->mSavingForbidden = false;
+    return true;
+}
+
+bool CmdUltimateCleanup(Quest& q) {
+    if (q.mApp) q.mApp->CloseOtherQuests();
+    return true;
+}
+
+bool CmdSetTitle(Quest& q) {
+    std::string title = q.Word(1);
+    if (!title.empty() && title[0] == '$') title = q.mStrings[static_cast<size_t>(q.FindString(title))].mText;
+    if (!q.mApp) return true;
+    q.mApp->mTitle = title;
+    if (PlatformWindow* window = q.mApp->GetMainWindow()) window->SetTitle(title);
+    return true;
+}
+
+bool StartCover(Quest& q, float level, float direction) {
+    if (!q.mApp || !q.mApp->mCover) return true;
+    double speed = q.mApp->mConfig.mCoverSpeed * 256;
+    if (q.mWordCount >= 2) q.ArgToDouble(q.Word(1), speed);
+    q.mApp->mCover->mLevel = level;
+    q.mApp->mCover->mSpeed = static_cast<float>(direction * speed);
+    return true;
+}
+
+bool CmdCover(Quest& q) { return StartCover(q, 0, 1); }
+bool CmdUncover(Quest& q) { return StartCover(q, 255, -1); }
+
+// ----- players
+
+std::vector<std::string>* Players(Quest& q) { return q.mApp ? &q.mApp->mPlayers : nullptr; }
+
+// A 1-based player number from word `wordIndex` within the list; false (after the report) outside it.
+bool PlayerNumber(Quest& q, int wordIndex, int lowest, int& n) {
+    n = 0;
+    q.ArgToInt(q.Word(wordIndex), n);
+    const std::vector<std::string>* players = Players(q);
+    const int count = players ? static_cast<int>(players->size()) : 0;
+    if (n >= lowest && n <= count) return true;
+    q.ReportError(StrFormat("There's no %d player", n));
+    return false;
+}
+
+bool CmdGetPlayersNumber(Quest& q) {
+    if (q.mWordCount < 2) {
+        q.ReportError("'get_players_number' requires a counter name to pass a value");
+        return true;
+    }
+    const std::vector<std::string>* players = Players(q);
+    q.mCounters[static_cast<size_t>(q.FindCounter(q.Word(1)))].SetValue(players ? static_cast<double>(players->size()) : 0);
+    return true;
+}
+
+bool CmdGetPlayer(Quest& q) {
+    if (q.mWordCount < 2) {
+        q.ReportError("'get_player' requires a string name to pass a value and an optional number to pick a player "
+                      "name from a list");
+        return true;
+    }
+    const bool stringFirst = !q.Word(1).empty() && q.Word(1)[0] == '$';
+    const std::string target = stringFirst ? q.Word(1) : q.Word(2);
+    int n = 0;
+    if ((!stringFirst || q.mWordCount == 3) && !PlayerNumber(q, stringFirst ? 2 : 1, 0, n)) return true;
+    const int index = q.FindString(target);
+    if (index <= 0 || index >= q.mStringCount || !q.mApp) return true;
+    q.mStrings[static_cast<size_t>(index)].mText = n == 0 ? q.mApp->mCurrentPlayer : q.mApp->mPlayers[static_cast<size_t>(n - 1)];
+    return true;
+}
+
+bool CmdAddPlayer(Quest& q) {
+    if (q.mWordCount < 2) {
+        q.ReportError("'add_player' requires a string name");
+        return true;
+    }
+    std::vector<std::string>* players = Players(q);
+    const std::string name = q.mStrings[static_cast<size_t>(q.FindString(q.Word(1)))].mText;
+    if (!players) return true;
+    // Names that share a player folder (they differ only in letter case) are one player: a second one would read
+    // and overwrite the first one's save.
+    const std::string folder = ProfileFolderName(name);
+    for (const std::string& player : *players) {
+        if (ProfileFolderName(player) == folder) {
+            q.Post("player_exists");
+            return true;
+        }
+    }
+    players->push_back(name);
+    return true;
+}
+
+bool CmdSelectPlayer(Quest& q) {
+    if (q.mWordCount < 2) {
+        q.ReportError("'select_player' requires a number in list");
+        return true;
+    }
+    int n = 0;
+    if (!PlayerNumber(q, 1, 1, n)) return true;
+    GameApp& app = *q.mApp;
+    app.SaveProfile();
+    app.mCurrentPlayer = app.mPlayers[static_cast<size_t>(n - 1)];
+    app.LoadProfile();
+    return true;
+}
+
+bool CmdDeletePlayer(Quest& q) {
+    if (q.mWordCount < 2) {
+        q.ReportError("'delete_player' requires a number in list");
+        return true;
+    }
+    int n = 0;
+    if (!PlayerNumber(q, 1, 1, n)) return true;
+    GameApp& app = *q.mApp;
+    if (app.mPlayers.size() < 2) return true;
+    const size_t index = static_cast<size_t>(n - 1);
+    if (app.mPlayers[index] == app.mCurrentPlayer) {
+        // The save set in memory is the deleted player's: the player who takes over brings their own, so that
+        // the next save does not write the deleted player's names into it.
+        app.mCurrentPlayer = app.mPlayers[n >= 2 ? index - 1 : 1];
+        app.LoadProfile();
+    }
+    app.mPlayers.erase(app.mPlayers.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+}
+
+// ----- references
+
+std::string StatementText(const Quest& q) {
+    std::string text;
+    for (int k = 0; k < CountedWords(q); ++k) text += (k ? " " : "") + q.Word(k);
+    return text;
+}
+
+// The object a four-word reference names: a random member of the group, or the lookup fallback after an error.
+int RandomGroupMember(Quest& q) {
+    if (q.Word(2) != "rnd_from_group") {
+        q.ReportError(StrFormat("Unknown parameter '%s' in '%s' command", q.Word(2).c_str(), StatementText(q).c_str()));
+        return Quest::kNoScanObject;
+    }
+    const QuestObject& group = q.mObjects[static_cast<size_t>(q.find_obj(q.Word(3)))];
+    if (group.mKind != 1) {
+        q.ReportError(StrFormat("Object '%s' is not a group object. In command '%s'", group.mName.c_str(),
+                                StatementText(q).c_str()));
+        return Quest::kNoScanObject;
+    }
+    const int count = std::min(group.mMemberCount, QuestObject::kMaxMembers);
+    if (count <= 0) {
+        q.ReportError(StrFormat("Group '%s' has no objects. In command '%s'", group.mName.c_str(), StatementText(q).c_str()));
+        return Quest::kNoScanObject;
+    }
+    const QuestObject* member = group.mMembers[RandomInt(count)];
+    return member ? member->mIndex : Quest::kNoScanObject;
+}
+
+bool CmdReference(Quest& q) {
+    // Statements the program builds quote an object name with blanks, which leaves an empty last word.
+    const int count = CountedWords(q);
+    if (!q.CheckParamCount(count, 3, 4)) return true;
+    const std::string name = q.Word(1);
+    if (name.empty() || name[0] != '_') {
+        q.ReportError(StrFormat("Reference name must start with '_'.Found: %s", name.c_str()));
+        return true;
+    }
+    const int target = count == 3 ? q.find_obj(q.Word(2)) : RandomGroupMember(q);
+    for (int k = 0; k < q.mReferenceCount; ++k) {
+        if (q.mReferences[static_cast<size_t>(k)].mName == name) {
+            q.mReferences[static_cast<size_t>(k)].mObject = target;
+            return true;
+        }
+    }
+    if (q.mReferenceCount >= Quest::kMaxReferences) {
+        q.ReportError(StrFormat("No room for the reference '%s': max number of references reached", name.c_str()));
+        return true;
+    }
+    q.mReferences[static_cast<size_t>(q.mReferenceCount++)] = QuestReference{name, target};
+    if (q.mReferenceCount == Quest::kMaxReferences) q.ReportError("Warning! Max number of references reached.");
+    return true;
+}
+
+} // namespace
+
+void AddSceneCommands(QuestCommandTable& table) {
+    table.Add({
+        {"switch_to", CmdSwitchTo},
+        {"switch", CmdSwitch},
+        {"switch_back", CmdSwitchBack},
+        {"run", CmdRun},
+        {"play_scene", CmdPlayScene},
+        {"show_scene_chars_here", CmdShowSceneCharsHere},
+        {"click_on_splash", CmdClickOnSplash},
+        {"shutdown", CmdShutdown},
+        {"load_game", CmdLoadGame},
+        {"save_game", CmdSaveGame},
+        {"restart_game", CmdRestartGame},
+        {"forbid_saving", CmdForbidSaving},
+        {"allow_saving", CmdAllowSaving},
+        {"ultimate_cleanup", CmdUltimateCleanup},
+        {"set_title", CmdSetTitle},
+        {"cover", CmdCover},
+        {"uncover", CmdUncover},
+        {"get_players_number", CmdGetPlayersNumber},
+        {"get_player", CmdGetPlayer},
+        {"add_player", CmdAddPlayer},
+        {"select_player", CmdSelectPlayer},
+        {"delete_player", CmdDeletePlayer},
+        {"reference", CmdReference},
+    });
+}
 
 } // namespace Vell

@@ -20,22 +20,6 @@ QuestCounter& CounterAt(Quest& q, int index) { return q.mCounters[static_cast<si
 char Relation(double value, double reference) { return value > reference ? '>' : (value < reference ? '<' : '='); }
 
 // Direction from the pointer to the object's centre, in whole degrees within 360..719.
-int PointerDirection(Quest& q, const QuestObject& object) {
-    double x = object.mX + object.mDrawOffsetX + object.mWidth / 2;
-    double y = object.mY + object.mDrawOffsetY + object.mHeight / 2;
-    if (object.mParent > 0 && object.mParent < q.mObjectCount) {
-        x += ObjectAt(q, object.mParent).mX;
-        y += ObjectAt(q, object.mParent).mY;
-    }
-    const double dx = x - q.mMouseX;
-    const double dy = y - q.mMouseY;
-    const double ratio = dx / dy;
-    int angle = std::isnan(ratio) ? 0 : TruncToInt(std::atan(ratio) * 180 / 3.1415927);
-    if (dy >= 0) angle += 180;
-    angle += 180 - object.mAngleOffset;
-    return 360 + ((angle % 360) + 360) % 360;
-}
-
 bool ValueProperty(Quest& q, const QuestObject& object, const std::string& property, double& value) {
     if (property == "x") value = object.mX;
     else if (property == "y") value = object.mY;
@@ -47,7 +31,7 @@ bool ValueProperty(Quest& q, const QuestObject& object, const std::string& prope
     else if (property == "scaleY") value = object.mScaleY;
     else if (property == "stretchX") value = object.mStretchX;
     else if (property == "stretchY") value = object.mStretchY;
-    else if (property == "mrot") value = PointerDirection(q, object);
+    else if (property == "mrot") value = 360 + PointerDirection(q, object);
     else return false;
     return true;
 }

@@ -3,6 +3,7 @@
 // scenes with a StandaloneQuestHost, which needs no window: files come through the archive-aware file layer,
 // message boxes go through the platform's box (and so through its answer hook), and the game state the script
 // reads (configuration values, the save set, overlay level, flags) is plain data the caller fills in.
+#include "engine/graphics/Rect.h"
 #include <memory>
 #include <set>
 #include <string>
@@ -11,6 +12,8 @@ namespace Vell {
 
 class Font;
 class MemoryImage;
+class MusicInterface;
+class ParticleSystemAPI;
 
 class QuestHost {
 public:
@@ -49,6 +52,21 @@ public:
     virtual int LogicalHeight() = 0;
     // Entry of the font table (0 FONT_DEFAULT, 1..16 FONT_GAME_n); null when there is none.
     virtual Font* GetFont(int index) = 0;
+
+    // ----- the application's services the script commands drive; a host without an application ignores them
+    enum class Volume { Master, Sfx, Music, Ambient };
+    virtual MusicInterface* Music() { return nullptr; }
+    virtual ParticleSystemAPI* ParticleApi() { return nullptr; }
+    virtual void PlayEffect(int /*soundId*/) {}
+    virtual void ChangeVolume(Volume /*which*/, double /*volume*/) {}
+    virtual void ChangeCursorKind(int /*kind*/) {}
+    virtual void ChangeCustomCursors(bool /*on*/) {}
+    virtual void ChangeScreenMode(bool /*windowed*/) {}
+    // A Flash movie shown in an object's place, keyed by the object's slot; false when none could be made.
+    virtual bool AddFlashMovie(int /*object*/, const std::string& /*file*/, const Rect& /*place*/, bool /*transparent*/) {
+        return false;
+    }
+    virtual void RestartFlashMovie(int /*object*/) {}
 };
 
 // A host with no application behind it: for tools, tests and benchmarks.

@@ -1015,19 +1015,7 @@ bool TeSk::ObjectProperty(int index, int property, double& value) const {
             break;
         }
         case kObjRot: value = WrapDegrees(object.mRotation); break;
-        case kObjMrot: {
-            double dx = object.mDrawOffsetX + object.mX + object.mWidth / 2 - quest.mMouseX;
-            double dy = object.mDrawOffsetY + object.mY + object.mHeight / 2 - quest.mMouseY;
-            if (object.mParent >= 0 && object.mParent < Quest::kMaxObjects) {
-                dx += quest.mObjects[object.mParent].mX;
-                dy += quest.mObjects[object.mParent].mY;
-            }
-            long long angle = TruncToInt(std::atan(dx / dy) * 180 / kPi);
-            if (dy >= 0) angle += 180;
-            angle = (angle + 180 - object.mAngleOffset) % 360;
-            value = static_cast<double>(angle < 0 ? angle + 360 : angle);
-            break;
-        }
+        case kObjMrot: value = PointerDirection(quest, object); break;
         case kObjDrot: value = object.mRotationSpeed; break;
         case kObjOpacity: value = object.mOpacity; break;
         case kObjFrame: value = object.mFrame; break;

@@ -227,6 +227,6 @@ TEST_F(AppSettings, SynchronisedOperationsRecordAndReplay) {
     EXPECT_TRUE(mApp->EraseFile(path));  // reports success and deletes nothing
     EXPECT_EQ(ReadFile(path), "abc");
     demo.mEnded = true;
-    EXPECT_TRUE(mApp->FileExists((mFolder / "absent").string()));  // defaults once playback ended
+    EXPECT_FALSE(mApp->FileExists((mFolder / "absent").string()));  // like the reads, once playback ended
     mApp->SetDemoSync(nullptr);
 }

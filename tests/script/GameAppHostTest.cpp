@@ -30,7 +30,8 @@ TEST(GameAppHost, ExpressionMouseButtonsFollowTheInputQueue) {
         app->SetSoundManager(std::make_unique<NullSoundManager>());
         app->SetConfigFolder((folder / "config").string());
         app->mOnlyAllowOneCopy = false;
-        app->InitializeApplication();
+        // The base's start only: this needs no game data.
+        app->VellAppBase::InitializeApplication();
 
         Quest quest(app.get(), 0);
         quest.ResetScene();

@@ -1,0 +1,23 @@
+// The game program: one GameApp on the data folder given with "-changedir" (or the current folder).
+#include "game/scene/GameApp.h"
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    // "-changedir folder" is taken as "-changedir=folder", the form the command line reader knows.
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-changedir" && i + 1 < argc) args.push_back(arg + "=" + argv[++i]);
+        else args.push_back(arg);
+    }
+    std::vector<const char*> pointers;
+    for (const std::string& arg : args) pointers.push_back(arg.c_str());
+
+    auto* app = new Vell::GameApp();
+    app->SetCommandLine(static_cast<int>(pointers.size()), pointers.data());
+    app->InitializeApplication();
+    app->RunApplication();
+    delete app;
+    return 0;
+}

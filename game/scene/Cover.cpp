@@ -1,0 +1,40 @@
+#include "game/scene/Cover.h"
+#include "engine/graphics/Graphics.h"
+#include "game/scene/GameApp.h"
+#include "game/script/Quest.h"
+
+namespace Vell {
+
+void Cover::Report(const char* name) {
+    if (mReport && mApp && mApp->mCurrentQuest) mApp->mCurrentQuest->Post(name);
+}
+
+void Cover::UpdateF(float /*step*/) {
+    if (mSpeed == 0) return;
+    SetVisible(true);
+    mLevel += mSpeed;
+    if (mLevel < 0) {
+        mLevel = 0;
+        mSpeed = 0;
+        SetVisible(false);
+        Report("uncovered");
+    } else if (mLevel > 255) {
+        mLevel = 255;
+        mSpeed = 0;
+        Report("covered");
+    }
+    MarkDirty();
+}
+
+void Cover::Draw(Graphics* g) {
+    g->SetColor(Color(0, 0, 0, static_cast<int>(mLevel)));
+    g->SetColorizeImages(true);
+    g->FillRect(0, 0, mWidth, mHeight);
+    g->SetColorizeImages(false);
+}
+
+void Cover::MouseMove(int /*x*/, int /*y*/) {
+    // The loupe game is the one that would follow the pointer here; it is not part of this build.
+}
+
+} // namespace Vell

@@ -1,0 +1,76 @@
+#include "game/scene/Loading.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
+#include "engine/widgets/WidgetManager.h"
+#include "game/scene/GameApp.h"
+#include "game/script/Quest.h"
+
+namespace Vell {
+
+Loading::Loading(GameApp* app) : mApp(app) {
+    if (mApp) mSplash = mApp->LoadImageFile("images/splash", true);
+}
+
+Loading::~Loading() = default;
+
+void Loading::BeginFade() {
+    if (mProgress != kReady) return;
+    mProgress = kFading;
+    mFadeRemaining = mFadeDuration;
+    // Without a fade there is nothing to wait for: a duration of 0 or below would otherwise never count down.
+    if (mFadeRemaining <= 0) Finish();
+}
+
+void Loading::Finish() {
+    mFadeRemaining = 0;
+    StartGame();
+    SetVisible(false);
+}
+
+void Loading::UpdateF(float step) {
+    if (!mVisible) return;
+    MarkDirty();
+    if (mFadeRemaining > 0) {
+        mFadeRemaining -= step;
+        if (mFadeRemaining <= 0) {
+            Finish();
+            return;
+        }
+    }
+    mElapsed += step;
+    if (mProgress == kReady && mElapsed > mMinimumTime) BeginFade();
+}
+
+void Loading::MouseUp(int /*x*/, int /*y*/, int /*button*/, int /*clickCount*/) { BeginFade(); }
+
+void Loading::Draw(Graphics* g) {
+    if (!mSplash) return;
+    g->DrawImage(mSplash.get(), 0, 0);
+    if (mProgress == kFading && mFadeDuration > 0) {
+        const int alpha = static_cast<int>((1.0 - mFadeRemaining / mFadeDuration) * 255);
+        g->SetColor(Color(0, 0, 0, alpha));
+        g->SetColorizeImages(true);
+        g->FillRect(0, 0, mWidth, mHeight);
+        g->SetColorizeImages(false);
+    }
+}
+
+void Loading::StartGame() {
+    if (mStarted || !mApp) return;
+    mStarted = true;
+    mApp->mAllowScreenModeKey = true;
+    Quest* first = mApp->mQuests[0];
+    if (first) {
+        first->ResetScene();
+        first->SetVisible(false);
+        first->mSceneName = mApp->mEntryScene;
+        first->LoadScene(nullptr, mApp->mEntryScene);
+    }
+    mApp->ResetUpdateTimer();
+    if (first) {
+        first->SetVisible(true);
+        if (WidgetManager* manager = mApp->GetWidgetManager()) manager->SetFocus(first);
+    }
+}
+
+} // namespace Vell

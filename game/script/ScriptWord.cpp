@@ -1,0 +1,18 @@
+#include "game/script/ScriptWord.h"
+#include "game/script/Quest.h"
+
+namespace Vell {
+
+std::string QuoteScriptWord(const std::string& word) {
+    bool plain = !word.empty();
+    for (const char c : word) plain = plain && !IsScriptSeparator(c);
+    return plain ? word : "\"" + word + "\"";
+}
+
+int CountedWords(const Quest& quest) {
+    int count = quest.mWordCount;
+    if (count > 1 && quest.Word(count - 1).empty()) --count;
+    return count;
+}
+
+} // namespace Vell

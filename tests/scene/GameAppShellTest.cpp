@@ -1,0 +1,309 @@
+// The game application started headless on a copy of the fixture game: start-up, the scene stack, the splash,
+// the fade overlay and the cursors.
+#include "engine/app/AppDisplay.h"
+#include "engine/audio/SoundManager.h"
+#include "engine/graphics/Image.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/platform/PlatformWindow.h"
+#include "engine/widgets/WidgetManager.h"
+#include "game/scene/Cover.h"
+#include "game/scene/GameApp.h"
+#include "game/scene/Loading.h"
+#include "game/scene/Scramble.h"
+#include "game/script/Quest.h"
+#include "tests/scene/SceneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace Vell;
+
+namespace {
+
+class GameShell : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy(std::filesystem::path(VELL_TEST_DATA_DIR) / "game", mFolder.Path("game"),
+                              std::filesystem::copy_options::recursive);
+        setenv("XDG_DATA_HOME", mFolder.Path("appdata").c_str(), 1);
+        mOldFolder = std::filesystem::current_path();
+        mOldHook = SetMessageBoxHook([this](const MessageBoxRequest& r) {
+            mBoxes.push_back(r.mCaption + ": " + r.mText);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        mApp.reset();
+        SetMessageBoxHook(mOldHook);
+        std::filesystem::current_path(mOldFolder);
+    }
+
+    std::string GamePath(const std::string& name) { return mFolder.Path("game/" + name); }
+    void WriteGameFile(const std::string& name, const std::string& text) { std::ofstream(GamePath(name)) << text; }
+
+    void Start(int displayHeight = 600) {
+        mApp = std::make_unique<GameApp>();
+        mApp->SetMainWindow(CreateNullWindow());
+        mApp->SetDisplay(std::make_unique<NullDisplay>(800 * displayHeight / 600, displayHeight));
+        mApp->SetSoundManager(std::make_unique<NullSoundManager>());
+        mApp->SetConfigFolder(mFolder.Path("config"));
+        mApp->mOnlyAllowOneCopy = false;
+        mApp->mStartFolder = GamePath("");
+        mApp->InitializeApplication();
+    }
+    // A start that must end the process with a failure code, its message box showing the given text.
+    void ExpectStartFails(const char* text) {
+        EXPECT_EXIT(
+            {
+                SetMessageBoxHook([](const MessageBoxRequest& r) {
+                    std::fprintf(stderr, "%s\n", r.mText.c_str());
+                    return IDOK;
+                });
+                Start();
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(1), text);
+    }
+    // Start-up through the loading-completed hook, then the splash clicked and run to its end.
+    void StartAndEnter() {
+        Start();
+        ASSERT_FALSE(mApp->mShutdown);
+        mApp->FinishBackgroundLoad();
+        mApp->mLoading->MouseUp(0, 0, 0, 1);
+        for (int i = 0; i < 1000 && mApp->mLoading->mVisible; ++i) mApp->mLoading->UpdateF(1.0f);
+    }
+
+    VellTest::ScratchFolder mFolder;
+    std::filesystem::path mOldFolder;
+    std::unique_ptr<GameApp> mApp;
+    MessageBoxHook mOldHook;
+    std::vector<std::string> mBoxes;
+};
+
+} // namespace
+
+TEST_F(GameShell, StartUpLoadsSharedResourcesThenBuildsTheWidgetsOnLoading) {
+    std::ofstream(GamePath("log.txt")) << "old line\r\n";
+    Start();
+    ASSERT_FALSE(mApp->mShutdown);
+    EXPECT_TRUE(mBoxes.empty());
+    // Fonts, cursors and the interface picture are bound; the splash is up, nothing else yet.
+    for (Font* font : mApp->mFonts) EXPECT_NE(font, nullptr);
+    for (Image* cursor : mApp->mCursorImages) EXPECT_NE(cursor, nullptr);
+    EXPECT_NE(mApp->mResources.mCandy, nullptr);
+    EXPECT_EQ(mApp->GetCursorKind(), CURSOR_HAND);
+    ASSERT_NE(mApp->mLoading, nullptr);
+    EXPECT_TRUE(mApp->mLoading->mVisible);
+    EXPECT_NE(mApp->mLoading->mSplash, nullptr);
+    EXPECT_EQ(mApp->mQuests[0], nullptr);
+    EXPECT_EQ(mApp->mCurrentQuestIndex, -1);
+    // The log of this run starts with "New game"; "Init" went to the previous run's.
+    std::ifstream log(GamePath("log.txt"));
+    std::string first;
+    std::getline(log, first);
+    EXPECT_EQ(first, "New game\r");
+
+    mApp->FinishBackgroundLoad();
+    EXPECT_EQ(mApp->mLoading->mProgress, Loading::kReady);
+    EXPECT_EQ(mApp->mLoading->mMinimumTime, 50);  // from the configuration
+    EXPECT_EQ(mApp->mLoading->mFadeDuration, 20);
+    ASSERT_NE(mApp->mQuests[0], nullptr);
+    EXPECT_EQ(mApp->mCurrentQuest, mApp->mQuests[0]);
+    EXPECT_EQ(mApp->mCurrentQuestIndex, 0);
+    ASSERT_NE(mApp->mCover, nullptr);
+    EXPECT_EQ(mApp->mCover->mZOrder, 6001);
+    EXPECT_TRUE(mApp->mCover->mReport);
+    EXPECT_FALSE(mApp->mCover->mVisible);
+    EXPECT_FALSE(mApp->mDebugMode);  // the shipped configuration keeps the developer tools off
+}
+
+TEST_F(GameShell, MissingSharedResourceIdEndsStartUpWithItsTextAndAFailureCode) {
+    // A manifest whose "Common" group lacks a picture nothing draws still stops the game.
+    std::ifstream in(GamePath("properties/resources.xml"));
+    std::string manifest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string line = "  <Image id=\"IMAGE_CUR_13_ANI\" path=\"images/cursor\"/>\n";
+    manifest.erase(manifest.find(line), line.size());
+    WriteGameFile("properties/resources.xml", manifest);
+    ExpectStartFails("IMAGE_CUR_13_ANI");
+}
+
+TEST_F(GameShell, ScrambledManifestIsReadFromMemoryAndNothingIsWritten) {
+    std::ifstream in(GamePath("properties/resources.xml"), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ScrambleBytes(bytes);
+    std::ofstream(GamePath("properties/resources.xmx"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::filesystem::remove(GamePath("properties/resources.xml"));
+    Start();
+    EXPECT_FALSE(mApp->mShutdown);
+    EXPECT_NE(mApp->mResources.mCandy, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(GamePath("properties/resources.xml")));
+    mApp.reset();
+
+    std::filesystem::remove(GamePath("properties/resources.xmx"));
+    // Without either file the start ends with the error shown.
+    ExpectStartFails("resources.xmx");
+}
+
+TEST_F(GameShell, SplashWaitsForLoadingAndTheMinimumTimeOrAClick) {
+    Start();
+    Loading& splash = *mApp->mLoading;
+    splash.MouseUp(0, 0, 0, 1);  // before loading is complete: ignored
+    for (int i = 0; i < 100; ++i) splash.UpdateF(1.0f);
+    EXPECT_EQ(splash.mProgress, 0);
+    mApp->FinishBackgroundLoad();
+    splash.mElapsed = 0;
+    // The fade starts on the first update at which the elapsed time is past the minimum (50 here).
+    for (int i = 0; i < 50; ++i) splash.UpdateF(1.0f);
+    EXPECT_EQ(splash.mProgress, Loading::kReady);
+    splash.UpdateF(1.0f);
+    EXPECT_EQ(splash.mProgress, Loading::kFading);
+    EXPECT_EQ(splash.mFadeRemaining, 20);
+    for (int i = 0; i < 19; ++i) splash.UpdateF(1.0f);
+    EXPECT_TRUE(splash.mVisible);
+    EXPECT_FALSE(mApp->mQuests[0]->mVisible);
+    splash.UpdateF(1.0f);
+    EXPECT_FALSE(splash.mVisible);
+    EXPECT_TRUE(mApp->mQuests[0]->mVisible);
+    EXPECT_EQ(mApp->mQuests[0]->mSceneName, "scenes/entry/");
+    EXPECT_TRUE(mApp->mAllowScreenModeKey);
+    EXPECT_TRUE(mBoxes.empty()) << mBoxes.front();
+}
+
+TEST_F(GameShell, SplashWithoutFadeStartsTheGameAtOnce) {
+    Start();
+    mApp->FinishBackgroundLoad();
+    for (int fade : {0, -5}) {
+        Loading& splash = *mApp->mLoading;
+        splash.mFadeDuration = fade;
+        splash.mProgress = Loading::kReady;
+        splash.mStarted = false;
+        splash.SetVisible(true);
+        splash.MouseUp(0, 0, 0, 1);
+        EXPECT_FALSE(splash.mVisible) << fade;
+        EXPECT_TRUE(splash.mStarted) << fade;
+        splash.MouseUp(0, 0, 0, 1);  // a second click does nothing
+        EXPECT_EQ(splash.mProgress, Loading::kFading);
+    }
+}
+
+TEST_F(GameShell, SceneStackOpensReturnsAndCloses) {
+    StartAndEnter();
+    Quest* root = mApp->mQuests[0];
+    ASSERT_EQ(mApp->mCurrentQuest, root);
+
+    ASSERT_EQ(mApp->OpenQuest("scenes/second/"), 0);
+    Quest* child = mApp->mCurrentQuest;
+    EXPECT_EQ(mApp->mCurrentQuestIndex, 1);
+    EXPECT_EQ(child->mParentQuest, root);
+    EXPECT_TRUE(child->mVisible);
+    EXPECT_FALSE(root->mVisible);
+
+    // A scene that does not load is not kept: the previous one stays current and visible.
+    mBoxes.clear();
+    EXPECT_EQ(mApp->OpenQuest("scenes/missing/"), -2);
+    EXPECT_EQ(mApp->mCurrentQuest, child);
+    EXPECT_EQ(mApp->mCurrentQuestIndex, 1);
+    EXPECT_TRUE(child->mVisible);
+    EXPECT_EQ(mApp->mQuests[2], nullptr);
+    EXPECT_FALSE(mBoxes.empty());
+
+    EXPECT_TRUE(mApp->ReturnToParentQuest());
+    EXPECT_EQ(mApp->mCurrentQuest, root);
+    EXPECT_EQ(mApp->mCurrentQuestIndex, 0);
+    EXPECT_TRUE(root->mVisible);
+    EXPECT_FALSE(child->mVisible);
+    EXPECT_EQ(mApp->mQuests[1], child);  // the child waits hidden in its slot
+    EXPECT_FALSE(mApp->ReturnToParentQuest());
+
+    // Opening again reuses the slot above the current one.
+    ASSERT_EQ(mApp->OpenQuest("scenes/second/"), 0);
+    EXPECT_EQ(mApp->mCurrentQuestIndex, 1);
+    EXPECT_NE(mApp->mQuests[1], nullptr);
+    // The current scene's own name does not take its slot: the same scene opens again above it.
+    ASSERT_EQ(mApp->OpenQuest("scenes/second/"), 0);
+    Quest* third = mApp->mCurrentQuest;
+    EXPECT_EQ(mApp->mCurrentQuestIndex, 2);
+
+    mApp->CloseOtherQuests();
+    EXPECT_EQ(mApp->mQuests[0], root);  // the root is never closed
+    EXPECT_EQ(mApp->mQuests[1], nullptr);
+    EXPECT_EQ(mApp->mQuests[2], third);
+    EXPECT_EQ(third->mParentQuest, nullptr);  // its parent was closed
+}
+
+TEST_F(GameShell, FullStackGivesMinusOne) {
+    StartAndEnter();
+    // Scenes of distinct names fill every slot above the root; each is current in turn, so none is reused.
+    for (int i = 1; i < GameApp::kMaxQuests; ++i) {
+        const std::string name = "scenes/s" + std::to_string(i) + "/";
+        std::filesystem::create_directories(GamePath(name));
+        WriteGameFile(name + "game.scr", "[if scene_is_ready]\n[endif]\n");
+        WriteGameFile(name + "init.scr", "\n");
+        ASSERT_EQ(mApp->OpenQuest(name), 0) << i;
+    }
+    Quest* current = mApp->mCurrentQuest;
+    EXPECT_EQ(mApp->OpenQuest("scenes/second/"), -1);
+    EXPECT_EQ(mApp->mCurrentQuest, current);
+    // The current scene's own name never takes the current slot; a lower scene of that name is replaced.
+    EXPECT_EQ(mApp->OpenQuest(current->mSceneName), -1);
+    EXPECT_EQ(mApp->OpenQuest("scenes/s5/"), 0);
+    EXPECT_EQ(mApp->mCurrentQuestIndex, 5);
+}
+
+TEST_F(GameShell, CoverMovesItsLevelAndTellsTheScene) {
+    StartAndEnter();
+    Cover& cover = *mApp->mCover;
+    Quest& scene = *mApp->mCurrentQuest;
+    cover.mLevel = 0;
+    cover.mSpeed = 0.02f * 256;  // "cover" without a speed and COVERT 0.02
+    int updates = 0;
+    while (cover.mSpeed != 0 && updates < 100) {
+        cover.UpdateF(1.0f);
+        ++updates;
+        if (cover.mSpeed != 0) {
+            EXPECT_TRUE(cover.mVisible);
+            EXPECT_EQ(scene.mMessages.count("covered"), 0u);
+        }
+    }
+    EXPECT_EQ(updates, 50);  // 5.12 per update passes 255 on the fiftieth
+    EXPECT_EQ(cover.mLevel, 255);
+    EXPECT_TRUE(cover.mVisible);
+    EXPECT_EQ(scene.mMessages.count("covered"), 1u);
+
+    cover.mSpeed = -100;
+    cover.UpdateF(1.0f), cover.UpdateF(1.0f);
+    EXPECT_TRUE(cover.mVisible);
+    cover.UpdateF(1.0f);
+    EXPECT_FALSE(cover.mVisible);
+    EXPECT_EQ(scene.mMessages.count("uncovered"), 1u);
+
+    // Without the report flag the overlay moves silently.
+    scene.mMessages.clear();
+    cover.mReport = false;
+    cover.mSpeed = 300;
+    cover.UpdateF(1.0f), cover.UpdateF(1.0f);
+    EXPECT_EQ(cover.mSpeed, 0);
+    EXPECT_TRUE(scene.mMessages.empty());
+}
+
+TEST_F(GameShell, FlaggedCursorsFollowTheDisplayHeight) {
+    // The fixture flags cursor kind 1 (32 x 32); kind 0 keeps its picture.
+    for (const auto& [height, side] : {std::pair{768, 40}, {600, 32}, {480, 25}}) {
+        mApp.reset();
+        Start(height);
+        mApp->FinishBackgroundLoad();
+        EXPECT_EQ(mApp->mCursorImages[1]->GetWidth(), side) << height;
+        EXPECT_EQ(mApp->mCursorImages[1]->GetHeight(), side) << height;
+        EXPECT_EQ(mApp->mCursorImages[0]->GetWidth(), 32) << height;
+        // Rescaling again works from the unscaled copy, so repeats do not drift.
+        mApp->RescaleCursors();
+        mApp->RescaleCursors();
+        EXPECT_EQ(mApp->mCursorImages[1]->GetWidth(), side) << height;
+    }
+}

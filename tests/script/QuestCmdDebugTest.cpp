@@ -1,0 +1,54 @@
+// Text-input and developer commands.
+#include "ObjectCmdTestSupport.h"
+#include "engine/widgets/WidgetManager.h"
+#include "game/scene/WInput.h"
+
+namespace VellTest {
+namespace {
+
+using DebugTest = ObjectCmdTest;
+
+TEST_F(DebugTest, TextInputRoundTrip) {
+    WidgetManager manager(nullptr);
+    manager.Resize(Rect(0, 0, 800, 600), Rect(0, 0, 800, 600));
+    manager.AddWidget(mQuest.get());
+    Run("tport_w_input 10 20");
+    Run("resize_w_input 200 30");
+    ASSERT_NE(mQuest->mInput, nullptr);
+    EXPECT_EQ(mQuest->mInput->mBoxX, 10);
+    EXPECT_EQ(mQuest->mInput->mBoxHeight, 30);
+    Run("forbid_w_input 0123456789");
+    EXPECT_EQ(mQuest->mInput->mForbidden, "0123456789");
+    mQuest->SetString("$name", "Ann");
+    Run("set_w_input $name");
+    mQuest->SetString("$out", "");
+    Run("get_w_input $out");
+    EXPECT_EQ(String("$out").mText, "Ann");
+    EXPECT_TRUE(Boxes().empty());
+    manager.RemoveWidget(mQuest.get());
+}
+
+TEST_F(DebugTest, MonitorCommandsOnlyLogInDebugMode) {
+    mHost.mCalls.clear();
+    Run("spy! 1234 3");
+    Run("log! 1234 hello");
+    EXPECT_TRUE(mHost.mCalls.empty());
+    mHost.mDebugMode = true;
+    Run("spy! 1234 3");
+    Run("spy! 1234 3 0.257");
+    Run("log! 1234 hello");
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"log spy! 1234: 13 100", "log spy! 1234: 3 25",
+                                                       "log log! 1234: hello"}));
+}
+
+TEST_F(DebugTest, HaltShowsItsTextAndTeskEvaluates) {
+    Run("halt!");
+    Run("halt! here");
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Stopped by halt!", "here"}));
+    Run("tesk! n=5");
+    ASSERT_NE(mQuest->mTeSk->FindVariable("n"), nullptr);
+    EXPECT_EQ(mQuest->mTeSk->FindVariable("n")->mValue, 5);
+}
+
+} // namespace
+} // namespace VellTest

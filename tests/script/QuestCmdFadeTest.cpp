@@ -1,0 +1,146 @@
+// Fade, animation and particle commands: visibility and fades, fade steps, strip frames, typing, particles, delays.
+#include "ObjectCmdTestSupport.h"
+
+namespace VellTest {
+namespace {
+
+using FadeTest = ObjectCmdTest;
+
+TEST_F(FadeTest, FadesSetRatesAndTimesOfZeroOrBelowArriveAtOnce) {
+    QuestObject& o = Make("o");
+    o.mOpacity = 0.5;
+    Run("fade_in o 2");
+    EXPECT_DOUBLE_EQ(o.mOpacitySpeed, 0.25);
+    o.mOpacity = 0;
+    Run("fade_in o");
+    EXPECT_DOUBLE_EQ(o.mOpacitySpeed, 0.01);
+    Run("fade_out o");
+    EXPECT_DOUBLE_EQ(o.mOpacitySpeed, -0.01);
+    Run("fade_in o 0");
+    EXPECT_DOUBLE_EQ(o.mOpacity, 1);
+    EXPECT_EQ(o.mOpacitySpeed, 0);
+    Run("fade_out o -1");
+    EXPECT_EQ(o.mOpacity, 0);
+    EXPECT_FALSE(o.mVisible);
+    EXPECT_EQ(o.mOpacitySpeed, 0);
+    mQuest->SetString("$s", "hi");
+    Run("fade_in $s 0");
+    EXPECT_EQ(String("$s").mOpacity, 1);
+    EXPECT_EQ(String("$s").mFadeSpeed, 0);
+}
+
+TEST_F(FadeTest, HidingOrFadingTheHeldObjectDropsIt) {
+    for (const char* statement : {"hide o", "fade_out o 3"}) {
+        SetUp();
+        Make("o");
+        Run("take o center");
+        Run(statement);
+        EXPECT_EQ(Messages(), "o_is_dropped") << statement;
+        EXPECT_EQ(mQuest->mHeldObject, -1);
+    }
+    Run("hide inventory");
+    EXPECT_FALSE(mQuest->mInventoryShown);
+}
+
+TEST_F(FadeTest, FadeStepsAndReadiness) {
+    QuestObject& o = Make("o");
+    o.mOpacity = 0.3;
+    Run("add_fade_step o 0 1");
+    Run("add_fade_step o 1 current");
+    EXPECT_EQ(o.mFadeKnotValues, (std::vector<double>{1, 0.3}));
+    EXPECT_TRUE(o.mFadeTrackActive);
+    Run("pause_fading o");
+    EXPECT_FALSE(o.mFadeTrackActive);
+    Run("clear_fade_steps o");
+    EXPECT_TRUE(o.mFadeKnotTimes.empty());
+    Run("force_readiness o false");
+    EXPECT_EQ(o.mForcedReadiness, 2);
+    EXPECT_FALSE(mQuest->EvalCondition("o_is_ready"));
+    Run("force_readiness o");
+    EXPECT_EQ(o.mForcedReadiness, 1);
+}
+
+TEST_F(FadeTest, StripFramesWrapAndAnimateNeedsOneFrame) {
+    QuestObject& o = MakeWithImage("o", 10, 50, 0xFFFFFFFF);
+    Run("animate o 5");
+    EXPECT_EQ(o.mImage->mNumRows, 5);
+    EXPECT_EQ(o.mHeight, 10);
+    struct Case {
+        const char* mStatement;
+        double mFrame;
+    };
+    const Case cases[] = {{"set_frame o 7", 2}, {"set_frame o -1", 4}, {"inc_frame o", 0}, {"inc_frame o 12", 2},
+                          {"dec_frame o 8", 4}, {"set_frame o 2000000000", 0}};
+    for (const Case& c : cases) {
+        Run(c.mStatement);
+        EXPECT_DOUBLE_EQ(o.mFrame, c.mFrame) << c.mStatement;
+    }
+    Run("play_strip o 2 looped");
+    EXPECT_DOUBLE_EQ(o.mFrameSpeed, 2.5);
+    EXPECT_TRUE(o.mFrameLoop);
+    Run("play_strip o 0");
+    EXPECT_EQ(o.mFrameSpeed, 0);
+    EXPECT_TRUE(Boxes().empty());
+    Run("animate o 0");
+    Run("animate o -3");
+    EXPECT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(o.mImage->mNumRows, 5) << "a refused count changes nothing";
+    // An object whose picture has no rows set: stepping still ends.
+    QuestObject& bare = Make("bare");
+    Run("inc_frame bare 1000000");
+    EXPECT_EQ(bare.mFrame, 0);
+}
+
+TEST_F(FadeTest, TypingWrapsBeforeTheWordThatReachesTheWidth) {
+    mQuest->SetString("$s", "aa bb cc dddddddddd e");
+    QuestString& s = String("$s");
+    s.mWrapWidth = 61;  // "aa bb " fits, "aa bb cc " does not
+    Run("play_strip $s 3");
+    EXPECT_EQ(s.mText, "aa bb\r\ncc\r\ndddddddddd\r\ne ");
+    EXPECT_EQ(s.mOpacity, 1);
+    EXPECT_DOUBLE_EQ(s.mTypingRate, 3);
+    EXPECT_EQ(s.mShownChars, 0);
+    mQuest->SetString("$t", "one\ntwo");
+    Run("play_strip $t 1");
+    EXPECT_EQ(String("$t").mText, "one\ntwo ") << "a text with its own breaks keeps them";
+}
+
+TEST_F(FadeTest, ParticlesLoadFromSceneFilesAndReportWhenMissing) {
+    QuestObject& o = Make("o");
+    o.mWidth = 40;
+    o.mHeight = 20;
+    Run("add_ps o fire.xml center");
+    ASSERT_EQ(Boxes(), (std::vector<std::string>{"No such particle effect \"fire.xml\""}));
+    mHost.mFiles["fire.xml"] =
+        "<ParticleSystem><Emitter><Visual/><Emission/><Motion/><Physics/></Emitter></ParticleSystem>";
+    mHost.mBoxes.clear();
+    Run("add_ps o fire.xml center");
+    if (o.mParticles) {
+        EXPECT_TRUE(o.mHasParticles);
+        EXPECT_EQ(o.mParticleOffsetX, 20);
+        EXPECT_EQ(o.mParticleOffsetY, 10);
+        Run("play_ps o");
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{"Please specify ps_play_time for 'o'. Either globally or in this command."}));
+        Run("set_ps_play_time o 5");
+        Run("play_ps o");
+        EXPECT_EQ(o.mEmissionCountdown, 5);
+    }
+    Make("plain");
+    mHost.mBoxes.clear();
+    Run("start_ps_emit plain");
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Object 'plain' has no particles attached to it."}));
+}
+
+TEST_F(FadeTest, DelayQueuesTheStatementWithItNamedAndSeparatorsQuoted) {
+    Make("door");
+    Run("show door");
+    Run("delay 2 show it");
+    Run("delay 1 write $s \"a b\"");
+    ASSERT_EQ(mQuest->mDelayed.size(), 2u);
+    EXPECT_EQ(mQuest->mDelayed[0].mText, "show|door");
+    EXPECT_DOUBLE_EQ(mQuest->mDelayed[0].mTime, 2);
+    EXPECT_EQ(mQuest->mDelayed[1].mText, "write|$s|\"a b\"");
+}
+
+} // namespace
+} // namespace VellTest

@@ -1,0 +1,244 @@
+// makedemodata OUT_FOLDER: draws every picture and synthesises every sound of the demo game into OUT_FOLDER (the
+// data/ folder). Everything is made from code, so the output is the same on every run and CI can compare it with
+// the committed files.
+#include "engine/audio/SoundFiles.h"
+#include "engine/graphics/ImageLib.h"
+#include "engine/platform/FileSystem.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Vell::ImageLib::Image;
+
+struct Canvas {
+    Image mImage;
+    Canvas(int w, int h, uint32_t fill) {
+        mImage.Allocate(w, h);
+        for (int i = 0; i < w * h; ++i) mImage.GetBits()[i] = fill;
+    }
+    void Put(int x, int y, uint32_t c) {
+        if (x >= 0 && y >= 0 && x < mImage.mWidth && y < mImage.mHeight) mImage.GetBits()[y * mImage.mWidth + x] = c;
+    }
+    void Rect(int x0, int y0, int w, int h, uint32_t c) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) Put(x, y, c);
+    }
+    void Disc(int cx, int cy, int r, uint32_t c) {
+        for (int y = cy - r; y <= cy + r; ++y)
+            for (int x = cx - r; x <= cx + r; ++x)
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) Put(x, y, c);
+    }
+    // Vertical blend between two opaque colours: the scenes' skies and floors.
+    void Gradient(int y0, int h, uint32_t top, uint32_t bottom) {
+        for (int y = 0; y < h; ++y) {
+            uint32_t c = 0xFF000000;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int a = int((top >> shift) & 0xFF), b = int((bottom >> shift) & 0xFF);
+                c |= uint32_t(a + (b - a) * y / (h > 1 ? h - 1 : 1)) << shift;
+            }
+            Rect(0, y0 + y, mImage.mWidth, 1, c);
+        }
+    }
+};
+
+bool gFailed = false;
+
+void Save(const std::string& root, const std::string& name, const Canvas& canvas) {
+    const std::string path = root + "/" + name + ".png";
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    if (!Vell::ImageLib::WritePNGImage(path, canvas.mImage)) {
+        std::fprintf(stderr, "makedemodata: cannot write %s\n", path.c_str());
+        gFailed = true;
+    }
+}
+
+// A small deterministic noise source, so that the sounds are the same bytes on every machine.
+struct Noise {
+    uint32_t mState = 0x2545F491;
+    double Next() {
+        mState ^= mState << 13, mState ^= mState >> 17, mState ^= mState << 5;
+        return double(mState & 0xFFFF) / 32768.0 - 1.0;
+    }
+};
+
+void SaveSound(const std::string& root, const std::string& name, double seconds,
+               const std::function<double(double, Noise&)>& wave) {
+    Vell::PcmFormat format;  // 22050 Hz, mono, 16 bits
+    const int count = int(seconds * format.mRate);
+    std::vector<uint8_t> pcm(size_t(count) * 2);
+    Noise noise;
+    for (int i = 0; i < count; ++i) {
+        const double t = double(i) / format.mRate;
+        const double fade = std::min(1.0, std::min(t, seconds - t) * 50.0);  // no clicks at the ends
+        const int v = int(std::lround(std::clamp(wave(t, noise) * fade, -1.0, 1.0) * 20000.0));
+        pcm[size_t(i) * 2] = uint8_t(v & 0xFF);
+        pcm[size_t(i) * 2 + 1] = uint8_t((v >> 8) & 0xFF);
+    }
+    const std::vector<uint8_t> file = Vell::BuildPlainWave(format, pcm.data(), uint32_t(pcm.size()));
+    const std::string path = root + "/" + name + ".wav";
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    if (!Vell::FileSystem::WriteFileAtomic(path, file.data(), file.size())) {
+        std::fprintf(stderr, "makedemodata: cannot write %s\n", path.c_str());
+        gFailed = true;
+    }
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Cursor kind k: an arrow of its own colour, so the kinds can be told apart when playing. Each has a strip of four
+// cels (the animation) beside it, the arrow turning a little from cel to cel.
+void DrawCursor(Canvas& c, int ox, int k, int cel) {
+    const uint32_t colours[14] = {0xFFFFFFFF, 0xFFF0F0F0, 0xFFFFD040, 0xFF60FF60, 0xFF60C0FF, 0xFFFF8040, 0xFFC080FF,
+                                  0xFFFF6080, 0xFF40FFE0, 0xFFD0D0D0, 0xFFA0A0A0, 0xFFFFFFA0, 0xFF80FF80, 0xFFFFC0C0};
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x <= y / 2 + cel; ++x) c.Put(ox + x + 2, y + 2, y == 23 || x == y / 2 + cel ? 0xFF000000 : colours[k]);
+    c.Disc(ox + 22, 22, 3 + k % 4, 0xFF202020);
+}
+
+void MakeImages(const std::string& root) {
+    // Shared pictures.
+    {
+        Canvas splash(800, 600, 0xFF102040);
+        splash.Gradient(0, 600, 0xFF102040, 0xFF4070A0);
+        for (int i = 0; i < 12; ++i) splash.Disc(120 + i * 50, 300 + int(60 * std::sin(i * 0.7)), 14, 0xFFFFD060);
+        Save(root, "images/splash", splash);
+        Canvas pause(800, 600, 0x80000000);
+        pause.Rect(350, 250, 35, 100, 0xFFFFFFFF);
+        pause.Rect(415, 250, 35, 100, 0xFFFFFFFF);
+        Save(root, "images/pause", pause);
+        Canvas missing(64, 64, 0xFFFF00FF);
+        for (int i = 0; i < 64; ++i) missing.Put(i, i, 0xFF000000), missing.Put(63 - i, i, 0xFF000000);
+        Save(root, "images/404", missing);
+        Canvas candy(16, 16, 0);
+        candy.Disc(8, 8, 6, 0xFFFF60A0);
+        Save(root, "images/candy", candy);
+    }
+    for (int k = 0; k < 14; ++k) {
+        Canvas cursor(32, 32, 0);
+        DrawCursor(cursor, 0, k, 0);
+        Save(root, "images/cursors/cur" + std::to_string(k), cursor);
+        Canvas strip(128, 32, 0);
+        for (int cel = 0; cel < 4; ++cel) DrawCursor(strip, cel * 32, k, cel);
+        Save(root, "images/cursors/cur" + std::to_string(k) + "_ani", strip);
+    }
+    // Scene 1, the study: a locked door, a key hidden among the books.
+    {
+        Canvas bk(800, 600, 0);
+        bk.Gradient(0, 420, 0xFF5A4030, 0xFF302018);
+        bk.Gradient(420, 180, 0xFF604828, 0xFF403018);
+        bk.Rect(60, 120, 220, 260, 0xFF3A2410);  // bookshelf
+        for (int s = 0; s < 4; ++s)
+            for (int b = 0; b < 10; ++b) bk.Rect(70 + b * 21, 130 + s * 62, 16, 52, 0xFF000000 | uint32_t((b * 37 + s * 91) % 200 + 40) << 16 | 0x3020);
+        Save(root, "scenes/study/bk", bk);
+        Canvas door(140, 260, 0xFF6A4020);
+        door.Rect(10, 10, 120, 240, 0xFF7A5030);
+        door.Disc(110, 130, 8, 0xFFD0B040);
+        Save(root, "scenes/study/door", door);
+        Canvas open(140, 260, 0xFF101010);
+        Save(root, "scenes/study/door_open", open);
+        Canvas key(48, 20, 0);
+        key.Disc(10, 10, 8, 0xFFE0C040);
+        key.Rect(16, 8, 30, 4, 0xFFE0C040);
+        key.Rect(38, 12, 4, 6, 0xFFE0C040);
+        Save(root, "scenes/study/key", key);
+        Canvas cup(36, 36, 0);
+        cup.Rect(6, 8, 22, 24, 0xFFE0E0F0);
+        cup.Rect(28, 14, 6, 10, 0xFFE0E0F0);
+        Save(root, "scenes/study/cup", cup);
+        Canvas feather(20, 50, 0);
+        for (int y = 0; y < 50; ++y) feather.Rect(10 - (25 - std::abs(y - 25)) / 4, y, (25 - std::abs(y - 25)) / 2 + 1, 1, 0xFFF0F0E0);
+        Save(root, "scenes/study/feather", feather);
+        Canvas note(120, 90, 0xFFF4ECD0);  // the player draws on it with the script's drawing commands
+        Save(root, "scenes/study/note", note);
+        Canvas spark(8, 8, 0);
+        spark.Disc(4, 4, 3, 0xFFFFF080);
+        Save(root, "scenes/study/spark", spark);
+    }
+    // Scene 2, the garden behind the door.
+    {
+        Canvas bk(800, 600, 0);
+        bk.Gradient(0, 300, 0xFF80B0E0, 0xFFC0E0F0);
+        bk.Gradient(300, 300, 0xFF408030, 0xFF205018);
+        bk.Disc(650, 90, 50, 0xFFFFF0A0);
+        Save(root, "scenes/garden/bk", bk);
+        Canvas shell(40, 30, 0);
+        shell.Disc(20, 18, 12, 0xFFF0C0A0);
+        Save(root, "scenes/garden/shell", shell);
+        Canvas coin(24, 24, 0);
+        coin.Disc(12, 12, 10, 0xFFF0D040);
+        Save(root, "scenes/garden/coin", coin);
+        Canvas gate(120, 40, 0xFF806040);
+        Save(root, "scenes/garden/back", gate);
+    }
+    // Scene 3, the shed opened from the garden and left again.
+    {
+        Canvas bk(800, 600, 0);
+        bk.Gradient(0, 600, 0xFF403830, 0xFF201810);
+        bk.Rect(0, 480, 800, 120, 0xFF302010);
+        Save(root, "scenes/shed/bk", bk);
+        Canvas lamp(30, 40, 0);
+        lamp.Disc(15, 15, 12, 0xFFFFE080);
+        lamp.Rect(12, 26, 6, 14, 0xFF808080);
+        Save(root, "scenes/shed/lamp", lamp);
+        Canvas back(120, 40, 0xFF806040);
+        Save(root, "scenes/shed/back", back);
+    }
+    // The comic scene: two characters.
+    {
+        Canvas bk(800, 600, 0);
+        bk.Gradient(0, 600, 0xFF202840, 0xFF404860);
+        Save(root, "comics/meeting/bk", bk);
+        Canvas a(160, 300, 0);
+        a.Disc(80, 60, 45, 0xFFF0C8A0);
+        a.Rect(30, 110, 100, 190, 0xFF3060C0);
+        Save(root, "comics/meeting/ann", a);
+        Canvas b(160, 300, 0);
+        b.Disc(80, 60, 45, 0xFFC89070);
+        b.Rect(30, 110, 100, 190, 0xFFC04030);
+        Save(root, "comics/meeting/bert", b);
+        Canvas yes(100, 40, 0xFF40A040), no(100, 40, 0xFFA04040);
+        Save(root, "comics/meeting/yes", yes);
+        Save(root, "comics/meeting/no", no);
+        Canvas bubble(48, 48, 0xFFFFFFFF);
+        bubble.Rect(0, 0, 48, 2, 0xFF000000), bubble.Rect(0, 46, 48, 2, 0xFF000000);
+        Save(root, "comics/meeting/bubble", bubble);
+    }
+}
+
+void MakeSounds(const std::string& root) {
+    SaveSound(root, "sounds/click", 0.08, [](double t, Noise&) { return std::sin(2 * kPi * 1200 * t) * std::exp(-t * 40); });
+    SaveSound(root, "sounds/found", 0.4, [](double t, Noise&) {
+        const double f = t < 0.2 ? 660 : 990;
+        return 0.7 * std::sin(2 * kPi * f * t) * std::exp(-std::fmod(t, 0.2) * 8);
+    });
+    SaveSound(root, "sounds/door", 0.6, [](double t, Noise& n) { return 0.5 * n.Next() * std::exp(-t * 6) + 0.3 * std::sin(2 * kPi * 90 * t); });
+    SaveSound(root, "sounds/locked", 0.25, [](double t, Noise&) { return 0.6 * std::sin(2 * kPi * 180 * t) * (std::sin(2 * kPi * 30 * t) > 0 ? 1 : 0.3); });
+    SaveSound(root, "sounds/bird", 0.5, [](double t, Noise&) { return 0.5 * std::sin(2 * kPi * (2400 + 800 * std::sin(2 * kPi * 9 * t)) * t) * std::exp(-t * 4); });
+    SaveSound(root, "sounds/wind", 2.0, [](double t, Noise& n) { return 0.25 * n.Next() * (0.6 + 0.4 * std::sin(2 * kPi * 0.5 * t)); });
+    SaveSound(root, "sounds/type", 0.03, [](double t, Noise& n) { return 0.5 * n.Next() * std::exp(-t * 150); });
+    // The tune: a short melody of sine notes, looped by the music player.
+    SaveSound(root, "music/tune", 4.0, [](double t, Noise&) {
+        static const double notes[8] = {262, 330, 392, 523, 392, 330, 294, 349};
+        const int k = int(t * 2) % 8;
+        const double local = std::fmod(t, 0.5);
+        return 0.35 * std::sin(2 * kPi * notes[k] * t) * std::exp(-local * 3);
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: makedemodata OUT_FOLDER\n");
+        return 2;
+    }
+    MakeImages(argv[1]);
+    MakeSounds(argv[1]);
+    return gFailed ? 1 : 0;
+}
