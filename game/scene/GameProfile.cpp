@@ -11,7 +11,9 @@ namespace Vell {
 
 namespace {
 
-int RemainingBytes(const Buffer& in) { return std::max(0, (in.GetDataBitSize() - in.GetReadBitPos()) / 8); }
+int RemainingBytes(const Buffer& in) {
+    return static_cast<int>(std::max<int64_t>(0, (in.GetDataBitSize() - in.GetReadBitPos()) / 8));
+}
 
 bool Fail(std::string* error, const std::string& text) {
     if (error) *error = text;
