@@ -1,0 +1,189 @@
+#pragma once
+// The comic-scene player: plays a scripted dialogue scene over the game scene. Characters slide in and out, speech is
+// typed into bubbles letter by letter, pictures and buttons appear, fade and move, and the player answers questions
+// with buttons. The player reaches the application only through UCDHost, so its time is the application's clock and
+// a whole comic replays exactly from a recorded demo (and runs in tests on a fake clock).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Vell {
+
+// What the player needs of the game application. The game application implements it over its files, images,
+// sounds, music, fonts, fade overlay and current scene.
+class UCDHost {
+public:
+    virtual ~UCDHost() = default;
+    // The application's millisecond clock (advances with the main loop's updates, never the wall clock).
+    virtual uint32_t Now() = 0;
+    virtual bool IsMuted() { return false; }
+    virtual bool FileExists(const std::string& name) = 0;
+    // The whole file through the archive-aware file layer; false when it cannot be read.
+    virtual bool ReadFile(const std::string& name, std::vector<uint8_t>& bytes) = 0;
+    // A message box without owner (caption "" or "Scene error").
+    virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
+    // Loads a picture for the cache; false when it is missing. Sizes are the picture's.
+    virtual bool LoadImage(const std::string& name, int& width, int& height) = 0;
+    // Height of a text word-wrapped into width with the default font and the font's own line spacing.
+    virtual int MeasureWrappedHeight(const std::string& text, int width) = 0;
+    // Level of the game's fade overlay: above 0 while it is not fully clear.
+    virtual double FadeOverlayLevel() { return 0; }
+    virtual bool SceneVisible() = 0;
+    virtual void PostToScene(const std::string& message) = 0;
+    // Sounds: load into an id; play an id once on the effect channel; start an instance (0 = none).
+    virtual void LoadSound(int id, const std::string& file) = 0;
+    virtual void PlaySoundEffect(int id) = 0;
+    virtual int StartSound(int id) = 0;
+    virtual bool SoundPlaying(int instance) = 0;
+    virtual void StopSound(int instance) = 0;
+    virtual void RestartSound(int instance) = 0;
+    virtual void ReleaseSound(int instance) = 0;
+    virtual void LoadMusic(int id, const std::string& file) = 0;
+    virtual void PlayMusic(int id) = 0;
+    virtual void FadeOutAllMusic() = 0;
+};
+
+class UCD {
+public:
+    static constexpr int kMaxCharacters = 32;
+    static constexpr int kMaxPictures = 32;
+    static constexpr int kMaxButtons = 32;
+    static constexpr int kMaxFrames = 256;
+    static constexpr int kMaxImages = 2048;
+    static constexpr int kVariables = 1024;
+    static constexpr int kScreenWidth = 800;
+    // Commands and characters a single update may handle before it yields to the next one: a comic whose jumps loop
+    // without a wait, or a long speech typed at once, can never hang an update.
+    static constexpr int kMaxStepsPerUpdate = 20000;
+
+    struct Image {
+        std::string name;
+        int width = 0, height = 0;
+        bool temporary = false;
+    };
+    struct AnimFrame {
+        std::string animation;
+        int image = -1;
+        int dx = 0, dy = 0, index = 0, period = 0;
+    };
+    struct Character {
+        std::string name;
+        int image = -1;
+        int homeX = 0, homeY = 0;
+        double direction = 0;
+        double x = 0, y = 0;
+        std::vector<AnimFrame> frames;
+        std::string animation = ":-|";
+        std::string speech;
+        int textX = 100, textY = 100, textWidth = 180;
+        std::array<int, 4> color{255, 50, 50, 50};
+        int lineSpacing = -1;
+        bool mirrored = false;
+        int targetX = 0, targetY = 0;
+        double speedX = 0, speedY = 0;
+        double turnLength = 0, turnTime = 0;
+    };
+    struct Picture {
+        int image = -1;
+        double x = 0, y = 0;
+        int wobbleX = 0, wobbleY = 0, wobblePeriod = 1000;
+        int bubbleWidth = 0, bubbleHeight = 0;
+        int targetX = 0, targetY = 0;
+        double speedX = 0, speedY = 0;
+        std::string name;
+        double opacity = 1, targetOpacity = 1, opacitySpeed = 0;
+    };
+    struct Button {
+        int image = -1;
+        std::string label = "ok";
+        int x = 0, y = 0, width = 0, height = 0;
+        int pressedDx = 1, pressedDy = 1;
+    };
+    struct SoundRecord {
+        int id = 0;
+        int instance = 0;
+    };
+
+    explicit UCD(UCDHost& host);
+
+    void PlayScene(const std::string& name);
+    void Load(const std::string& source);
+    void Start(const std::string& text);
+    void UpdateF(double step);
+    void ExecuteCommand(const std::string& command);
+    void MouseDown(int x, int y);
+    void MouseUp(int x, int y);
+    // Set by the game's draw of the player: from then on typing wraps words ahead of time.
+    void SetDrawn(bool drawn) { mHasDrawContext = drawn; }
+
+    int GetImage(const std::string& name);
+    void PurgeTempImages();
+    int ParseInt(const std::string& text);
+    double ParseDouble(const std::string& text);
+
+    // Offset of a wobbling picture at a clock time; no wobble for a period of 0 or below.
+    static void WobbleOffset(const Picture& picture, uint32_t now, double& dx, double& dy);
+
+    const std::string& State() const { return mState; }
+    bool Visible() const { return mVisible; }
+    const std::string& ScriptText() const { return mScript; }
+    const std::string& Condition() const { return mCondition; }
+    int TypingDelay() const { return mTypingDelay; }
+    int CurrentCharacter() const { return mCurrent; }
+    const std::vector<Character>& Characters() const { return mCharacters; }
+    const std::vector<Picture>& Pictures() const { return mPictures; }
+    const std::vector<Button>& Buttons() const { return mButtons; }
+    const std::vector<Image>& Images() const { return mImages; }
+    const std::vector<SoundRecord>& Sounds() const { return mSounds; }
+    double ScreenFadeLength() const { return mFadeLength; }
+    double ScreenFadeTime() const { return mFadeTime; }
+    const std::string& ScreenFadeMode() const { return mFadeMode; }
+    const std::array<int, 4>& InputWindow() const { return mWindow; }
+    bool IgnoreClicks() const { return mIgnoreClicks; }
+    bool KeepSceneStill() const { return mKeepSceneStill; }
+
+private:
+    void Error(const std::string& text);
+    bool RunOnce(double step);
+    void TypeStep(uint32_t now);
+    void FinishScene();
+    void Advance(double step);
+    void SkipIf(const std::string& text);
+    void Bubble(const std::vector<std::string>& words);
+    int ImageWidth(int image) const;
+    int ImageHeight(int image) const;
+    Character* Current();
+    void OffStage(Character& c);
+
+    UCDHost& mHost;
+    int mLineColumn = 0;
+    std::vector<SoundRecord> mSounds;
+    bool mMuted = false;
+    std::vector<int> mInts = std::vector<int>(kVariables, 0);
+    std::vector<double> mReals = std::vector<double>(kVariables, 0.0);
+    std::vector<std::string> mTexts = std::vector<std::string>(kVariables);
+    std::string mState;
+    std::string mScript;
+    uint32_t mStepTime = 0;
+    size_t mRead = 0;
+    int mTypingDelay = 40;
+    int mPauseLength = 0;
+    std::string mSceneName;
+    std::vector<Image> mImages;
+    std::vector<Picture> mPictures;
+    std::vector<Button> mButtons;
+    int mPressed = -1;
+    std::string mCondition;
+    std::vector<Character> mCharacters;
+    int mCurrent = 0;
+    int mAnimCounter = 0;
+    bool mHasDrawContext = false;
+    double mFadeLength = 0, mFadeTime = 0;
+    std::string mFadeMode;
+    std::array<int, 4> mWindow{0, 0, 0, 0};
+    bool mIgnoreClicks = false, mKeepSceneStill = false, mDrawn = false, mVisible = false;
+    int mStepsLeft = 0;
+};
+
+} // namespace Vell

@@ -1,0 +1,173 @@
+// Scene files, the image cache and the number parsers of the comic-scene player.
+#include "game/scene/UCD.h"
+
+#include "engine/foundation/Common.h"
+#include "game/scene/Scramble.h"
+
+namespace Vell {
+
+UCD::UCD(UCDHost& host) : mHost(host) {}
+
+void UCD::Error(const std::string& text) { mHost.ShowMessage("Scene error", text); }
+
+void UCD::PlayScene(const std::string& name) {
+    mSceneName = name;
+    Load("|file|" + name);
+}
+
+// Off stage on the side a character enters from: right of the screen for a negative direction, else left of it.
+void UCD::OffStage(Character& c) {
+    const double x = c.direction < 0 ? kScreenWidth : -ImageWidth(c.image);
+    c.x = x;
+    c.targetX = static_cast<int>(x);
+}
+
+void UCD::Load(const std::string& source) {
+    mKeepSceneStill = false;
+    mScript.clear();
+    const std::string prefix = "|file|";
+    const std::string name = source.compare(0, prefix.size(), prefix) == 0 ? source.substr(prefix.size()) : source;
+    std::vector<uint8_t> bytes;
+    bool read = false;
+    if (mHost.FileExists(name + ".ucd")) {
+        read = mHost.ReadFile(name + ".ucd", bytes);
+    } else if (mHost.FileExists(name + ".scx")) {
+        read = mHost.ReadFile(name + ".scx", bytes);
+        if (read)
+            ScrambleBytes(bytes);
+    }
+    if (!read) {
+        mHost.ShowMessage("", "There's no such dialog: " + name);
+        mState = "Done";
+        return;
+    }
+    for (Character& c : mCharacters) {
+        c.speech.clear();
+        c.lineSpacing = -1;
+        OffStage(c);
+    }
+    mCurrent = 0;
+    // Every line ends "\r\n", the last one too; carriage returns of the file are dropped.
+    std::string text;
+    text.reserve(bytes.size() + 2);
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = start;
+        while (end < bytes.size() && bytes[end] != '\n')
+            ++end;
+        for (size_t i = start; i < end; ++i)
+            if (bytes[i] != '\r')
+                text += static_cast<char>(bytes[i]);
+        text += "\r\n";
+        start = end + 1;
+    }
+    Start(text);
+}
+
+void UCD::Start(const std::string& text) {
+    mMuted = false;
+    mDrawn = true;
+    mScript = text;
+    mRead = 0;
+    mState = "Reading";
+    mStepTime = mHost.Now();
+    mVisible = true;
+    mLineColumn = 0;
+    mPressed = -1;
+    for (Character& c : mCharacters) {
+        c.speech.clear();
+        c.lineSpacing = -1;
+    }
+    mFadeLength = 0;
+    mCurrent = 0;
+    mPauseLength = 0;
+    mAnimCounter = 0;
+    mHasDrawContext = false;
+    mWindow = {0, 0, 0, 0};
+    mIgnoreClicks = false;
+    mTypingDelay = 40;
+}
+
+int UCD::GetImage(const std::string& name) {
+    for (size_t i = 0; i < mImages.size(); ++i)
+        if (mImages[i].name == name)
+            return static_cast<int>(i);
+    if (mImages.size() >= static_cast<size_t>(kMaxImages))
+        return -1;
+    Image image;
+    image.name = name;
+    if (!mHost.LoadImage(name, image.width, image.height)) {
+        Error("Image " + name + " not found.");
+        if (!mHost.LoadImage("images/404", image.width, image.height))
+            image.width = image.height = 0;
+    }
+    mImages.push_back(image);
+    return static_cast<int>(mImages.size() - 1);
+}
+
+void UCD::PurgeTempImages() {
+    // Indices into the cache shift when entries go: characters and frames that used a purged image lose it, the
+    // others are renumbered.
+    std::vector<int> map(mImages.size(), -1);
+    std::vector<Image> kept;
+    for (size_t i = 0; i < mImages.size(); ++i) {
+        if (mImages[i].temporary)
+            continue;
+        map[i] = static_cast<int>(kept.size());
+        kept.push_back(mImages[i]);
+    }
+    if (kept.size() == mImages.size())
+        return;
+    mImages = std::move(kept);
+    auto remap = [&](int& image) { image = image >= 0 && image < static_cast<int>(map.size()) ? map[image] : -1; };
+    for (Character& c : mCharacters) {
+        remap(c.image);
+        for (AnimFrame& f : c.frames)
+            remap(f.image);
+    }
+    for (Picture& p : mPictures)
+        remap(p.image);
+    for (Button& b : mButtons)
+        remap(b.image);
+}
+
+int UCD::ParseInt(const std::string& text) {
+    if (text.empty()) {
+        Error("Some command was not supplied with the necessary parameter.");
+        return 0;
+    }
+    if (text.find_first_not_of("0123456789-") != std::string::npos) {
+        Error("Parameter should be integer.");
+        return 0;
+    }
+    int value = 0;
+    StringToInt(text, value);
+    return value;
+}
+
+double UCD::ParseDouble(const std::string& text) {
+    if (text.empty()) {
+        Error("Some command was not supplied with the necessary parameter");
+        return 0;
+    }
+    if (text.find_first_not_of("0123456789-.") != std::string::npos) {
+        Error("Parameter should be double.");
+        return 0;
+    }
+    double value = 0;
+    StringToDouble(text, value);
+    return value;
+}
+
+int UCD::ImageWidth(int image) const {
+    return image >= 0 && image < static_cast<int>(mImages.size()) ? mImages[image].width : 0;
+}
+int UCD::ImageHeight(int image) const {
+    return image >= 0 && image < static_cast<int>(mImages.size()) ? mImages[image].height : 0;
+}
+
+UCD::Character* UCD::Current() {
+    return mCurrent >= 0 && mCurrent < static_cast<int>(mCharacters.size()) ? &mCharacters[mCurrent] : nullptr;
+}
+
+} // namespace Vell
