@@ -41,6 +41,8 @@ GameApp::~GameApp() {
     RemoveAndDelete(manager, mCover);
     delete mSpot;
     mSpot = nullptr;
+    // Scenes report to the game as their host while they are deleted, so they go now, while it is still whole.
+    ProcessDeferredDeletes();
     if (ResourceManager* resources = GetResourceManager()) {
         resources->DeleteResources("Common");
         resources->DeleteResources("Interface");

@@ -32,6 +32,11 @@ Quest::Quest(GameApp* app, int stackIndex, QuestHost* host) : mApp(app), mHost(h
 Quest::~Quest() {
     for (int k = 0; k < kLoggedCounters; ++k) mHost->LogLine(StrFormat("%d -- %d", k, mCommandUsage[k]));
     delete mInput;
+    // Object records own their particle systems; a scene deleted without being unloaded must not keep them.
+    for (int i = 0; i < mObjectCount; ++i) {
+        delete mObjects[static_cast<size_t>(i)].mParticles;
+        mObjects[static_cast<size_t>(i)].mParticles = nullptr;
+    }
 }
 
 void Quest::ResetScene() {
