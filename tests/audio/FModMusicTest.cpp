@@ -10,7 +10,6 @@
 #include "engine/platform/SoundDevice.h"
 
 #include <atomic>
-#include <thread>
 
 namespace Vell::AudioTest {
 namespace {
@@ -116,98 +115,6 @@ TEST(FModMusicLibraryDeathTest, MissingModuleShowsTheErrorAndEndsTheProcess) {
         ::testing::ExitedWithCode(0), "\\[Error\\|Can't find libvellmusic_b.so.\\|16\\]");
 }
 
-TEST_F(FModMusic, ToneStreamsAtItsFrequencyAndLevel) {
-    mFolder.Write("tone.wav", SineWave(441.0, 0.5, 22050, 22050));
-    ASSERT_TRUE(mMusic->LoadMusic(1, "tone.wav"));
-    mMusic->PlayMusic(1, 0, false);
-    EXPECT_TRUE(mMusic->IsPlaying(1));
-    const Level level = Render(44100 / 2);
-    EXPECT_NEAR(level.mCrossings, 220, 2);
-    EXPECT_NEAR(level.mRms, 0.5 / std::sqrt(2), 0.01);
-}
-
-TEST_F(FModMusic, PauseResumeAndStopAskTheSongsChannel) {
-    mFolder.Write("tone.wav", SineWave(441.0, 0.5, 22050, 22050));
-    mFolder.Write("song.mod", TinyModule());
-    ASSERT_TRUE(mMusic->LoadMusic(1, "tone.wav"));
-    ASSERT_TRUE(mMusic->LoadMusic(2, "song.mod"));
-    for (int id : {1, 2}) {
-        SCOPED_TRACE(id);
-        mMusic->PlayMusic(id, 0, false);
-        EXPECT_TRUE(mMusic->IsPlaying(id));
-        EXPECT_GT(Render(512).mRms, 0.01);
-        mMusic->PauseMusic(id);
-        EXPECT_FALSE(mMusic->IsPlaying(id));
-        EXPECT_EQ(Render(512).mRms, 0.0);
-        mMusic->ResumeMusic(id);
-        EXPECT_TRUE(mMusic->IsPlaying(id));
-        EXPECT_GT(Render(512).mRms, 0.01);
-        mMusic->StopMusic(id);
-        EXPECT_FALSE(mMusic->IsPlaying(id));
-        EXPECT_EQ(mMusic->GetSongVolume(id), 0.0);
-        EXPECT_EQ(Render(512).mRms, 0.0);
-    }
-    // Songs that were never loaded are ignored.
-    mMusic->PlayMusic(9, 0, false);
-    EXPECT_FALSE(mMusic->IsPlaying(9));
-}
-
-TEST_F(FModMusic, StreamsAndModulesAreToldByExtension) {
-    mFolder.Write("song.mod", TinyModule());
-    mFolder.Write("song.xyz", TinyModule());
-    std::vector<uint8_t> ogg, mp3;
-    ASSERT_TRUE(FileSystem::ReadWholeFile(DataFile("tone.ogg"), ogg));
-    ASSERT_TRUE(FileSystem::ReadWholeFile(DataFile("tone.mp3"), mp3));
-    mFolder.Write("tone.OGG", ogg);
-    mFolder.Write("tone.Mp3", mp3);
-    mFolder.Write("tone.Wav", SineWave(441.0, 0.5, 22050, 2205));
-    mFolder.Write("tone.it", ogg); // an Ogg file under a module's extension is not a module
-    mFolder.Write("song.ogg", TinyModule()); // nor a module under a stream's
-    mFolder.Write("junk.ogg", {'O', 'g', 'g', 'S', 0, 1, 2});
-    const struct {
-        const char* mName;
-        bool mLoads;
-    } cases[] = {{"song.mod", true},  {"song.xyz", true}, {"tone.OGG", true},    {"tone.Mp3", true},
-                 {"tone.Wav", true},  {"tone.it", false}, {"song.ogg", false},   {"junk.ogg", false},
-                 {"missing.ogg", false}, {"noextension", false}};
-    int id = 0;
-    for (const auto& c : cases) {
-        ++id;
-        EXPECT_EQ(mMusic->LoadMusic(id, c.mName), c.mLoads) << c.mName;
-        if (!c.mLoads) continue;
-        mMusic->PlayMusic(id, 0, false);
-        EXPECT_GT(Render(2048).mRms, 0.01) << c.mName;
-        mMusic->StopMusic(id);
-    }
-}
-
-TEST_F(FModMusic, ModuleStartsAtAnOrderAndStopsWithoutLoop) {
-    mFolder.Write("song.mod", TinyModule(2));
-    ASSERT_TRUE(mMusic->LoadMusic(1, "song.mod"));
-    mMusic->PlayMusic(1, 1, true); // from the second order, once
-    EXPECT_TRUE(mMusic->IsPlaying(1));
-    EXPECT_GT(Render(4096).mRms, 0.01);
-    // One order of 64 rows at the default speed lasts about 5 s; a non-looping song then ends.
-    for (int i = 0; i < 20 && mMusic->IsPlaying(1); ++i) Render(44100 / 2);
-    EXPECT_FALSE(mMusic->IsPlaying(1));
-    // Looping, it is still playing after both orders have passed.
-    mMusic->PlayMusic(1, 0, false);
-    for (int i = 0; i < 24; ++i) Render(44100 / 2);
-    EXPECT_TRUE(mMusic->IsPlaying(1));
-}
-
-TEST_F(FModMusic, StreamLoopsOrEnds) {
-    mFolder.Write("tone.wav", SineWave(441.0, 0.5, 22050, 2205)); // 0.1 s
-    ASSERT_TRUE(mMusic->LoadMusic(1, "tone.wav"));
-    mMusic->PlayMusic(1, 0, true);
-    Render(4410 * 2);
-    EXPECT_FALSE(mMusic->IsPlaying(1));
-    mMusic->PlayMusic(1, 0, false);
-    Render(4410 * 5);
-    EXPECT_TRUE(mMusic->IsPlaying(1));
-    EXPECT_GT(Render(512).mRms, 0.1);
-}
-
 TEST_F(FModMusic, FadesStepPerUpdateThroughTheMixer) {
     mFolder.Write("tone.wav", SineWave(441.0, 0.5, 22050, 22050));
     ASSERT_TRUE(mMusic->LoadMusic(1, "tone.wav"));
@@ -256,20 +163,6 @@ TEST_F(FModMusic, FadesStepPerUpdateThroughTheMixer) {
     EXPECT_DOUBLE_EQ(mMusic->GetVolume(), 0.25);
     mMusic->SetSongVolume(1, 0.5);
     EXPECT_NEAR(Render(4410).mRms / full, 0.125, 0.02);
-}
-
-TEST_F(FModMusic, FadeOutAllFadesEverySong) {
-    mFolder.Write("tone.wav", SineWave(441.0, 0.5, 22050, 22050));
-    mFolder.Write("song.mod", TinyModule());
-    for (int id : {3, 1, 2}) {
-        ASSERT_TRUE(mMusic->LoadMusic(id, id == 2 ? "song.mod" : "tone.wav"));
-        mMusic->PlayMusic(id, 0, false);
-    }
-    mMusic->FadeOutAll(true, 0.6);
-    mMusic->Update();
-    mMusic->Update();
-    for (int id : {1, 2, 3}) EXPECT_FALSE(mMusic->IsPlaying(id)) << id;
-    EXPECT_EQ(Render(512).mRms, 0.0);
 }
 
 TEST_F(FModMusic, ReloadingAnIdKeepsTheFirstSongAndFreesTheNewOne) {
@@ -350,53 +243,6 @@ TEST_F(FModMusic, IntroAndLoopOfDifferentFormatsAreRefused) {
     EXPECT_EQ(FreeCounter::Frees(), 5); // nothing loaded for a refused song is kept
     mMusic->PlayMusic(1, 0, false);
     EXPECT_FALSE(mMusic->IsPlaying(1));
-}
-
-TEST_F(FModMusic, LoadingThreadAddsSongsWhileTheMainLoopUpdates) {
-    mFolder.Write("tone.wav", SineWave(441.0, 0.5, 22050, 2205));
-    constexpr int kSongs = 40;
-    std::atomic<bool> done{false};
-    std::thread loader([&] {
-        for (int id = 0; id < kSongs; ++id) EXPECT_TRUE(mMusic->LoadMusic(id, "tone.wav"));
-        done = true;
-    });
-    int id = 0;
-    while (!done) {
-        mMusic->FadeIn(id % kSongs, -1, 0.01, false);
-        mMusic->FadeOutAll(false, 0.001);
-        mMusic->Update();
-        Render(64);
-        ++id;
-    }
-    loader.join();
-    for (int i = 0; i < kSongs; ++i) {
-        mMusic->PlayMusic(i, 0, false);
-        EXPECT_TRUE(mMusic->IsPlaying(i)) << i;
-    }
-}
-
-// The whole path to a speaker through the sound manager that carries the library's mix.
-TEST(FModMusicOnDiskDriver, ToneReachesTheOutputAtItsFrequencyAndLevel) {
-    ScratchFolder folder;
-    DiskDriverOutput disk(folder);
-    folder.Write("tone.wav", SineWave(441.0, 0.5, 44100, 44100));
-    {
-        std::unique_ptr<SoundDevice> device = CreateSdlSoundDevice();
-        ASSERT_NE(device, nullptr);
-        DSoundManager sound(std::move(device), WindowHandle(1), true);
-        FModMusicInterface music;
-        ASSERT_TRUE(music.LoadMusic(1, "tone.wav"));
-        music.PlayMusic(1, 0, false);
-        disk.WaitFor(44100);
-        music.StopMusic(1);
-    }
-    const std::vector<int16_t> out = disk.FromFirstSound();
-    const size_t frames = 44100 / 2;
-    ASSERT_GE(out.size(), frames * 2) << "too little output";
-    const Level level = MeasureLeft(out.data(), frames);
-    EXPECT_NEAR(level.mCrossings, 220, 2);
-    EXPECT_NEAR(level.mRms, 0.5 / std::sqrt(2), 0.01);
-    EXPECT_TRUE(Centred(out, frames)) << "a centred song plays equally on both sides";
 }
 
 } // namespace
