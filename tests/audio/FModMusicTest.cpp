@@ -1,8 +1,10 @@
 // The sample-and-module music back end, mixed by the sound manager's device, which moves only when the test renders.
 #include "MusicTestSupport.h"
 
+#include "engine/app/VellAppBase.h"
 #include "engine/audio/DSoundManager.h"
 #include "engine/audio/FModMusicInterface.h"
+#include "engine/audio/StreamMusicInterface.h"
 #include "engine/foundation/Common.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
@@ -113,6 +115,25 @@ TEST(FModMusicLibraryDeathTest, MissingModuleShowsTheErrorAndEndsTheProcess) {
             FModMusicInterface music(empty);
         },
         ::testing::ExitedWithCode(0), "\\[Error\\|Can't find libvellmusic_b.so.\\|16\\]");
+}
+
+TEST(FModMusicSelection, TheLibraryOptionPicksThisBackEnd) {
+    const struct {
+        bool mNoMusic, mUseFMod;
+        const char* mExpected;
+    } cases[] = {{false, true, "library option"}, {false, false, "stream"}, {true, true, "silent"}};
+    for (const auto& c : cases) {
+        VellAppBase app;
+        app.mNoMusic = c.mNoMusic;
+        app.mUseFMod = c.mUseFMod;
+        app.SetSoundManager(std::make_unique<DSoundManager>(std::make_unique<SoundDevice>(44100), WindowHandle(1),
+                                                            c.mUseFMod));
+        const std::unique_ptr<MusicInterface> music = app.CreateMusicInterface();
+        const char* made = dynamic_cast<FModMusicInterface*>(music.get())    ? "library option"
+                           : dynamic_cast<StreamMusicInterface*>(music.get()) ? "stream"
+                                                                               : "silent";
+        EXPECT_STREQ(made, c.mExpected);
+    }
 }
 
 TEST_F(FModMusic, FadesStepPerUpdateThroughTheMixer) {
