@@ -2,6 +2,7 @@
 
 #include "engine/audio/SoundFiles.h"
 #include "engine/foundation/Common.h"
+#include "engine/foundation/PakInterface.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/SharedModule.h"
@@ -18,7 +19,14 @@ namespace Vell {
 
 namespace {
 
-constexpr unsigned kLoopOff = 1, kLoopNormal = 2, k8Bits = 0x08, kMono = 0x20;
+constexpr unsigned kLoopOff = 1, kLoopNormal = 2, k8Bits = 0x08, kMono = 0x20, kLoadMemory = 0x8000;
+
+// The whole file through the archives, if the library can take its size.
+bool ReadSong(const std::string& name, std::vector<uint8_t>& data) {
+    return PakReadWholeFile(name, data) && !data.empty() && data.size() <= size_t(INT32_MAX);
+}
+
+const char* Bytes(const std::vector<uint8_t>& data) { return reinterpret_cast<const char*>(data.data()); }
 
 SharedMusicLibrary<FmodLibrary> gLibrary;
 
@@ -81,6 +89,7 @@ std::unique_ptr<FmodLibrary> LoadLibrary(std::string& error, std::string_view fo
         "_VSOUND_SetLoopMode@8", l.SetLoopMode)("_VSOUND_IsPlaying@4", l.IsPlaying)(
         "_VSOUND_Stream_OpenFile@12", l.Stream_OpenFile)("_VSOUND_Stream_Close@4", l.Stream_Close)(
         "_VSOUND_Stream_Play@8", l.Stream_Play)("_VSOUND_Mix@12", l.Mix)("_VMUSIC_LoadSong@4", l.Music_LoadSong)(
+        "_VMUSIC_LoadSongEx@24", l.Music_LoadSongEx)(
         "_VMUSIC_FreeSong@4", l.Music_FreeSong)("_VMUSIC_PlaySong@4", l.Music_PlaySong)(
         "_VMUSIC_StopSong@4", l.Music_StopSong)("_VMUSIC_SetLooping@8", l.Music_SetLooping)(
         "_VMUSIC_SetOrder@8", l.Music_SetOrder)("_VMUSIC_SetPaused@8", l.Music_SetPaused)(
@@ -129,10 +138,12 @@ void FModMusicInterface::FreeSong(const SongInfo& song) {
 bool FModMusicInterface::LoadMusic(int songId, const std::string& fileName) {
     const auto dot = fileName.rfind('.');
     const std::string ext = dot == std::string::npos ? std::string() : StringToLower(fileName.substr(dot + 1));
-    const std::string path = FileSystem::ResolvePath(fileName);
+    std::vector<uint8_t> data;
+    if (!ReadSong(fileName, data)) return false;
+    const int size = int(data.size());
     SongInfo song;
-    if (ext == "wav" || ext == "ogg" || ext == "mp3") song.mStream = mLib->Stream_OpenFile(path.c_str(), 0, 0);
-    else song.mModule = mLib->Music_LoadSong(path.c_str());
+    if (ext == "wav" || ext == "ogg" || ext == "mp3") song.mStream = mLib->Stream_OpenFile(Bytes(data), kLoadMemory, size);
+    else song.mModule = mLib->Music_LoadSongEx(Bytes(data), 0, size, kLoadMemory, nullptr, 0);
     if (!song.mStream && !song.mModule) return false;
     Insert(songId, song);
     return true;
@@ -149,8 +160,9 @@ FmodSample* FModMusicInterface::LoadCachedSample(const std::string& name) {
     MakeFolderPath(GetPathFolder(cachePath));
     // The cache file is trusted as it is: it is written whole or not at all.
     if (FmodSample* cached = mLib->Sample_Load(-1, cachePath.c_str(), 0, 0)) return cached;
-    const std::string source = FileSystem::ResolvePath(name + ".ogg");
-    FmodSample* sample = mLib->Sample_Load(-1, source.c_str(), 0, 0);
+    std::vector<uint8_t> source;
+    if (!ReadSong(name + ".ogg", source)) return nullptr;
+    FmodSample* sample = mLib->Sample_Load(-1, Bytes(source), kLoadMemory, int(source.size()));
     if (!sample) return nullptr;
     PcmFormat format;
     const unsigned mode = mLib->Sample_GetMode(sample);

@@ -2,7 +2,8 @@
 // Music on the sample-and-module library ("libvellmusic_b.so"): tracker modules through its music functions, and
 // whole decoded samples (or streams) on the library's numbered channels, a song on the channel numbered by its id.
 // Ogg songs loaded as samples are decoded once into a plain WAV file in the cache folder and read from there after;
-// a song may be an intro and a loop joined into one sample whose loop repeats after the intro.
+// a song may be an intro and a loop joined into one sample whose loop repeats after the intro. Songs are read through
+// the archives and handed to the library as bytes, so music inside "main.pak" plays as well.
 //
 // The library is one process-wide object shared by reference count with the sound manager, which starts the
 // library's output (Init) and carries its mix on the sound device when it is made with the library option; this back
@@ -55,6 +56,8 @@ struct FmodLibrary {
     int (*Stream_Play)(int channel, FmodStream*) = nullptr;
     void (*Mix)(float* out, int frames, unsigned rate) = nullptr;
     FmodSong* (*Music_LoadSong)(const char* name) = nullptr;
+    FmodSong* (*Music_LoadSongEx)(const char* nameOrData, int offset, int length, unsigned mode, int* sampleList,
+                                  int sampleCount) = nullptr;
     int (*Music_FreeSong)(FmodSong*) = nullptr;
     int (*Music_PlaySong)(FmodSong*) = nullptr;
     int (*Music_StopSong)(FmodSong*) = nullptr;

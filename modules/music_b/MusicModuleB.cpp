@@ -378,9 +378,12 @@ int StreamPlay(int channel, void* handle) {
     return stream ? StartOn(channel, &stream->mSample) : -1;
 }
 
-void* LoadSong(const char* name) {
+// The song in the bytes at `file` + offset (with the load-from-memory mode bit), or in the file `file` from offset.
+void* LoadSongEx(const char* file, int offset, int length, unsigned mode, int* /*sampleList*/, int /*sampleCount*/) {
     std::vector<uint8_t> data;
-    if (!VellMusic::ReadInput(false, name, 0, 0, data)) return nullptr;
+    if (offset < 0 || length < 0 ||
+        !VellMusic::ReadInput((mode & kLoadMemory) != 0, file, uint64_t(offset), uint64_t(length), data))
+        return nullptr;
     auto song = std::make_unique<Song>();
     song->mModule = VellMusic::OpenTrackerModule(data);
     if (!song->mModule) return nullptr;
@@ -388,6 +391,8 @@ void* LoadSong(const char* name) {
     std::lock_guard lock(Lib().mMutex);
     return Insert(Lib().mSongs, std::move(song));
 }
+
+void* LoadSong(const char* name) { return LoadSongEx(name, 0, 0, 0, nullptr, 0); }
 
 int FreeSong(void* handle) {
     std::lock_guard lock(Lib().mMutex);
@@ -498,6 +503,7 @@ const Export kExports[] = {
     {"_VSOUND_Stream_Play@8", Entry(&StreamPlay)},
     {"_VSOUND_Mix@12", Entry(&Mix)},
     {"_VMUSIC_LoadSong@4", Entry(&LoadSong)},
+    {"_VMUSIC_LoadSongEx@24", Entry(&LoadSongEx)},
     {"_VMUSIC_FreeSong@4", Entry(&FreeSong)},
     {"_VMUSIC_PlaySong@4", Entry(&PlaySong)},
     {"_VMUSIC_StopSong@4", Entry(&StopSong)},

@@ -5,9 +5,11 @@
 #include "engine/audio/DSoundManager.h"
 #include "engine/audio/FModMusicInterface.h"
 #include "engine/audio/StreamMusicInterface.h"
+#include "engine/foundation/PakInterface.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/SoundDevice.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -200,6 +202,28 @@ TYPED_TEST(MusicBackEnd, LoadingThreadAddsSongsWhileTheMainLoopUpdates) {
     for (int i = 0; i < kSongs; ++i) {
         music.PlayMusic(i, 0, false);
         EXPECT_TRUE(music.IsPlaying(i)) << i;
+    }
+}
+
+TYPED_TEST(MusicBackEnd, SongsInsideTheArchivePlay) {
+    // Packed under a folder name of this test's own, which exists only inside the archive.
+    std::string inside =
+        std::string("packed_") + ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+    std::replace(inside.begin(), inside.end(), '/', '_');
+    this->mFolder.Write("source/" + inside + "/song.mod", TinyModule());
+    this->mFolder.Write("source/" + inside + "/tone.wav", SineWave(441.0, 0.5, 22050, 22050));
+    const std::string pak = this->mFolder.Path("songs.pak");
+    const std::string command =
+        "\"" VELL_PAKTOOL "\" build \"" + this->mFolder.Path("source") + "\" \"" + pak + "\" >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::filesystem::remove_all(this->mFolder.Path("source"));
+    ASSERT_TRUE(FindSharedPakInterface()->RegisterArchive(pak.c_str()));
+    int id = 0;
+    for (const char* name : {"/song.mod", "/tone.wav"}) {
+        ASSERT_TRUE(this->Music().LoadMusic(++id, inside + name)) << name;
+        this->Music().PlayMusic(id, 0, false);
+        EXPECT_GT(this->Render(2048).mRms, 0.01) << name;
+        this->Music().StopMusic(id);
     }
 }
 
