@@ -191,6 +191,7 @@ void Quest::Draw(Graphics* g) {
         g->DrawImageCel(mCursorAnimImage, mMouseX - config.mCursorDX, mMouseY - config.mCursorDY,
                         TruncToInt(mCursorFrame) % cels);
     }
+    DrawEditorOverlay(g);
     if (mCandyImage)
         g->DrawImage(mCandyImage, 0, 0);
     if (mApp && mApp->IsMuted() && mApp->mPauseImage)

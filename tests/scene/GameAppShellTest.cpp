@@ -6,6 +6,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/PlatformWindow.h"
+#include "engine/platform/WindowMessages.h"
 #include "engine/widgets/WidgetManager.h"
 #include "game/scene/Cover.h"
 #include "game/scene/GameApp.h"
@@ -306,4 +307,18 @@ TEST_F(GameShell, FlaggedCursorsFollowTheDisplayHeight) {
         mApp->RescaleCursors();
         EXPECT_EQ(mApp->mCursorImages[1]->GetWidth(), side) << height;
     }
+}
+
+TEST_F(GameShell, DeveloperServicesNeedTheDebugMode) {
+    StartAndEnter();
+    WriteGameFile("properties/config.xml", "<Common><Entry>scenes/second/</Entry><debug_mode>true</debug_mode></Common>");
+    EXPECT_FALSE(mApp->ReloadConfig());
+    EXPECT_EQ(mApp->mEntryScene, "scenes/entry/");
+    mApp->mDebugMode = true;
+    EXPECT_TRUE(mApp->ReloadConfig());
+    EXPECT_EQ(mApp->mEntryScene, "scenes/second/");
+    // Keys are read from the state the input queue recorded.
+    mApp->GetWidgetManager()->mKeyDown[VK_F5] = true;
+    EXPECT_TRUE(mApp->IsKeyDown(VK_F5));
+    for (int key : {VK_F6, -1, 256}) EXPECT_FALSE(mApp->IsKeyDown(key)) << key;
 }
