@@ -263,7 +263,13 @@ void Quest::HandleDeveloperKey(int key) {
     const char c = EditorKeyChar(key);
     switch (c) {
     case 'C':
-        // The images stay allocated: a developer's shortcut to count loads afresh, not a way to free them.
+        // A developer's shortcut to count loads afresh, not a way to free images: objects still draw the old ones,
+        // so the table lets go of them (the leak the message owns up to) rather than deleting them under the objects
+        // when new loads take their slots.
+        for (int i = 0; i < mImageCount; ++i) {
+            (void)mImages[static_cast<size_t>(i)].mImage.release();
+            mImages[static_cast<size_t>(i)].mName.clear();
+        }
         mImageCount = 0;
         mHost->ShowBox("The number of loaded images was set to 0.\nBut there is a memory leak.", "Done", 0);
         return;

@@ -234,6 +234,27 @@ TEST_F(DevTools, MoveModeNudgesAndTurnsThePickedObject) {
     EXPECT_EQ(mQuest->mEditorMode, 1);
 }
 
+TEST_F(DevTools, ClearingTheImageCountLeavesObjectsTheirPictures) {
+    auto picture = std::make_unique<MemoryImage>();
+    picture->Create(10, 10);
+    QuestImage* entry = mQuest->AddImageEntry(std::move(picture), "scene/lamp.png");
+    ASSERT_NE(entry, nullptr);
+    Image* image = entry->mImage.get();
+    QuestObject& lamp = Object("lamp", image, 0, 0);
+    Keys("C");
+    EXPECT_EQ(LastCaption(), "Done");
+    EXPECT_EQ(LastBox(), "The number of loaded images was set to 0.\nBut there is a memory leak.");
+    EXPECT_EQ(mQuest->mImageCount, 0);
+    // A new load takes the slot without deleting the picture the lamp still shows.
+    auto next = std::make_unique<MemoryImage>();
+    next->Create(4, 4);
+    mQuest->AddImageEntry(std::move(next), "scene/other.png");
+    EXPECT_EQ(lamp.mImage, image);
+    EXPECT_EQ(lamp.mImage->GetWidth(), 10);
+    delete image;  // the leak is the test's to clean up
+    lamp.mImage = nullptr;
+}
+
 TEST_F(DevTools, OverlayDrawsBoxesOnlyWhenAskedFor) {
     Box("crate", 100, 100);
     MemoryImage screen;
