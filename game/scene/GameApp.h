@@ -153,6 +153,11 @@ public:
     void ChangeCursorKind(int kind) override { SetCursorKind(kind); }
     void ChangeCustomCursors(bool on) override { EnableCustomCursors(on); }
     void ChangeScreenMode(bool windowed) override { SwitchScreenMode(windowed, true, false); }
+    // developer tools (GameAppDevTools.cpp)
+    bool IsKeyDown(int key) override;
+    bool DeveloperKeysOn() override { return mDebugKeysEnabled; }
+    void WriteClipboard(const std::string& text) override;
+    bool ReloadConfig() override;
 
     // ----- members, in declaration order
     XMLParser* mConfigParser = nullptr;

@@ -89,8 +89,9 @@ void Quest::Draw(Graphics* g) {
                 g->DrawImage(image, 0, 0);
     }
     g->SetFont(mHost->GetFont(FONT_DEFAULT));
-    if (mBackground > 0 && mBackground < mImageCount && mImages[static_cast<size_t>(mBackground)].mImage)
-        g->DrawImageF(mImages[static_cast<size_t>(mBackground)].mImage.get(), 0, 0);
+    // mBackground counts from 1 so that 0 can mean none, while the first image of the table is a background too.
+    if (mBackground > 0 && mBackground <= mImageCount && mImages[static_cast<size_t>(mBackground - 1)].mImage)
+        g->DrawImageF(mImages[static_cast<size_t>(mBackground - 1)].mImage.get(), 0, 0);
 
     auto parentIsCamera = [this](const QuestObject& o) {
         return o.mParent > 0 && o.mParent < mObjectCount &&
@@ -191,6 +192,7 @@ void Quest::Draw(Graphics* g) {
         g->DrawImageCel(mCursorAnimImage, mMouseX - config.mCursorDX, mMouseY - config.mCursorDY,
                         TruncToInt(mCursorFrame) % cels);
     }
+    DrawEditorOverlay(g);
     if (mCandyImage)
         g->DrawImage(mCandyImage, 0, 0);
     if (mApp && mApp->IsMuted() && mApp->mPauseImage)

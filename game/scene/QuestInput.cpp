@@ -112,6 +112,8 @@ bool Quest::HitTestPixel(const QuestObject& o, int x, int y) {
 }
 
 void Quest::MouseDown(int x, int y, int button, int /*clickCount*/) {
+    if (EditorMouseDown(x, y, button))
+        return;
     const bool locked = mLockTime > 0 || OutsideLockZone(x, y);
     if (!locked) {
         Post("mouse_down");
@@ -195,6 +197,8 @@ void Quest::HandleDrop(int x, int y, int button) {
             if (!o || o->mIgnoresClicks || o->mInInventory || !HitTestObject(o->mIndex, x, y, -1))
                 continue;
             if (button == 0) {
+                if (EditorCollect(o->mIndex))
+                    continue;
                 if (IsButton(*o)) {
                     o->mPressed = true;
                     if (o->mToggleMode)
@@ -232,9 +236,11 @@ void Quest::MouseMove(int x, int y) {
     Quest::MouseDrag(x, y);
 }
 
-void Quest::MouseDrag(int /*x*/, int /*y*/) {
+void Quest::MouseDrag(int x, int y) {
     if (mLockTime == 0)
         Post("mouse_drag");
+    if (mVisible)
+        EditorDrag(x, y);
 }
 
 void Quest::KeyChar(char c) {
@@ -244,7 +250,7 @@ void Quest::KeyChar(char c) {
     Post(StrFormat("#%d_pressed", static_cast<int>(static_cast<signed char>(c))));
 }
 
-void Quest::KeyDown(int /*key*/) {}
+void Quest::KeyDown(int key) { HandleDeveloperKey(key); }
 
 void Quest::KeyUp(int key) {
     if (mLockTime != 0)

@@ -30,6 +30,7 @@ Quest::Quest(GameApp* app, int stackIndex, QuestHost* host) : mApp(app), mHost(h
 }
 
 Quest::~Quest() {
+    DeleteEditorList();
     for (int k = 0; k < kLoggedCounters; ++k) mHost->LogLine(StrFormat("%d -- %d", k, mCommandUsage[k]));
     delete mInput;
     // Object records own their particle systems; a scene deleted without being unloaded must not keep them.

@@ -51,6 +51,7 @@ void Quest::UpdateF(float step) {
     mCursorFrame += step * Config().mCursorAnimSpeed;
     if (!mVisible)
         return;
+    HandleReloadKeys();
     MarkDirty();
     if (mApp && mApp->mCurrentQuestIndex != mStackIndex)
         return;
@@ -147,6 +148,9 @@ void Quest::UpdateF(float step) {
             mLabelText.clear();
         }
     }
+
+    HandleDumpKeys();
+    PickEditorObject();
 
     if (!mSceneReady) {
         Post("scene_is_ready");
@@ -247,6 +251,8 @@ void Quest::ResetRuntimeState() {
         mMouseY = mWidgetManager->mLastMouseY;
     }
     ResetHoverState();
+    DeleteEditorList();
+    ResetEditor();
     mPauseTimer = 0;
     mLockTime = 0;
     mCursorKind = mWantedCursorKind = -1;
@@ -265,6 +271,7 @@ void Quest::ResetRuntimeState() {
 }
 
 void Quest::UnloadScene() {
+    DeleteEditorList();
     if (mApp)
         mApp->SetCursorKind(1);
     StopAllSounds(false);

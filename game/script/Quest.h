@@ -30,6 +30,7 @@
 #include "engine/widgets/ListListener.h"
 #include "engine/widgets/Widget.h"
 #include "game/scene/AmbientIni.h"
+#include "game/scene/QICurve.h"
 #include "game/scene/QuestObject.h"
 #include "game/script/QuestHost.h"
 #include "game/script/TeSk.h"
@@ -340,6 +341,24 @@ public:
     // The game's tunable values: the application's, else those given to the scene, else the validated defaults.
     const GameConfig& Config() const;
 
+    // ===== developer tools (game/scene/QuestDevTools.cpp): the function-key dumps and reloads of the update, and
+    // the scene editor driven by Quest::KeyDown, the mouse handlers and the drawing
+    void ResetEditor();
+    void DeleteEditorList();
+    void HandleReloadKeys();
+    void HandleDumpKeys();
+    void HandleDeveloperKey(int key);
+    bool EditorMouseDown(int x, int y, int button);
+    bool EditorCollect(int objectIndex);
+    void EditorDrag(int x, int y);
+    void PickEditorObject();
+    void DrawEditorOverlay(Graphics* g);
+    // Modal choices; virtual so that a headless run can answer them.
+    virtual int ShowChoiceMenu(int x, int y, const std::vector<std::string>& names);
+    virtual std::string ShowInputBox(int x, int y, int width, const std::string& caption, const std::string& text);
+    void SetListEditMode(bool on);
+    void OnListClick(int id, int line, int count) override;
+
     // ===== members
     GameApp* mApp = nullptr;
     QuestHost* mHost = nullptr;
@@ -471,6 +490,20 @@ public:
     std::vector<std::string> mCarriedMessages;  // posted after the script pass: kept for the next update's pass
     std::string mLabelShown;  // the typed-in part of the label, kept so that drawing it allocates nothing
 
+    // --- developer editor
+    int mEditorMode = 0;  // 0 off, 1 move, 2 path, 3 list edit
+    QuestObject* mEditorObject = nullptr;
+    std::vector<int> mEditorPicks;
+    QICurve mEditorCurve;
+    int mEditorPoint = -1;
+    int mEditorSegment = -1;
+    bool mEditorLabels = true;
+    bool mEditorTimes = false;
+    int mEditorTimesY = -1000;
+    bool mEditorBoxes = false;
+    bool mEditorLocks = false;
+    Widget* mEditorList = nullptr;  // owned
+
     // --- compiled script
     std::string mScript;
     std::map<std::string, int> mLabels;
@@ -513,5 +546,10 @@ bool StringsEqual(const std::string& a, const std::string& b);
 void RestartParticleSystem(QuestObject& object);
 // The direction from the pointer to an object's centre in whole degrees, 0 <= value < 360 ("_mrot", "mrot").
 int PointerDirection(const Quest& quest, const QuestObject& object);
+// The path editor's bridge between an object's knots and a curve whose point values are the times between knots.
+void LoadObjectPath(const QuestObject& object, QICurve& curve);
+void StoreCurveAsPath(QuestObject& object, const QICurve& curve);
+// The curve as "add_path_dot" statements, one per knot; the object's name only on the first line when useIt.
+std::string PathAsScript(const QuestObject& object, const QICurve& curve, bool useIt);
 
 } // namespace Vell

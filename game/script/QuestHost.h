@@ -67,6 +67,17 @@ public:
         return false;
     }
     virtual void RestartFlashMovie(int /*object*/) {}
+
+    // ----- developer tools
+    // A key's state as the input queue last fed it (virtual-key codes), read by the developer keys every update.
+    virtual bool IsKeyDown(int /*key*/) { return false; }
+    // The engine's developer-keys flag, which the editor keys need besides the debug mode.
+    virtual bool DeveloperKeysOn() { return false; }
+    // A long text for the developer to read; the plain form shows it in a message box.
+    virtual void ShowTextWindow(const std::string& text, const std::string& caption) { ShowBox(text, caption, 0); }
+    virtual void WriteClipboard(const std::string& /*text*/) {}
+    // Reads the game configuration again; false when there is none to read.
+    virtual bool ReloadConfig() { return false; }
 };
 
 // A host with no application behind it: for tools, tests and benchmarks.
@@ -94,7 +105,13 @@ public:
     int LogicalWidth() override { return mWidth; }
     int LogicalHeight() override { return mHeight; }
     Font* GetFont(int) override { return nullptr; }
+    bool IsKeyDown(int key) override { return mKeysDown.count(key) != 0; }
+    bool DeveloperKeysOn() override { return mDeveloperKeys; }
+    void WriteClipboard(const std::string& text) override { mClipboard = text; }
 
+    std::set<int> mKeysDown;
+    bool mDeveloperKeys = false;
+    std::string mClipboard;
     std::string mLocalScript;
     int mDefaultPause = 1;
     bool mDebugMode = false;

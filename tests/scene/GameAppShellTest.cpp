@@ -6,6 +6,9 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/PlatformWindow.h"
+#include "engine/platform/WindowMessages.h"
+#include "engine/widgets/Dialog.h"
+#include "engine/widgets/DialogButton.h"
 #include "engine/widgets/WidgetManager.h"
 #include "game/scene/Cover.h"
 #include "game/scene/GameApp.h"
@@ -306,4 +309,43 @@ TEST_F(GameShell, FlaggedCursorsFollowTheDisplayHeight) {
         mApp->RescaleCursors();
         EXPECT_EQ(mApp->mCursorImages[1]->GetWidth(), side) << height;
     }
+}
+
+TEST_F(GameShell, DeveloperServicesNeedTheDebugMode) {
+    StartAndEnter();
+    WriteGameFile("properties/config.xml", "<Common><Entry>scenes/second/</Entry><debug_mode>true</debug_mode></Common>");
+    EXPECT_FALSE(mApp->ReloadConfig());
+    EXPECT_EQ(mApp->mEntryScene, "scenes/entry/");
+    mApp->mDebugMode = true;
+    EXPECT_TRUE(mApp->ReloadConfig());
+    EXPECT_EQ(mApp->mEntryScene, "scenes/second/");
+    // Keys are read from the state the input queue recorded.
+    mApp->GetWidgetManager()->mKeyDown[VK_F5] = true;
+    EXPECT_TRUE(mApp->IsKeyDown(VK_F5));
+    for (int key : {VK_F6, -1, 256}) EXPECT_FALSE(mApp->IsKeyDown(key)) << key;
+}
+
+TEST_F(GameShell, EditorInputBoxRunsAModalDialogUntilOkIsPressed) {
+    StartAndEnter();
+    Quest& scene = *mApp->mCurrentQuest;
+    // Where the OK button of a dialog of that place and size sits.
+    auto okCentre = [](int x, int y, int width, int height) {
+        Dialog probe(1, true, "", "", "OK", Dialog::BUTTONS_FOOTER);
+        probe.Resize(x, y, width, height);
+        return MakeLParam(probe.mYesButton->mX + probe.mYesButton->mWidth / 2,
+                          probe.mYesButton->mY + probe.mYesButton->mHeight / 2);
+    };
+    PlatformWindow& window = *mApp->GetMainWindow();
+    const std::intptr_t ok = okCentre(10, 10, 248, 120);
+    window.PostMessage(WindowMessage{window.GetHandle(), WM_CHAR, '7', 0});
+    for (const std::uint32_t kind : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP})
+        window.PostMessage(WindowMessage{window.GetHandle(), kind, kind == WM_LBUTTONDOWN ? 1u : 0u, ok});
+    // The offered text comes selected, so typing replaces it.
+    EXPECT_EQ(scene.ShowInputBox(10, 10, 200, "Time", "15"), "7");
+    EXPECT_EQ(mApp->GetDialog(4894), nullptr);
+    EXPECT_EQ(mApp->GetDialogCount(), 0);
+    // No choice to make opens no dialog.
+    EXPECT_EQ(scene.ShowChoiceMenu(0, 0, {}), -1);
+    EXPECT_EQ(scene.ShowChoiceMenu(0, 0, {"lamp"}), 0);
+    EXPECT_EQ(mApp->GetDialogCount(), 0);
 }

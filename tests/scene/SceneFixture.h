@@ -19,8 +19,9 @@ namespace Vell::Test {
 class ProbeHost : public StandaloneQuestHost {
 public:
     int ShowBox(const std::string& text, const std::string& caption, unsigned flags) override {
-        (void)caption, (void)flags;
+        (void)flags;
         mBoxes.push_back(text);
+        mCaptions.push_back(caption);
         if (mQuest)
             mSeen.push_back(mQuest->mMessages);
         if (mOnBox)
@@ -31,6 +32,7 @@ public:
 
     Quest* mQuest = nullptr;
     std::vector<std::string> mBoxes;
+    std::vector<std::string> mCaptions;
     std::vector<std::set<std::string>> mSeen;
     std::function<void(const std::string&)> mOnBox;
     VellTest::TestFont mFont;

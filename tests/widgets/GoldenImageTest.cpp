@@ -1,5 +1,5 @@
 // One small reference picture per widget kind, drawn with the fixed-advance test font. A difference fails with the
-// picture written beside the build for a look; VELL_UPDATE_GOLDEN=1 rewrites the references.
+// picture written beside the build for a look; VELL_UPDATE_GOLDEN=1 rewrites the references. Exact: no tolerance.
 #include "engine/graphics/ImageLib.h"
 #include "engine/widgets/ButtonWidget.h"
 #include "engine/widgets/Dialog.h"
@@ -7,6 +7,7 @@
 #include "engine/widgets/EditWidget.h"
 #include "engine/widgets/ListWidget.h"
 #include "engine/widgets/ScrollbarWidget.h"
+#include "tests/scene/GoldenFrame.h"
 #include "tests/widgets/WidgetTestSupport.h"
 #include <cstdlib>
 #include <cstring>
@@ -28,20 +29,7 @@ protected:
         ImageLib::Image actual;
         ASSERT_TRUE(actual.Allocate(width, height));
         std::memcpy(actual.GetBits(), screen.GetPixels(), sizeof(uint32_t) * width * height);
-        const std::string path = std::string(VELL_TEST_DATA_DIR) + "/widgets/" + name + ".png";
-        const char* update = std::getenv("VELL_UPDATE_GOLDEN");
-        if (update && *update == '1') {
-            ASSERT_TRUE(ImageLib::WritePNGImage(path, actual));
-            return;
-        }
-        const ImageLib::ImagePtr expected = ImageLib::GetPNGImage(path);
-        ASSERT_NE(expected, nullptr) << "missing reference " << path;
-        ASSERT_EQ(expected->GetWidth(), width);
-        ASSERT_EQ(expected->GetHeight(), height);
-        int differing = 0;
-        for (int i = 0; i < width * height; ++i) differing += expected->GetBits()[i] != actual.GetBits()[i];
-        if (differing > 0) ImageLib::WritePNGImage(name + ".actual.png", actual);
-        EXPECT_EQ(differing, 0) << name << ": see " << name << ".actual.png";
+        ExpectGoldenFrame(actual, "widgets/" + name, 0, 0);
     }
 
     TestFont mFont;
