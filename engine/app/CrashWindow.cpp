@@ -282,6 +282,8 @@ bool RunCrashWindowIfAsked(int argc, const char* const* argv, int& exitCode) {
     app->mOnlyAllowOneCopy = false;
     app->mAutoStartLoadingThread = false;
     app->mNoMusic = true;
+    app->mPreferredX = 64;
+    app->mPreferredY = 64;
     app->InitializeApplication();
     if (app->mShutdown) return true;
     // The copy on the clipboard is made here, where the window system is in a sound state.

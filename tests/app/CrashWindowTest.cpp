@@ -125,8 +125,8 @@ void RunRecordingApp(const std::filesystem::path& folder, bool crashOption) {
     const char* args[] = {"probe", "-record", "-crash"};
     app->SetCommandLine(crashOption ? 3 : 2, args);
     app->InitializeApplication();
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    // A store to the first page (not null, which the sanitizers would catch before the processor does).
+    *reinterpret_cast<volatile int*>(static_cast<std::uintptr_t>(16)) = 1;
 }
 
 } // namespace

@@ -30,7 +30,9 @@ void PrepareChild(const std::filesystem::path& folder) {
     InstallCrashHandler();
 }
 
-__attribute__((noinline)) void WriteThroughNull(volatile int* target) { *target = 42; }
+// A store to the first page: a real access fault (an address other than null, which the sanitizers would catch
+// before the processor does).
+__attribute__((noinline)) void WriteThroughNull(std::uintptr_t address) { *reinterpret_cast<volatile int*>(address) = 42; }
 
 std::size_t Find(const std::string& text, const std::string& what, std::size_t from = 0) {
     const std::size_t at = text.find(what, from);
@@ -45,7 +47,7 @@ TEST(CrashReportDeathTest, FaultWritesTheReportAndStartsTheWindow) {
     EXPECT_EXIT(
         {
             PrepareChild(folder);
-            WriteThroughNull(nullptr);
+            WriteThroughNull(16);
         },
         ::testing::KilledBySignal(SIGSEGV), "");
     const std::string report = ReadText(folder / "crash.txt");
@@ -94,7 +96,7 @@ TEST(CrashReportDeathTest, FaultWhileReportingEndsTheProcess) {
     const auto folder = CrashFolder("twice");
     // The application's part of the report faults itself: the process ends instead of reporting again or hanging.
     struct FaultingHost : CrashReportHost {
-        void PrepareForCrash() override { WriteThroughNull(nullptr); }
+        void PrepareForCrash() override { WriteThroughNull(16); }
         void AppendCrashDetails(std::string&) override {}
         void FinishCrashDemo(std::string&, bool&) override {}
         void GetCrashFormFields(std::map<std::string, std::string>&) override {}
