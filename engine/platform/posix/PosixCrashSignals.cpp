@@ -225,11 +225,11 @@ bool WriteCrashFile(const char* path, const char* data, std::size_t size) {
 }
 
 int RunCrashChild(const char* const* argv) {
-    const pid_t child = ::fork();
+    // vfork rather than fork: fork runs the library's fork handlers, which take the allocator's locks, and the
+    // failing thread may hold one. The child only execs; exec itself puts the handled signals back to default.
+    const pid_t child = ::vfork();
     if (child < 0) return -1;
     if (child == 0) {
-        // The child starts clean: default signal handling, then a fresh program image.
-        for (int signal : kSignals) ::signal(signal, SIG_DFL);
         // The handler's blocked signal would stay blocked across exec.
         sigset_t none;
         sigemptyset(&none);

@@ -44,11 +44,10 @@ public:
         const int result = ::poll(&entry, 1, timeoutMs);
         if (result < 0) return errno == EINTR ? SocketWait::Timeout : SocketWait::Failed;
         if (result == 0) return SocketWait::Timeout;
-        // A refused connect shows as an error with the socket writable; the caller's SO_ERROR check tells it
-        // apart, so only a hang-up without the wanted direction, or an invalid descriptor, fails the wait here.
+        // A refused connect or a closed peer shows as an error or hang-up: the caller's SO_ERROR check or its next
+        // receive tells what happened. Only urgent data alone (the exceptional condition) or a bad descriptor fail.
         if (entry.revents & POLLNVAL) return SocketWait::Failed;
-        if (entry.revents & (forWrite ? POLLOUT : POLLIN)) return SocketWait::Ready;
-        if (entry.revents & (POLLERR | POLLHUP)) return forWrite ? SocketWait::Ready : SocketWait::Ready;
+        if (entry.revents & ((forWrite ? POLLOUT : POLLIN) | POLLERR | POLLHUP)) return SocketWait::Ready;
         return SocketWait::Failed;
     }
 
