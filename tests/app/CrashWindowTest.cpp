@@ -335,3 +335,51 @@ TEST(CrashWindowDeathTest, FaultWhileRecordingOffersTheClosedDemo) {
     EXPECT_EQ(last.mId, DEMO_NO_OP);
     std::filesystem::remove_all(folder);
 }
+
+TEST(WebTransferDemoTest, RecordingApplicationWritesTheWebResultForItsTransfer) {
+    const auto folder = std::filesystem::temp_directory_path() / ("vell_webdemo_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    StandaloneImageHost host;
+    ImageHost::SetCurrent(&host);
+    {
+        VellAppBase app;
+        app.SetMainWindow(CreateNullWindow());
+        app.SetDisplay(std::make_unique<NullDisplay>(800, 600));
+        app.SetSoundManager(std::make_unique<NullSoundManager>());
+        app.SetConfigFolder((folder / "config").string());
+        app.mProductName = "WebProbe";
+        app.mOnlyAllowOneCopy = false;
+        app.mAutoStartLoadingThread = false;
+        const char* args[] = {"probe", "-record"};
+        app.SetCommandLine(2, args);
+        app.InitializeApplication();
+        ASSERT_TRUE(app.GetDemoRecorder() && app.GetDemoRecorder()->IsRecording());
+
+        LocalHttpServer server;
+        server.Serve("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody", LocalHttpServer::After::Close);
+        HTTPTransfer transfer;
+        transfer.SetWaitSliceMs(10);
+        transfer.SendRequest(server.Url(), "GET / HTTP/1.1\r\n\r\n");
+        transfer.WaitFinished();
+        EXPECT_EQ(transfer.GetResultCode(), HTTPTransfer::RESULT_DONE);
+
+        Buffer events = app.GetDemoRecorder()->Events();
+        events.RewindRead();
+        std::int32_t tick = 0;
+        DemoEvent event, web;
+        std::string error;
+        int webEvents = 0;
+        while (ReadDemoEvent(events, tick, event, error))
+            if (!event.mShort && event.mId == DEMO_WEB_RESULT) {
+                web = event;
+                ++webEvents;
+            }
+        EXPECT_EQ(webEvents, 2);  // pending, then finished
+        EXPECT_EQ(web.mValue, transfer.GetTransferId());
+        EXPECT_EQ(web.mCode, 0);
+        EXPECT_EQ(std::string(web.mData.begin(), web.mData.end()), "body");
+    }
+    ImageHost::SetCurrent(nullptr);
+    std::filesystem::remove_all(folder);
+}
