@@ -225,9 +225,10 @@ bool WriteCrashFile(const char* path, const char* data, std::size_t size) {
 }
 
 int RunCrashChild(const char* const* argv) {
-    // vfork rather than fork: fork runs the library's fork handlers, which take the allocator's locks, and the
-    // failing thread may hold one. The child only execs; exec itself puts the handled signals back to default.
-    const pid_t child = ::vfork();
+    // The bare system call rather than fork: the library's fork runs its fork handlers, which take the allocator's
+    // locks, and the failing thread may hold one. The child has its own copy of memory and only execs; exec itself
+    // puts the handled signals back to default.
+    const pid_t child = static_cast<pid_t>(::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0));
     if (child < 0) return -1;
     if (child == 0) {
         // The handler's blocked signal would stay blocked across exec.
