@@ -1,9 +1,15 @@
 // The game program: one GameApp on the data folder given with "-changedir" (or the current folder).
+#include "engine/app/CrashWindow.h"
+#include "engine/foundation/CrashReport.h"
 #include "game/scene/GameApp.h"
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // A crash starts this program again as its report window.
+    if (int exitCode = 0; Vell::RunCrashWindowIfAsked(argc, argv, exitCode)) return exitCode;
+    Vell::InstallCrashHandler();
+
     // "-changedir folder" is taken as "-changedir=folder", the form the command line reader knows.
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) {

@@ -1,6 +1,7 @@
 // Engine settings in the settings store, the command line, and the file, settings and clipboard operations whose
 // answers pass through the demo stream.
 #include "engine/app/VellAppBase.h"
+#include "engine/foundation/CrashReport.h"
 #include "engine/foundation/PakInterface.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Clipboard.h"
@@ -209,7 +210,8 @@ void VellAppBase::ApplyCommandLineOption(const std::string& name, const std::str
             RestoreAndExit(0);
         }
     } else if (name == "-crash") {
-        // The crash report starts here once the crash handler exists; until then the option is only accepted.
+        // A test of the crash report: it starts at once, as for a fault.
+        StartCrashReportNow();
     } else if (name == "-screensaver") {
         mIsScreenSaver = true;
     } else if (name == "-changedir") {

@@ -1,5 +1,6 @@
 // The application object: construction, start-up, the two worker threads, the orderly stop and destruction.
 #include "engine/app/VellAppBase.h"
+#include "engine/app/AppCrash.h"
 #include "engine/foundation/ResourceManager.h"
 #include "engine/audio/MusicInterface.h"
 #include "engine/foundation/Common.h"
@@ -64,6 +65,7 @@ VellAppBase::VellAppBase() {
     ImageHost::SetCurrent(this);
     mImageHost = this;
     gCrashReportApp = this;
+    ConnectCrashReportToApp();
 }
 
 VellAppBase::~VellAppBase() {

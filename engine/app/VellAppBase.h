@@ -112,6 +112,9 @@ public:
     virtual void GetCrashFormFields(std::map<std::string, std::string>& fields) { (void)fields; }
     // A file to attach to the crash report (a demo of the run); none in the base.
     virtual std::string GetCrashDemoFilePath() { return std::string(); }
+    // At a crash: closes and saves a demo being recorded and stops recording and playback; the file to offer with
+    // the report (the saved demo, or GetCrashDemoFilePath's) and whether there is one.
+    void FinishDemoForCrash(std::string& path, bool& attach);
     // A question a game may answer for its own tools; the base knows none.
     virtual bool QueryHook(const std::string& query, std::string& answer) {
         (void)query;

@@ -22,6 +22,8 @@ int DefaultMessageBoxAnswer(unsigned flags) {
     switch (flags & 0x0F) {
     case MB_YESNO:
     case MB_YESNOCANCEL: return IDYES;
+    // Nobody there to give up a retry: a headless box gives up rather than retrying for ever.
+    case MB_RETRYCANCEL: return IDCANCEL;
     default: return IDOK;
     }
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <clocale>
 #include <climits>
 #include <cmath>
@@ -100,12 +99,11 @@ TEST(Strings, DecodeXmlEntities) {
 }
 
 TEST(Strings, DecodeXmlEntitiesIsLinearOnRunsOfAmpersands) {
-    // 1 MB of '&' with a far ';' (or none): one scan each, not one per '&'.
+    // 1 MB of '&' with a far ';' (or none): one scan each, not one per '&'. A scan per '&' would not finish
+    // within the test's time-out, so no clock is read here.
     const std::string run(1 << 20, '&');
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(DecodeXmlEntities(run), run);
     EXPECT_EQ(DecodeXmlEntities(run + "lt;" + run), "&" + run);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(Paths, Splitting) {

@@ -1,0 +1,78 @@
+// What the crash handler and the web transfer ask of the application.
+#include "engine/app/AppCrash.h"
+#include "engine/app/VellAppBase.h"
+#include "engine/foundation/CrashReport.h"
+#include "engine/foundation/HTTPTransfer.h"
+
+namespace Vell {
+
+namespace {
+
+class AppCrashLink : public CrashReportHost, public WebDemoSync {
+public:
+    // ----- crash report (gCrashReportApp is checked on every call: the report may come before or after the app)
+    void PrepareForCrash() override {
+        if (gCrashReportApp) gCrashReportApp->PrepareForCrash();
+    }
+    void AppendCrashDetails(std::string& out) override {
+        if (gCrashReportApp) gCrashReportApp->AppendCrashDetails(out);
+    }
+    void FinishCrashDemo(std::string& path, bool& attach) override {
+        attach = false;
+        if (gCrashReportApp) gCrashReportApp->FinishDemoForCrash(path, attach);
+    }
+    void GetCrashFormFields(std::map<std::string, std::string>& fields) override {
+        if (gCrashReportApp) gCrashReportApp->GetCrashFormFields(fields);
+    }
+    std::string GetProductName() override { return gCrashReportApp ? gCrashReportApp->mProductName : std::string(); }
+    std::string GetProductVersion() override {
+        return gCrashReportApp ? gCrashReportApp->mProductVersion : std::string();
+    }
+
+    // ----- web transfer
+    bool IsRecordingWeb() override {
+        const DemoRecorder* demo = gAppBase ? gAppBase->GetDemoRecorder() : nullptr;
+        return demo && demo->IsRecording();
+    }
+    bool IsPlayingWeb() override {
+        const DemoRecorder* demo = gAppBase ? gAppBase->GetDemoRecorder() : nullptr;
+        return demo && demo->IsPlaying();
+    }
+    void RecordWebResult(int transferId, int code, const std::string& body) override {
+        if (gAppBase) gAppBase->RecordWebResult(transferId, code, body);
+    }
+    bool ReplayWebResult(int transferId, int& code, std::string& body) override {
+        return gAppBase && gAppBase->ReplayWebResult(transferId, code, body);
+    }
+};
+
+AppCrashLink gLink;
+
+} // namespace
+
+void ConnectCrashReportToApp() {
+    SetCrashReportHost(&gLink);
+    SetWebDemoSync(&gLink);
+}
+
+void VellAppBase::FinishDemoForCrash(std::string& path, bool& attach) {
+    attach = false;
+    if (mDemoRecorder && mDemoRecorder->IsRecording()) {
+        // The no-op closes the stream where the run stopped.
+        mDemoRecorder->WriteLong(DEMO_NO_OP);
+        SaveDemoFile();
+        path = mDemoFileName;
+        attach = true;
+    }
+    const std::string extra = GetCrashDemoFilePath();
+    if (!extra.empty()) {
+        path = extra;
+        attach = true;
+    }
+    // Nothing more is recorded or replayed.
+    mRecordingDemo = false;
+    mPlayingDemo = false;
+    mDemo = nullptr;
+}
+
+} // namespace Vell

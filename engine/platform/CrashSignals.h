@@ -1,0 +1,69 @@
+#pragma once
+// Catching the process's fatal faults for the crash report. The handlers run on an alternate stack (so a stack
+// overflow can still be reported) and call back once; a second fault while the callback runs ends the process at
+// once. Everything here that the callback may call is safe inside a signal handler: no allocation, no locks held by
+// the rest of the program, only plain system calls on buffers the caller owns.
+#include <cstddef>
+#include <cstdint>
+
+namespace Vell {
+
+constexpr int kCrashMaxFrames = 64;
+constexpr int kCrashMaxRegisters = 32;
+
+struct CrashInfo {
+    int mSignal = 0;
+    int mSignalCode = 0;            // the kind of fault within the signal (si_code)
+    std::uintptr_t mAddress = 0;    // the faulting instruction
+    std::uintptr_t mDataAddress = 0;  // the memory address for access faults
+    std::uint64_t mThreadId = 0;
+    // The registers at the fault, in report order: each with its name, its width in hex digits and whether its
+    // line of the report ends after it.
+    int mRegisterCount = 0;
+    const char* mRegisterNames[kCrashMaxRegisters] = {};
+    std::uint64_t mRegisters[kCrashMaxRegisters] = {};
+    int mRegisterDigits[kCrashMaxRegisters] = {};
+    bool mRegisterLineEnd[kCrashMaxRegisters] = {};
+    int mFrameCount = 0;
+    std::uintptr_t mFrames[kCrashMaxFrames] = {};
+};
+
+// Signal numbers the report names, as the platform numbers them.
+int CrashSignalNumber(const char* name);  // "SEGV", "BUS", "FPE", "ILL", "ABRT", "TRAP"
+// The fault kinds within SIGFPE, SIGILL and SIGBUS the report tells apart.
+enum class CrashFaultKind {
+    Other, IntegerDivide, IntegerOverflow, FloatDivide, FloatOverflow, FloatUnderflow, FloatInexact, FloatInvalid,
+    FloatSubscript, PrivilegedInstruction, Misaligned, Breakpoint,
+};
+CrashFaultKind ClassifyCrash(const CrashInfo& info);
+
+using CrashCallback = void (*)(const CrashInfo& info);
+
+// Installs the handlers for SEGV, BUS, FPE, ILL, ABRT and TRAP. Loads what the stack walk needs beforehand, so the
+// walk does not load anything while the process is failing.
+bool InstallCrashSignals(CrashCallback callback);
+void RemoveCrashSignals();
+bool CrashSignalsInstalled();
+// Stops at once as a fault would: the report starts on this thread (used to test the report).
+void RaiseCrashNow();
+// Ends the process as the fault would have without a handler.
+[[noreturn]] void EndProcessAfterCrash(int signal);
+
+// ----- safe inside the handler
+// The module (file name without folder, its load address) and the nearest exported symbol of an address; false
+// when no module holds it. The symbol may be null.
+bool DescribeCrashAddress(std::uintptr_t address, const char*& modulePath, std::uintptr_t& moduleBase,
+                          const char*& symbol, std::uintptr_t& symbolAddress);
+// Replaces the file (created 0600) with the bytes; false on any failure.
+bool WriteCrashFile(const char* path, const char* data, std::size_t size);
+// Starts the program with the arguments (argv[0] is the program's path) and waits for it; its exit status, or -1.
+int RunCrashChild(const char* const* argv);
+// The running program's own path (read at installation), empty when unknown.
+const char* CrashProgramPath();
+long CrashProcessId();
+// "Linux 6.1.0-13-amd64 #1 SMP ... x86_64", read at installation.
+const char* CrashSystemVersion();
+// Ends the process after this many seconds unless called again with 0 (guards steps that could hang).
+void CrashWatchdog(unsigned seconds);
+
+} // namespace Vell

@@ -1,0 +1,257 @@
+// Fatal signals for the crash report: sigaction on an alternate stack, backtrace for the stack, dladdr for module
+// and symbol names, fork and exec for the report window's process.
+#include "engine/platform/CrashSignals.h"
+#include <atomic>
+#include <initializer_list>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+namespace Vell {
+
+namespace {
+
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};
+constexpr std::size_t kAltStackSize = 128 * 1024;
+
+CrashCallback gCallback = nullptr;
+bool gInstalled = false;
+std::atomic<long> gReportingThread{0};
+CrashInfo gInfo;
+alignas(16) char gAltStack[kAltStackSize];
+char gProgramPath[4096];
+char gSystemVersion[512];
+
+long ThreadId() { return static_cast<long>(::syscall(SYS_gettid)); }
+
+void Append(char* out, std::size_t size, const char* text) {
+    const std::size_t used = std::strlen(out);
+    if (used + 1 >= size) return;
+    std::strncat(out, text, size - used - 1);
+}
+
+void AddRegister(CrashInfo& info, const char* name, std::uint64_t value, int digits, bool lineEnd) {
+    if (info.mRegisterCount >= kCrashMaxRegisters) return;
+    const int i = info.mRegisterCount++;
+    info.mRegisterNames[i] = name;
+    info.mRegisters[i] = value;
+    info.mRegisterDigits[i] = digits;
+    info.mRegisterLineEnd[i] = lineEnd;
+}
+
+void ReadContext(CrashInfo& info, const void* context) {
+#if defined(__x86_64__)
+    const auto* uc = static_cast<const ucontext_t*>(context);
+    const greg_t* r = uc->uc_mcontext.gregs;
+    const auto value = [r](int index) { return static_cast<std::uint64_t>(r[index]); };
+    info.mAddress = static_cast<std::uintptr_t>(r[REG_RIP]);
+    static const struct { const char* mName; int mIndex; bool mEnd; } kGeneral[] = {
+        {"RAX", REG_RAX, false}, {"RBX", REG_RBX, false}, {"RCX", REG_RCX, false}, {"RDX", REG_RDX, false},
+        {"RSI", REG_RSI, false}, {"RDI", REG_RDI, true},  {"RIP", REG_RIP, false}, {"RSP", REG_RSP, false},
+        {"RBP", REG_RBP, true},  {"R8", REG_R8, false},   {"R9", REG_R9, false},   {"R10", REG_R10, false},
+        {"R11", REG_R11, true},  {"R12", REG_R12, false}, {"R13", REG_R13, false}, {"R14", REG_R14, false},
+        {"R15", REG_R15, true},
+    };
+    for (const auto& reg : kGeneral) AddRegister(info, reg.mName, value(reg.mIndex), 16, reg.mEnd);
+    const std::uint64_t segments = value(REG_CSGSFS);
+    AddRegister(info, "CS", segments & 0xFFFF, 4, false);
+    AddRegister(info, "FS", (segments >> 32) & 0xFFFF, 4, false);
+    AddRegister(info, "GS", (segments >> 16) & 0xFFFF, 4, true);
+    AddRegister(info, "Flags", value(REG_EFL), 8, true);
+#elif defined(__aarch64__)
+    const auto* uc = static_cast<const ucontext_t*>(context);
+    info.mAddress = static_cast<std::uintptr_t>(uc->uc_mcontext.pc);
+    static const char* const kNames[] = {"X0", "X1", "X2", "X3", "X4", "X5", "X6", "X7"};
+    for (int i = 0; i < 8; ++i) AddRegister(info, kNames[i], uc->uc_mcontext.regs[i], 16, i % 4 == 3);
+    AddRegister(info, "PC", uc->uc_mcontext.pc, 16, false);
+    AddRegister(info, "SP", uc->uc_mcontext.sp, 16, false);
+    AddRegister(info, "FP", uc->uc_mcontext.regs[29], 16, true);
+    AddRegister(info, "Flags", uc->uc_mcontext.pstate, 8, true);
+#else
+    (void)info;
+    (void)context;
+#endif
+}
+
+void ReadStack(CrashInfo& info) {
+    void* frames[kCrashMaxFrames + 8];
+    const int count = ::backtrace(frames, kCrashMaxFrames + 8);
+    // The walk starts inside this handler; the report starts at the faulting instruction when the walk passes it.
+    int first = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto pc = reinterpret_cast<std::uintptr_t>(frames[i]);
+        if (info.mAddress != 0 && pc == info.mAddress) {
+            first = i;
+            break;
+        }
+    }
+    info.mFrameCount = 0;
+    if (info.mAddress != 0 && (first == 0 || reinterpret_cast<std::uintptr_t>(frames[first]) != info.mAddress))
+        info.mFrames[info.mFrameCount++] = info.mAddress;
+    for (int i = first; i < count && info.mFrameCount < kCrashMaxFrames; ++i)
+        info.mFrames[info.mFrameCount++] = reinterpret_cast<std::uintptr_t>(frames[i]);
+}
+
+void Handler(int signal, siginfo_t* details, void* context) {
+    const long self = ThreadId();
+    long expected = 0;
+    if (!gReportingThread.compare_exchange_strong(expected, self)) {
+        // The report itself failed: end now. Another thread's fault waits for the report to end the process.
+        if (expected == self) EndProcessAfterCrash(signal);
+        for (;;) ::pause();
+    }
+    gInfo = CrashInfo();
+    gInfo.mSignal = signal;
+    gInfo.mSignalCode = details ? details->si_code : 0;
+    gInfo.mDataAddress = details ? reinterpret_cast<std::uintptr_t>(details->si_addr) : 0;
+    gInfo.mThreadId = static_cast<std::uint64_t>(self);
+    if (context) ReadContext(gInfo, context);
+    ReadStack(gInfo);
+    if (gCallback) gCallback(gInfo);
+    EndProcessAfterCrash(signal);
+}
+
+void OnWatchdog(int) { ::_exit(70); }
+
+} // namespace
+
+int CrashSignalNumber(const char* name) {
+    static const struct { const char* mName; int mSignal; } kNames[] = {
+        {"SEGV", SIGSEGV}, {"BUS", SIGBUS}, {"FPE", SIGFPE}, {"ILL", SIGILL}, {"ABRT", SIGABRT}, {"TRAP", SIGTRAP}};
+    for (const auto& entry : kNames)
+        if (std::strcmp(entry.mName, name) == 0) return entry.mSignal;
+    return 0;
+}
+
+CrashFaultKind ClassifyCrash(const CrashInfo& info) {
+    switch (info.mSignal) {
+    case SIGFPE:
+        switch (info.mSignalCode) {
+        case FPE_INTDIV: return CrashFaultKind::IntegerDivide;
+        case FPE_INTOVF: return CrashFaultKind::IntegerOverflow;
+        case FPE_FLTDIV: return CrashFaultKind::FloatDivide;
+        case FPE_FLTOVF: return CrashFaultKind::FloatOverflow;
+        case FPE_FLTUND: return CrashFaultKind::FloatUnderflow;
+        case FPE_FLTRES: return CrashFaultKind::FloatInexact;
+        case FPE_FLTINV: return CrashFaultKind::FloatInvalid;
+        case FPE_FLTSUB: return CrashFaultKind::FloatSubscript;
+        default: return CrashFaultKind::Other;
+        }
+    case SIGILL: return info.mSignalCode == ILL_PRVOPC ? CrashFaultKind::PrivilegedInstruction : CrashFaultKind::Other;
+    case SIGBUS: return info.mSignalCode == BUS_ADRALN ? CrashFaultKind::Misaligned : CrashFaultKind::Other;
+    case SIGTRAP: return CrashFaultKind::Breakpoint;
+    default: return CrashFaultKind::Other;
+    }
+}
+
+bool InstallCrashSignals(CrashCallback callback) {
+    gCallback = callback;
+    if (gInstalled) return true;
+    // backtrace loads its unwinder on first use; do that now rather than inside a failing process.
+    void* warm[4];
+    ::backtrace(warm, 4);
+    const ssize_t length = ::readlink("/proc/self/exe", gProgramPath, sizeof gProgramPath - 1);
+    gProgramPath[length > 0 ? length : 0] = '\0';
+    utsname names{};
+    gSystemVersion[0] = '\0';
+    if (::uname(&names) == 0) {
+        for (const char* part : std::initializer_list<const char*>{names.sysname, " ", names.release, " ", names.version, " ", names.machine})
+            Append(gSystemVersion, sizeof gSystemVersion, part);
+    }
+    stack_t stack{};
+    stack.ss_sp = gAltStack;
+    stack.ss_size = sizeof gAltStack;
+    if (::sigaltstack(&stack, nullptr) != 0) return false;
+    struct sigaction action{};
+    action.sa_sigaction = Handler;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kSignals)
+        if (::sigaction(signal, &action, nullptr) != 0) return false;
+    gInstalled = true;
+    return true;
+}
+
+void RemoveCrashSignals() {
+    if (!gInstalled) return;
+    for (int signal : kSignals) ::signal(signal, SIG_DFL);
+    gInstalled = false;
+}
+
+bool CrashSignalsInstalled() { return gInstalled; }
+
+void RaiseCrashNow() { ::raise(SIGTRAP); }
+
+void EndProcessAfterCrash(int signal) {
+    ::signal(signal, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
+}
+
+bool DescribeCrashAddress(std::uintptr_t address, const char*& modulePath, std::uintptr_t& moduleBase,
+                          const char*& symbol, std::uintptr_t& symbolAddress) {
+    Dl_info found{};
+    if (::dladdr(reinterpret_cast<void*>(address), &found) == 0 || !found.dli_fname) return false;
+    modulePath = found.dli_fname;
+    moduleBase = reinterpret_cast<std::uintptr_t>(found.dli_fbase);
+    symbol = found.dli_sname;
+    symbolAddress = reinterpret_cast<std::uintptr_t>(found.dli_saddr);
+    return true;
+}
+
+bool WriteCrashFile(const char* path, const char* data, std::size_t size) {
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t wrote = ::write(fd, data + done, size - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) break;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return ::close(fd) == 0 && done == size;
+}
+
+int RunCrashChild(const char* const* argv) {
+    // The bare system call rather than fork: the library's fork runs its fork handlers, which take the allocator's
+    // locks, and the failing thread may hold one. The child has its own copy of memory and only execs; exec itself
+    // puts the handled signals back to default.
+    const pid_t child = static_cast<pid_t>(::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0));
+    if (child < 0) return -1;
+    if (child == 0) {
+        // The handler's blocked signal would stay blocked across exec.
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execv(argv[0], const_cast<char* const*>(argv));
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const char* CrashProgramPath() { return gProgramPath; }
+long CrashProcessId() { return static_cast<long>(::getpid()); }
+const char* CrashSystemVersion() { return gSystemVersion; }
+
+void CrashWatchdog(unsigned seconds) {
+    if (seconds > 0) ::signal(SIGALRM, OnWatchdog);
+    ::alarm(seconds);
+}
+
+} // namespace Vell

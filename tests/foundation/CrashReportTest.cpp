@@ -1,0 +1,198 @@
+// The crash report: a process that faults (and one that asks for the report at once) writes "crash.txt" with its
+// blocks in order and hands the report window its state; the report text helpers; the upload request against the
+// golden file, sent through the transfer to a local server.
+#include "engine/foundation/CrashReport.h"
+#include "engine/foundation/CrashUpload.h"
+#include "engine/foundation/HTTPTransfer.h"
+#include "tests/foundation/CrashTestSupport.h"
+#include "tests/foundation/LocalHttpServer.h"
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace Vell;
+using VellTest::ReadText;
+
+namespace {
+
+std::filesystem::path CrashFolder(const std::string& name) {
+    const auto folder = std::filesystem::temp_directory_path() / ("vell_crash_" + name + "_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// In the child: the report goes to the folder, and the "window" is a shell that keeps a copy of its state file.
+void PrepareChild(const std::filesystem::path& folder) {
+    VellTest::SendCrashReportTo(folder);
+    InstallCrashHandler();
+}
+
+// A store to the first page: a real access fault (an address other than null, which the sanitizers would catch
+// before the processor does).
+__attribute__((noinline)) void WriteThroughNull(std::uintptr_t address) { *reinterpret_cast<volatile int*>(address) = 42; }
+
+std::size_t Find(const std::string& text, const std::string& what, std::size_t from = 0) {
+    const std::size_t at = text.find(what, from);
+    EXPECT_NE(at, std::string::npos) << "missing: " << what;
+    return at;
+}
+
+} // namespace
+
+TEST(CrashReportDeathTest, FaultWritesTheReportAndStartsTheWindow) {
+    const auto folder = CrashFolder("fault");
+    EXPECT_EXIT(
+        {
+            PrepareChild(folder);
+            WriteThroughNull(16);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    const std::string report = ReadText(folder / "crash.txt");
+    ASSERT_FALSE(report.empty());
+    // The exception line first, then module, logical address, stack, registers and versions in that order.
+    EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005) at address ", 0), 0u) << report;
+    const std::size_t module = Find(report, "\r\nModule: test_foundation\r\n");
+    const std::size_t logical = Find(report, "\r\nLogical Address: 0001:", module);
+    const std::size_t stack = Find(report, "\r\n\r\n", logical);
+    const std::size_t registers = Find(report, "RAX:", stack);
+    Find(report, "RIP:", registers);
+    const std::size_t system = Find(report, "System Ver: Linux ", registers);
+    EXPECT_LT(stack, registers);
+    EXPECT_LT(registers, system);
+    // The stack names the function that faulted where the symbol is exported, else its module and offset.
+    const std::string trace = report.substr(stack, registers - stack);
+    EXPECT_TRUE(trace.find("WriteThroughNull") != std::string::npos || trace.find("test_foundation") != std::string::npos)
+        << trace;
+    EXPECT_EQ(report.back(), '\n');
+    EXPECT_EQ(report.find("Product: "), std::string::npos);  // no application, no details
+
+    CrashWindowState state;
+    ASSERT_TRUE(DecodeCrashWindowState(ReadText(folder / "window.txt"), state));
+    EXPECT_FALSE(state.mHasApp);
+    EXPECT_TRUE(state.mServer.empty());
+    EXPECT_EQ(state.mTitle.rfind("Exception at 0001:", 0), 0u);
+    EXPECT_EQ(state.mReport + "\n", report);
+    EXPECT_FALSE(state.mAttach);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(CrashReportDeathTest, AbortIsAnUnknownException) {
+    const auto folder = CrashFolder("abort");
+    EXPECT_EXIT(
+        {
+            PrepareChild(folder);
+            std::abort();
+        },
+        ::testing::KilledBySignal(SIGABRT), "");
+    const std::string report = ReadText(folder / "crash.txt");
+    EXPECT_EQ(report.rfind("Unknown exception: (code 0x40000015) at address ", 0), 0u) << report;
+    std::filesystem::remove_all(folder);
+}
+
+TEST(CrashReportDeathTest, FaultWhileReportingEndsTheProcess) {
+    const auto folder = CrashFolder("twice");
+    // The application's part of the report faults itself: the process ends instead of reporting again or hanging.
+    struct FaultingHost : CrashReportHost {
+        void PrepareForCrash() override { WriteThroughNull(16); }
+        void AppendCrashDetails(std::string&) override {}
+        void FinishCrashDemo(std::string&, bool&) override {}
+        void GetCrashFormFields(std::map<std::string, std::string>&) override {}
+        std::string GetProductName() override { return {}; }
+        std::string GetProductVersion() override { return {}; }
+    };
+    EXPECT_EXIT(
+        {
+            static FaultingHost host;
+            PrepareChild(folder);
+            SetCrashReportHost(&host);
+            std::raise(SIGFPE);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    // The bare report was on disk before the second fault.
+    EXPECT_EQ(ReadText(folder / "crash.txt").rfind("Unknown exception: (code 0xe0000008)", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "window.txt"));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(CrashReportTest, ReportTextNeverOverflowsItsBuffer) {
+    char buffer[16];
+    ReportText text(buffer, sizeof buffer);
+    text.Add("Exception ");
+    text.Hex(0xABC, 8);
+    EXPECT_STREQ(buffer, "Exception 00000");
+    EXPECT_EQ(text.Size(), 15u);
+    text.Clear();
+    text.Dec(-1234);
+    text.Add(" ");
+    text.HexLower(0xC0000005);
+    EXPECT_STREQ(buffer, "-1234 c0000005");
+    EXPECT_STREQ(CrashExceptionName(0xC0000094), "Integer Divide by Zero");
+    EXPECT_EQ(CrashExceptionName(0x40000015), nullptr);
+}
+
+TEST(CrashReportTest, WindowStateRoundTripsAndRefusesDamage) {
+    CrashWindowState state;
+    state.mHasApp = true;
+    state.mServer = "reports:8080";
+    state.mTitle = "Exception at 0001:00001234";
+    state.mReport = "line one\r\nline\ntwo\r\n";
+    state.mAttachPath = "/tmp/x.dmo";
+    state.mAttach = true;
+    state.mProductName = "Game";
+    state.mProductVersion = "1.0";
+    state.mFormFields = {{"a", "1"}, {"b", "two\nlines"}};
+    const std::string bytes = EncodeCrashWindowState(state);
+    CrashWindowState back;
+    ASSERT_TRUE(DecodeCrashWindowState(bytes, back));
+    EXPECT_EQ(back.mReport, state.mReport);
+    EXPECT_EQ(back.mFormFields, state.mFormFields);
+    EXPECT_TRUE(back.mAttach);
+    for (std::size_t cut = 0; cut < bytes.size(); cut += 7)
+        EXPECT_FALSE(DecodeCrashWindowState(bytes.substr(0, cut), back)) << cut;
+    EXPECT_FALSE(DecodeCrashWindowState("VCW1\n99999999\nshort\n", back));
+}
+
+TEST(CrashUploadTest, BodyHasOneBoundaryLinePerField) {
+    CrashUploadForm form;
+    form.mErrorText = "report";
+    const std::string body = BuildCrashUploadBody(form);
+    int boundaries = 0;
+    for (std::size_t at = body.find("--" + std::string(kCrashUploadBoundary)); at != std::string::npos;
+         at = body.find("--" + std::string(kCrashUploadBoundary), at + 1))
+        ++boundaries;
+    EXPECT_EQ(boundaries, 6);  // five fields and the closing delimiter
+    EXPECT_EQ(body.find("demofile"), std::string::npos);
+}
+
+TEST(CrashUploadTest, RequestMatchesTheGoldenFileOnTheWire) {
+    VellTest::LocalHttpServer server;
+    server.Serve("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", VellTest::LocalHttpServer::After::Close);
+    const std::string address = "reports.test:" + std::to_string(server.Port());
+    CrashUploadForm form;
+    form.mFields = {{"build", "nightly"}, {"arch", "x86-64"}};
+    form.mProduct = "Vell Game";
+    form.mVersion = "1.2.3";
+    form.mUserText = "It crashed when I opened the door.";
+    form.mErrorTitle = "Exception at 0001:00001234";
+    form.mErrorText = "Exception: Access Violation (code 0xc0000005)\r\nModule: vellgame\r\n";
+    form.mAttach = true;
+    form.mAttachment = {'x', 0xBE, 0xEF, 0x42, 0x00, '\r', '\n'};
+    HTTPTransfer transfer;
+    transfer.SetWaitSliceMs(10);
+    transfer.SetResolver([](const std::string&, std::uint32_t& ip) {
+        ip = 0x7F000001;
+        return true;
+    });
+    transfer.SendRequest(address, BuildCrashUploadRequest(address, form));
+    transfer.WaitFinished();
+    EXPECT_EQ(transfer.GetResultCode(), HTTPTransfer::RESULT_DONE);
+    std::string golden = ReadText(std::string(VELL_TEST_DATA_DIR) + "/crash/upload_request.bin");
+    ASSERT_FALSE(golden.empty());
+    const std::size_t port = golden.find("@PORT@");
+    ASSERT_NE(port, std::string::npos);
+    golden.replace(port, 6, std::to_string(server.Port()));
+    EXPECT_EQ(server.Request(), golden);
+}
