@@ -358,6 +358,7 @@ TEST_F(DemoRun, ReplayGivesTheSameTraceAtEverySpeed) {
         {"normal", [](VellAppBase&) {}},
         {"fast-forward", [](VellAppBase& app) { app.DemoPlaybackKey('0'); }},
         {"unlimited", [](VellAppBase& app) { app.DemoPlaybackKey('m'); }},
+        {"faster", [](VellAppBase& app) { app.DemoPlaybackKey('+'); app.DemoPlaybackKey('+'); }},
     };
     for (const Speed& speed : speeds) {
         Start(false);
