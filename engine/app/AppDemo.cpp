@@ -74,6 +74,26 @@ void VellAppBase::SaveDemoFile() {
     FileSystem::WriteFileAtomic(mDemoFileName, bytes.data(), bytes.size());
 }
 
+VellAppBase::CrashDemoAttachment VellAppBase::FinishDemoForCrash() {
+    CrashDemoAttachment attachment;
+    if (mDemoRecorder && mDemoRecorder->IsRecording()) {
+        // The closing no-op carries the stream up to the update that crashed.
+        mDemoRecorder->WriteLong(DEMO_NO_OP);
+        SaveDemoFile();
+        attachment.mPath = mDemoFileName;
+        attachment.mAttach = true;
+    }
+    const std::string own = GetCrashDemoFilePath();
+    if (!own.empty()) {
+        attachment.mPath = own;
+        attachment.mAttach = true;
+    }
+    if (mDemoRecorder) mDemoRecorder->Stop();
+    mRecordingDemo = false;
+    mPlayingDemo = false;
+    return attachment;
+}
+
 void VellAppBase::RecordInputMessage(const WindowMessage& message) {
     DemoRecorder* demo = mDemoRecorder.get();
     if (!demo || !demo->IsRecording()) return;

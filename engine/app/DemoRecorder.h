@@ -93,6 +93,11 @@ public:
     void StartPlayback(const DemoHeader& header, const Buffer& events);
     // Ends the playback: nothing more is replayed. With a message the end is a failure the application reports.
     void EndPlayback(const std::string& failure = std::string());
+    // Nothing more is recorded or replayed (a crash closed the demo).
+    void Stop() {
+        mRecording = false;
+        mPlaying = false;
+    }
 
     bool IsRecording() const override { return mRecording; }
     bool IsPlaying() const override { return mPlaying; }

@@ -460,6 +460,14 @@ public:
     // The markers still ahead of the current update, in file order, for the marker list.
     std::vector<std::pair<std::string, int>> GetDemoMarkersAhead() const;
     DemoRecorder* GetDemoRecorder() const { return mDemoRecorder.get(); }
+    // The crash handler's part of the demo: a recording in progress is closed with a no-op event and saved, and
+    // becomes the attachment; the game's own demo path (GetCrashDemoFilePath) takes its place when it names one.
+    // Afterwards nothing more is recorded or replayed.
+    struct CrashDemoAttachment {
+        std::string mPath;
+        bool mAttach = false;
+    };
+    CrashDemoAttachment FinishDemoForCrash();
 
     // Trace of the run for comparing a recording with its replay. Off by default and then free; once enabled,
     // every update folds the update count, the pointer position and whatever the game adds through AddToDemoTrace

@@ -510,3 +510,47 @@ TEST_F(DemoRun, ReplayedMinimiseMutesOnlyWhenTheLiveRunWould) {
 
 } // namespace
 } // namespace VellTest
+
+namespace VellTest {
+namespace {
+
+TEST_F(DemoRun, CrashClosesTheRecordingWithANoOpAndStopsIt) {
+    Start(true);
+    RunTo(40, true);
+    const auto attachment = mApp->FinishDemoForCrash();
+    EXPECT_TRUE(attachment.mAttach);
+    EXPECT_EQ(attachment.mPath, mDemoFile);
+    DemoHeader header;
+    Buffer events;
+    std::string error;
+    ASSERT_TRUE(LoadDemoFile(mDemoFile, "1.0", header, events, error)) << error;
+    EXPECT_EQ(header.mTotalUpdates, 40);
+    const auto written = ReadAll(events);
+    ASSERT_FALSE(written.empty());
+    EXPECT_FALSE(written.back().mShort);
+    EXPECT_EQ(written.back().mId, DEMO_NO_OP);
+    EXPECT_EQ(written.back().mUpdate, 40);
+    // Input after the crash is neither recorded nor saved over the closed file at shutdown.
+    const auto size = std::filesystem::file_size(mDemoFile);
+    Send(WM_KEYDOWN, 'B');
+    RunTo(60, false);
+    mApp.reset();
+    EXPECT_EQ(std::filesystem::file_size(mDemoFile), size);
+}
+
+TEST_F(DemoRun, CrashAttachesTheGamesOwnDemoAndNothingWithoutOne) {
+    class OwnDemoApp : public DemoRunApp {
+    public:
+        std::string GetCrashDemoFilePath() override { return mOwn; }
+        std::string mOwn;
+    };
+    OwnDemoApp app;
+    EXPECT_FALSE(app.FinishDemoForCrash().mAttach);
+    app.mOwn = "/tmp/own.dmo";
+    const auto attachment = app.FinishDemoForCrash();
+    EXPECT_TRUE(attachment.mAttach);
+    EXPECT_EQ(attachment.mPath, "/tmp/own.dmo");
+}
+
+} // namespace
+} // namespace VellTest
