@@ -10,6 +10,7 @@
 #include "engine/widgets/EditWidget.h"
 #include "engine/widgets/ListWidget.h"
 #include "engine/platform/Clipboard.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 
 namespace VellTest {
@@ -295,6 +296,7 @@ protected:
         mApp->mDemoFileName = mDemoFile;
         (record ? mApp->mRecordingDemo : mApp->mPlayingDemo) = true;
         mApp->EnableDemoTrace(true);
+        if (mBeforeStart) mBeforeStart();
         mApp->InitializeApplication();
     }
 
@@ -351,6 +353,7 @@ protected:
     ManualTickSource mClock;
     std::unique_ptr<DemoRunApp> mApp;
     RecordingHost* mHost = nullptr;
+    std::function<void()> mBeforeStart;  // command-line choices made before the application starts
 };
 
 TEST_F(DemoRun, ReplayGivesTheSameTraceAtEverySpeed) {
@@ -691,6 +694,44 @@ TEST(DemoDialogTimes, CountBackFromTheEnd) {
     EXPECT_EQ(DemoTimeBeforeEnd(400000, 40000, 10), "01:00:00");
     EXPECT_EQ(DemoTimeBeforeEnd(300, 150, 10), "00:00:01");
     EXPECT_EQ(DemoTimeBeforeEnd(100, 6100, 10), "00:00:00");
+}
+
+} // namespace
+} // namespace VellTest
+
+namespace VellTest {
+namespace {
+
+TEST_F(DemoRun, NumberedDemosRotateInTheDataFolderOnly) {
+    // The current folder holds files of the same names: they are never counted, played or deleted.
+    const auto current = mFolder / "current";
+    std::filesystem::create_directories(current);
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(current);
+    for (const char* name : {"vellapp1.dmo", "vellapp2.dmo", "vellapp9.dmo"}) std::ofstream(current / name) << "x";
+    std::filesystem::path data;
+    mBeforeStart = [&] {
+        data = FileSystem::GetUserFolder(FileSystem::UserFolder::Data, mApp->mCompanyName, mApp->mProductName);
+        std::filesystem::create_directories(data);
+        for (const char* name : {"vellapp1.dmo", "vellapp2.dmo", "vellapp4.dmo"}) std::ofstream(data / name) << "x";
+        mApp->mDemoRecordLimit = 3;
+    };
+    Start(true);
+    RunTo(10, false);
+    mApp.reset();
+    EXPECT_FALSE(std::filesystem::exists(data / "vellapp1.dmo"));
+    EXPECT_TRUE(std::filesystem::exists(data / "vellapp5.dmo"));
+    for (const char* name : {"vellapp1.dmo", "vellapp2.dmo", "vellapp9.dmo"})
+        EXPECT_TRUE(std::filesystem::exists(current / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(current / "vellapp10.dmo"));
+
+    // The newest numbered demo plays: the one just recorded.
+    mBeforeStart = [&] { mApp->mDemoPlayIndex = 0; };
+    Start(false);
+    EXPECT_EQ(mApp->mDemoFileName, (data / "vellapp5.dmo").string());
+    EXPECT_TRUE(mApp->IsPlayingDemo());
+    mApp.reset();
+    std::filesystem::current_path(previous);
 }
 
 } // namespace
