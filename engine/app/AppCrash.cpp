@@ -19,7 +19,10 @@ public:
     }
     void FinishCrashDemo(std::string& path, bool& attach) override {
         attach = false;
-        if (gCrashReportApp) gCrashReportApp->FinishDemoForCrash(path, attach);
+        if (!gCrashReportApp) return;
+        const VellAppBase::CrashDemoAttachment demo = gCrashReportApp->FinishDemoForCrash();
+        path = demo.mPath;
+        attach = demo.mAttach;
     }
     void GetCrashFormFields(std::map<std::string, std::string>& fields) override {
         if (gCrashReportApp) gCrashReportApp->GetCrashFormFields(fields);
@@ -53,26 +56,6 @@ AppCrashLink gLink;
 void ConnectCrashReportToApp() {
     SetCrashReportHost(&gLink);
     SetWebDemoSync(&gLink);
-}
-
-void VellAppBase::FinishDemoForCrash(std::string& path, bool& attach) {
-    attach = false;
-    if (mDemoRecorder && mDemoRecorder->IsRecording()) {
-        // The no-op closes the stream where the run stopped.
-        mDemoRecorder->WriteLong(DEMO_NO_OP);
-        SaveDemoFile();
-        path = mDemoFileName;
-        attach = true;
-    }
-    const std::string extra = GetCrashDemoFilePath();
-    if (!extra.empty()) {
-        path = extra;
-        attach = true;
-    }
-    // Nothing more is recorded or replayed.
-    mRecordingDemo = false;
-    mPlayingDemo = false;
-    mDemo = nullptr;
 }
 
 } // namespace Vell

@@ -74,6 +74,26 @@ void VellAppBase::SaveDemoFile() {
     FileSystem::WriteFileAtomic(mDemoFileName, bytes.data(), bytes.size());
 }
 
+VellAppBase::CrashDemoAttachment VellAppBase::FinishDemoForCrash() {
+    CrashDemoAttachment attachment;
+    if (mDemoRecorder && mDemoRecorder->IsRecording()) {
+        // The closing no-op carries the stream up to the update that crashed.
+        mDemoRecorder->WriteLong(DEMO_NO_OP);
+        SaveDemoFile();
+        attachment.mPath = mDemoFileName;
+        attachment.mAttach = true;
+    }
+    const std::string own = GetCrashDemoFilePath();
+    if (!own.empty()) {
+        attachment.mPath = own;
+        attachment.mAttach = true;
+    }
+    if (mDemoRecorder) mDemoRecorder->Stop();
+    mRecordingDemo = false;
+    mPlayingDemo = false;
+    return attachment;
+}
+
 void VellAppBase::RecordInputMessage(const WindowMessage& message) {
     DemoRecorder* demo = mDemoRecorder.get();
     if (!demo || !demo->IsRecording()) return;
@@ -211,6 +231,10 @@ bool VellAppBase::FastForwardDemo() {
 bool VellAppBase::DemoFastForwardStep(bool maySleep, bool& handled) {
     handled = false;
     const bool playing = mDemoRecorder && DemoPlaying() && !mDemoRecorder->PlaybackEnded();
+    if (mDemoDialog) {
+        handled = true;
+        return DemoDialogStep(maySleep);
+    }
     if (playing && mDemoPaused) {
         handled = true;
         mLoopState = 3;
@@ -231,6 +255,82 @@ bool VellAppBase::DemoFastForwardStep(bool maySleep, bool& handled) {
     return false;
 }
 
+void VellAppBase::OpenDemoDialog(std::unique_ptr<DemoDialog> dialog) {
+    if (!dialog || mDemoDialog) return;
+    WidgetManager& manager = dialog->Manager();
+    manager.Resize(mWidgetManager->mWindowRect, mWidgetManager->mGameRect);
+    manager.SetScreenImage(mWidgetManager->mImage);
+    mDemoDialog = std::move(dialog);
+    mDemoDialogDrawn = false;
+}
+
+bool VellAppBase::DemoDialogStep(bool maySleep) {
+    mLoopState = 3;
+    if (mDemoDialog->IsClosed() || !IsPlayingDemo()) {
+        mDemoDialog.reset();
+        // The run goes on from where it stood, without catching up on the time the dialog was open.
+        mWidgetManager->MarkAllDirty();
+        ResetUpdateTimer();
+        mDemoLastFastDraw = ClockMillis();
+        return true;
+    }
+    WidgetManager& manager = mDemoDialog->Manager();
+    manager.UpdateFrame();
+    const bool dirty = std::any_of(manager.mWidgets.begin(), manager.mWidgets.end(),
+                                   [](const Widget* widget) { return widget->mDirty; });
+    if ((dirty || !mDemoDialogDrawn) && manager.mImage) {
+        // The frame under the dialog first, since the dialog may have moved or shrunk on it.
+        mWidgetManager->MarkAllDirty();
+        mWidgetManager->DrawScreen();
+        manager.MarkAllDirty();
+        manager.DrawScreen();
+        Redraw();
+        mDemoDialogDrawn = true;
+    }
+    ProcessDeferredDeletes();
+    if (!maySleep) return false;
+    SleepMillis(static_cast<std::uint32_t>(std::max(1, mFrameTime)));
+    return true;
+}
+
+void VellAppBase::HandleDemoDialogInput(const WindowMessage& message) {
+    WidgetManager& manager = mDemoDialog->Manager();
+    const std::uint32_t kind = message.mMessage;
+    const int key = static_cast<int>(message.mWParam & 0xFF);
+    switch (kind) {
+    case WM_KEYDOWN: mDemoDialog->KeyDown(key); return;
+    case WM_KEYUP: manager.KeyUp(key); return;
+    case WM_CHAR:
+        // Enter and Escape were taken as keys.
+        if (key != '\r' && key != 27) manager.KeyChar(static_cast<char>(key));
+        return;
+    case WM_MOUSEWHEEL:
+        manager.MouseWheel(SignedHighWord(static_cast<std::intptr_t>(message.mWParam)) / WHEEL_DELTA);
+        return;
+    default: break;
+    }
+    if (kind < WM_MOUSEMOVE || kind > WM_MBUTTONUP) return;
+    int x = SignedLowWord(message.mLParam);
+    int y = SignedHighWord(message.mLParam);
+    manager.RemapMouse(x, y);
+    manager.MouseMoveOrDrag(x, y);
+    bool down = false;
+    int clickCode = 0;
+    if (!ButtonOfMessage(kind, down, clickCode)) return;
+    if (down) manager.MouseDown(x, y, clickCode);
+    else manager.MouseUp(x, y, clickCode);
+}
+
+std::string VellAppBase::ReadDemoJumpTime() {
+    std::string text;
+    if (OpenSettings() && mSettings->ReadString("", "DemoJumpTime", text) && text.size() > 1000) text.resize(1000);
+    return text;
+}
+
+void VellAppBase::WriteDemoJumpTime(const std::string& text) {
+    if (OpenSettings()) mSettings->WriteString("", "DemoJumpTime", text);
+}
+
 bool VellAppBase::DemoPlaybackKey(int ch) {
     if (!mDemoRecorder || !DemoPlaying()) return false;
     const int total = mDemoRecorder->Header().mTotalUpdates;
@@ -242,6 +342,8 @@ bool VellAppBase::DemoPlaybackKey(int ch) {
     case '=': mSpeedFactor = 1.0; break;
     case '0': mDemoTarget = total; break;
     case '4': case '5': case '6': case '7': case '8': case '9': mDemoTarget = total - kBeforeEnd[ch - '4'] / frame; break;
+    case 'J': case 'j': ShowJumpToTimeDialog(*this); break;
+    case 'L': case 'l': ShowMarkerListDialog(*this); break;
     case 'M': case 'm': mDemoUnlimited = true; break;
     case 'N': case 'n':
         mDemoTarget = mUpdateCount + 1;

@@ -6,6 +6,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Clipboard.h"
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -224,7 +225,10 @@ void VellAppBase::ApplyCommandLineOption(const std::string& name, const std::str
 
 bool VellAppBase::IsAbsoluteName(const std::string& name) {
     if (!name.empty() && name[0] == '/') return true;
-    return name.size() >= 2 && (name[1] == ':' || (name.size() >= 3 && name[2] == '\\'));
+    // A drive name ("C:" and what follows). A backslash third alone is no drive: "..\\x" climbs out of the folder,
+    // as the path resolver reads the backslash as a separator.
+    const unsigned char first = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
+    return name.size() >= 2 && std::isalpha(first) && name[1] == ':';
 }
 
 bool VellAppBase::WriteBytesToFile(const std::string& path, const void* data, std::size_t length) {

@@ -89,25 +89,21 @@ std::string DemoEventName(bool isShort, int id) {
 }
 
 bool ParseDemoFile(const std::uint8_t* data, std::size_t size, const std::string& expectedVersion, DemoHeader& header,
-                   Buffer& events, std::string& error) {
-    const std::string invalid = "Invalid demo file.";
+                   Buffer& events, std::string& error, std::size_t* brokenAt) {
     ByteReader in{data, size};
+    // The loader's one text for every damage; the byte where the header broke goes to those who ask (the dump).
+    const auto invalid = [&](std::size_t at) {
+        error = "Invalid demo file.";
+        if (brokenAt) *brokenAt = at;
+        return false;
+    };
     std::uint32_t magic = 0;
-    if (!in.U32(magic) || magic != kDemoMagic) {
-        error = invalid;
-        return false;
-    }
+    if (!in.U32(magic) || magic != kDemoMagic) return invalid(in.mPos);
     header = DemoHeader();
-    if (!in.U32(header.mVersion) || !in.U32(header.mSeed) || in.Left() < 2) {
-        error = invalid;
-        return false;
-    }
+    if (!in.U32(header.mVersion) || !in.U32(header.mSeed) || in.Left() < 2) return invalid(in.mPos);
     const std::size_t n = std::min<std::size_t>(255, data[in.mPos] | (data[in.mPos + 1] << 8));
     in.mPos += 2;
-    if (in.Left() < n) {
-        error = invalid;
-        return false;
-    }
+    if (in.Left() < n) return invalid(in.mPos);
     header.mProductVersion.assign(reinterpret_cast<const char*>(data + in.mPos), n);
     in.mPos += n;
     if (!expectedVersion.empty() && header.mProductVersion != expectedVersion) {
@@ -117,28 +113,20 @@ bool ParseDemoFile(const std::uint8_t* data, std::size_t size, const std::string
     if (header.mVersion >= 2) {
         std::uint32_t blockLength = 0;
         // The length is taken signed: a negative marker block is damage, not a huge one.
-        if (!in.U32(blockLength) || static_cast<std::int32_t>(blockLength) < 0 || blockLength + 4 > in.Left()) {
-            error = invalid;
-            return false;
-        }
+        if (!in.U32(blockLength) || static_cast<std::int32_t>(blockLength) < 0 || blockLength + 4 > in.Left())
+            return invalid(in.mPos);
         Buffer block;
         block.SetData(data + in.mPos, static_cast<int>(blockLength));
+        const std::size_t blockStart = in.mPos;
+        const auto inBlock = [&] { return blockStart + static_cast<std::size_t>(block.GetReadBitPos() / 8); };
         in.mPos += blockLength;
         const std::int32_t count = BitsLeft(block) >= 32 ? block.ReadInt32() : -1;
-        if (count < 0) {
-            error = invalid;
-            return false;
-        }
+        if (count < 0) return invalid(blockStart);
         for (std::int32_t i = 0; i < count; ++i) {
-            if (BitsLeft(block) < 16) {
-                error = invalid;
-                return false;
-            }
+            if (BitsLeft(block) < 16) return invalid(inBlock());
+            const std::size_t at = inBlock();
             const std::int16_t length = block.ReadInt16();
-            if (length < 0 || static_cast<std::int64_t>(length) * 8 + 32 > BitsLeft(block)) {
-                error = invalid;
-                return false;
-            }
+            if (length < 0 || static_cast<std::int64_t>(length) * 8 + 32 > BitsLeft(block)) return invalid(at);
             DemoMarker marker;
             marker.mName.resize(static_cast<std::size_t>(length));
             if (length > 0) block.ReadBytes(marker.mName.data(), length);
@@ -147,10 +135,7 @@ bool ParseDemoFile(const std::uint8_t* data, std::size_t size, const std::string
         }
     }
     std::uint32_t total = 0;
-    if (!in.U32(total) || in.Left() < 1) {
-        error = invalid;
-        return false;
-    }
+    if (!in.U32(total) || in.Left() < 1) return invalid(in.mPos);
     header.mTotalUpdates = static_cast<std::int32_t>(total);
     events.Clear();
     events.SetData(data + in.mPos, static_cast<int>(std::min<std::size_t>(in.Left(), 0x7FFFFFFF)));

@@ -66,9 +66,10 @@ struct DemoEvent {
 // The name of an event kind for messages and dumps.
 std::string DemoEventName(bool isShort, int id);
 
-// Reads a whole demo file image. An empty expected version accepts any. False with the loader's text on error.
+// Reads a whole demo file image. An empty expected version accepts any. False with the loader's text on error, and
+// with the byte offset where the header breaks in brokenAt when asked.
 bool ParseDemoFile(const std::uint8_t* data, std::size_t size, const std::string& expectedVersion, DemoHeader& header,
-                   Buffer& events, std::string& error);
+                   Buffer& events, std::string& error, std::size_t* brokenAt = nullptr);
 std::vector<std::uint8_t> BuildDemoFile(const DemoHeader& header, const Buffer& events);
 bool LoadDemoFile(const std::string& path, const std::string& expectedVersion, DemoHeader& header, Buffer& events,
                   std::string& error);
@@ -93,6 +94,11 @@ public:
     void StartPlayback(const DemoHeader& header, const Buffer& events);
     // Ends the playback: nothing more is replayed. With a message the end is a failure the application reports.
     void EndPlayback(const std::string& failure = std::string());
+    // Nothing more is recorded or replayed (a crash closed the demo).
+    void Stop() {
+        mRecording = false;
+        mPlaying = false;
+    }
 
     bool IsRecording() const override { return mRecording; }
     bool IsPlaying() const override { return mPlaying; }

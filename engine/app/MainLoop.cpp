@@ -129,7 +129,9 @@ bool VellAppBase::RunTimedStep(bool maySleep) {
         if (mHasPendingDraw) {
             DrawDirtyStuff();
         } else {
-            const int rest = static_cast<int>(budget - mUpdateAccumulator);
+            // Rounded up: at a speed factor the budget has a fraction, and a rest truncated to 0 would spin
+            // without sleeping until the clock crossed the fraction.
+            const int rest = static_cast<int>(std::ceil(budget - mUpdateAccumulator));
             if (rest > 0) {
                 if (!maySleep) return false;
                 SleepFor(rest);

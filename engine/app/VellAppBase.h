@@ -5,6 +5,7 @@
 // sound requests. A game derives from it and fills in the hooks.
 #include "engine/app/AppDisplay.h"
 #include "engine/app/AppResourceHost.h"
+#include "engine/app/DemoDialogs.h"
 #include "engine/app/DemoRecorder.h"
 #include "engine/app/DemoSync.h"
 #include "engine/display/DisplayHost.h"
@@ -112,9 +113,6 @@ public:
     virtual void GetCrashFormFields(std::map<std::string, std::string>& fields) { (void)fields; }
     // A file to attach to the crash report (a demo of the run); none in the base.
     virtual std::string GetCrashDemoFilePath() { return std::string(); }
-    // At a crash: closes and saves a demo being recorded and stops recording and playback; the file to offer with
-    // the report (the saved demo, or GetCrashDemoFilePath's) and whether there is one.
-    void FinishDemoForCrash(std::string& path, bool& attach);
     // A question a game may answer for its own tools; the base knows none.
     virtual bool QueryHook(const std::string& query, std::string& answer) {
         (void)query;
@@ -463,6 +461,22 @@ public:
     // The markers still ahead of the current update, in file order, for the marker list.
     std::vector<std::pair<std::string, int>> GetDemoMarkersAhead() const;
     DemoRecorder* GetDemoRecorder() const { return mDemoRecorder.get(); }
+    // A playback still replaying (not ended by a close, a failure or the end of the stream).
+    bool IsPlayingDemo() const { return mDemoRecorder && DemoPlaying() && !mDemoRecorder->PlaybackEnded(); }
+    // The playback dialog over the run: while one is open the run stands still and the live input goes to it.
+    void OpenDemoDialog(std::unique_ptr<DemoDialog> dialog);
+    DemoDialog* GetDemoDialog() const { return mDemoDialog.get(); }
+    // The jump dialog's last text, kept in the settings directly: it is no answer the run asks for.
+    std::string ReadDemoJumpTime();
+    void WriteDemoJumpTime(const std::string& text);
+    // The crash handler's part of the demo: a recording in progress is closed with a no-op event and saved, and
+    // becomes the attachment; the game's own demo path (GetCrashDemoFilePath) takes its place when it names one.
+    // Afterwards nothing more is recorded or replayed.
+    struct CrashDemoAttachment {
+        std::string mPath;
+        bool mAttach = false;
+    };
+    CrashDemoAttachment FinishDemoForCrash();
 
     // Trace of the run for comparing a recording with its replay. Off by default and then free; once enabled,
     // every update folds the update count, the pointer position and whatever the game adds through AddToDemoTrace
@@ -525,6 +539,9 @@ protected:
     // The playback part of the timed step: pause and fast-forward; handled tells whether it took the step.
     bool DemoFastForwardStep(bool maySleep, bool& handled);
     void FoldDemoTrace();
+    // The loop's pass while a playback dialog is open: the dialog updates and draws over the standing run.
+    bool DemoDialogStep(bool maySleep);
+    void HandleDemoDialogInput(const WindowMessage& message);
     // Ends playback for a reason the user must see (a damaged or out-of-step demo).
     void FailDemo(const std::string& message);
 
@@ -545,6 +562,8 @@ protected:
     bool mDemoFailureShown = false;
     bool mDemoDisplaySynced = false;
     std::map<int, std::pair<int, std::string>> mDemoWebResults;  // recorded web results not yet taken
+    std::unique_ptr<DemoDialog> mDemoDialog;
+    bool mDemoDialogDrawn = false;
     CursorHandle mHandCursor = 0;
     CursorHandle mDraggingCursor = 0;
     std::string mConfigFolder;

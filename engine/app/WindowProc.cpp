@@ -174,7 +174,9 @@ void VellAppBase::EnqueueMessage(const WindowMessage& message) {
     // While a system message box is up it has the input.
     if (mPopupShown) return;
     if (DemoPlaying()) {
-        if (kind == WM_CHAR) DemoPlaybackKey(static_cast<int>(message.mWParam & 0xFF));
+        // An open playback dialog takes the characters itself; a playback key goes no further (a dialog it opens
+        // must not receive it as typed).
+        if (kind == WM_CHAR && !mDemoDialog && DemoPlaybackKey(static_cast<int>(message.mWParam & 0xFF))) return;
         if (kind == WM_KEYDOWN) DebugKeyDown(static_cast<int>(message.mWParam));
     }
     if (IsKeyMessage(kind)) {
@@ -209,6 +211,7 @@ bool VellAppBase::HandleQueuedInput() {
     if (DemoRecording()) RecordInputMessage(message);
     // During playback live input is ignored: the recorded input arrives through the demo stream.
     if (!DemoPlaying()) HandleInputMessage(message);
+    else if (mDemoDialog) HandleDemoDialogInput(message);
     if (kind == WM_CLOSE) {
         if (mDemoRecorder && DemoPlaying()) mDemoRecorder->EndPlayback();
         StopApplication();

@@ -164,6 +164,17 @@ TEST_F(AppSettings, CommandLineOptions) {
     EXPECT_FALSE(mApp->mRecordingDemo);
 }
 
+TEST_F(AppSettings, DemoFileNamesCannotClimbOutOfTheDataFolder) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* name : {"../run.dmo", "demos/../../run.dmo", "..\\run.dmo", "a\\b.dmo"}) {
+        EXPECT_EXIT(mApp->SplitCommandLine(std::string("-demofile=") + name), ::testing::ExitedWithCode(0),
+                    "Invalid command line parameter: -demofile")
+            << name;
+    }
+    mApp->SplitCommandLine("-demofile=demos/run.dmo");
+    EXPECT_EQ(mApp->mDemoFileName, mApp->mAppDataFolder + "demos/run.dmo");
+}
+
 TEST_F(AppSettings, UnknownOptionEndsTheProgramWithExitCodeZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(mApp->SplitCommandLine("-play -bogus=1"), ::testing::ExitedWithCode(0),

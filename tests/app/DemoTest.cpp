@@ -3,7 +3,14 @@
 #include "AppTestSupport.h"
 #include "engine/app/DemoRecorder.h"
 #include "engine/foundation/MersenneTwister.h"
+#include "engine/graphics/Font.h"
+#include "engine/graphics/MemoryImage.h"
+#include "engine/widgets/Dialog.h"
+#include "engine/widgets/DialogButton.h"
+#include "engine/widgets/EditWidget.h"
+#include "engine/widgets/ListWidget.h"
 #include "engine/platform/Clipboard.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 
 namespace VellTest {
@@ -289,6 +296,7 @@ protected:
         mApp->mDemoFileName = mDemoFile;
         (record ? mApp->mRecordingDemo : mApp->mPlayingDemo) = true;
         mApp->EnableDemoTrace(true);
+        if (mBeforeStart) mBeforeStart();
         mApp->InitializeApplication();
     }
 
@@ -345,6 +353,7 @@ protected:
     ManualTickSource mClock;
     std::unique_ptr<DemoRunApp> mApp;
     RecordingHost* mHost = nullptr;
+    std::function<void()> mBeforeStart;  // command-line choices made before the application starts
 };
 
 TEST_F(DemoRun, ReplayGivesTheSameTraceAtEverySpeed) {
@@ -358,6 +367,7 @@ TEST_F(DemoRun, ReplayGivesTheSameTraceAtEverySpeed) {
         {"normal", [](VellAppBase&) {}},
         {"fast-forward", [](VellAppBase& app) { app.DemoPlaybackKey('0'); }},
         {"unlimited", [](VellAppBase& app) { app.DemoPlaybackKey('m'); }},
+        {"faster", [](VellAppBase& app) { app.DemoPlaybackKey('+'); app.DemoPlaybackKey('+'); }},
     };
     for (const Speed& speed : speeds) {
         Start(false);
@@ -505,6 +515,223 @@ TEST_F(DemoRun, ReplayedMinimiseMutesOnlyWhenTheLiveRunWould) {
         EXPECT_EQ(liveMutes, muteOnFocusLoss ? 1 : 0);
         mApp.reset();
     }
+}
+
+} // namespace
+} // namespace VellTest
+
+namespace VellTest {
+namespace {
+
+TEST_F(DemoRun, CrashClosesTheRecordingWithANoOpAndStopsIt) {
+    Start(true);
+    RunTo(40, true);
+    const auto attachment = mApp->FinishDemoForCrash();
+    EXPECT_TRUE(attachment.mAttach);
+    EXPECT_EQ(attachment.mPath, mDemoFile);
+    DemoHeader header;
+    Buffer events;
+    std::string error;
+    ASSERT_TRUE(LoadDemoFile(mDemoFile, "1.0", header, events, error)) << error;
+    EXPECT_EQ(header.mTotalUpdates, 40);
+    const auto written = ReadAll(events);
+    ASSERT_FALSE(written.empty());
+    EXPECT_FALSE(written.back().mShort);
+    EXPECT_EQ(written.back().mId, DEMO_NO_OP);
+    EXPECT_EQ(written.back().mUpdate, 40);
+    // Input after the crash is neither recorded nor saved over the closed file at shutdown.
+    const auto size = std::filesystem::file_size(mDemoFile);
+    Send(WM_KEYDOWN, 'B');
+    RunTo(60, false);
+    mApp.reset();
+    EXPECT_EQ(std::filesystem::file_size(mDemoFile), size);
+}
+
+TEST_F(DemoRun, CrashAttachesTheGamesOwnDemoAndNothingWithoutOne) {
+    class OwnDemoApp : public DemoRunApp {
+    public:
+        std::string GetCrashDemoFilePath() override { return mOwn; }
+        std::string mOwn;
+    };
+    OwnDemoApp app;
+    EXPECT_FALSE(app.FinishDemoForCrash().mAttach);
+    app.mOwn = "/tmp/own.dmo";
+    const auto attachment = app.FinishDemoForCrash();
+    EXPECT_TRUE(attachment.mAttach);
+    EXPECT_EQ(attachment.mPath, "/tmp/own.dmo");
+}
+
+} // namespace
+} // namespace VellTest
+
+namespace VellTest {
+namespace {
+
+// The playback dialogs over a recorded run: they take the live input while the run stands still, and the run goes on
+// afterwards exactly as recorded.
+class DemoDialogs : public DemoRun {
+protected:
+    // A recording of 300 updates, with markers added to its file as a developer's tool would.
+    void RecordWithMarkers() {
+        mRecorded = Record(300);
+        DemoHeader header;
+        Buffer events;
+        std::string error;
+        ASSERT_TRUE(LoadDemoFile(mDemoFile, "1.0", header, events, error)) << error;
+        header.mMarkers = {{"early", 5}, {"door", 150}, {"late", 250}};
+        const auto bytes = BuildDemoFile(header, events);
+        std::ofstream(mDemoFile, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                         static_cast<std::streamsize>(bytes.size()));
+    }
+    void StartPlayback(int update) {
+        Start(false);
+        mApp->mRegKey = "Vell\\DemoDialogTest";
+        mScreen.Create(800, 600);
+        mHost->SetScreenImage(&mScreen);
+        RunTo(update, false);
+    }
+    void Steps(int count) {
+        for (int i = 0; i < count; ++i) mApp->PumpOrStep(nullptr);
+    }
+    // A point in game coordinates as the window sees it (the game area may sit anywhere in the window).
+    std::intptr_t WindowPoint(int x, int y) {
+        const WidgetManager& m = mApp->GetDemoDialog()->Manager();
+        return MakeLParam((x - m.mGameRect.mX) * m.mWindowRect.mWidth / m.mGameRect.mWidth + m.mWindowRect.mX,
+                          (y - m.mGameRect.mY) * m.mWindowRect.mHeight / m.mGameRect.mHeight + m.mWindowRect.mY);
+    }
+    void Click(const Widget& widget, std::uint32_t down = WM_LBUTTONDOWN) {
+        const std::intptr_t at = WindowPoint(widget.mX + widget.mWidth / 2, widget.mY + widget.mHeight / 2);
+        Send(WM_MOUSEMOVE, 0, at);
+        Send(down, 0, at);
+        Send(WM_LBUTTONUP, 0, at);
+        Steps(8);
+    }
+    // The screen pixel under a point in game coordinates.
+    std::uint32_t PixelAt(int x, int y) {
+        const WidgetManager& m = mApp->GetDemoDialog()->Manager();
+        return mScreen.GetPixels()[(y - m.mGameRect.mY) * 800 + x - m.mGameRect.mX];
+    }
+
+    std::vector<std::uint64_t> mRecorded;
+    MemoryImage mScreen;
+};
+
+TEST_F(DemoDialogs, JumpToTimeTakesTypedTextWhileTheRunStandsStill) {
+    RecordWithMarkers();
+    StartPlayback(20);
+    mApp->WriteDemoJumpTime("0:5");
+    Send(WM_CHAR, 'j');
+    Steps(3);
+    auto* dialog = dynamic_cast<JumpToTimeDialog*>(mApp->GetDemoDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Edit().mString, "0:5");
+    EXPECT_EQ(dialog->Panel().mDialogHeader, "Jump To Time");
+    EXPECT_EQ(dialog->Panel().mYesButton->mLabel, "Ok");
+    EXPECT_EQ(dialog->Panel().mNoButton->mLabel, "Cancel");
+    EXPECT_NE(PixelAt(dialog->Panel().mX + 4, dialog->Panel().mY + 4), 0u) << "the dialog is drawn over the frame";
+    // Typed characters are the dialog's, not playback keys ('m' would run at unlimited speed); the old text was
+    // selected, so typing replaces it.
+    for (const char c : std::string("m")) Send(WM_CHAR, c);
+    Send(WM_KEYDOWN, VK_BACK);
+    for (const char c : std::string("1")) Send(WM_CHAR, c);
+    Steps(20);
+    EXPECT_EQ(mApp->mUpdateCount, 20);
+    EXPECT_EQ(dialog->Edit().mString, "1");
+    Click(*dialog->Panel().mYesButton);
+    EXPECT_EQ(mApp->GetDemoDialog(), nullptr);
+    EXPECT_FALSE(mApp->mDemoUnlimited);
+    EXPECT_EQ(mApp->mDemoTarget, 300 - 200);
+    EXPECT_EQ(mApp->ReadDemoJumpTime(), "1");
+
+    // Enter takes the text too; Escape leaves target and text alone.
+    Send(WM_CHAR, 'J');
+    Steps(4);
+    Send(WM_KEYDOWN, VK_ESCAPE);
+    Steps(4);
+    EXPECT_EQ(mApp->GetDemoDialog(), nullptr);
+    EXPECT_EQ(mApp->mDemoTarget, 100);
+    Send(WM_CHAR, 'j');
+    Steps(4);
+    Send(WM_CHAR, '2');
+    Send(WM_KEYDOWN, VK_RETURN);
+    Steps(4);
+    EXPECT_EQ(mApp->mDemoTarget, 300 - 300);
+    EXPECT_EQ(mApp->ReadDemoJumpTime(), "2");
+    RunTo(300, false);
+    EXPECT_TRUE(mApp->GetDemoFailure().empty()) << mApp->GetDemoFailure();
+    EXPECT_EQ(mApp->GetDemoTrace(), mRecorded);
+}
+
+TEST_F(DemoDialogs, MarkerListShowsMarkersAheadAndJumpsOnDoubleClick) {
+    RecordWithMarkers();
+    StartPlayback(20);
+    Send(WM_CHAR, 'l');
+    Steps(3);
+    auto* dialog = dynamic_cast<MarkerListDialog*>(mApp->GetDemoDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Panel().mDialogHeader, "Marker List");
+    // (300 - 150) updates of 10 ms are 1.5 s before the end.
+    EXPECT_EQ(dialog->List().mLines, (std::vector<std::string>{"door (00:00:01)", "late (00:00:00)"}));
+    ListWidget& list = dialog->List();
+    const int lineHeight = list.mFont->GetHeight();
+    const std::intptr_t second = WindowPoint(list.mX + 10, list.mY + lineHeight + lineHeight / 2);
+    Send(WM_MOUSEMOVE, 0, second);
+    Send(WM_LBUTTONDOWN, 0, second);
+    Send(WM_LBUTTONUP, 0, second);
+    Steps(4);
+    EXPECT_NE(mApp->GetDemoDialog(), nullptr) << "a single click only selects";
+    EXPECT_EQ(mApp->mUpdateCount, 20);
+    Send(WM_LBUTTONDBLCLK, 0, second);
+    Send(WM_LBUTTONUP, 0, second);
+    Steps(4);
+    EXPECT_EQ(mApp->GetDemoDialog(), nullptr);
+    EXPECT_EQ(mApp->mDemoTarget, 250);
+    RunTo(300, false);
+    EXPECT_EQ(mApp->GetDemoTrace(), mRecorded);
+}
+
+TEST(DemoDialogTimes, CountBackFromTheEnd) {
+    EXPECT_EQ(DemoTimeBeforeEnd(400000, 40000, 10), "01:00:00");
+    EXPECT_EQ(DemoTimeBeforeEnd(300, 150, 10), "00:00:01");
+    EXPECT_EQ(DemoTimeBeforeEnd(100, 6100, 10), "00:00:00");
+}
+
+} // namespace
+} // namespace VellTest
+
+namespace VellTest {
+namespace {
+
+TEST_F(DemoRun, NumberedDemosRotateInTheDataFolderOnly) {
+    // The current folder holds files of the same names: they are never counted, played or deleted.
+    const auto current = mFolder / "current";
+    std::filesystem::create_directories(current);
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(current);
+    for (const char* name : {"vellapp1.dmo", "vellapp2.dmo", "vellapp9.dmo"}) std::ofstream(current / name) << "x";
+    std::filesystem::path data;
+    mBeforeStart = [&] {
+        data = FileSystem::GetUserFolder(FileSystem::UserFolder::Data, mApp->mCompanyName, mApp->mProductName);
+        std::filesystem::create_directories(data);
+        for (const char* name : {"vellapp1.dmo", "vellapp2.dmo", "vellapp4.dmo"}) std::ofstream(data / name) << "x";
+        mApp->mDemoRecordLimit = 3;
+    };
+    Start(true);
+    RunTo(10, false);
+    mApp.reset();
+    EXPECT_FALSE(std::filesystem::exists(data / "vellapp1.dmo"));
+    EXPECT_TRUE(std::filesystem::exists(data / "vellapp5.dmo"));
+    for (const char* name : {"vellapp1.dmo", "vellapp2.dmo", "vellapp9.dmo"})
+        EXPECT_TRUE(std::filesystem::exists(current / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(current / "vellapp10.dmo"));
+
+    // The newest numbered demo plays: the one just recorded.
+    mBeforeStart = [&] { mApp->mDemoPlayIndex = 0; };
+    Start(false);
+    EXPECT_EQ(mApp->mDemoFileName, (data / "vellapp5.dmo").string());
+    EXPECT_TRUE(mApp->IsPlayingDemo());
+    mApp.reset();
+    std::filesystem::current_path(previous);
 }
 
 } // namespace
