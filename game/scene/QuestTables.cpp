@@ -2,6 +2,8 @@
 // in QuestImages.cpp.
 #include "engine/foundation/Common.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/ParticleSystem.h"
+#include "game/minigames/MgLogicBase.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/WInput.h"
 #include "game/script/Quest.h"
@@ -32,6 +34,8 @@ Quest::Quest(GameApp* app, int stackIndex, QuestHost* host) : mApp(app), mHost(h
 Quest::~Quest() {
     for (int k = 0; k < kLoggedCounters; ++k) mHost->LogLine(StrFormat("%d -- %d", k, mCommandUsage[k]));
     delete mInput;
+    mLogicRunning = 0;
+    RetireLogic();
     // Object records own their particle systems; a scene deleted without being unloaded must not keep them.
     for (int i = 0; i < mObjectCount; ++i) {
         delete mObjects[static_cast<size_t>(i)].mParticles;
@@ -41,6 +45,7 @@ Quest::~Quest() {
 
 void Quest::ResetScene() {
     ResetRuntimeState();
+    RetireLogic();
     mTeSk->Reset(this);
     mInventoryShown = true;
 }

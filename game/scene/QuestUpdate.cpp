@@ -85,6 +85,7 @@ void Quest::UpdateF(float step) {
     UpdateMotion(step);
     CountDownTimers(step);
     RunDelayedStatements(step);
+    StepLogic(step);
     RunPassIfIdle();
     if (mShutdownRequested) {
         mHost->RequestStop();
@@ -267,6 +268,7 @@ void Quest::ResetRuntimeState() {
 void Quest::UnloadScene() {
     if (mApp)
         mApp->SetCursorKind(1);
+    RetireLogic();
     StopAllSounds(false);
     ClearAmbients();
     SoundManager* sounds = mSoundManager ? mSoundManager : (mApp ? mApp->GetSoundManager() : nullptr);
