@@ -37,6 +37,12 @@ bool CmdMgLogicInit(Quest& q) {
     return true;
 }
 
+// Until the scene's next update its mouse handlers hand nothing to the mini-games.
+bool CmdHaltMiniGames(Quest& q) {
+    q.mHaltMiniGames = true;
+    return true;
+}
+
 bool CmdMgLogic(Quest& q) {
     if (!q.mLogicGame)
         q.ReportError("Logic was not initialized");
@@ -79,7 +85,7 @@ bool CmdStartStopMiniGame(Quest& q) {
 } // namespace
 
 void AddMiniGameCommands(QuestCommandTable& table) {
-    table.Add({{"mg_logic_init", CmdMgLogicInit}, {"mg_logic", CmdMgLogic}});
+    table.Add({{"mg_logic_init", CmdMgLogicInit}, {"mg_logic", CmdMgLogic}, {"halt_mg", CmdHaltMiniGames}});
     for (int k = 0; k < kMiniGameCount; ++k) {
         const MiniGameInfo& info = InfoOf(static_cast<MiniGameKind>(k));
         table.Add({{info.mStartWord, CmdStartStopMiniGame}, {info.mStopWord, CmdStartStopMiniGame}});
