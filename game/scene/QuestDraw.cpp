@@ -90,8 +90,9 @@ void Quest::Draw(Graphics* g) {
                 g->DrawImage(image, 0, 0);
     }
     g->SetFont(mHost->GetFont(FONT_DEFAULT));
-    if (mBackground > 0 && mBackground < mImageCount && mImages[static_cast<size_t>(mBackground)].mImage)
-        g->DrawImageF(mImages[static_cast<size_t>(mBackground)].mImage.get(), 0, 0);
+    // mBackground is the image slot + 1.
+    if (mBackground > 0 && mBackground <= mImageCount && mImages[static_cast<size_t>(mBackground - 1)].mImage)
+        g->DrawImageF(mImages[static_cast<size_t>(mBackground - 1)].mImage.get(), 0, 0);
     if (mMiniGames)
         mMiniGames->DrawUnderObjects(g);
 
