@@ -64,6 +64,17 @@ std::string WithNumber(const std::string& pattern, const std::string& number) {
 
 const MiniGameInfo& InfoOf(MiniGameKind kind) { return kInfo[static_cast<size_t>(kind)]; }
 
+bool KindOfWord(const std::string& word, MiniGameKind& kind, bool& isStart) {
+    for (const MiniGameInfo& info : kInfo) {
+        if (word == info.mStartWord || word == info.mStopWord) {
+            kind = info.mKind;
+            isStart = word == info.mStartWord;
+            return true;
+        }
+    }
+    return false;
+}
+
 MiniGame::MiniGame(MiniGameSet& set, MiniGameKind kind) : mApp(set.mApp), mSet(&set), mKind(kind) {
     // Every event reaches a game through the scene (see MiniGame.h); the manager's hit test passes over it.
     mMouseVisible = false;

@@ -89,6 +89,8 @@ struct MiniGameInfo {
 };
 
 const MiniGameInfo& InfoOf(MiniGameKind kind);
+// The kind whose start or stop command the word is (isStart tells which); false for any other word.
+bool KindOfWord(const std::string& word, MiniGameKind& kind, bool& isStart);
 
 class MiniGame : public Widget, public ButtonListener {
 public:

@@ -74,17 +74,6 @@ void MiniGameSet::Clear() {
     mManager = nullptr;
 }
 
-MiniGame* MiniGameSet::GameOfWord(const std::string& word, bool& isStart) const {
-    for (int k = 0; k < kMiniGameCount; ++k) {
-        const MiniGameInfo& info = InfoOf(static_cast<K>(k));
-        if (word == info.mStartWord || word == info.mStopWord) {
-            isStart = word == info.mStartWord;
-            return Game(info.mKind);
-        }
-    }
-    return nullptr;
-}
-
 Quest* MiniGameSet::CurrentScene() const { return mApp ? mApp->GetCurrentQuest() : mScene; }
 
 void MiniGameSet::SetCursorKind(int kind) {

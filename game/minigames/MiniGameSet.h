@@ -55,8 +55,6 @@ public:
         const MiniGame* game = Game(kind);
         return game && game->IsRunning();
     }
-    // The game of a start or stop command word, or null (an absent game, or no such word).
-    MiniGame* GameOfWord(const std::string& word, bool& isStart) const;
 
     // ----- what the games use
     Quest* CurrentScene() const;

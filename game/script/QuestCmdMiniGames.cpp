@@ -1,8 +1,9 @@
 // The commands that start and stop the widget mini-games and create and step the logic games. A game's own set-up
-// commands (parameters, prepare, restart) are added by that game next to these rows.
+// commands (parameters, prepare, restart) come from its own Add<Game>Commands, called at the end of
+// AddMiniGameCommands (see game/minigames/MiniGameCommands.h).
 #include "engine/foundation/Common.h"
 #include "game/minigames/MgLogicBase.h"
-#include "game/minigames/MiniGameSet.h"
+#include "game/minigames/MiniGameCommands.h"
 #include "game/script/Quest.h"
 #include "game/script/QuestCommands.h"
 
@@ -59,13 +60,11 @@ void MakePlaceholder(Quest& q, const MiniGameInfo& info) {
 
 // Every "start_mg_..." and "stop_mg_..." word: the game's start or stop command, with its placeholder object.
 bool CmdStartStopMiniGame(Quest& q) {
-    const std::string word = q.Word(0);
+    MiniGameKind kind{};
     bool isStart = false;
-    MiniGame* game = q.mMiniGames ? q.mMiniGames->GameOfWord(word, isStart) : nullptr;
-    if (!game) {
-        q.ReportError(StrFormat("No such operator\"%s\"", word.c_str()));
+    MiniGame* game = KindOfWord(q.Word(0), kind, isStart) ? CommandGame(q, kind) : nullptr;
+    if (!game)
         return true;
-    }
     if (!isStart) {
         game->StopCommand(q);
         return true;
@@ -83,6 +82,13 @@ bool CmdStartStopMiniGame(Quest& q) {
 }
 
 } // namespace
+
+MiniGame* CommandGame(Quest& quest, MiniGameKind kind) {
+    MiniGame* game = quest.mMiniGames ? quest.mMiniGames->Game(kind) : nullptr;
+    if (!game)
+        quest.ReportError(StrFormat("No such operator\"%s\"", quest.Word(0).c_str()));
+    return game;
+}
 
 void AddMiniGameCommands(QuestCommandTable& table) {
     table.Add({{"mg_logic_init", CmdMgLogicInit}, {"mg_logic", CmdMgLogic}, {"halt_mg", CmdHaltMiniGames}});
