@@ -25,24 +25,7 @@ class Quest;
 class UCD;
 class XMLParser;
 class c_Spot;
-class MG3D;
-class MGLoupe;
-class MGElectrics;
-class MGFlashlight;
-class MGComp;
-class MGGears;
-class MGPuzzle;
-class MGCompare;
-class MGMatch3;
-class MGBloppit;
-class MGMemento;
-class MGArcanoid;
-class MGPong;
-class MGScrabble;
-class MGJumble;
-class MGSplitWords;
-class MGBox;
-class P_MGCashr;
+class MiniGameSet;
 
 // Font table entries: FONT_DEFAULT, then FONT_GAME_1 .. FONT_GAME_16.
 enum GameFont : int {
@@ -163,24 +146,7 @@ public:
     XMLParser* mConfigParser = nullptr;
     ParticleKestrunAPI* mParticleAPI = nullptr;
     UCD* mUCD = nullptr;
-    MGComp* mMGComp = nullptr;
-    MGGears* mMGGears = nullptr;
-    MGPuzzle* mMGPuzzle = nullptr;
-    MGCompare* mMGCompare = nullptr;
-    MGMatch3* mMGMatch3 = nullptr;
-    MGBloppit* mMGBloppit = nullptr;
-    MGMemento* mMGMemento = nullptr;
-    MGLoupe* mMGLoupe = nullptr;
-    MGFlashlight* mMGFlashlight = nullptr;
-    MGElectrics* mMGElectrics = nullptr;
-    MGArcanoid* mMGArcanoid = nullptr;
-    MGPong* mMGPong = nullptr;
-    MGScrabble* mMGScrabble = nullptr;
-    MGJumble* mMGJumble = nullptr;
-    MGSplitWords* mMGSplitWords = nullptr;
-    MGBox* mMGBox = nullptr;
-    MG3D* mMG3D = nullptr;
-    P_MGCashr* mP_MGCashr = nullptr;
+    MiniGameSet* mMiniGames = nullptr;  // the eighteen widget mini-games (absent kinds stay empty)
     Loading* mLoading = nullptr;
     std::array<Quest*, kMaxQuests> mQuests{};
     Quest* mCurrentQuest = nullptr;

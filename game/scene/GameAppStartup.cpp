@@ -7,6 +7,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/widgets/WidgetManager.h"
+#include "game/minigames/MiniGameSet.h"
 #include "game/scene/Cover.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/Loading.h"
@@ -34,7 +35,8 @@ void RemoveAndDelete(WidgetManager* manager, T*& widget) {
 GameApp::~GameApp() {
     SaveProfile();
     WidgetManager* manager = GetWidgetManager();
-    // The comic-scene player and the widget mini-games are not part of this build; their slots stay empty.
+    // The comic-scene player is not part of this build; its slot stays empty.
+    if (mMiniGames) mMiniGames->Clear();
     RemoveAndDelete(manager, mLoading);
     for (Quest*& quest : mQuests) RemoveAndDelete(manager, quest);
     mCurrentQuest = nullptr;
@@ -43,6 +45,8 @@ GameApp::~GameApp() {
     mSpot = nullptr;
     // Scenes report to the game as their host while they are deleted, so they go now, while it is still whole.
     ProcessDeferredDeletes();
+    delete mMiniGames;  // after the scenes, which keep a pointer to the set
+    mMiniGames = nullptr;
     if (ResourceManager* resources = GetResourceManager()) {
         resources->DeleteResources("Common");
         resources->DeleteResources("Interface");
@@ -158,6 +162,7 @@ void GameApp::FinishBackgroundLoad() {
 Quest* GameApp::MakeQuest(int slot) {
     auto* quest = new Quest(this, slot);
     quest->mConfig = &mConfig;
+    quest->mMiniGames = mMiniGames;
     quest->mLabelFont = mResources.mFontHighlight;
     quest->mCursorAnimImage = mResources.mCursorAnis[0];
     quest->mCandyImage = mResources.mCandy;
@@ -166,8 +171,10 @@ Quest* GameApp::MakeQuest(int slot) {
 
 void GameApp::CreateGameWidgets() {
     WidgetManager* manager = GetWidgetManager();
-    // The eighteen widget mini-games come first in the building order; none is part of this build, so the scripts'
-    // commands for them take their error path.
+    // The eighteen widget mini-games come first in the building order; a game not part of this build is absent, and
+    // the scripts' commands for it take their error path.
+    if (!mMiniGames) mMiniGames = new MiniGameSet(this);
+    mMiniGames->Build(BuiltInMiniGames(), manager, mWidth, mHeight);
     Quest* root = MakeQuest(0);
     root->Resize(0, 0, mWidth, mHeight);
     root->SetVisible(false);

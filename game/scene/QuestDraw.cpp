@@ -7,6 +7,7 @@
 #include "engine/graphics/ParticleKestrunAPI.h"
 #include "engine/graphics/ParticleSystem.h"
 #include "engine/graphics/Transform2D.h"
+#include "game/minigames/MiniGameSet.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/GameConfig.h"
 #include "game/script/Quest.h"
@@ -92,6 +93,8 @@ void Quest::Draw(Graphics* g) {
     // mBackground counts from 1 so that 0 can mean none, while the first image of the table is a background too.
     if (mBackground > 0 && mBackground <= mImageCount && mImages[static_cast<size_t>(mBackground - 1)].mImage)
         g->DrawImageF(mImages[static_cast<size_t>(mBackground - 1)].mImage.get(), 0, 0);
+    if (mMiniGames)
+        mMiniGames->DrawUnderObjects(g);
 
     auto parentIsCamera = [this](const QuestObject& o) {
         return o.mParent > 0 && o.mParent < mObjectCount &&
@@ -104,10 +107,17 @@ void Quest::Draw(Graphics* g) {
     }
     for (int k = 0; k < mObjectCount; ++k) {
         QuestObject* o = mObjZBuf[static_cast<size_t>(k)];
-        if (!o || o->mIndex == 0 || o->mInInventory || o->mKind == 1 || o->mKind == 2)
+        if (!o || o->mIndex == 0)
+            continue;
+        // The die is drawn at its placeholder whatever the placeholder's own flags.
+        if (o->mSpecialKind == MG_3D_DICE && mMiniGames)
+            mMiniGames->DrawAtPlaceholder(g, MG_3D_DICE);
+        if (o->mInInventory || o->mKind == 1 || o->mKind == 2)
             continue;
         if (o->mSpecialKind == SO_NONE && !parentIsCamera(*o))
             DrawObject(g, *o);
+        else if (o->mSpecialKind >= MG_MEMENTO && o->mSpecialKind <= MG_SPLIT_WORDS && mMiniGames)
+            mMiniGames->DrawAtPlaceholder(g, o->mSpecialKind);
     }
     for (int k = 0; k < mObjectCount; ++k) {
         QuestObject* o = mObjZBuf[static_cast<size_t>(k)];
@@ -164,6 +174,8 @@ void Quest::Draw(Graphics* g) {
             DrawText(g, i);
 
     DrawHint(g);
+    if (mMiniGames)
+        mMiniGames->DrawOverScene(g);
 
     const double labelSpan = config.mLabelDelay - config.mLabelWait;
     if (mLabelFont && !mScreenshotMode && mHoverObject > 0 && mHoverObject < mObjectCount && labelSpan > 0) {

@@ -4,6 +4,7 @@
 #include "engine/foundation/Common.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/widgets/WidgetManager.h"
+#include "game/minigames/MiniGameSet.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/GameConfig.h"
 #include "game/scene/WInput.h"
@@ -43,6 +44,18 @@ void SetScaleSpeeds(QuestObject& o, double speed) { o.mScaleSpeedX = o.mScaleSpe
 void ReleaseButton(QuestObject& o) {
     if (!(o.mToggleMode && o.mToggled))
         o.mPressed = false;
+}
+
+// With the compare game running the scene handles the event once more at its second pointer, with the game hidden
+// meanwhile so that the repeat is not repeated again.
+template <typename Again> void RepeatForCompare(MiniGameSet& games, int x, int y, Again again) {
+    int sx = 0, sy = 0;
+    if (!games.SecondPointer(x, y, sx, sy))
+        return;
+    MiniGame* compare = games.Game(MiniGameKind::Compare);
+    compare->mVisible = false;
+    again(sx, sy);
+    compare->mVisible = true;
 }
 
 } // namespace
@@ -111,9 +124,13 @@ bool Quest::HitTestPixel(const QuestObject& o, int x, int y) {
     return ReadPixel(o.mImage, u, v, argb) && static_cast<double>(argb >> 24) > o.mAlphaThreshold;
 }
 
-void Quest::MouseDown(int x, int y, int button, int /*clickCount*/) {
+void Quest::MouseDown(int x, int y, int button, int clickCount) {
     if (EditorMouseDown(x, y, button))
         return;
+    if (mMiniGames && !mHaltMiniGames) {
+        mMiniGames->RouteMouseDown(x, y, button, clickCount);
+        RepeatForCompare(*mMiniGames, x, y, [&](int sx, int sy) { MouseDown(sx, sy, button, clickCount); });
+    }
     const bool locked = mLockTime > 0 || OutsideLockZone(x, y);
     if (!locked) {
         Post("mouse_down");
@@ -216,7 +233,11 @@ void Quest::HandleDrop(int x, int y, int button) {
     mPickedObject = mDraggedObject;
 }
 
-void Quest::MouseUp(int x, int y, int button, int /*clickCount*/) {
+void Quest::MouseUp(int x, int y, int button, int clickCount) {
+    if (mMiniGames && !mHaltMiniGames) {
+        mMiniGames->RouteMouseUp(x, y, button, clickCount);
+        RepeatForCompare(*mMiniGames, x, y, [&](int sx, int sy) { MouseUp(sx, sy, button, clickCount); });
+    }
     if (mLockTime == 0)
         Post("mouse_up");
     for (int i = 1; i < mObjectCount; ++i) {
@@ -231,12 +252,19 @@ void Quest::MouseUp(int x, int y, int button, int /*clickCount*/) {
 }
 
 void Quest::MouseMove(int x, int y) {
+    if (mMiniGames && !mHaltMiniGames) {
+        mMiniGames->RouteMouseMove(x, y);
+        RepeatForCompare(*mMiniGames, x, y, [&](int sx, int sy) { MouseMove(sx, sy); });
+    }
     if (mLockTime == 0)
         Post("mouse_move");
-    Quest::MouseDrag(x, y);
+    if (!(mMiniGames && mMiniGames->Running(MiniGameKind::Match3)))
+        Quest::MouseDrag(x, y);
 }
 
 void Quest::MouseDrag(int x, int y) {
+    if (mMiniGames && !mHaltMiniGames)
+        mMiniGames->RouteMouseDrag(x, y);
     if (mLockTime == 0)
         Post("mouse_drag");
     if (mVisible)
@@ -244,6 +272,8 @@ void Quest::MouseDrag(int x, int y) {
 }
 
 void Quest::KeyChar(char c) {
+    if (mMiniGames)
+        mMiniGames->RouteKeyChar(c);
     if (mLockTime != 0)
         return;
     Post(StrFormat("%c_pressed", static_cast<char>(std::toupper(static_cast<unsigned char>(c)))));
@@ -321,7 +351,10 @@ void Quest::UpdateHover(int x, int y) {
         d.mY = y - mGrabOffsetY;
     }
     const bool locked = mLockTime > 0 || OutsideLockZone(x, y);
-    if (!mCursorAnimating)
+    // A running game that keeps the cursor shape decides it itself.
+    const bool gameCursor = mMiniGames && mMiniGames->CursorHeld(false);
+    const bool gameOrDiceCursor = mMiniGames && mMiniGames->CursorHeld(true);
+    if (!mCursorAnimating && !gameCursor)
         mWantedCursorKind = mCursorLetter == 'l' ? 0 : (mCursorLetter == 'n' ? 11 : 1);
     if (!locked)
         HandleOver(x, y);
@@ -370,7 +403,7 @@ void Quest::UpdateHover(int x, int y) {
                 mHoveredSlot = slot;
             }
         }
-        if (o->mCursorMode > 0 && !o->mInInventory && o->IsReady()) {
+        if (o->mCursorMode > 0 && !o->mInInventory && o->IsReady() && !gameOrDiceCursor) {
             if (mCursorLetter == 'f') {
                 mWantedCursorKind = 1;
             } else if (o->mCursorMode == 1 && mDraggedObject < 0) {

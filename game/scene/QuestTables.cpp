@@ -2,6 +2,8 @@
 // in QuestImages.cpp.
 #include "engine/foundation/Common.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/ParticleSystem.h"
+#include "game/minigames/MgLogicBase.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/WInput.h"
 #include "game/script/Quest.h"
@@ -33,6 +35,8 @@ Quest::~Quest() {
     DeleteEditorList();
     for (int k = 0; k < kLoggedCounters; ++k) mHost->LogLine(StrFormat("%d -- %d", k, mCommandUsage[k]));
     delete mInput;
+    mLogicRunning = 0;
+    RetireLogic();
     // Object records own their particle systems; a scene deleted without being unloaded must not keep them.
     for (int i = 0; i < mObjectCount; ++i) {
         delete mObjects[static_cast<size_t>(i)].mParticles;
@@ -42,6 +46,7 @@ Quest::~Quest() {
 
 void Quest::ResetScene() {
     ResetRuntimeState();
+    RetireLogic();
     mTeSk->Reset(this);
     mInventoryShown = true;
 }

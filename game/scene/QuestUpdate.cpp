@@ -86,6 +86,7 @@ void Quest::UpdateF(float step) {
     UpdateMotion(step);
     CountDownTimers(step);
     RunDelayedStatements(step);
+    StepLogic(step);
     RunPassIfIdle();
     if (mShutdownRequested) {
         mHost->RequestStop();
@@ -274,6 +275,7 @@ void Quest::UnloadScene() {
     DeleteEditorList();
     if (mApp)
         mApp->SetCursorKind(1);
+    RetireLogic();
     StopAllSounds(false);
     ClearAmbients();
     SoundManager* sounds = mSoundManager ? mSoundManager : (mApp ? mApp->GetSoundManager() : nullptr);

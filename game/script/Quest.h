@@ -55,6 +55,7 @@ struct GameConfig;
 class SoundInstance;
 class WInput;
 class c_MgLogicBase;
+class MiniGameSet;
 
 // ----- records of the scene tables
 
@@ -274,6 +275,16 @@ public:
     // One pass when neither wait time runs.
     void RunPassIfIdle();
 
+    // ===== logic games and widget mini-games (game/minigames/SceneBridge.cpp)
+    // The logic becomes the current one; the one it replaces is retired.
+    void SetLogic(c_MgLogicBase* logic);
+    // The current logic leaves the scene: deleted now when no logic code runs, else once the running one returns.
+    void RetireLogic();
+    // A logic's step or Init has returned; the last one to return deletes the retired logics.
+    void LogicFinished();
+    // The auto-updated logic's share of a scene update (not while "PAUSE_CPP_LOGIC" holds).
+    void StepLogic(float step);
+
     // ===== scene side (game/scene)
     virtual void ResetScene();
     int MakeObject(const std::string& imageFile, const std::string& name, bool bit32, bool privateImage);
@@ -453,6 +464,9 @@ public:
     std::array<int, kCommandCounters> mCommandUsage{};
     std::unique_ptr<TeSk> mTeSk;
     c_MgLogicBase* mLogicGame = nullptr;  // owned
+    std::vector<c_MgLogicBase*> mRetiredLogics;  // owned; replaced or dropped, deleted once no logic code runs
+    int mLogicRunning = 0;                       // logic steps and Inits on the stack
+    MiniGameSet* mMiniGames = nullptr;           // the application's widget mini-games; null: none
     WInput* mInput = nullptr;             // owned
 
     // --- scene runtime state (update, input, drawing, sounds)

@@ -12,6 +12,7 @@ void Quest::StepScript(double step, bool emptyMessages) {
     CountDownWaits(step);
     CountDownTimers(step);
     RunDelayedStatements(step);
+    StepLogic(static_cast<float>(step));
     RunPassIfIdle();
     ++mUpdateCount;
     if (emptyMessages) mMessages.clear();

@@ -118,6 +118,8 @@ TEST_F(GameShell, StartUpLoadsSharedResourcesThenBuildsTheWidgetsOnLoading) {
     ASSERT_NE(mApp->mQuests[0], nullptr);
     EXPECT_EQ(mApp->mCurrentQuest, mApp->mQuests[0]);
     EXPECT_EQ(mApp->mCurrentQuestIndex, 0);
+    ASSERT_NE(mApp->mMiniGames, nullptr);  // built before the first scene, which reaches the games through it
+    EXPECT_EQ(mApp->mQuests[0]->mMiniGames, mApp->mMiniGames);
     ASSERT_NE(mApp->mCover, nullptr);
     EXPECT_EQ(mApp->mCover->mZOrder, 6001);
     EXPECT_TRUE(mApp->mCover->mReport);

@@ -11,7 +11,7 @@
 #include "game/scene/GameApp.h"
 #include "game/scene/Loading.h"
 #include "game/script/Quest.h"
-#include "tests/scene/GoldenFrame.h"
+#include "tests/GoldenImage.h"
 #include "tests/scene/SceneTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // build for a look).
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageLib.h"
-#include "tests/scene/GoldenFrame.h"
+#include "tests/GoldenImage.h"
 #include "tests/scene/SceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -40,11 +40,8 @@ protected:
 
     // Compares the frame with tests/data/scene/NAME.png.
     void ExpectGolden(const std::string& name) {
-        ImageLib::Image actual;
-        ASSERT_TRUE(actual.Allocate(800, 600));
-        for (int i = 0; i < 800 * 600; ++i)
-            actual.GetBits()[i] = mScreen.GetPixels()[i] | 0xFF000000;
-        VellTest::ExpectGoldenFrame(actual, "scene/" + name);
+        VellTest::ExpectGoldenImage(mScreen.GetPixels(), 800, 600,
+                                    std::string(VELL_TEST_DATA_DIR) + "/scene/" + name + ".png", name, {8, 20, true});
     }
 
     // Left half red, right half green.

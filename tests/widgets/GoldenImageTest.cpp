@@ -7,7 +7,7 @@
 #include "engine/widgets/EditWidget.h"
 #include "engine/widgets/ListWidget.h"
 #include "engine/widgets/ScrollbarWidget.h"
-#include "tests/scene/GoldenFrame.h"
+#include "tests/GoldenImage.h"
 #include "tests/widgets/WidgetTestSupport.h"
 #include <cstdlib>
 #include <cstring>
@@ -26,10 +26,8 @@ protected:
         mManager->DrawScreen();
         mManager->SetScreenImage(mScreen.get());
 
-        ImageLib::Image actual;
-        ASSERT_TRUE(actual.Allocate(width, height));
-        std::memcpy(actual.GetBits(), screen.GetPixels(), sizeof(uint32_t) * width * height);
-        ExpectGoldenFrame(actual, "widgets/" + name, 0, 0);
+        ExpectGoldenImage(screen.GetPixels(), width, height,
+                          std::string(VELL_TEST_DATA_DIR) + "/widgets/" + name + ".png", name);
     }
 
     TestFont mFont;

@@ -1,0 +1,191 @@
+#include "game/minigames/MiniGame.h"
+
+#include "game/minigames/MiniGameSet.h"
+#include "game/scene/QuestObject.h"
+#include "game/script/Quest.h"
+
+namespace Vell {
+
+namespace {
+
+using K = MiniGameKind;
+using P = PlaceholderRule;
+using N = ShownNoteRule;
+using L = GameLayer;
+
+// In the building order.
+constexpr MiniGameInfo kInfo[kMiniGameCount] = {
+    {K::Dice3D, "MG3D", "start_mg_3d", "stop_mg_3d", MG_3D_DICE, "MG_3D_DICE", P::EveryStartAfter, "mg_3d_shown",
+     N::AlwaysRemoved, false, false, L::Placeholder},
+    {K::Loupe, "MGLoupe", "start_mg_loupe", "stop_mg_loupe", 0, nullptr, P::None, nullptr, N::None, true, true,
+     L::UnderObjects},
+    {K::Electrics, "MGElectrics", "start_mg_electrics", "stop_mg_electrics", 0, nullptr, P::None, nullptr, N::None,
+     true, true, L::UnderObjects},
+    {K::Flashlight, "MGFlashlight", "start_mg_flashlight", "stop_mg_flashlight", 0, nullptr, P::None, nullptr, N::None,
+     true, true, L::Itself},
+    {K::Comp, "MGComp", "start_mg_comp", "stop_mg_comp", MG_COMP, "MG_COMP", P::ByPrepare, nullptr, N::None, false,
+     true, L::Placeholder},
+    {K::Gears, "MGGears", "start_mg_gears", "stop_mg_gears", 0, nullptr, P::None, "mg_gears_shown",
+     N::RemovedWhileSceneVisible, true, true, L::Itself},
+    {K::Puzzle, "MGPuzzle", "start_mg_puzzle", "stop_mg_puzzle", MG_PUZZLE, "MG_PUZZLE", P::EveryStartBefore,
+     "mg_puzzle_shown", N::RemovedWhileSceneVisible, true, true, L::Placeholder},
+    {K::Compare, "MGCompare", "start_mg_compare", "stop_mg_compare", MG_COMPARE, "MG_COMPARE", P::IfMissingBefore,
+     "mg_compare_shown", N::RemovedWhileSceneVisible, true, true, L::Placeholder},
+    {K::Match3, "MGMatch3", "start_mg_match3", "stop_mg_match3", MG_MATCH3, "MG_MATCH3", P::EveryStartBefore,
+     "mg_match3_shown", N::RemovedWhileSceneVisible, true, true, L::Placeholder},
+    {K::Bloppit, "MGBloppit", "start_mg_bloppit", "stop_mg_bloppit", 0, nullptr, P::None, "mg_bloppit_shown",
+     N::RemovedWhileSceneVisible, true, true, L::Itself},
+    {K::Memento, "MGMemento", "start_mg_memento", "stop_mg_memento", MG_MEMENTO, "MG_MEMENTO", P::EveryStartBefore,
+     "mg_memento_shown", N::RemovedWhileSceneVisible, true, true, L::Placeholder},
+    {K::Arcanoid, "MGArcanoid", "start_mg_arcanoid", "stop_mg_arcanoid", 0, nullptr, P::None, "mg_arcanoid_shown",
+     N::AlwaysRemoved, true, true, L::UnderObjects},
+    {K::Pong, "MGPong", "start_mg_pong", "stop_mg_pong", 0, nullptr, P::None, "mg_pong_shown",
+     N::RemovedWhileSceneVisible, true, true, L::UnderObjects},
+    {K::Scrabble, "MGScrabble", "start_mg_scrabble", "stop_mg_scrabble", MG_SCRABBLE, "MG_SCRABBLE", P::ByPrepare,
+     nullptr, N::None, false, true, L::Placeholder},
+    {K::Jumble, "MGJumble", "start_mg_jumble", "stop_mg_jumble", MG_JUMBLE, "MG_JUMBLE", P::ByPrepare, nullptr,
+     N::None, false, false, L::Placeholder},
+    {K::SplitWords, "MGSplitWords", "start_mg_split", "stop_mg_split", MG_SPLIT_WORDS, "MG_SPLIT_WORDS", P::ByPrepare,
+     nullptr, N::None, false, false, L::Placeholder},
+    {K::Box, "MGBox", "start_mg_box", "stop_mg_box", 0, nullptr, P::None, nullptr, N::None, false, true, L::Nobody},
+    {K::Cashr, "P_MGCashr", "start_mg_cashr", "stop_mg_cashr", 0, nullptr, P::None, "mg_cashr_shown",
+     N::RemovedWhileSceneVisible, false, true, L::Nobody},
+};
+
+// The pattern with its first "%d" replaced by the text.
+std::string WithNumber(const std::string& pattern, const std::string& number) {
+    const size_t at = pattern.find("%d");
+    if (at == std::string::npos)
+        return pattern;
+    return pattern.substr(0, at) + number + pattern.substr(at + 2);
+}
+
+} // namespace
+
+const MiniGameInfo& InfoOf(MiniGameKind kind) { return kInfo[static_cast<size_t>(kind)]; }
+
+bool KindOfWord(const std::string& word, MiniGameKind& kind, bool& isStart) {
+    for (const MiniGameInfo& info : kInfo) {
+        if (word == info.mStartWord || word == info.mStopWord) {
+            kind = info.mKind;
+            isStart = word == info.mStartWord;
+            return true;
+        }
+    }
+    return false;
+}
+
+MiniGame::MiniGame(MiniGameSet& set, MiniGameKind kind) : mApp(set.mApp), mSet(&set), mKind(kind) {
+    // Every event reaches a game through the scene (see MiniGame.h); the manager's hit test passes over it.
+    mMouseVisible = false;
+    mVisible = false;
+}
+
+void MiniGame::Start() {
+    mVisible = true;
+    if (Info().mShownNote)
+        if (Quest* scene = CurrentScene())
+            scene->AddNote(Info().mShownNote);
+}
+
+void MiniGame::Stop() {
+    mVisible = false;
+    const MiniGameInfo& info = Info();
+    if (info.mShownNote) {
+        Quest* scene = CurrentScene();
+        if (scene && (info.mNoteRule == ShownNoteRule::AlwaysRemoved || scene->mVisible))
+            scene->RemoveNote(info.mShownNote);
+    }
+    if (info.mStopResetsCursor)
+        SetCursorKind(1);
+}
+
+void MiniGame::StartCommand(Quest& /*quest*/) { Start(); }
+
+void MiniGame::StopCommand(Quest& /*quest*/) { Stop(); }
+
+void MiniGame::DrawForScene(Graphics* g) {
+    mDrawnByScene = true;
+    Draw(g);
+    mDrawnByScene = false;
+}
+
+void MiniGame::DrawOverForScene(Graphics* g) {
+    mDrawnByScene = true;
+    PaintOver(g);
+    mDrawnByScene = false;
+}
+
+void MiniGame::UpdateF(float step) {
+    const Quest* scene = CurrentScene();
+    if (!scene || !scene->mVisible)
+        mVisible = false;
+    if (!mVisible)
+        return;
+    StepF(step);
+}
+
+void MiniGame::Draw(Graphics* g) {
+    if (mDrawnByScene)
+        Paint(g);
+}
+
+Quest* MiniGame::CurrentScene() const { return mSet->CurrentScene(); }
+
+void MiniGame::SetCursorKind(int kind) { mSet->SetCursorKind(kind); }
+
+bool MiniGame::IsMuted() const { return mSet->IsMuted(); }
+
+void MiniGame::PassMouseDownToScene(int x, int y, int button, int clickCount) {
+    if (mSet->mRouting)
+        return;
+    if (Quest* scene = CurrentScene())
+        scene->MouseDown(x, y, button, clickCount);
+}
+
+void MiniGame::PassMouseMoveToScene(int x, int y) {
+    if (mSet->mRouting)
+        return;
+    if (Quest* scene = CurrentScene())
+        scene->MouseMove(x, y);
+}
+
+std::string PaddedName(const std::string& prefix, int value, int digits, const std::string& suffix) {
+    // The zeros are chosen by comparing with 10, 100, ...: as many as thresholds the value lies below.
+    std::string zeros;
+    long long threshold = 10;
+    for (int k = 1; k < digits; ++k, threshold *= 10)
+        if (value < threshold)
+            zeros += '0';
+    return prefix + zeros + std::to_string(value) + suffix;
+}
+
+int BindNumbered(Quest& quest, const std::string& pattern, NumberForms forms, int capacity,
+                 const std::function<void(int object, int number)>& bind) {
+    int count = 0;
+    for (int n = 1; count < capacity; ++n) {
+        const std::string plain = WithNumber(pattern, std::to_string(n));
+        const std::string zero = WithNumber(pattern, "0" + std::to_string(n));
+        int object = -1;
+        switch (forms) {
+        case NumberForms::PlainThenZero:
+            object = quest.FindObjectQuiet(plain);
+            if (object < 0 && n < 10)
+                object = quest.FindObjectQuiet(zero);
+            break;
+        case NumberForms::PlainOnly:
+            object = quest.FindObjectQuiet(plain);
+            break;
+        case NumberForms::ZeroBelowTenOnly:
+            object = quest.FindObjectQuiet(n < 10 ? zero : plain);
+            break;
+        }
+        if (object < 0)
+            break;
+        bind(object, n);
+        ++count;
+    }
+    return count;
+}
+
+} // namespace Vell
