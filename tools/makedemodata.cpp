@@ -171,6 +171,10 @@ void MakeImages(const std::string& root) {
         Canvas spark(8, 8, 0);
         spark.Disc(4, 4, 3, 0xFFFFF080);
         Save(root, "scenes/study/spark", spark);
+        Canvas ring(64, 64, 0);  // the hint that blinks over the key
+        ring.Disc(32, 32, 30, 0xFFFFE060);
+        ring.Disc(32, 32, 24, 0);
+        Save(root, "scenes/study/hint", ring);
     }
     // Scene 2, the garden behind the door.
     {

@@ -129,7 +129,9 @@ bool VellAppBase::RunTimedStep(bool maySleep) {
         if (mHasPendingDraw) {
             DrawDirtyStuff();
         } else {
-            const int rest = static_cast<int>(budget - mUpdateAccumulator);
+            // Rounded up: a frame budget of 16.67 ms with 16 ms gathered must still sleep, or the loop spins
+            // until the clock moves on by itself (and a hand-stepped clock never does).
+            const int rest = static_cast<int>(std::ceil(budget - mUpdateAccumulator));
             if (rest > 0) {
                 if (!maySleep) return false;
                 SleepFor(rest);

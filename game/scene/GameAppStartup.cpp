@@ -5,6 +5,7 @@
 #include "engine/foundation/Buffer.h"
 #include "engine/foundation/ResourceManager.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/ParticleKestrunAPI.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/widgets/WidgetManager.h"
 #include "game/scene/Cover.h"
@@ -43,6 +44,9 @@ GameApp::~GameApp() {
     mSpot = nullptr;
     // Scenes report to the game as their host while they are deleted, so they go now, while it is still whole.
     ProcessDeferredDeletes();
+    // After the scenes: their particle systems hold sprites loaded through the adapter.
+    delete mParticleAPI;
+    mParticleAPI = nullptr;
     if (ResourceManager* resources = GetResourceManager()) {
         resources->DeleteResources("Common");
         resources->DeleteResources("Interface");
@@ -79,6 +83,7 @@ void GameApp::InitializeApplication() {
     if (mShutdown) return;
     SetAmbientVolume(mAmbientVolume);
     LogLine("Init");
+    mParticleAPI = new ParticleKestrunAPI(GetParticleHost());
 
     mLoading = new Loading(this);
     mLoading->Resize(0, 0, 800, 600);

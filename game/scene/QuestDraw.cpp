@@ -89,8 +89,9 @@ void Quest::Draw(Graphics* g) {
                 g->DrawImage(image, 0, 0);
     }
     g->SetFont(mHost->GetFont(FONT_DEFAULT));
-    if (mBackground > 0 && mBackground < mImageCount && mImages[static_cast<size_t>(mBackground)].mImage)
-        g->DrawImageF(mImages[static_cast<size_t>(mBackground)].mImage.get(), 0, 0);
+    // The background is kept one above its image-table index, so that 0 can mean none.
+    if (mBackground > 0 && mBackground <= mImageCount && mImages[static_cast<size_t>(mBackground - 1)].mImage)
+        g->DrawImageF(mImages[static_cast<size_t>(mBackground - 1)].mImage.get(), 0, 0);
 
     auto parentIsCamera = [this](const QuestObject& o) {
         return o.mParent > 0 && o.mParent < mObjectCount &&
