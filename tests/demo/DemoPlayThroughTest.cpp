@@ -227,31 +227,31 @@ TEST_F(DemoPlayThrough, PlayedWithInputThenReplayedFromItsDemo) {
         {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
          [](Player& p) { p.Click(400, 300); }},
         {"name prompt", [](Player& p) { return p.InScene("study") && p.Object("note"); }, [](Player&) {}},
-        {"typed name", after(30), [](Player& p) { p.Type("Robin"); }},
+        {"typed name", after(10), [](Player& p) { p.Type("Robin"); }},
         {"named", [](Player& p) { return p.mApp.mSaveSet.count("named") > 0; }, [](Player&) {}},
-        {"cup", after(20), [](Player& p) { p.ClickObject("cup"); }},
-        {"feather", after(20), [](Player& p) { p.ClickObject("feather"); }},
-        {"note", after(20), [](Player& p) { p.ClickObject("note"); }},
-        {"door locked", after(20), [](Player& p) { p.ClickObject("door"); }},
-        {"study frame", after(20), frame("study")},
+        {"cup", after(8), [](Player& p) { p.ClickObject("cup"); }},
+        {"feather", after(8), [](Player& p) { p.ClickObject("feather"); }},
+        {"note", after(8), [](Player& p) { p.ClickObject("note"); }},
+        {"door locked", after(8), [](Player& p) { p.ClickObject("door"); }},
+        {"study frame", after(10), frame("study")},
         {"hint", [](Player& p) { return p.Scene()->mHint != -1 && p.Scene()->mHintTimer > 0; }, [](Player&) {}},
-        {"hint frame", after(20), frame("hint")},
+        {"hint frame", after(10), frame("hint")},
         {"key", after(10), [](Player& p) { p.ClickObject("key"); }},
         {"key in inventory", [](Player& p) { return p.Object("key")->mInInventory && p.AtRest("key"); },
          [](Player& p) { p.ClickObject("key"); }},
-        {"key on door", after(20), [](Player& p) { p.ClickObject("door"); }},
-        {"door open frame", after(30), frame("door_open")},
+        {"key on door", after(8), [](Player& p) { p.ClickObject("door"); }},
+        {"door open frame", after(20), frame("door_open")},
         {"garden", [](Player& p) { return p.InScene("garden") && p.Object("shell"); }, [](Player&) {}},
-        {"shell", after(40), [](Player& p) { p.ClickObject("shell"); }},
-        {"coin", after(20), [](Player& p) { p.ClickObject("coin"); }},
+        {"shell", after(10), [](Player& p) { p.ClickObject("shell"); }},
+        {"coin", after(8), [](Player& p) { p.ClickObject("coin"); }},
         {"garden frame", [](Player& p) { return p.AtRest("shell") && p.AtRest("coin"); }, frame("garden")},
         {"shed door", after(10), [](Player& p) { p.ClickObject("shed"); }},
         {"shed", [](Player& p) { return p.InScene("shed") && p.Object("lamp"); }, [](Player&) {}},
-        {"lamp", after(30), [](Player& p) { p.ClickObject("lamp"); }},
+        {"lamp", after(10), [](Player& p) { p.ClickObject("lamp"); }},
         {"shed frame", after(40), frame("shed")},
         {"leave shed", after(10), [](Player& p) { p.ClickObject("door"); }},
         {"finished", [](Player& p) { return p.mApp.mSaveSet.count("finished") > 0; }, [](Player&) {}},
-        {"end", after(60), [](Player& p) { p.mApp.StopApplication(); }},
+        {"end", after(10), [](Player& p) { p.mApp.StopApplication(); }},
     };
 
     size_t next = 0;
@@ -284,7 +284,8 @@ TEST_F(DemoPlayThrough, PlayedWithInputThenReplayedFromItsDemo) {
     });
     EXPECT_TRUE(replayed.mDemoFailure.empty()) << replayed.mDemoFailure;
     EXPECT_EQ(frameIndex, frames.size());
-    EXPECT_EQ(replayed.mEndUpdate, recorded.mEndUpdate);
+    EXPECT_EQ(replayed.mEndUpdate, recorded.mEndUpdate) << "updates";
+    RecordProperty("updates", recorded.mEndUpdate);
     EXPECT_EQ(replayed.mTraceHash, recorded.mTraceHash);
     EXPECT_TRUE(replayed.mSaveSet.count("finished"));
     EXPECT_TRUE(mBoxes.empty()) << "first box: " << (mBoxes.empty() ? "" : mBoxes.front());
