@@ -79,7 +79,7 @@ struct UCDTest : ::testing::Test {
     const UCD::Character& Ch(int i) { return ucd.Characters().at(i); }
 };
 
-TEST_F(UCDTest, DISABLED_ConversationTypesWaitsAsksAndBranches) {
+TEST_F(UCDTest, ConversationTypesWaitsAsksAndBranches) {
     host.AddFixture("talk.ucd", "talk.ucd");
     ucd.PlayScene("talk");
     EXPECT_EQ(ucd.ScriptText().substr(ucd.ScriptText().size() - 5), "Bye\r\n");
@@ -94,7 +94,9 @@ TEST_F(UCDTest, DISABLED_ConversationTypesWaitsAsksAndBranches) {
     RunUntil("WaitPause");
     EXPECT_EQ(Ch(0).speech, "");
     EXPECT_EQ(Ch(1).speech, "Hi!");
-    RunUntil("Asking", 60); // 500 ms run out
+    // 500 ms run out on the 51st update; the line end is typed 40 ms later and 40 ms after that ("\r" and "\n"
+    // each take a typing delay), the first command 40 ms after the "\n", and the other two at the next updates.
+    RunUntil("Asking", 65);
     ucd.MouseDown(5, 5); // beside every button: nothing
     ucd.MouseUp(5, 5);
     EXPECT_EQ(ucd.State(), "Asking");
@@ -102,8 +104,16 @@ TEST_F(UCDTest, DISABLED_ConversationTypesWaitsAsksAndBranches) {
     ucd.MouseUp(120, 20);
     EXPECT_EQ(ucd.Condition(), "no");
     EXPECT_TRUE(ucd.Buttons().empty());
-    RunUntil("Char_out");
-    EXPECT_EQ(Ch(1).speech, "\r\nBad.");
+    bool sawBad = false, sawGood = false;
+    for (int i = 0; i < 200 && ucd.State() != "Char_out"; ++i) {
+        Tick();
+        sawBad = sawBad || Ch(1).speech == "Hi!\r\nBad.";
+        sawGood = sawGood || Ch(1).speech.find("Good") != std::string::npos;
+    }
+    EXPECT_TRUE(sawBad);
+    EXPECT_FALSE(sawGood);
+    EXPECT_EQ(ucd.State(), "Char_out");
+    EXPECT_EQ(Ch(1).speech, ""); // "out" empties the speaker's speech
     RunUntil("");
     EXPECT_FALSE(ucd.Visible());
     EXPECT_EQ(host.posts, (std::vector<std::string>{"scene_talk_done", "scene_done"}));
@@ -125,43 +135,74 @@ TEST_F(UCDTest, ScrambledTwinPlaysLikeThePlainFileAndPlainWins) {
     EXPECT_EQ(host.posts.back(), "scene_done");
 }
 
-TEST_F(UCDTest, DISABLED_TypingSpeedClickHurryAndIgnoreClicks) {
+TEST_F(UCDTest, TypingSpeedClickHurryAndIgnoreClicks) {
+    // The first thing of a scene comes one typing delay after its start; then the command and the blank line start
+    // take an update each and no time, and 25 characters at 40 ms take one second up to the wait after them.
     ucd.Start("[char A images/a 0 0 5]\r\n0123456789012345678901234[wait]");
-    Tick(); // the command and the blank line start cost nothing
+    Tick(6);
+    EXPECT_EQ(Ch(0).speech, "");
+    Tick();
+    EXPECT_EQ(Ch(0).speech, "0");
     const uint32_t start = host.now;
     RunUntil("Waiting");
-    EXPECT_NEAR(static_cast<int>(host.now - start), 1000, 40);
-    ucd.Start("[char B images/a 0 0 5]abcdefghij[wait]");
-    Tick(3);
+    EXPECT_EQ(host.now - start, 1000u);
+    EXPECT_EQ(Ch(0).speech, "0123456789012345678901234");
+
+    // A click while typing makes the rest up to the next wait appear at the next update, and the delay stays 0.
+    host.AddFixture("typing.ucd", "typing.ucd");
+    ucd.PlayScene("typing");
+    Tick(12);
+    const size_t typed = ucd.Characters().back().speech.size();
+    EXPECT_GT(typed, 0u);
+    EXPECT_LT(typed, 5u);
     ucd.MouseUp(0, 0);
     EXPECT_EQ(ucd.TypingDelay(), 0);
     Tick();
     EXPECT_EQ(ucd.State(), "Waiting");
-    ucd.Start("[ignore_clicks]abcdefghij[wait]");
-    Tick(3);
+    EXPECT_EQ(ucd.Characters().back().speech, "One two three four five six seven\r\nrest of it at once");
+    EXPECT_EQ(ucd.TypingDelay(), 0);
+
+    ucd.PlayScene("typing");
+    ucd.ExecuteCommand("ignore_clicks]");
+    Tick(12);
     ucd.MouseUp(0, 0);
+    Tick(2);
     EXPECT_EQ(ucd.TypingDelay(), 40);
+    EXPECT_EQ(ucd.Characters().back().speech.size(), typed + 1);
 }
 
-TEST_F(UCDTest, DISABLED_GotoLoopAndLongInstantSpeechNeverHangAnUpdate) {
+TEST_F(UCDTest, GotoLoopAndLongInstantSpeechNeverHangAnUpdate) {
     host.AddFixture("loop.ucd", "loop.ucd");
     ucd.PlayScene("loop");
     ucd.ExecuteCommand("typing 0]");
     Tick(3);
     EXPECT_EQ(ucd.State(), "Reading");
-    std::string text = "[char A images/a 0 0 5][typing 0]" + std::string(100000, 'x') + "[wait]";
-    ucd.Start(text);
+    ucd.Start("[char A images/a 0 0 5]");
+    Tick(4);
+    ucd.Start(std::string(100000, 'x') + "[wait]");
+    ucd.ExecuteCommand("typing 0]");
     Tick();
-    EXPECT_EQ(ucd.State(), "Reading"); // capped: the rest comes next update
-    RunUntil("Waiting", 20);
+    EXPECT_EQ(ucd.State(), "Reading"); // capped: the rest comes in the next updates
+    EXPECT_GT(Ch(0).speech.size(), 10000u);
+    EXPECT_LT(Ch(0).speech.size(), 100000u);
+    RunUntil("Waiting", 5);
+    EXPECT_EQ(Ch(0).speech.size(), 100000u);
 }
 
-TEST_F(UCDTest, DISABLED_CharacterWithoutDirectionAndClicksEndEntrances) {
+TEST_F(UCDTest, CharacterWithoutDirectionAndClicksEndEntrances) {
     host.AddFixture("still.ucd", "still.ucd");
     ucd.PlayScene("still");
     RunUntil("", 50);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Image img not found."});
+    // In at once, out at once: the commands come at updates 4 and 6, each state ends at the next update, and the
+    // end of the text is found at update 8.
     ucd.Start("[in A][out A]");
-    Tick(4);
+    Tick(5);
+    EXPECT_EQ(Ch(0).x, 1);
+    Tick(3);
+    EXPECT_EQ(ucd.State(), "Done");
+    EXPECT_EQ(Ch(0).x, 800);
+    Tick();
     EXPECT_EQ(ucd.State(), "");
     ucd.Start("[char S images/a 300 0 1][in S][wait]");
     RunUntil("Char_in");
@@ -170,20 +211,31 @@ TEST_F(UCDTest, DISABLED_CharacterWithoutDirectionAndClicksEndEntrances) {
     EXPECT_EQ(ucd.Characters().back().x, 300);
 }
 
-TEST_F(UCDTest, DISABLED_HostileFileIsBoundedAndReported) {
+TEST_F(UCDTest, HostileFileIsBoundedAndReported) {
     host.AddFixture("hostile.ucd", "hostile.ucd");
     ucd.PlayScene("hostile");
     ucd.ExecuteCommand("typing 0]");
-    RunUntil("", 50);
+    RunUntil("Done", 50);
     EXPECT_EQ(ucd.Characters().size(), 32u);
-    EXPECT_EQ(host.messages.back(), "Script ended within '[]'");
+    EXPECT_EQ(ucd.Pictures().size(), 32u);
+    EXPECT_EQ(ucd.Buttons().size(), 32u);
+    EXPECT_EQ(ucd.Images().size(), 5u); // pic (with the stand-in picture), c, p, b, f
+    // The out-of-range variables print 0 and "0."; the empty jump lands on the last bracket, the unclosed "if".
+    EXPECT_EQ(Ch(0).speech, "00.");
+    EXPECT_EQ(Ch(0).x, 50);
+    Tick();
+    EXPECT_EQ(ucd.State(), "");
+    EXPECT_EQ(host.messages.back(), "An 'if' does not have a coresponding 'endif'.");
     auto has = [&](const std::string& m) {
         return std::find(host.messages.begin(), host.messages.end(), m) != host.messages.end();
     };
     EXPECT_TRUE(has("Image pic not found."));
     EXPECT_TRUE(has("Script called for a unidentified character, while loading an animation."));
     EXPECT_TRUE(has("Parameter should be integer."));
-    EXPECT_TRUE(has("An 'if' does not have a coresponding 'endif'."));
+    ucd.Start("ab[cd");
+    ucd.ExecuteCommand("typing 0]");
+    Tick();
+    EXPECT_EQ(host.messages.back(), "Script ended within '[]'");
     UCD::Picture p;
     p.wobbleX = p.wobbleY = 5;
     for (int period : {0, -3}) {
@@ -195,7 +247,7 @@ TEST_F(UCDTest, DISABLED_HostileFileIsBoundedAndReported) {
     }
 }
 
-TEST_F(UCDTest, DISABLED_CommandNormalisationAndRecognition) {
+TEST_F(UCDTest, CommandNormalisationAndRecognition) {
     ucd.Start("");
     ucd.ExecuteCommand("char\tA,images/a  0 0 5]");
     ucd.ExecuteCommand("FFB 1000]");
@@ -213,7 +265,8 @@ TEST_F(UCDTest, DISABLED_CommandNormalisationAndRecognition) {
     ucd.ExecuteCommand("img images/other 0 0]");
     ucd.ExecuteCommand("slide bubble 100 1000]");
     ucd.ExecuteCommand("fade other 0 0.1]");
-    ucd.Start("");
+    ucd.Start("[wait]");
+    ASSERT_EQ(ucd.Pictures().size(), 2u);
     EXPECT_EQ(ucd.Pictures()[0].speedX, 1);
     Tick(100);
     EXPECT_EQ(ucd.Pictures()[0].x, 100);
@@ -221,24 +274,33 @@ TEST_F(UCDTest, DISABLED_CommandNormalisationAndRecognition) {
     EXPECT_EQ(ucd.Pictures()[1].opacity, 0);
 }
 
-TEST_F(UCDTest, DISABLED_TurnLastsThirtyUpdatesAndFlips) {
+TEST_F(UCDTest, TurnLastsThirtyUpdatesAndFlips) {
     ucd.Start("[char A images/a 100 0 5][swap A 300][wait]");
-    Tick();
+    Tick(5); // the turn begins at update 5 and counts from the next one
     const bool mirrored = Ch(0).mirrored;
-    Tick(28);
+    EXPECT_EQ(Ch(0).turnLength, 300);
+    Tick(29);
     EXPECT_GT(Ch(0).turnLength, 0);
     Tick();
     EXPECT_EQ(Ch(0).turnLength, 0);
     EXPECT_NE(Ch(0).mirrored, mirrored);
     EXPECT_EQ(Ch(0).direction, -5);
+    // Now it leaves on the other side.
+    ucd.ExecuteCommand("out A]");
+    Tick();
+    EXPECT_EQ(Ch(0).x, -55);
 }
 
-TEST_F(UCDTest, DISABLED_WordThatDoesNotFitStartsANewLineOnceDrawn) {
+TEST_F(UCDTest, WordThatDoesNotFitStartsANewLineOnceDrawn) {
     host.lineWidthChars = 10;
+    // The space before the word that does not fit becomes a line break.
     ucd.Start("[char A images/a 0 0 5][typing 0]aaaa bbbb cccc[wait]");
     ucd.SetDrawn(true);
-    Tick();
-    EXPECT_EQ(Ch(0).speech, "aaaa bbbb\rcccc");
+    Tick(5);
+    EXPECT_EQ(Ch(0).speech, "aaaa bbbb\r\ncccc");
+    ucd.Start("[typing 0]aaaa bbbb cccc[wait]");
+    Tick(4);
+    EXPECT_EQ(Ch(0).speech, "aaaa bbbb cccc");
 }
 
 TEST_F(UCDTest, EndMessagesOnlyToAVisibleScene) {
