@@ -117,7 +117,7 @@ void UCD::ExecuteCommand(const std::string& raw) {
     } else if (starts("temp")) {
         const std::string name = argument("temp");
         bool any = false;
-        for (Image& image : mImages)
+        for (CachedImage& image : mImages)
             if (image.name == name)
                 image.temporary = any = true;
         if (!any)

@@ -22,7 +22,8 @@ bool WordLetter(char ch) {
 
 } // namespace
 
-void UCD::UpdateF(double step) {
+void UCD::UpdateF(float fraction) {
+    double step = fraction;
     // Typing at once (delay 0) runs further steps within this update, up to a fixed number, so that no comic can
     // keep an update busy for ever.
     mStepsLeft = kMaxStepsPerUpdate;
@@ -214,7 +215,7 @@ void UCD::FinishScene() {
     for (const SoundRecord& r : mSounds)
         if (r.instance != 0)
             mHost.StopSound(r.instance);
-    mVisible = false;
+    SetVisible(false);
     mPictures.clear();
     mButtons.clear();
     PurgeTempImages();
@@ -224,7 +225,7 @@ void UCD::FinishScene() {
     }
 }
 
-void UCD::MouseDown(int x, int y) {
+void UCD::MouseDown(int x, int y, int, int) {
     mPressed = -1;
     for (size_t i = 0; i < mButtons.size(); ++i) {
         const Button& b = mButtons[i];
@@ -233,7 +234,7 @@ void UCD::MouseDown(int x, int y) {
     }
 }
 
-void UCD::MouseUp(int, int) {
+void UCD::MouseUp(int, int, int, int) {
     if (mHost.FadeOverlayLevel() > 0)
         return;
     const Button* pressed = mPressed >= 0 && mPressed < static_cast<int>(mButtons.size()) ? &mButtons[mPressed]
@@ -276,6 +277,17 @@ void UCD::MouseUp(int, int) {
     }
     mPressed = -1;
 }
+
+// The scene gets the move unless it is kept still, and (again) whenever the move is inside the input window.
+void UCD::PassMove(int x, int y, bool drag) {
+    if (!mKeepSceneStill)
+        mHost.SceneMouseMove(x, y, drag);
+    if (x > mWindow[0] && x < mWindow[2] && y > mWindow[1] && y < mWindow[3])
+        mHost.SceneMouseMove(x, y, drag);
+}
+
+void UCD::MouseMove(int x, int y) { PassMove(x, y, false); }
+void UCD::MouseDrag(int x, int y) { PassMove(x, y, true); }
 
 void UCD::WobbleOffset(const Picture& picture, uint32_t now, double& dx, double& dy) {
     dx = dy = 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/graphics/MemoryImage.h"
 #include "game/scene/Scramble.h"
 
 namespace Vell {
@@ -31,10 +32,12 @@ struct FakeHost : UCDHost {
         return true;
     }
     void ShowMessage(const std::string&, const std::string& text) override { messages.push_back(text); }
-    bool LoadImage(const std::string& name, int& w, int& h) override {
-        w = 60;
-        h = 90;
-        return name.rfind("images/", 0) == 0;
+    std::unique_ptr<MemoryImage> LoadImage(const std::string& name) override {
+        if (name.rfind("images/", 0) != 0)
+            return nullptr;
+        auto image = std::make_unique<MemoryImage>();
+        image->Create(60, 90);
+        return image;
     }
     int MeasureWrappedHeight(const std::string& text, int) override {
         return 20 * (1 + static_cast<int>(text.size()) / lineWidthChars);
@@ -77,6 +80,10 @@ struct UCDTest : ::testing::Test {
         ASSERT_EQ(ucd.State(), state);
     }
     const UCD::Character& Ch(int i) { return ucd.Characters().at(i); }
+    void Click(int x = 0, int y = 0) {
+        ucd.MouseDown(x, y, 0, 1);
+        ucd.MouseUp(x, y, 0, 1);
+    }
 };
 
 TEST_F(UCDTest, ConversationTypesWaitsAsksAndBranches) {
@@ -89,19 +96,16 @@ TEST_F(UCDTest, ConversationTypesWaitsAsksAndBranches) {
     EXPECT_EQ(Ch(0).speech, "Hello there.");
     Tick(10);
     EXPECT_EQ(ucd.State(), "Waiting");
-    ucd.MouseDown(0, 0);
-    ucd.MouseUp(0, 0);
+    Click(0, 0);
     RunUntil("WaitPause");
     EXPECT_EQ(Ch(0).speech, "");
     EXPECT_EQ(Ch(1).speech, "Hi!");
     // 500 ms run out on the 51st update; the line end is typed 40 ms later and 40 ms after that ("\r" and "\n"
     // each take a typing delay), the first command 40 ms after the "\n", and the other two at the next updates.
     RunUntil("Asking", 65);
-    ucd.MouseDown(5, 5); // beside every button: nothing
-    ucd.MouseUp(5, 5);
+    Click(5, 5); // beside every button: nothing
     EXPECT_EQ(ucd.State(), "Asking");
-    ucd.MouseDown(120, 20);
-    ucd.MouseUp(120, 20);
+    Click(120, 20);
     EXPECT_EQ(ucd.Condition(), "no");
     EXPECT_TRUE(ucd.Buttons().empty());
     bool sawBad = false, sawGood = false;
@@ -155,7 +159,7 @@ TEST_F(UCDTest, TypingSpeedClickHurryAndIgnoreClicks) {
     const size_t typed = ucd.Characters().back().speech.size();
     EXPECT_GT(typed, 0u);
     EXPECT_LT(typed, 5u);
-    ucd.MouseUp(0, 0);
+    Click();
     EXPECT_EQ(ucd.TypingDelay(), 0);
     Tick();
     EXPECT_EQ(ucd.State(), "Waiting");
@@ -165,7 +169,7 @@ TEST_F(UCDTest, TypingSpeedClickHurryAndIgnoreClicks) {
     ucd.PlayScene("typing");
     ucd.ExecuteCommand("ignore_clicks]");
     Tick(12);
-    ucd.MouseUp(0, 0);
+    Click();
     Tick(2);
     EXPECT_EQ(ucd.TypingDelay(), 40);
     EXPECT_EQ(ucd.Characters().back().speech.size(), typed + 1);
@@ -206,7 +210,7 @@ TEST_F(UCDTest, CharacterWithoutDirectionAndClicksEndEntrances) {
     EXPECT_EQ(ucd.State(), "");
     ucd.Start("[char S images/a 300 0 1][in S][wait]");
     RunUntil("Char_in");
-    ucd.MouseUp(0, 0);
+    Click();
     EXPECT_EQ(ucd.State(), "Reading");
     EXPECT_EQ(ucd.Characters().back().x, 300);
 }
