@@ -86,7 +86,7 @@ void UCD::Draw(Graphics* g) {
                 continue;
             g->SetColor(Color(c.color[0], c.color[1], c.color[2], c.color[3]));
             g->SetColorizeImages(c.color[3] != 255);
-            g->DrawWrappedTextAt(c.textX, c.textY + font->GetAscent(), c.speech, c.textWidth, c.lineSpacing, 0);
+            g->DrawWrappedTextAt(c.textX, c.textY + font->GetAscent(), c.speech, c.textWidth, c.lineSpacing, JUSTIFY_LEFT);
             g->SetColorizeImages(false);
         }
     }

@@ -1,14 +1,18 @@
 // The comic-scene player on a fake millisecond clock with small fixture scenes.
 #include "game/scene/UCD.h"
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
 
 #include <gtest/gtest.h>
 
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/SysFont.h"
 #include "game/scene/Scramble.h"
+#include "tests/GoldenImage.h"
 
 namespace Vell {
 namespace {
@@ -312,6 +316,138 @@ TEST_F(UCDTest, EndMessagesOnlyToAVisibleScene) {
     ucd.Start("x");
     RunUntil("");
     EXPECT_TRUE(host.posts.empty());
+}
+
+
+// Pictures made in code, a real system font and its real word-wrap measure.
+struct DrawingHost : FakeHost {
+    SysFont font{"DejaVu Sans", 12};
+
+    static std::unique_ptr<MemoryImage> Solid(int w, int h, uint32_t colour) {
+        auto image = std::make_unique<MemoryImage>();
+        image->Create(w, h);
+        std::fill_n(image->GetPixels(), w * h, colour);
+        image->MarkPixelsChanged();
+        return image;
+    }
+    // A white box with a dark two-pixel border and cut corners, in 3 x 3 cels of 10 pixels.
+    static std::unique_ptr<MemoryImage> Bubble() {
+        auto image = Solid(30, 30, 0xFFFFFFFF);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 30; ++x) {
+                const int dx = std::min(x, 29 - x), dy = std::min(y, 29 - y);
+                uint32_t& p = image->GetPixels()[y * 30 + x];
+                if (dx + dy < 3)
+                    p = 0;
+                else if (dx < 2 || dy < 2 || dx + dy < 5)
+                    p = 0xFF303040;
+            }
+        image->MarkPixelsChanged();
+        return image;
+    }
+    std::unique_ptr<MemoryImage> LoadImage(const std::string& name) override {
+        if (name == "images/bubble")
+            return Bubble();
+        if (name == "images/ann") {
+            auto body = Solid(80, 160, 0xFFC06030);
+            for (int y = 10; y < 60; ++y)
+                for (int x = 15; x < 65; ++x)
+                    body->GetPixels()[y * 80 + x] = 0xFFF0C8A0;
+            body->MarkPixelsChanged();
+            return body;
+        }
+        if (name == "images/mouth")
+            return Solid(20, 6, 0xFF802020);
+        if (name == "images/ok")
+            return Solid(60, 24, 0xFF30A050);
+        if (name == "images/sun")
+            return Solid(50, 50, 0xFFFFD040);
+        return nullptr;
+    }
+    int MeasureWrappedHeight(const std::string& text, int width) override {
+        Graphics g;
+        g.SetFont(&font);
+        return g.MeasureWrappedHeight(width, text, -1);
+    }
+    Font* DefaultFont() override { return &font; }
+};
+
+struct UCDDrawTest : ::testing::Test {
+    DrawingHost host;
+    UCD ucd{host};
+    MemoryImage screen;
+    UCDDrawTest() {
+        screen.Create(800, 600);
+        ucd.Resize(0, 0, 800, 600);
+    }
+
+    void Tick(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            host.now += 10;
+            ucd.UpdateF(1);
+        }
+    }
+    // The game scene's frame (a plain backdrop and the characters at their placeholder), then the player above it.
+    void Frame() {
+        std::fill_n(screen.GetPixels(), 800 * 600, 0xFF405060u);
+        screen.MarkPixelsChanged();
+        Graphics g(&screen);
+        ucd.DrawCharacters(&g);
+        ucd.Draw(&g);
+    }
+    // The pixel's red, green and blue, each within a step of the expected: the blenders may land a step off.
+    void ExpectPixel(int x, int y, uint32_t expected, int tolerance = 3) {
+        const uint32_t p = screen.GetPixels()[y * 800 + x];
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(static_cast<int>((p >> shift) & 0xFF), static_cast<int>((expected >> shift) & 0xFF), tolerance)
+                << x << "," << y << " channel " << shift;
+    }
+};
+
+TEST_F(UCDDrawTest, GoldenBubbleWithTypedSpeech) {
+    ucd.Start("[char Ann images/ann 60 380 400][anim Ann :-| images/mouth 1 1 30 45][in Ann]"
+              "[img images/sun 680 40 0 0 1000][btn images/ok 600 500 ok][color 20 20 60][typing 0]"
+              "[bkg images/bubble 180 200 320 14 auto - top]"
+              "Hello there! This bubble grows to fit the words typed into it, one letter at a time.[wait]");
+    Tick(12);
+    ASSERT_EQ(ucd.State(), "Waiting");
+    Frame(); // the first draw turns on the word-wrap look-ahead for what comes next
+    Frame();
+    const UCD::Picture& bubble = ucd.Pictures().at(1);
+    // Auto-sized around the measured speech and lifted above y 200 by its own height.
+    EXPECT_EQ(bubble.bubbleWidth, 320);
+    EXPECT_EQ(bubble.y + bubble.bubbleHeight, 200);
+    EXPECT_GT(bubble.bubbleHeight, 20 + host.font.GetLineSpacing());
+    VellTest::ExpectGoldenImage(screen.GetPixels(), 800, 600, std::string(VELL_TEST_DATA_DIR) + "/ucd/bubble.png",
+                                "ucd_bubble", {8, 20, true});
+}
+
+TEST_F(UCDDrawTest, FadesPressedButtonsAndHalfTurnedCharacters) {
+    ucd.Start("[char Ann images/ann 100 100 400][in Ann][btn images/ok 300 300 ok 3 4][img images/sun 500 100]"
+              "[FFB 1000][wait][wait]");
+    Tick(10);
+    ASSERT_EQ(ucd.State(), "Waiting");
+    // Half-way through a fade from black the picture shows at sin(pi/4) of its colour over black.
+    ASSERT_EQ(ucd.ScreenFadeTime(), 10);
+    Tick(49);
+    Frame();
+    ExpectPixel(10, 10, 0xFF000000u);
+    const double f = std::sin(0.25 * 3.14159265);
+    ExpectPixel(520, 120, static_cast<uint32_t>(0xFF * f) << 16 | static_cast<uint32_t>(0xD0 * f) << 8 |
+                              static_cast<uint32_t>(0x40 * f));
+    // A pressed button is drawn at its pressed offset while the button is held.
+    Tick(60);
+    EXPECT_EQ(ucd.ScreenFadeLength(), 0);
+    ucd.MouseDown(310, 310, 0, 1);
+    Frame();
+    ExpectPixel(302, 303, 0xFF405060u);
+    ExpectPixel(303, 304, 0xFF30A050u);
+    // Half-way through a turn both facings are drawn at full strength: the body stays solid.
+    ucd.MouseUp(310, 310, 0, 1);
+    ucd.ExecuteCommand("swap Ann 200]");
+    Tick(10);
+    Frame();
+    ExpectPixel(140, 220, 0xFFC06030u);
 }
 
 } // namespace
