@@ -22,11 +22,17 @@ struct FakeHost : UCDHost {
     std::map<std::string, std::vector<uint8_t>> files;
     std::vector<std::string> messages, posts;
     bool sceneVisible = true;
+    bool muted = false;
+    std::vector<std::string> moves;
     int lineWidthChars = 1000; // measured text wraps after this many characters
     std::map<int, bool> playing;
     int nextInstance = 1;
 
     uint32_t Now() override { return now; }
+    bool IsMuted() override { return muted; }
+    void SceneMouseMove(int x, int y, bool drag) override {
+        moves.push_back((drag ? "drag " : "move ") + std::to_string(x) + "," + std::to_string(y));
+    }
     bool FileExists(const std::string& name) override { return files.count(name) != 0; }
     bool ReadFile(const std::string& name, std::vector<uint8_t>& bytes) override {
         auto it = files.find(name);
@@ -309,6 +315,39 @@ TEST_F(UCDTest, WordThatDoesNotFitStartsANewLineOnceDrawn) {
     ucd.Start("[typing 0]aaaa bbbb cccc[wait]");
     Tick(4);
     EXPECT_EQ(Ch(0).speech, "aaaa bbbb cccc");
+}
+
+TEST_F(UCDTest, MutedSceneStandsStillAndItsSoundsStartAgain) {
+    ucd.Start("[p_sound 3][pause 100]x");
+    Tick(5);
+    ASSERT_EQ(ucd.State(), "Pause");
+    ASSERT_EQ(ucd.Sounds().size(), 1u);
+    const int instance = ucd.Sounds()[0].instance;
+    host.muted = true;
+    Tick(50);
+    EXPECT_EQ(ucd.State(), "Pause"); // the pause does not run out in the background
+    EXPECT_FALSE(host.playing[instance]);
+    host.muted = false;
+    Tick();
+    EXPECT_TRUE(host.playing[instance]); // from its beginning
+    Tick(10);
+    EXPECT_EQ(ucd.State(), "Reading");
+    // A sound that has ended is let go of.
+    host.playing[instance] = false;
+    Tick();
+    EXPECT_TRUE(ucd.Sounds().empty());
+}
+
+TEST_F(UCDTest, PointerMovesReachTheSceneUnlessKeptStillOutsideTheWindow) {
+    ucd.Start("[window 100 100 200 200][wait]");
+    Tick(5);
+    ucd.MouseMove(150, 150);
+    ucd.MouseDrag(50, 50);
+    ucd.ExecuteCommand("pause_quest]");
+    ucd.MouseMove(150, 150);
+    ucd.MouseMove(100, 150); // the window's edge is outside it
+    ucd.MouseDrag(50, 50);
+    EXPECT_EQ(host.moves, (std::vector<std::string>{"move 150,150", "move 150,150", "drag 50,50", "move 150,150"}));
 }
 
 TEST_F(UCDTest, EndMessagesOnlyToAVisibleScene) {
