@@ -43,7 +43,7 @@ struct FakeHost : UCDHost {
     }
     void ShowMessage(const std::string&, const std::string& text) override { messages.push_back(text); }
     std::unique_ptr<MemoryImage> LoadImage(const std::string& name) override {
-        if (name.rfind("images/", 0) != 0)
+        if (name.find('/') == std::string::npos)
             return nullptr;
         auto image = std::make_unique<MemoryImage>();
         image->Create(60, 90);
@@ -69,7 +69,10 @@ struct FakeHost : UCDHost {
     void FadeOutAllMusic() override {}
 
     void AddFixture(const std::string& name, const std::string& as) {
-        std::ifstream in(std::string(VELL_TEST_DATA_DIR) + "/ucd/" + name, std::ios::binary);
+        AddFile(std::string(VELL_TEST_DATA_DIR) + "/ucd/" + name, as);
+    }
+    void AddFile(const std::string& path, const std::string& as) {
+        std::ifstream in(path, std::ios::binary);
         files[as] = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
 };
@@ -131,6 +134,24 @@ TEST_F(UCDTest, ConversationTypesWaitsAsksAndBranches) {
     RunUntil("");
     EXPECT_FALSE(ucd.Visible());
     EXPECT_EQ(host.posts, (std::vector<std::string>{"scene_talk_done", "scene_done"}));
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(UCDTest, DemoGameComicPlaysToItsEnd) {
+    host.AddFile(std::string(VELL_TEST_DATA_DIR) + "/../../data/comics/meeting.ucd", "comics/meeting.ucd");
+    ucd.PlayScene("comics/meeting");
+    RunUntil("Waiting");
+    EXPECT_EQ(Ch(0).speech, "Hello! You found your way into the garden.");
+    Click();
+    RunUntil("Asking");
+    ASSERT_EQ(ucd.Buttons().size(), 2u);
+    Click(ucd.Buttons()[0].x + 5, ucd.Buttons()[0].y + 5);
+    EXPECT_EQ(ucd.Condition(), "yes");
+    RunUntil("Waiting");
+    EXPECT_EQ(Ch(0).speech, "Then the evening is saved. Good night!");
+    Click();
+    RunUntil("");
+    EXPECT_EQ(host.posts, (std::vector<std::string>{"scene_comics/meeting_done", "scene_done"}));
     EXPECT_TRUE(host.messages.empty());
 }
 
