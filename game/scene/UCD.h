@@ -42,17 +42,18 @@ public:
     virtual void PostToScene(const std::string& message) = 0;
     // A pointer move (or drag) handed on to the game scene under the comic.
     virtual void SceneMouseMove(int /*x*/, int /*y*/, bool /*drag*/) {}
-    // Sounds: load into an id; play an id once on the effect channel; start an instance (0 = none).
-    virtual void LoadSound(int id, const std::string& file) = 0;
-    virtual void PlaySoundEffect(int id) = 0;
-    virtual int StartSound(int id) = 0;
-    virtual bool SoundPlaying(int instance) = 0;
-    virtual void StopSound(int instance) = 0;
-    virtual void RestartSound(int instance) = 0;
-    virtual void ReleaseSound(int instance) = 0;
-    virtual void LoadMusic(int id, const std::string& file) = 0;
-    virtual void PlayMusic(int id) = 0;
-    virtual void FadeOutAllMusic() = 0;
+    // Sounds: load into an id; play an id once on the effect channel; start an instance (0 = none). A host without
+    // sound and music (tools, benchmarks) keeps these silent defaults.
+    virtual void LoadSound(int /*id*/, const std::string& /*file*/) {}
+    virtual void PlaySoundEffect(int /*id*/) {}
+    virtual int StartSound(int /*id*/) { return 0; }
+    virtual bool SoundPlaying(int /*instance*/) { return false; }
+    virtual void StopSound(int /*instance*/) {}
+    virtual void RestartSound(int /*instance*/) {}
+    virtual void ReleaseSound(int /*instance*/) {}
+    virtual void LoadMusic(int /*id*/, const std::string& /*file*/) {}
+    virtual void PlayMusic(int /*id*/) {}
+    virtual void FadeOutAllMusic() {}
 };
 
 // A full-screen widget: while visible it takes every click; pointer moves reach the game scene below.
@@ -64,6 +65,8 @@ public:
     static constexpr int kMaxFrames = 256;
     static constexpr int kMaxImages = 2048;
     static constexpr int kVariables = 1024;
+    // Sounds started by one scene and not yet ended; a "p_sound" beyond it is ignored, as with the other tables.
+    static constexpr int kMaxSounds = 256;
     static constexpr int kScreenWidth = 800;
     // Commands and characters a single update may handle before it yields to the next one: a comic whose jumps loop
     // without a wait, or a long speech typed at once, can never hang an update.
@@ -169,6 +172,7 @@ public:
 private:
     void Error(const std::string& text);
     bool RunOnce(double step);
+    bool UpdateSounds();
     void TypeStep(uint32_t now);
     void FinishScene();
     void Advance(double step);

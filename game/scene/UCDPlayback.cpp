@@ -23,7 +23,13 @@ bool WordLetter(char ch) {
 } // namespace
 
 void UCD::UpdateF(float fraction) {
+    // Typing, motions and fades change the picture on most updates: a visible player is drawn every frame.
+    if (mVisible)
+        MarkDirty();
     double step = fraction;
+    // The sounds are looked at once an update, not on every pass of typing at once.
+    if (!UpdateSounds())
+        return;
     // Typing at once (delay 0) runs further steps within this update, up to a fixed number, so that no comic can
     // keep an update busy for ever.
     mStepsLeft = kMaxStepsPerUpdate;
@@ -70,8 +76,9 @@ void UCD::Advance(double step) {
     }
 }
 
-// One pass of the update; true when typing at once should run another pass.
-bool UCD::RunOnce(double step) {
+// The sounds' share of an update: stopped while the application is muted (the comic then stands still), started
+// again from their beginning when it is not, and let go of once they have ended. False while muted.
+bool UCD::UpdateSounds() {
     if (mHost.IsMuted()) {
         if (!mMuted)
             for (const SoundRecord& r : mSounds)
@@ -87,14 +94,17 @@ bool UCD::RunOnce(double step) {
                 mHost.RestartSound(r.instance);
         mMuted = false;
     }
-    for (size_t i = 0; i < mSounds.size();) {
-        if (mSounds[i].instance != 0 && !mHost.SoundPlaying(mSounds[i].instance)) {
-            mHost.ReleaseSound(mSounds[i].instance);
-            mSounds.erase(mSounds.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
-    }
+    std::erase_if(mSounds, [this](const SoundRecord& r) {
+        if (r.instance == 0 || mHost.SoundPlaying(r.instance))
+            return false;
+        mHost.ReleaseSound(r.instance);
+        return true;
+    });
+    return true;
+}
+
+// One pass of the update; true when typing at once should run another pass.
+bool UCD::RunOnce(double step) {
     if (mState.empty())
         return false;
     Advance(step);
@@ -215,6 +225,8 @@ void UCD::FinishScene() {
     for (const SoundRecord& r : mSounds)
         if (r.instance != 0)
             mHost.StopSound(r.instance);
+    // Records of sounds that never started (no free channel) would never be let go of.
+    std::erase_if(mSounds, [](const SoundRecord& r) { return r.instance == 0; });
     SetVisible(false);
     mPictures.clear();
     mButtons.clear();

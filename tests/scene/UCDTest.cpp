@@ -271,6 +271,11 @@ TEST_F(UCDTest, HostileFileIsBoundedAndReported) {
     ucd.ExecuteCommand("typing 0]");
     Tick();
     EXPECT_EQ(host.messages.back(), "Script ended within '[]'");
+    // A jump that loops over a sound without a wait fills the sound table and no more.
+    ucd.Start("Loop:[L][p_sound 1][goto L]");
+    ucd.ExecuteCommand("typing 0]");
+    Tick(3);
+    EXPECT_EQ(ucd.Sounds().size(), static_cast<size_t>(UCD::kMaxSounds));
     UCD::Picture p;
     p.wobbleX = p.wobbleY = 5;
     for (int period : {0, -3}) {
