@@ -17,6 +17,7 @@ namespace Vell {
 
 class Cover;
 class Font;
+class GameComicHost;
 class Image;
 class Loading;
 class MemoryImage;
@@ -153,6 +154,7 @@ public:
     void ChangeCursorKind(int kind) override { SetCursorKind(kind); }
     void ChangeCustomCursors(bool on) override { EnableCustomCursors(on); }
     void ChangeScreenMode(bool windowed) override { SwitchScreenMode(windowed, true, false); }
+    void PlayComicScene(const std::string& name) override;  // GameAppComic.cpp
 
     // ----- members, in declaration order
     XMLParser* mConfigParser = nullptr;
@@ -214,6 +216,7 @@ public:
     std::unique_ptr<MemoryImage> mPauseImageStore;
     std::string mTempPrefix;  // put in front of a plain path made from a scrambled file
     bool mShutdownBlocked = false;
+    GameComicHost* mComicHost = nullptr;  // what the comic-scene player asks of the game; lives as long as mUCD
 };
 
 } // namespace Vell

@@ -10,9 +10,11 @@
 #include "engine/widgets/WidgetManager.h"
 #include "game/scene/Cover.h"
 #include "game/scene/GameApp.h"
+#include "game/scene/GameAppComic.h"
 #include "game/scene/Loading.h"
 #include "game/scene/Scramble.h"
 #include "game/scene/Spot.h"
+#include "game/scene/UCD.h"
 #include "game/script/Quest.h"
 
 namespace Vell {
@@ -35,7 +37,10 @@ void RemoveAndDelete(WidgetManager* manager, T*& widget) {
 GameApp::~GameApp() {
     SaveProfile();
     WidgetManager* manager = GetWidgetManager();
-    // The comic-scene player and the widget mini-games are not part of this build; their slots stay empty.
+    // The widget mini-games are not part of this build; their slots stay empty.
+    RemoveAndDelete(manager, mUCD);
+    delete mComicHost;
+    mComicHost = nullptr;
     RemoveAndDelete(manager, mLoading);
     for (Quest*& quest : mQuests) RemoveAndDelete(manager, quest);
     mCurrentQuest = nullptr;
@@ -181,7 +186,11 @@ void GameApp::CreateGameWidgets() {
     mCurrentQuestIndex = 0;
     mCurrentQuest = root;
     root->mParentQuest = nullptr;
-    // The comic-scene player would follow here; its slot stays empty until it exists.
+    mComicHost = new GameComicHost(*this);
+    mUCD = new UCD(*mComicHost);
+    mUCD->Resize(0, 0, mWidth, mHeight);
+    mUCD->SetVisible(false);
+    if (manager) manager->AddWidget(mUCD);
 
     mCover = new Cover(this);
     mCover->Resize(0, 0, mWidth, mHeight);

@@ -67,6 +67,8 @@ public:
         return false;
     }
     virtual void RestartFlashMovie(int /*object*/) {}
+    // Starts the comic scene of that name (its file without extension) over the scene.
+    virtual void PlayComicScene(const std::string& /*name*/) {}
 };
 
 // A host with no application behind it: for tools, tests and benchmarks.

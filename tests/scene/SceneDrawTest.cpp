@@ -3,6 +3,7 @@
 // build for a look).
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageLib.h"
+#include "tests/GoldenImage.h"
 #include "tests/scene/SceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -37,34 +38,10 @@ protected:
     }
     int Channel(int x, int y, int shift) { return static_cast<int>((mScreen.GetPixels()[y * 800 + x] >> shift) & 0xFF); }
 
-    // Compares the frame with tests/data/scene/NAME.png: at most a few pixels may differ by more than a small step.
+    // Compares the frame with tests/data/scene/NAME.png.
     void ExpectGolden(const std::string& name) {
-        const std::string path = std::string(VELL_TEST_DATA_DIR) + "/scene/" + name + ".png";
-        ImageLib::Image actual;
-        ASSERT_TRUE(actual.Allocate(800, 600));
-        for (int i = 0; i < 800 * 600; ++i)
-            actual.GetBits()[i] = mScreen.GetPixels()[i] | 0xFF000000;
-        const char* update = std::getenv("VELL_UPDATE_GOLDEN");
-        if (update && *update == '1') {
-            ASSERT_TRUE(ImageLib::WritePNGImage(path, actual));
-            return;
-        }
-        const ImageLib::ImagePtr expected = ImageLib::GetPNGImage(path);
-        ASSERT_NE(expected, nullptr) << "missing reference " << path;
-        ASSERT_EQ(expected->GetWidth(), 800);
-        ASSERT_EQ(expected->GetHeight(), 600);
-        int differing = 0;
-        for (int i = 0; i < 800 * 600; ++i) {
-            const uint32_t a = actual.GetBits()[i], e = expected->GetBits()[i];
-            for (int shift = 0; shift < 24; shift += 8)
-                if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((e >> shift) & 0xFF)) > 8) {
-                    ++differing;
-                    break;
-                }
-        }
-        if (differing > 20)
-            ImageLib::WritePNGImage(name + ".actual.png", actual);
-        EXPECT_LE(differing, 20) << name << ": see " << name << ".actual.png";
+        VellTest::ExpectGoldenImage(mScreen.GetPixels(), 800, 600,
+                                    std::string(VELL_TEST_DATA_DIR) + "/scene/" + name + ".png", name, {8, 20, true});
     }
 
     // Left half red, right half green.

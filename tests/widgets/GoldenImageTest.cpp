@@ -7,9 +7,9 @@
 #include "engine/widgets/EditWidget.h"
 #include "engine/widgets/ListWidget.h"
 #include "engine/widgets/ScrollbarWidget.h"
+#include "tests/GoldenImage.h"
 #include "tests/widgets/WidgetTestSupport.h"
 #include <cstdlib>
-#include <cstring>
 
 namespace VellTest {
 namespace {
@@ -25,23 +25,8 @@ protected:
         mManager->DrawScreen();
         mManager->SetScreenImage(mScreen.get());
 
-        ImageLib::Image actual;
-        ASSERT_TRUE(actual.Allocate(width, height));
-        std::memcpy(actual.GetBits(), screen.GetPixels(), sizeof(uint32_t) * width * height);
-        const std::string path = std::string(VELL_TEST_DATA_DIR) + "/widgets/" + name + ".png";
-        const char* update = std::getenv("VELL_UPDATE_GOLDEN");
-        if (update && *update == '1') {
-            ASSERT_TRUE(ImageLib::WritePNGImage(path, actual));
-            return;
-        }
-        const ImageLib::ImagePtr expected = ImageLib::GetPNGImage(path);
-        ASSERT_NE(expected, nullptr) << "missing reference " << path;
-        ASSERT_EQ(expected->GetWidth(), width);
-        ASSERT_EQ(expected->GetHeight(), height);
-        int differing = 0;
-        for (int i = 0; i < width * height; ++i) differing += expected->GetBits()[i] != actual.GetBits()[i];
-        if (differing > 0) ImageLib::WritePNGImage(name + ".actual.png", actual);
-        EXPECT_EQ(differing, 0) << name << ": see " << name << ".actual.png";
+        ExpectGoldenImage(screen.GetPixels(), width, height,
+                          std::string(VELL_TEST_DATA_DIR) + "/widgets/" + name + ".png", name);
     }
 
     TestFont mFont;
