@@ -8,6 +8,7 @@
 #include "engine/platform/sdl/SdlTestEvents.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/Loading.h"
+#include "game/scene/UCD.h"
 #include "game/script/Quest.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,12 @@ public:
         Click(static_cast<int>((o->mCorners[0].mX + o->mCorners[2].mX) / 2),
               static_cast<int>((o->mCorners[0].mY + o->mCorners[2].mY) / 2));
     }
+    bool ComicIs(const char* state) const { return mApp.mUCD && mApp.mUCD->mVisible && mApp.mUCD->State() == state; }
+    void ClickComicButton(const char* label) {
+        for (const UCD::Button& b : mApp.mUCD->Buttons())
+            if (b.label == label) return Click(b.x + b.width / 2, b.y + b.height / 2);
+        ADD_FAILURE() << "no comic button " << label;
+    }
     void Type(const char* text) {
         const WindowHandle window = mApp.GetMainWindow()->GetHandle();
         PushTestText(window, text);
@@ -251,6 +258,13 @@ TEST_F(DemoPlayThrough, PlayedWithInputThenReplayedFromItsDemo) {
         {"shed frame", after(40), frame("shed")},
         {"leave shed", after(10), [](Player& p) { p.ClickObject("door"); }},
         {"finished", [](Player& p) { return p.mApp.mSaveSet.count("finished") > 0; }, [](Player&) {}},
+        // The comic: each speech waits for a click, the question for one of its two buttons.
+        {"comic greeting", [](Player& p) { return p.ComicIs("Waiting"); }, [](Player& p) { p.Click(400, 300); }},
+        {"comic question", [](Player& p) { return p.ComicIs("Asking"); }, [](Player&) {}},
+        {"comic frame", after(10), frame("comic")},
+        {"comic answer", after(1), [](Player& p) { p.ClickComicButton("yes"); }},
+        {"comic farewell", [](Player& p) { return p.ComicIs("Waiting"); }, [](Player& p) { p.Click(400, 300); }},
+        {"comic over", [](Player& p) { return p.mApp.mUCD && !p.mApp.mUCD->mVisible; }, [](Player&) {}},
         {"end", after(10), [](Player& p) { p.mApp.StopApplication(); }},
     };
 
