@@ -119,6 +119,18 @@ void MakeImages(const std::string& root) {
         candy.Disc(8, 8, 6, 0xFFFF60A0);
         Save(root, "images/candy", candy);
     }
+    // The particle sprite: a soft white spot the effects tint. Every emitter first loads the engine's default sprite
+    // name, relative to the game folder, so the spot is kept under that name and the effects use it too.
+    {
+        Canvas spot(16, 16, 0);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const double d = std::hypot(x - 7.5, y - 7.5) / 8.0;
+                const double a = d < 1 ? (1 - d) * (1 - d) : 0;
+                spot.Put(x, y, uint32_t(std::lround(a * 255)) << 24 | 0xFFFFFF);
+            }
+        Save(root, "data/particles/gfx_spot_01", spot);
+    }
     for (int k = 0; k < 14; ++k) {
         Canvas cursor(32, 32, 0);
         DrawCursor(cursor, 0, k, 0);
@@ -159,6 +171,10 @@ void MakeImages(const std::string& root) {
         Canvas spark(8, 8, 0);
         spark.Disc(4, 4, 3, 0xFFFFF080);
         Save(root, "scenes/study/spark", spark);
+        Canvas ring(64, 64, 0);  // the hint that blinks over the key
+        ring.Disc(32, 32, 30, 0xFFFFE060);
+        ring.Disc(32, 32, 24, 0);
+        Save(root, "scenes/study/hint", ring);
     }
     // Scene 2, the garden behind the door.
     {

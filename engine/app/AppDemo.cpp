@@ -4,6 +4,7 @@
 #include "engine/audio/MusicInterface.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/foundation/MersenneTwister.h"
+#include "engine/graphics/ParticleRandom.h"
 #include "engine/platform/FileSystem.h"
 #include <algorithm>
 #include <cstdlib>
@@ -62,8 +63,10 @@ void VellAppBase::StartDemo() {
             mDemoRecorder->StartPlayback(header, events);
         }
     }
-    // Whatever still draws from the C library's generator draws the recorded sequence too.
+    // Whatever still draws from the C library's generator draws the recorded sequence too, and so do the particle
+    // effects, whose generator is their own.
     std::srand(mRandSeed);
+    SeedParticleRandom(mRandSeed);
 }
 
 void VellAppBase::SaveDemoFile() {
@@ -439,9 +442,11 @@ void VellAppBase::SyncDisplayModeWithDemo() {
     if (DemoRecording()) {
         mDemo->Record(DEMO_DISPLAY_MODE, true,
                       {static_cast<std::uint8_t>(mIsWindowed ? 1 : 0), static_cast<std::uint8_t>(mRefreshRate & 0xFF)});
-    } else if (DemoPlaying() && !mDemo->PlaybackEnded() && !mDemoDisplaySynced) {
-        // Only the first display start reads its event here; later ones are replayed between updates, since a
-        // replay need not lose its display where the recording did.
+    } else if (DemoPlaying() && !mDemo->PlaybackEnded() && (!mDemoDisplaySynced || DisplayEventIsNext())) {
+        // The first display start reads its event here; later ones are replayed between updates, since a replay
+        // need not lose its display where the recording did. A later start that the run makes itself where the
+        // recording made it (a screen-mode change inside the loading hook, say) reads its event here too: it sits
+        // between synchronised operations, which would otherwise find it in their way.
         mDemoDisplaySynced = true;
         bool ok = false;
         std::vector<std::uint8_t> data;
@@ -450,6 +455,11 @@ void VellAppBase::SyncDisplayModeWithDemo() {
             if (data[1] != 0) mRefreshRate = data[1];
         }
     }
+}
+
+bool VellAppBase::DisplayEventIsNext() {
+    return mDemoRecorder && mDemoRecorder->NextDue() && !mDemoRecorder->Peek().mShort &&
+           mDemoRecorder->Peek().mId == DEMO_DISPLAY_MODE;
 }
 
 void VellAppBase::RecordWebResult(int transferId, int code, const std::string& body) {

@@ -444,6 +444,7 @@ public:
     void SyncFlagWithDemo(bool& flag);
     // The display start's windowed flag and refresh rate.
     void SyncDisplayModeWithDemo();
+    bool DisplayEventIsNext();
     // A web transfer's result: recorded while recording; during playback the recorded result for this transfer
     // when it is due at this update (false when none is).
     void RecordWebResult(int transferId, int code, const std::string& body);

@@ -17,6 +17,7 @@ namespace Vell {
 
 class Cover;
 class Font;
+class GameComicHost;
 class Image;
 class Loading;
 class MemoryImage;
@@ -141,6 +142,7 @@ public:
     bool DeveloperKeysOn() override { return mDebugKeysEnabled; }
     void WriteClipboard(const std::string& text) override;
     bool ReloadConfig() override;
+    void PlayComicScene(const std::string& name) override;  // GameAppComic.cpp
 
     // ----- members, in declaration order
     XMLParser* mConfigParser = nullptr;
@@ -185,6 +187,7 @@ public:
     std::unique_ptr<MemoryImage> mPauseImageStore;
     std::string mTempPrefix;  // put in front of a plain path made from a scrambled file
     bool mShutdownBlocked = false;
+    GameComicHost* mComicHost = nullptr;  // what the comic-scene player asks of the game; lives as long as mUCD
 };
 
 } // namespace Vell

@@ -5,14 +5,17 @@
 #include "engine/foundation/Buffer.h"
 #include "engine/foundation/ResourceManager.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/ParticleKestrunAPI.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/widgets/WidgetManager.h"
 #include "game/minigames/MiniGameSet.h"
 #include "game/scene/Cover.h"
 #include "game/scene/GameApp.h"
+#include "game/scene/GameAppComic.h"
 #include "game/scene/Loading.h"
 #include "game/scene/Scramble.h"
 #include "game/scene/Spot.h"
+#include "game/scene/UCD.h"
 #include "game/script/Quest.h"
 
 namespace Vell {
@@ -35,8 +38,10 @@ void RemoveAndDelete(WidgetManager* manager, T*& widget) {
 GameApp::~GameApp() {
     SaveProfile();
     WidgetManager* manager = GetWidgetManager();
-    // The comic-scene player is not part of this build; its slot stays empty.
     if (mMiniGames) mMiniGames->Clear();
+    RemoveAndDelete(manager, mUCD);
+    delete mComicHost;
+    mComicHost = nullptr;
     RemoveAndDelete(manager, mLoading);
     for (Quest*& quest : mQuests) RemoveAndDelete(manager, quest);
     mCurrentQuest = nullptr;
@@ -47,6 +52,9 @@ GameApp::~GameApp() {
     ProcessDeferredDeletes();
     delete mMiniGames;  // after the scenes, which keep a pointer to the set
     mMiniGames = nullptr;
+    // After the scenes: their particle systems hold sprites loaded through the adapter.
+    delete mParticleAPI;
+    mParticleAPI = nullptr;
     if (ResourceManager* resources = GetResourceManager()) {
         resources->DeleteResources("Common");
         resources->DeleteResources("Interface");
@@ -83,6 +91,7 @@ void GameApp::InitializeApplication() {
     if (mShutdown) return;
     SetAmbientVolume(mAmbientVolume);
     LogLine("Init");
+    mParticleAPI = new ParticleKestrunAPI(GetParticleHost());
 
     mLoading = new Loading(this);
     mLoading->Resize(0, 0, 800, 600);
@@ -183,7 +192,11 @@ void GameApp::CreateGameWidgets() {
     mCurrentQuestIndex = 0;
     mCurrentQuest = root;
     root->mParentQuest = nullptr;
-    // The comic-scene player would follow here; its slot stays empty until it exists.
+    mComicHost = new GameComicHost(*this);
+    mUCD = new UCD(*mComicHost);
+    mUCD->Resize(0, 0, mWidth, mHeight);
+    mUCD->SetVisible(false);
+    if (manager) manager->AddWidget(mUCD);
 
     mCover = new Cover(this);
     mCover->Resize(0, 0, mWidth, mHeight);

@@ -10,6 +10,8 @@
 #include "game/minigames/MiniGameSet.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/GameConfig.h"
+#include "game/scene/NineCels.h"
+#include "game/scene/UCD.h"
 #include "game/script/Quest.h"
 
 #include <algorithm>
@@ -63,21 +65,6 @@ void ApplyMaskSource(MemoryImage& target, const Image* sourceImage, int offsetX,
         target.MarkPixelsChanged();
 }
 
-// A frame of nine cels (3 x 3) around a box: the corners unscaled, the edges and the centre stretched to fill.
-void DrawNineCels(Graphics* g, Image* image, const Rect& box) {
-    const int cw = image->GetWidth() / 3, ch = image->GetHeight() / 3;
-    if (cw <= 0 || ch <= 0)
-        return;
-    const int xs[3] = {box.mX, box.mX + cw, box.mX + box.mWidth - cw};
-    const int ys[3] = {box.mY, box.mY + ch, box.mY + box.mHeight - ch};
-    const int ws[3] = {cw, box.mWidth - 2 * cw, cw};
-    const int hs[3] = {ch, box.mHeight - 2 * ch, ch};
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col)
-            if (ws[col] > 0 && hs[row] > 0)
-                g->DrawImageStretchedSrc(image, Rect(xs[col], ys[row], ws[col], hs[row]),
-                                         Rect(col * cw, row * ch, cw, ch));
-}
 
 } // namespace
 
@@ -116,6 +103,8 @@ void Quest::Draw(Graphics* g) {
             continue;
         if (o->mSpecialKind == SO_NONE && !parentIsCamera(*o))
             DrawObject(g, *o);
+        else if (o->mSpecialKind == MG_SCENE_CHARS && mApp && mApp->mUCD)
+            mApp->mUCD->DrawCharacters(g);
         else if (o->mSpecialKind >= MG_MEMENTO && o->mSpecialKind <= MG_SPLIT_WORDS && mMiniGames)
             mMiniGames->DrawAtPlaceholder(g, o->mSpecialKind);
     }

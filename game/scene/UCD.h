@@ -5,10 +5,17 @@
 // a whole comic replays exactly from a recorded demo (and runs in tests on a fake clock).
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/widgets/Widget.h"
+
 namespace Vell {
+
+class Font;
+class Graphics;
+class MemoryImage;
 
 // What the player needs of the game application. The game application implements it over its files, images,
 // sounds, music, fonts, fade overlay and current scene.
@@ -23,28 +30,34 @@ public:
     virtual bool ReadFile(const std::string& name, std::vector<uint8_t>& bytes) = 0;
     // A message box without owner (caption "" or "Scene error").
     virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
-    // Loads a picture for the cache; false when it is missing. Sizes are the picture's.
-    virtual bool LoadImage(const std::string& name, int& width, int& height) = 0;
+    // Loads a picture for the cache, which then owns it; null when it is missing.
+    virtual std::unique_ptr<MemoryImage> LoadImage(const std::string& name) = 0;
     // Height of a text word-wrapped into width with the default font and the font's own line spacing.
     virtual int MeasureWrappedHeight(const std::string& text, int width) = 0;
+    // The font speech is drawn with; null draws no text.
+    virtual Font* DefaultFont() { return nullptr; }
     // Level of the game's fade overlay: above 0 while it is not fully clear.
     virtual double FadeOverlayLevel() { return 0; }
     virtual bool SceneVisible() = 0;
     virtual void PostToScene(const std::string& message) = 0;
-    // Sounds: load into an id; play an id once on the effect channel; start an instance (0 = none).
-    virtual void LoadSound(int id, const std::string& file) = 0;
-    virtual void PlaySoundEffect(int id) = 0;
-    virtual int StartSound(int id) = 0;
-    virtual bool SoundPlaying(int instance) = 0;
-    virtual void StopSound(int instance) = 0;
-    virtual void RestartSound(int instance) = 0;
-    virtual void ReleaseSound(int instance) = 0;
-    virtual void LoadMusic(int id, const std::string& file) = 0;
-    virtual void PlayMusic(int id) = 0;
-    virtual void FadeOutAllMusic() = 0;
+    // A pointer move (or drag) handed on to the game scene under the comic.
+    virtual void SceneMouseMove(int /*x*/, int /*y*/, bool /*drag*/) {}
+    // Sounds: load into an id; play an id once on the effect channel; start an instance (0 = none). A host without
+    // sound and music (tools, benchmarks) keeps these silent defaults.
+    virtual void LoadSound(int /*id*/, const std::string& /*file*/) {}
+    virtual void PlaySoundEffect(int /*id*/) {}
+    virtual int StartSound(int /*id*/) { return 0; }
+    virtual bool SoundPlaying(int /*instance*/) { return false; }
+    virtual void StopSound(int /*instance*/) {}
+    virtual void RestartSound(int /*instance*/) {}
+    virtual void ReleaseSound(int /*instance*/) {}
+    virtual void LoadMusic(int /*id*/, const std::string& /*file*/) {}
+    virtual void PlayMusic(int /*id*/) {}
+    virtual void FadeOutAllMusic() {}
 };
 
-class UCD {
+// A full-screen widget: while visible it takes every click; pointer moves reach the game scene below.
+class UCD : public Widget {
 public:
     static constexpr int kMaxCharacters = 32;
     static constexpr int kMaxPictures = 32;
@@ -52,13 +65,16 @@ public:
     static constexpr int kMaxFrames = 256;
     static constexpr int kMaxImages = 2048;
     static constexpr int kVariables = 1024;
+    // Sounds started by one scene and not yet ended; a "p_sound" beyond it is ignored, as with the other tables.
+    static constexpr int kMaxSounds = 256;
     static constexpr int kScreenWidth = 800;
     // Commands and characters a single update may handle before it yields to the next one: a comic whose jumps loop
     // without a wait, or a long speech typed at once, can never hang an update.
     static constexpr int kMaxStepsPerUpdate = 20000;
 
-    struct Image {
+    struct CachedImage {
         std::string name;
+        std::unique_ptr<MemoryImage> picture;
         int width = 0, height = 0;
         bool temporary = false;
     };
@@ -106,15 +122,24 @@ public:
     };
 
     explicit UCD(UCDHost& host);
+    ~UCD() override;
 
     void PlayScene(const std::string& name);
     void Load(const std::string& source);
     void Start(const std::string& text);
-    void UpdateF(double step);
+    void UpdateF(float step) override;
     void ExecuteCommand(const std::string& command);
-    void MouseDown(int x, int y);
-    void MouseUp(int x, int y);
-    // Set by the game's draw of the player: from then on typing wraps words ahead of time.
+    void MouseDown(int x, int y, int button, int clickCount) override;
+    void MouseUp(int x, int y, int button, int clickCount) override;
+    void MouseMove(int x, int y) override;
+    void MouseDrag(int x, int y) override;
+    bool HitTest(int, int) override { return true; }
+    void Draw(Graphics* g) override;
+    // The characters' bodies and animation frames; the game scene calls it where its drawing order places them.
+    void DrawCharacters(Graphics* g);
+    void DrawCharacterBody(int character, bool flip, Graphics* g);
+    void DrawCharacterFrames(int character, Graphics* g, bool flip);
+    // Set by a draw of the player: from then on typing wraps words ahead of time.
     void SetDrawn(bool drawn) { mHasDrawContext = drawn; }
 
     int GetImage(const std::string& name);
@@ -127,6 +152,7 @@ public:
 
     const std::string& State() const { return mState; }
     bool Visible() const { return mVisible; }
+    const std::string& SceneName() const { return mSceneName; }
     const std::string& ScriptText() const { return mScript; }
     const std::string& Condition() const { return mCondition; }
     int TypingDelay() const { return mTypingDelay; }
@@ -134,7 +160,7 @@ public:
     const std::vector<Character>& Characters() const { return mCharacters; }
     const std::vector<Picture>& Pictures() const { return mPictures; }
     const std::vector<Button>& Buttons() const { return mButtons; }
-    const std::vector<Image>& Images() const { return mImages; }
+    const std::vector<CachedImage>& Images() const { return mImages; }
     const std::vector<SoundRecord>& Sounds() const { return mSounds; }
     double ScreenFadeLength() const { return mFadeLength; }
     double ScreenFadeTime() const { return mFadeTime; }
@@ -146,6 +172,7 @@ public:
 private:
     void Error(const std::string& text);
     bool RunOnce(double step);
+    bool UpdateSounds();
     void TypeStep(uint32_t now);
     void FinishScene();
     void Advance(double step);
@@ -153,8 +180,10 @@ private:
     void Bubble(const std::vector<std::string>& words);
     int ImageWidth(int image) const;
     int ImageHeight(int image) const;
+    MemoryImage* ImageOf(int image) const;
     Character* Current();
     void OffStage(Character& c);
+    void PassMove(int x, int y, bool drag);
 
     UCDHost& mHost;
     int mLineColumn = 0;
@@ -170,7 +199,7 @@ private:
     int mTypingDelay = 40;
     int mPauseLength = 0;
     std::string mSceneName;
-    std::vector<Image> mImages;
+    std::vector<CachedImage> mImages;
     std::vector<Picture> mPictures;
     std::vector<Button> mButtons;
     int mPressed = -1;
@@ -182,7 +211,7 @@ private:
     double mFadeLength = 0, mFadeTime = 0;
     std::string mFadeMode;
     std::array<int, 4> mWindow{0, 0, 0, 0};
-    bool mIgnoreClicks = false, mKeepSceneStill = false, mDrawn = false, mVisible = false;
+    bool mIgnoreClicks = false, mKeepSceneStill = false, mDrawn = false;
     int mStepsLeft = 0;
 };
 

@@ -117,7 +117,7 @@ void UCD::ExecuteCommand(const std::string& raw) {
     } else if (starts("temp")) {
         const std::string name = argument("temp");
         bool any = false;
-        for (Image& image : mImages)
+        for (CachedImage& image : mImages)
             if (image.name == name)
                 image.temporary = any = true;
         if (!any)
@@ -369,7 +369,8 @@ void UCD::ExecuteCommand(const std::string& raw) {
     } else if (starts("p_sound")) {
         const auto w = Words(cmd, 7);
         const int id = Has(w, 0) ? ParseInt(w[0]) : 0;
-        mSounds.push_back({id, mHost.StartSound(id)});
+        if (mSounds.size() < static_cast<size_t>(kMaxSounds))
+            mSounds.push_back({id, mHost.StartSound(id)});
     } else if (starts("no_sound")) {
         const auto w = Words(cmd, 8);
         const int id = Has(w, 0) ? ParseInt(w[0]) : 0;

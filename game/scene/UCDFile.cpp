@@ -2,11 +2,14 @@
 #include "game/scene/UCD.h"
 
 #include "engine/foundation/Common.h"
+#include "engine/graphics/MemoryImage.h"
 #include "game/scene/Scramble.h"
 
 namespace Vell {
 
-UCD::UCD(UCDHost& host) : mHost(host) {}
+UCD::UCD(UCDHost& host) : mHost(host) { mVisible = false; }
+
+UCD::~UCD() = default;
 
 void UCD::Error(const std::string& text) { mHost.ShowMessage("Scene error", text); }
 
@@ -71,7 +74,9 @@ void UCD::Start(const std::string& text) {
     mRead = 0;
     mState = "Reading";
     mStepTime = mHost.Now();
-    mVisible = true;
+    SetVisible(true);
+    if (mParent)
+        mParent->BringToFront(this);
     mLineColumn = 0;
     mPressed = -1;
     for (Character& c : mCharacters) {
@@ -94,14 +99,18 @@ int UCD::GetImage(const std::string& name) {
             return static_cast<int>(i);
     if (mImages.size() >= static_cast<size_t>(kMaxImages))
         return -1;
-    Image image;
+    CachedImage image;
     image.name = name;
-    if (!mHost.LoadImage(name, image.width, image.height)) {
+    image.picture = mHost.LoadImage(name);
+    if (!image.picture) {
         Error("Image " + name + " not found.");
-        if (!mHost.LoadImage("images/404", image.width, image.height))
-            image.width = image.height = 0;
+        image.picture = mHost.LoadImage("images/404");
     }
-    mImages.push_back(image);
+    if (image.picture) {
+        image.width = image.picture->GetWidth();
+        image.height = image.picture->GetHeight();
+    }
+    mImages.push_back(std::move(image));
     return static_cast<int>(mImages.size() - 1);
 }
 
@@ -109,15 +118,13 @@ void UCD::PurgeTempImages() {
     // Indices into the cache shift when entries go: characters and frames that used a purged image lose it, the
     // others are renumbered.
     std::vector<int> map(mImages.size(), -1);
-    std::vector<Image> kept;
+    std::vector<CachedImage> kept;
     for (size_t i = 0; i < mImages.size(); ++i) {
         if (mImages[i].temporary)
             continue;
         map[i] = static_cast<int>(kept.size());
-        kept.push_back(mImages[i]);
+        kept.push_back(std::move(mImages[i]));
     }
-    if (kept.size() == mImages.size())
-        return;
     mImages = std::move(kept);
     auto remap = [&](int& image) { image = image >= 0 && image < static_cast<int>(map.size()) ? map[image] : -1; };
     for (Character& c : mCharacters) {
@@ -164,6 +171,10 @@ int UCD::ImageWidth(int image) const {
 }
 int UCD::ImageHeight(int image) const {
     return image >= 0 && image < static_cast<int>(mImages.size()) ? mImages[image].height : 0;
+}
+
+MemoryImage* UCD::ImageOf(int image) const {
+    return image >= 0 && image < static_cast<int>(mImages.size()) ? mImages[image].picture.get() : nullptr;
 }
 
 UCD::Character* UCD::Current() {

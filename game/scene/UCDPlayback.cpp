@@ -22,7 +22,14 @@ bool WordLetter(char ch) {
 
 } // namespace
 
-void UCD::UpdateF(double step) {
+void UCD::UpdateF(float fraction) {
+    // Typing, motions and fades change the picture on most updates: a visible player is drawn every frame.
+    if (mVisible)
+        MarkDirty();
+    double step = fraction;
+    // The sounds are looked at once an update, not on every pass of typing at once.
+    if (!UpdateSounds())
+        return;
     // Typing at once (delay 0) runs further steps within this update, up to a fixed number, so that no comic can
     // keep an update busy for ever.
     mStepsLeft = kMaxStepsPerUpdate;
@@ -69,8 +76,9 @@ void UCD::Advance(double step) {
     }
 }
 
-// One pass of the update; true when typing at once should run another pass.
-bool UCD::RunOnce(double step) {
+// The sounds' share of an update: stopped while the application is muted (the comic then stands still), started
+// again from their beginning when it is not, and let go of once they have ended. False while muted.
+bool UCD::UpdateSounds() {
     if (mHost.IsMuted()) {
         if (!mMuted)
             for (const SoundRecord& r : mSounds)
@@ -86,14 +94,17 @@ bool UCD::RunOnce(double step) {
                 mHost.RestartSound(r.instance);
         mMuted = false;
     }
-    for (size_t i = 0; i < mSounds.size();) {
-        if (mSounds[i].instance != 0 && !mHost.SoundPlaying(mSounds[i].instance)) {
-            mHost.ReleaseSound(mSounds[i].instance);
-            mSounds.erase(mSounds.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
-    }
+    std::erase_if(mSounds, [this](const SoundRecord& r) {
+        if (r.instance == 0 || mHost.SoundPlaying(r.instance))
+            return false;
+        mHost.ReleaseSound(r.instance);
+        return true;
+    });
+    return true;
+}
+
+// One pass of the update; true when typing at once should run another pass.
+bool UCD::RunOnce(double step) {
     if (mState.empty())
         return false;
     Advance(step);
@@ -214,7 +225,9 @@ void UCD::FinishScene() {
     for (const SoundRecord& r : mSounds)
         if (r.instance != 0)
             mHost.StopSound(r.instance);
-    mVisible = false;
+    // Records of sounds that never started (no free channel) would never be let go of.
+    std::erase_if(mSounds, [](const SoundRecord& r) { return r.instance == 0; });
+    SetVisible(false);
     mPictures.clear();
     mButtons.clear();
     PurgeTempImages();
@@ -224,7 +237,7 @@ void UCD::FinishScene() {
     }
 }
 
-void UCD::MouseDown(int x, int y) {
+void UCD::MouseDown(int x, int y, int, int) {
     mPressed = -1;
     for (size_t i = 0; i < mButtons.size(); ++i) {
         const Button& b = mButtons[i];
@@ -233,7 +246,7 @@ void UCD::MouseDown(int x, int y) {
     }
 }
 
-void UCD::MouseUp(int, int) {
+void UCD::MouseUp(int, int, int, int) {
     if (mHost.FadeOverlayLevel() > 0)
         return;
     const Button* pressed = mPressed >= 0 && mPressed < static_cast<int>(mButtons.size()) ? &mButtons[mPressed]
@@ -276,6 +289,17 @@ void UCD::MouseUp(int, int) {
     }
     mPressed = -1;
 }
+
+// The scene gets the move unless it is kept still, and (again) whenever the move is inside the input window.
+void UCD::PassMove(int x, int y, bool drag) {
+    if (!mKeepSceneStill)
+        mHost.SceneMouseMove(x, y, drag);
+    if (x > mWindow[0] && x < mWindow[2] && y > mWindow[1] && y < mWindow[3])
+        mHost.SceneMouseMove(x, y, drag);
+}
+
+void UCD::MouseMove(int x, int y) { PassMove(x, y, false); }
+void UCD::MouseDrag(int x, int y) { PassMove(x, y, true); }
 
 void UCD::WobbleOffset(const Picture& picture, uint32_t now, double& dx, double& dy) {
     dx = dy = 0;

@@ -104,7 +104,17 @@ bool CmdRun(Quest& q) {
 }
 
 bool CmdPlayScene(Quest& q) {
-    if (q.mWordCount < 2) q.ReportError("'play_scene' requires a scene name");
+    if (q.mWordCount < 2) {
+        q.ReportError("'play_scene' requires a scene name");
+        return true;
+    }
+    std::string name;
+    q.ArgToText(q.Word(1), name);
+    if (!StaysInside(name)) {
+        q.ReportError(StrFormat("Comic scene name '%s' must stay inside the game's folder", name.c_str()));
+        return true;
+    }
+    q.mHost->PlayComicScene(name);
     return true;
 }
 

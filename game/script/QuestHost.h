@@ -78,6 +78,8 @@ public:
     virtual void WriteClipboard(const std::string& /*text*/) {}
     // Reads the game configuration again; false when there is none to read.
     virtual bool ReloadConfig() { return false; }
+    // Starts the comic scene of that name (its file without extension) over the scene.
+    virtual void PlayComicScene(const std::string& /*name*/) {}
 };
 
 // A host with no application behind it: for tools, tests and benchmarks.

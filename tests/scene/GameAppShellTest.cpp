@@ -14,6 +14,7 @@
 #include "game/scene/GameApp.h"
 #include "game/scene/Loading.h"
 #include "game/scene/Scramble.h"
+#include "game/scene/UCD.h"
 #include "game/script/Quest.h"
 #include "tests/scene/SceneTestSupport.h"
 
@@ -350,4 +351,41 @@ TEST_F(GameShell, EditorInputBoxRunsAModalDialogUntilOkIsPressed) {
     EXPECT_EQ(scene.ShowChoiceMenu(0, 0, {}), -1);
     EXPECT_EQ(scene.ShowChoiceMenu(0, 0, {"lamp"}), 0);
     EXPECT_EQ(mApp->GetDialogCount(), 0);
+}
+
+TEST_F(GameShell, PlaySceneRunsTheComicOverTheSceneAndTellsItTheEnd) {
+    StartAndEnter();
+    std::filesystem::create_directories(GamePath("comics"));
+    WriteGameFile("comics/talk.ucd", "[char Ann images/pixel 100 0 50][in Ann]Hi[wait]");
+    Quest* scene = mApp->mCurrentQuest;
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(mApp->mUCD, nullptr);
+    EXPECT_FALSE(mApp->mUCD->mVisible);
+    scene->SetVisible(true);
+    scene->Execute("play_scene comics/talk");
+    EXPECT_TRUE(mApp->mUCD->mVisible);
+    EXPECT_EQ(mApp->mUCD->SceneName(), "comics/talk");
+    // The comic's clock is the main loop's: ten milliseconds an update.
+    auto update = [&] {
+        mApp->UpdateFrame();
+        mApp->UpdateFrameF(1.0f);
+    };
+    for (int i = 0; i < 100 && mApp->mUCD->State() != "Waiting"; ++i) update();
+    ASSERT_EQ(mApp->mUCD->State(), "Waiting");
+    EXPECT_EQ(mApp->mUCD->Characters().at(0).speech, "Hi");
+    EXPECT_EQ(mApp->mUCD->Characters().at(0).x, 100);
+    mApp->mUCD->MouseDown(400, 300, 0, 1);
+    mApp->mUCD->MouseUp(400, 300, 0, 1);
+    for (int i = 0; i < 20 && mApp->mUCD->mVisible; ++i) update();
+    EXPECT_FALSE(mApp->mUCD->mVisible);
+    EXPECT_EQ(scene->mMessages.count("scene_comics/talk_done"), 1u);
+    EXPECT_EQ(scene->mMessages.count("scene_done"), 1u);
+    EXPECT_TRUE(mBoxes.empty());
+
+    // A name that leaves the game's folder is refused; a missing comic ends at once with its box.
+    scene->Execute("play_scene ../talk");
+    EXPECT_FALSE(mApp->mUCD->mVisible);
+    scene->Execute("play_scene comics/none");
+    ASSERT_FALSE(mBoxes.empty());
+    EXPECT_EQ(mBoxes.back(), ": There's no such dialog: comics/none");
 }

@@ -1,13 +1,18 @@
 // The comic-scene player on a fake millisecond clock with small fixture scenes.
 #include "game/scene/UCD.h"
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
 
 #include <gtest/gtest.h>
 
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/SysFont.h"
 #include "game/scene/Scramble.h"
+#include "tests/GoldenImage.h"
 
 namespace Vell {
 namespace {
@@ -17,11 +22,17 @@ struct FakeHost : UCDHost {
     std::map<std::string, std::vector<uint8_t>> files;
     std::vector<std::string> messages, posts;
     bool sceneVisible = true;
+    bool muted = false;
+    std::vector<std::string> moves;
     int lineWidthChars = 1000; // measured text wraps after this many characters
     std::map<int, bool> playing;
     int nextInstance = 1;
 
     uint32_t Now() override { return now; }
+    bool IsMuted() override { return muted; }
+    void SceneMouseMove(int x, int y, bool drag) override {
+        moves.push_back((drag ? "drag " : "move ") + std::to_string(x) + "," + std::to_string(y));
+    }
     bool FileExists(const std::string& name) override { return files.count(name) != 0; }
     bool ReadFile(const std::string& name, std::vector<uint8_t>& bytes) override {
         auto it = files.find(name);
@@ -31,10 +42,12 @@ struct FakeHost : UCDHost {
         return true;
     }
     void ShowMessage(const std::string&, const std::string& text) override { messages.push_back(text); }
-    bool LoadImage(const std::string& name, int& w, int& h) override {
-        w = 60;
-        h = 90;
-        return name.rfind("images/", 0) == 0;
+    std::unique_ptr<MemoryImage> LoadImage(const std::string& name) override {
+        if (name.find('/') == std::string::npos)
+            return nullptr;
+        auto image = std::make_unique<MemoryImage>();
+        image->Create(60, 90);
+        return image;
     }
     int MeasureWrappedHeight(const std::string& text, int) override {
         return 20 * (1 + static_cast<int>(text.size()) / lineWidthChars);
@@ -56,7 +69,10 @@ struct FakeHost : UCDHost {
     void FadeOutAllMusic() override {}
 
     void AddFixture(const std::string& name, const std::string& as) {
-        std::ifstream in(std::string(VELL_TEST_DATA_DIR) + "/ucd/" + name, std::ios::binary);
+        AddFile(std::string(VELL_TEST_DATA_DIR) + "/ucd/" + name, as);
+    }
+    void AddFile(const std::string& path, const std::string& as) {
+        std::ifstream in(path, std::ios::binary);
         files[as] = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
 };
@@ -77,9 +93,13 @@ struct UCDTest : ::testing::Test {
         ASSERT_EQ(ucd.State(), state);
     }
     const UCD::Character& Ch(int i) { return ucd.Characters().at(i); }
+    void Click(int x = 0, int y = 0) {
+        ucd.MouseDown(x, y, 0, 1);
+        ucd.MouseUp(x, y, 0, 1);
+    }
 };
 
-TEST_F(UCDTest, DISABLED_ConversationTypesWaitsAsksAndBranches) {
+TEST_F(UCDTest, ConversationTypesWaitsAsksAndBranches) {
     host.AddFixture("talk.ucd", "talk.ucd");
     ucd.PlayScene("talk");
     EXPECT_EQ(ucd.ScriptText().substr(ucd.ScriptText().size() - 5), "Bye\r\n");
@@ -89,24 +109,49 @@ TEST_F(UCDTest, DISABLED_ConversationTypesWaitsAsksAndBranches) {
     EXPECT_EQ(Ch(0).speech, "Hello there.");
     Tick(10);
     EXPECT_EQ(ucd.State(), "Waiting");
-    ucd.MouseDown(0, 0);
-    ucd.MouseUp(0, 0);
+    Click(0, 0);
     RunUntil("WaitPause");
     EXPECT_EQ(Ch(0).speech, "");
     EXPECT_EQ(Ch(1).speech, "Hi!");
-    RunUntil("Asking", 60); // 500 ms run out
-    ucd.MouseDown(5, 5); // beside every button: nothing
-    ucd.MouseUp(5, 5);
+    // 500 ms run out on the 51st update; the line end is typed 40 ms later and 40 ms after that ("\r" and "\n"
+    // each take a typing delay), the first command 40 ms after the "\n", and the other two at the next updates.
+    RunUntil("Asking", 65);
+    Click(5, 5); // beside every button: nothing
     EXPECT_EQ(ucd.State(), "Asking");
-    ucd.MouseDown(120, 20);
-    ucd.MouseUp(120, 20);
+    Click(120, 20);
     EXPECT_EQ(ucd.Condition(), "no");
     EXPECT_TRUE(ucd.Buttons().empty());
-    RunUntil("Char_out");
-    EXPECT_EQ(Ch(1).speech, "\r\nBad.");
+    bool sawBad = false, sawGood = false;
+    for (int i = 0; i < 200 && ucd.State() != "Char_out"; ++i) {
+        Tick();
+        sawBad = sawBad || Ch(1).speech == "Hi!\r\nBad.";
+        sawGood = sawGood || Ch(1).speech.find("Good") != std::string::npos;
+    }
+    EXPECT_TRUE(sawBad);
+    EXPECT_FALSE(sawGood);
+    EXPECT_EQ(ucd.State(), "Char_out");
+    EXPECT_EQ(Ch(1).speech, ""); // "out" empties the speaker's speech
     RunUntil("");
     EXPECT_FALSE(ucd.Visible());
     EXPECT_EQ(host.posts, (std::vector<std::string>{"scene_talk_done", "scene_done"}));
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(UCDTest, DemoGameComicPlaysToItsEnd) {
+    host.AddFile(std::string(VELL_TEST_DATA_DIR) + "/../../data/comics/meeting.ucd", "comics/meeting.ucd");
+    ucd.PlayScene("comics/meeting");
+    RunUntil("Waiting");
+    EXPECT_EQ(Ch(0).speech, "Hello! You found your way into the garden.");
+    Click();
+    RunUntil("Asking");
+    ASSERT_EQ(ucd.Buttons().size(), 2u);
+    Click(ucd.Buttons()[0].x + 5, ucd.Buttons()[0].y + 5);
+    EXPECT_EQ(ucd.Condition(), "yes");
+    RunUntil("Waiting");
+    EXPECT_EQ(Ch(0).speech, "Then the evening is saved. Good night!");
+    Click();
+    RunUntil("");
+    EXPECT_EQ(host.posts, (std::vector<std::string>{"scene_comics/meeting_done", "scene_done"}));
     EXPECT_TRUE(host.messages.empty());
 }
 
@@ -125,65 +170,112 @@ TEST_F(UCDTest, ScrambledTwinPlaysLikeThePlainFileAndPlainWins) {
     EXPECT_EQ(host.posts.back(), "scene_done");
 }
 
-TEST_F(UCDTest, DISABLED_TypingSpeedClickHurryAndIgnoreClicks) {
+TEST_F(UCDTest, TypingSpeedClickHurryAndIgnoreClicks) {
+    // The first thing of a scene comes one typing delay after its start; then the command and the blank line start
+    // take an update each and no time, and 25 characters at 40 ms take one second up to the wait after them.
     ucd.Start("[char A images/a 0 0 5]\r\n0123456789012345678901234[wait]");
-    Tick(); // the command and the blank line start cost nothing
+    Tick(6);
+    EXPECT_EQ(Ch(0).speech, "");
+    Tick();
+    EXPECT_EQ(Ch(0).speech, "0");
     const uint32_t start = host.now;
     RunUntil("Waiting");
-    EXPECT_NEAR(static_cast<int>(host.now - start), 1000, 40);
-    ucd.Start("[char B images/a 0 0 5]abcdefghij[wait]");
-    Tick(3);
-    ucd.MouseUp(0, 0);
+    EXPECT_EQ(host.now - start, 1000u);
+    EXPECT_EQ(Ch(0).speech, "0123456789012345678901234");
+
+    // A click while typing makes the rest up to the next wait appear at the next update, and the delay stays 0.
+    host.AddFixture("typing.ucd", "typing.ucd");
+    ucd.PlayScene("typing");
+    Tick(12);
+    const size_t typed = ucd.Characters().back().speech.size();
+    EXPECT_GT(typed, 0u);
+    EXPECT_LT(typed, 5u);
+    Click();
     EXPECT_EQ(ucd.TypingDelay(), 0);
     Tick();
     EXPECT_EQ(ucd.State(), "Waiting");
-    ucd.Start("[ignore_clicks]abcdefghij[wait]");
-    Tick(3);
-    ucd.MouseUp(0, 0);
+    EXPECT_EQ(ucd.Characters().back().speech, "One two three four five six seven\r\nrest of it at once");
+    EXPECT_EQ(ucd.TypingDelay(), 0);
+
+    ucd.PlayScene("typing");
+    ucd.ExecuteCommand("ignore_clicks]");
+    Tick(12);
+    Click();
+    Tick(2);
     EXPECT_EQ(ucd.TypingDelay(), 40);
+    EXPECT_EQ(ucd.Characters().back().speech.size(), typed + 1);
 }
 
-TEST_F(UCDTest, DISABLED_GotoLoopAndLongInstantSpeechNeverHangAnUpdate) {
+TEST_F(UCDTest, GotoLoopAndLongInstantSpeechNeverHangAnUpdate) {
     host.AddFixture("loop.ucd", "loop.ucd");
     ucd.PlayScene("loop");
     ucd.ExecuteCommand("typing 0]");
     Tick(3);
     EXPECT_EQ(ucd.State(), "Reading");
-    std::string text = "[char A images/a 0 0 5][typing 0]" + std::string(100000, 'x') + "[wait]";
-    ucd.Start(text);
+    ucd.Start("[char A images/a 0 0 5]");
+    Tick(4);
+    ucd.Start(std::string(100000, 'x') + "[wait]");
+    ucd.ExecuteCommand("typing 0]");
     Tick();
-    EXPECT_EQ(ucd.State(), "Reading"); // capped: the rest comes next update
-    RunUntil("Waiting", 20);
+    EXPECT_EQ(ucd.State(), "Reading"); // capped: the rest comes in the next updates
+    EXPECT_GT(Ch(0).speech.size(), 10000u);
+    EXPECT_LT(Ch(0).speech.size(), 100000u);
+    RunUntil("Waiting", 5);
+    EXPECT_EQ(Ch(0).speech.size(), 100000u);
 }
 
-TEST_F(UCDTest, DISABLED_CharacterWithoutDirectionAndClicksEndEntrances) {
+TEST_F(UCDTest, CharacterWithoutDirectionAndClicksEndEntrances) {
     host.AddFixture("still.ucd", "still.ucd");
     ucd.PlayScene("still");
     RunUntil("", 50);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Image img not found."});
+    // In at once, out at once: the commands come at updates 4 and 6, each state ends at the next update, and the
+    // end of the text is found at update 8.
     ucd.Start("[in A][out A]");
-    Tick(4);
+    Tick(5);
+    EXPECT_EQ(Ch(0).x, 1);
+    Tick(3);
+    EXPECT_EQ(ucd.State(), "Done");
+    EXPECT_EQ(Ch(0).x, 800);
+    Tick();
     EXPECT_EQ(ucd.State(), "");
     ucd.Start("[char S images/a 300 0 1][in S][wait]");
     RunUntil("Char_in");
-    ucd.MouseUp(0, 0);
+    Click();
     EXPECT_EQ(ucd.State(), "Reading");
     EXPECT_EQ(ucd.Characters().back().x, 300);
 }
 
-TEST_F(UCDTest, DISABLED_HostileFileIsBoundedAndReported) {
+TEST_F(UCDTest, HostileFileIsBoundedAndReported) {
     host.AddFixture("hostile.ucd", "hostile.ucd");
     ucd.PlayScene("hostile");
     ucd.ExecuteCommand("typing 0]");
-    RunUntil("", 50);
+    RunUntil("Done", 50);
     EXPECT_EQ(ucd.Characters().size(), 32u);
-    EXPECT_EQ(host.messages.back(), "Script ended within '[]'");
+    EXPECT_EQ(ucd.Pictures().size(), 32u);
+    EXPECT_EQ(ucd.Buttons().size(), 32u);
+    EXPECT_EQ(ucd.Images().size(), 5u); // pic (with the stand-in picture), c, p, b, f
+    // The out-of-range variables print 0 and "0."; the empty jump lands on the last bracket, the unclosed "if".
+    EXPECT_EQ(Ch(0).speech, "00.");
+    EXPECT_EQ(Ch(0).x, 50);
+    Tick();
+    EXPECT_EQ(ucd.State(), "");
+    EXPECT_EQ(host.messages.back(), "An 'if' does not have a coresponding 'endif'.");
     auto has = [&](const std::string& m) {
         return std::find(host.messages.begin(), host.messages.end(), m) != host.messages.end();
     };
     EXPECT_TRUE(has("Image pic not found."));
     EXPECT_TRUE(has("Script called for a unidentified character, while loading an animation."));
     EXPECT_TRUE(has("Parameter should be integer."));
-    EXPECT_TRUE(has("An 'if' does not have a coresponding 'endif'."));
+    ucd.Start("ab[cd");
+    ucd.ExecuteCommand("typing 0]");
+    Tick();
+    EXPECT_EQ(host.messages.back(), "Script ended within '[]'");
+    // A jump that loops over a sound without a wait fills the sound table and no more.
+    ucd.Start("Loop:[L][p_sound 1][goto L]");
+    ucd.ExecuteCommand("typing 0]");
+    Tick(3);
+    EXPECT_EQ(ucd.Sounds().size(), static_cast<size_t>(UCD::kMaxSounds));
     UCD::Picture p;
     p.wobbleX = p.wobbleY = 5;
     for (int period : {0, -3}) {
@@ -195,7 +287,7 @@ TEST_F(UCDTest, DISABLED_HostileFileIsBoundedAndReported) {
     }
 }
 
-TEST_F(UCDTest, DISABLED_CommandNormalisationAndRecognition) {
+TEST_F(UCDTest, CommandNormalisationAndRecognition) {
     ucd.Start("");
     ucd.ExecuteCommand("char\tA,images/a  0 0 5]");
     ucd.ExecuteCommand("FFB 1000]");
@@ -213,7 +305,8 @@ TEST_F(UCDTest, DISABLED_CommandNormalisationAndRecognition) {
     ucd.ExecuteCommand("img images/other 0 0]");
     ucd.ExecuteCommand("slide bubble 100 1000]");
     ucd.ExecuteCommand("fade other 0 0.1]");
-    ucd.Start("");
+    ucd.Start("[wait]");
+    ASSERT_EQ(ucd.Pictures().size(), 2u);
     EXPECT_EQ(ucd.Pictures()[0].speedX, 1);
     Tick(100);
     EXPECT_EQ(ucd.Pictures()[0].x, 100);
@@ -221,24 +314,66 @@ TEST_F(UCDTest, DISABLED_CommandNormalisationAndRecognition) {
     EXPECT_EQ(ucd.Pictures()[1].opacity, 0);
 }
 
-TEST_F(UCDTest, DISABLED_TurnLastsThirtyUpdatesAndFlips) {
+TEST_F(UCDTest, TurnLastsThirtyUpdatesAndFlips) {
     ucd.Start("[char A images/a 100 0 5][swap A 300][wait]");
-    Tick();
+    Tick(5); // the turn begins at update 5 and counts from the next one
     const bool mirrored = Ch(0).mirrored;
-    Tick(28);
+    EXPECT_EQ(Ch(0).turnLength, 300);
+    Tick(29);
     EXPECT_GT(Ch(0).turnLength, 0);
     Tick();
     EXPECT_EQ(Ch(0).turnLength, 0);
     EXPECT_NE(Ch(0).mirrored, mirrored);
     EXPECT_EQ(Ch(0).direction, -5);
+    // Now it leaves on the other side.
+    ucd.ExecuteCommand("out A]");
+    Tick();
+    EXPECT_EQ(Ch(0).x, -55);
 }
 
-TEST_F(UCDTest, DISABLED_WordThatDoesNotFitStartsANewLineOnceDrawn) {
+TEST_F(UCDTest, WordThatDoesNotFitStartsANewLineOnceDrawn) {
     host.lineWidthChars = 10;
+    // The space before the word that does not fit becomes a line break.
     ucd.Start("[char A images/a 0 0 5][typing 0]aaaa bbbb cccc[wait]");
     ucd.SetDrawn(true);
+    Tick(5);
+    EXPECT_EQ(Ch(0).speech, "aaaa bbbb\r\ncccc");
+    ucd.Start("[typing 0]aaaa bbbb cccc[wait]");
+    Tick(4);
+    EXPECT_EQ(Ch(0).speech, "aaaa bbbb cccc");
+}
+
+TEST_F(UCDTest, MutedSceneStandsStillAndItsSoundsStartAgain) {
+    ucd.Start("[p_sound 3][pause 100]x");
+    Tick(5);
+    ASSERT_EQ(ucd.State(), "Pause");
+    ASSERT_EQ(ucd.Sounds().size(), 1u);
+    const int instance = ucd.Sounds()[0].instance;
+    host.muted = true;
+    Tick(50);
+    EXPECT_EQ(ucd.State(), "Pause"); // the pause does not run out in the background
+    EXPECT_FALSE(host.playing[instance]);
+    host.muted = false;
     Tick();
-    EXPECT_EQ(Ch(0).speech, "aaaa bbbb\rcccc");
+    EXPECT_TRUE(host.playing[instance]); // from its beginning
+    Tick(10);
+    EXPECT_EQ(ucd.State(), "Reading");
+    // A sound that has ended is let go of.
+    host.playing[instance] = false;
+    Tick();
+    EXPECT_TRUE(ucd.Sounds().empty());
+}
+
+TEST_F(UCDTest, PointerMovesReachTheSceneUnlessKeptStillOutsideTheWindow) {
+    ucd.Start("[window 100 100 200 200][wait]");
+    Tick(5);
+    ucd.MouseMove(150, 150);
+    ucd.MouseDrag(50, 50);
+    ucd.ExecuteCommand("pause_quest]");
+    ucd.MouseMove(150, 150);
+    ucd.MouseMove(100, 150); // the window's edge is outside it
+    ucd.MouseDrag(50, 50);
+    EXPECT_EQ(host.moves, (std::vector<std::string>{"move 150,150", "move 150,150", "drag 50,50", "move 150,150"}));
 }
 
 TEST_F(UCDTest, EndMessagesOnlyToAVisibleScene) {
@@ -246,6 +381,138 @@ TEST_F(UCDTest, EndMessagesOnlyToAVisibleScene) {
     ucd.Start("x");
     RunUntil("");
     EXPECT_TRUE(host.posts.empty());
+}
+
+
+// Pictures made in code, a real system font and its real word-wrap measure.
+struct DrawingHost : FakeHost {
+    SysFont font{"DejaVu Sans", 12};
+
+    static std::unique_ptr<MemoryImage> Solid(int w, int h, uint32_t colour) {
+        auto image = std::make_unique<MemoryImage>();
+        image->Create(w, h);
+        std::fill_n(image->GetPixels(), w * h, colour);
+        image->MarkPixelsChanged();
+        return image;
+    }
+    // A white box with a dark two-pixel border and cut corners, in 3 x 3 cels of 10 pixels.
+    static std::unique_ptr<MemoryImage> Bubble() {
+        auto image = Solid(30, 30, 0xFFFFFFFF);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 30; ++x) {
+                const int dx = std::min(x, 29 - x), dy = std::min(y, 29 - y);
+                uint32_t& p = image->GetPixels()[y * 30 + x];
+                if (dx + dy < 3)
+                    p = 0;
+                else if (dx < 2 || dy < 2 || dx + dy < 5)
+                    p = 0xFF303040;
+            }
+        image->MarkPixelsChanged();
+        return image;
+    }
+    std::unique_ptr<MemoryImage> LoadImage(const std::string& name) override {
+        if (name == "images/bubble")
+            return Bubble();
+        if (name == "images/ann") {
+            auto body = Solid(80, 160, 0xFFC06030);
+            for (int y = 10; y < 60; ++y)
+                for (int x = 15; x < 65; ++x)
+                    body->GetPixels()[y * 80 + x] = 0xFFF0C8A0;
+            body->MarkPixelsChanged();
+            return body;
+        }
+        if (name == "images/mouth")
+            return Solid(20, 6, 0xFF802020);
+        if (name == "images/ok")
+            return Solid(60, 24, 0xFF30A050);
+        if (name == "images/sun")
+            return Solid(50, 50, 0xFFFFD040);
+        return nullptr;
+    }
+    int MeasureWrappedHeight(const std::string& text, int width) override {
+        Graphics g;
+        g.SetFont(&font);
+        return g.MeasureWrappedHeight(width, text, -1);
+    }
+    Font* DefaultFont() override { return &font; }
+};
+
+struct UCDDrawTest : ::testing::Test {
+    DrawingHost host;
+    UCD ucd{host};
+    MemoryImage screen;
+    UCDDrawTest() {
+        screen.Create(800, 600);
+        ucd.Resize(0, 0, 800, 600);
+    }
+
+    void Tick(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            host.now += 10;
+            ucd.UpdateF(1);
+        }
+    }
+    // The game scene's frame (a plain backdrop and the characters at their placeholder), then the player above it.
+    void Frame() {
+        std::fill_n(screen.GetPixels(), 800 * 600, 0xFF405060u);
+        screen.MarkPixelsChanged();
+        Graphics g(&screen);
+        ucd.DrawCharacters(&g);
+        ucd.Draw(&g);
+    }
+    // The pixel's red, green and blue, each within a step of the expected: the blenders may land a step off.
+    void ExpectPixel(int x, int y, uint32_t expected, int tolerance = 3) {
+        const uint32_t p = screen.GetPixels()[y * 800 + x];
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(static_cast<int>((p >> shift) & 0xFF), static_cast<int>((expected >> shift) & 0xFF), tolerance)
+                << x << "," << y << " channel " << shift;
+    }
+};
+
+TEST_F(UCDDrawTest, GoldenBubbleWithTypedSpeech) {
+    ucd.Start("[char Ann images/ann 60 380 400][anim Ann :-| images/mouth 1 1 30 45][in Ann]"
+              "[img images/sun 680 40 0 0 1000][btn images/ok 600 500 ok][color 20 20 60][typing 0]"
+              "[bkg images/bubble 180 200 320 14 auto - top]"
+              "Hello there! This bubble grows to fit the words typed into it, one letter at a time.[wait]");
+    Tick(12);
+    ASSERT_EQ(ucd.State(), "Waiting");
+    Frame(); // the first draw turns on the word-wrap look-ahead for what comes next
+    Frame();
+    const UCD::Picture& bubble = ucd.Pictures().at(1);
+    // Auto-sized around the measured speech and lifted above y 200 by its own height.
+    EXPECT_EQ(bubble.bubbleWidth, 320);
+    EXPECT_EQ(bubble.y + bubble.bubbleHeight, 200);
+    EXPECT_GT(bubble.bubbleHeight, 20 + host.font.GetLineSpacing());
+    VellTest::ExpectGoldenImage(screen.GetPixels(), 800, 600, std::string(VELL_TEST_DATA_DIR) + "/ucd/bubble.png",
+                                "ucd_bubble", {8, 20, true});
+}
+
+TEST_F(UCDDrawTest, FadesPressedButtonsAndHalfTurnedCharacters) {
+    ucd.Start("[char Ann images/ann 100 100 400][in Ann][btn images/ok 300 300 ok 3 4][img images/sun 500 100]"
+              "[FFB 1000][wait][wait]");
+    Tick(10);
+    ASSERT_EQ(ucd.State(), "Waiting");
+    // Half-way through a fade from black the picture shows at sin(pi/4) of its colour over black.
+    ASSERT_EQ(ucd.ScreenFadeTime(), 10);
+    Tick(49);
+    Frame();
+    ExpectPixel(10, 10, 0xFF000000u);
+    const double f = std::sin(0.25 * 3.14159265);
+    ExpectPixel(520, 120, static_cast<uint32_t>(0xFF * f) << 16 | static_cast<uint32_t>(0xD0 * f) << 8 |
+                              static_cast<uint32_t>(0x40 * f));
+    // A pressed button is drawn at its pressed offset while the button is held.
+    Tick(60);
+    EXPECT_EQ(ucd.ScreenFadeLength(), 0);
+    ucd.MouseDown(310, 310, 0, 1);
+    Frame();
+    ExpectPixel(302, 303, 0xFF405060u);
+    ExpectPixel(303, 304, 0xFF30A050u);
+    // Half-way through a turn both facings are drawn at full strength: the body stays solid.
+    ucd.MouseUp(310, 310, 0, 1);
+    ucd.ExecuteCommand("swap Ann 200]");
+    Tick(10);
+    Frame();
+    ExpectPixel(140, 220, 0xFFC06030u);
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "tests/GoldenImage.h"
 #include "tests/widgets/WidgetTestSupport.h"
 #include <cstdlib>
-#include <cstring>
 
 namespace VellTest {
 namespace {
