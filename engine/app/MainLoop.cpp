@@ -185,6 +185,8 @@ void VellAppBase::ResetUpdateTimer() {
 }
 
 bool VellAppBase::DoUpdateFrames() {
+    // Idle: the system screen saver may start over the window, so nothing moves.
+    if (IsIdle()) return false;
     if (mDemoRecorder && DemoPlaying() && !mDemoRecorder->PlaybackEnded()) {
         // The recorded loading-completed event runs the hook; an update waits while an event is still due.
         ReplayDueDemoEvents();
@@ -229,6 +231,8 @@ bool VellAppBase::DrawDirtyStuff() {
         return nothingDrawn();
     }
     const std::uint32_t drawStart = ClockMillis();
+    RefreshDiagnostics(drawStart);
+    if (IsIdle()) return nothingDrawn();
     mDrawing = true;
     const bool drew = mWidgetManager->DrawScreen();
     mDrawing = false;
@@ -242,6 +246,7 @@ bool VellAppBase::DrawDirtyStuff() {
     const int drawTime = static_cast<int>(now - drawStart);
     mDrawTime += drawTime;
     mDrawTimeSinceStats += drawTime;
+    DrawDiagnosticOverlays();
     if (mWaitForVSync && mIsPhysWindowed && mSoftVSyncWait && mDisplay) {
         const int wait = mDisplay->mRefreshPeriodMs - static_cast<std::int32_t>(now - mLastPresentTime);
         if (wait > 0) SleepFor(wait);
@@ -265,7 +270,7 @@ bool VellAppBase::DrawDirtyStuff() {
 }
 
 void VellAppBase::Redraw() {
-    if (mDrawing || mShutdown || !mDisplay) return;
+    if (mDrawing || mShutdown || !mDisplay || IsIdle()) return;
     ++mPresentCount;
     if (mDisplay->Redraw()) {
         mDisplayLost = false;

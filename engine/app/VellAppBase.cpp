@@ -1,6 +1,7 @@
 // The application object: construction, start-up, the two worker threads, the orderly stop and destruction.
 #include "engine/app/VellAppBase.h"
 #include "engine/app/AppCrash.h"
+#include "engine/app/DevDiagnostics.h"
 #include "engine/foundation/ResourceManager.h"
 #include "engine/audio/MusicInterface.h"
 #include "engine/foundation/Common.h"
@@ -86,6 +87,7 @@ VellAppBase::~VellAppBase() {
     // Resources hold handles on shared images, which go next.
     mResourceManager.reset();
     // Display images go before their display.
+    mDiagnostics.reset();
     DeleteSharedImages();
     mDisplay.reset();
     mMusicInterface.reset();

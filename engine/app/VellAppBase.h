@@ -35,6 +35,7 @@
 namespace Vell {
 
 class Dialog;
+struct DevDiagnostics;
 class Image;
 class MemoryImage;
 class MusicInterface;
@@ -427,6 +428,28 @@ public:
     std::uint32_t mURLOpenTime = 0;
     std::uint32_t mLastURLTimerTick = 0;
     std::uint32_t mRegularTicksStart = 0;
+
+    // ----- developer diagnostics (AppDiagnostics.cpp): the corner overlays, the idle test, the video statistics
+    // box and the image report
+    void UpdateFpsOverlay();
+    void UpdateMouseOverlay(int x, int y);
+    void UpdateDemoClockOverlay();
+    // Lets the system screen saver start over a windowed game left alone: while idle nothing is updated or drawn.
+    void CheckIdle(std::uint32_t now);
+    bool IsIdle() const;
+    void ShowVideoStats();
+    // Writes "_dump/imagelist.html" with a thumbnail and a copy of every image into the application-data folder;
+    // false (with a box) when the folder cannot be made.
+    bool DumpImages();
+    // The frame-rate overlay starts counting again and shows 0 until a full second has passed.
+    void RestartFpsOverlay();
+    // DrawDirtyStuff's part: refresh the overlays and run the idle test; place the overlays on the screen image.
+    void RefreshDiagnostics(std::uint32_t now);
+    void DrawDiagnosticOverlays();
+    // The overlay image (or the demo clock's), made on first use.
+    MemoryImage* OverlayImage(bool clock);
+    DevDiagnostics& Diagnostics();
+    std::unique_ptr<DevDiagnostics> mDiagnostics;
 
     // ----- demo recording and playback
     // Starts the recording or loads the playback the command line asked for (numbered files rotated first), and

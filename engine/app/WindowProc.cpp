@@ -2,6 +2,7 @@
 // handling of one queued message per main-loop pass.
 #include "engine/app/VellAppBase.h"
 #include "engine/app/DDAppDisplay.h"
+#include "engine/foundation/ModVal.h"
 #include "engine/foundation/PerfTimer.h"
 #include <algorithm>
 #include <cstdio>
@@ -417,11 +418,14 @@ bool VellAppBase::DebugKeyDown(int key) {
         else if (shift && !ctrl) mShowOverlay = true;
         else mShowOverlay = !mShowOverlay;
         mWidgetManager->MarkAllDirty();
+        if (mShowOverlay) RestartFpsOverlay();
         return false;
     case VK_F8:
         if (shift && !ctrl) {
             Set3DAcceleration(!Is3DAccelerated(), true);
             MsgBox(std::string("3D-Mode: ") + (Is3DAccelerated() ? "ON" : "OFF"), "Mode Switch");
+        } else {
+            ShowVideoStats();
         }
         return true;
     case VK_F10:
@@ -435,8 +439,13 @@ bool VellAppBase::DebugKeyDown(int key) {
         }
         return true;
     case VK_F11:
-        if (!(shift && !ctrl)) TakeScreenshot();
+        if (shift && !ctrl) DumpImages();
+        else TakeScreenshot();
         return true;
+    case 'M':
+        // Alt+M re-reads the tweakable constants; the system's menu sound of a success has no counterpart here.
+        if (mWidgetManager->mKeyDown[VK_MENU] && !ReparseModValues()) ClearKeyStates();
+        return false;
     default:
         return false;
     }

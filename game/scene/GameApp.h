@@ -132,6 +132,9 @@ public:
     Font* GetFont(int index) override;
     MusicInterface* Music() override;
     ParticleSystemAPI* ParticleApi() override;
+    // Movies in objects' places (GameAppFlash.cpp); the current scene owns them and hears of their ends.
+    bool AddFlashMovie(int object, const std::string& file, const Rect& place, bool transparent) override;
+    void RestartFlashMovie(int object) override;
     void PlayEffect(int soundId) override { PlaySoundEffect(soundId); }
     void ChangeVolume(Volume which, double volume) override;
     void ChangeCursorKind(int kind) override { SetCursorKind(kind); }

@@ -10,6 +10,7 @@
 #include "game/minigames/MiniGameSet.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/GameConfig.h"
+#include "engine/widgets/FlashWidget.h"
 #include "game/scene/NineCels.h"
 #include "game/scene/UCD.h"
 #include "game/script/Quest.h"
@@ -233,6 +234,15 @@ void Quest::DrawObject(Graphics* g, QuestObject& o) {
         DrawObjectParticles(g, o);
     if (o.mImage && o.mVisible && o.mInInventory)
         DrawObjectImage(g, o, 0, 0);
+    if (o.mFlash && o.mFlashShown) {
+        // The movie's widget lives outside the tree: it is drawn here only, in the object's place.
+        const int x = TruncToInt(o.mCorners[0].mX), y = TruncToInt(o.mCorners[0].mY);
+        g->Translate(x, y);
+        o.mFlash->mVisible = true;
+        o.mFlash->Draw(g);
+        o.mFlash->mVisible = false;
+        g->Translate(-x, -y);
+    }
     // Flight records live outside the table and carry no texts.
     if (&o < mObjects.data() || &o >= mObjects.data() + mObjectCount)
         return;

@@ -1,5 +1,6 @@
 // The scene's tables: construction, destruction and the small records. Objects are made in QuestObjects.cpp, images
 // in QuestImages.cpp.
+#include "engine/widgets/FlashWidget.h"
 #include "engine/foundation/Common.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/ParticleSystem.h"
@@ -41,6 +42,8 @@ Quest::~Quest() {
     for (int i = 0; i < mObjectCount; ++i) {
         delete mObjects[static_cast<size_t>(i)].mParticles;
         mObjects[static_cast<size_t>(i)].mParticles = nullptr;
+        delete mObjects[static_cast<size_t>(i)].mFlash;
+        mObjects[static_cast<size_t>(i)].mFlash = nullptr;
     }
 }
 

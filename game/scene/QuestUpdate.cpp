@@ -2,6 +2,7 @@
 // ambient sounds, the pointer and hover, the inventory, named timers, delayed statements, one script pass,
 // particles, transformations, flights, texts, hint and label countdowns, and at the end the message set emptied.
 // Time is the update step (1.0 per update) and the application's clock only, so a recorded demo replays the scene.
+#include "engine/widgets/FlashWidget.h"
 #include "engine/audio/MusicInterface.h"
 #include "engine/audio/SoundInstance.h"
 #include "engine/audio/SoundManager.h"
@@ -293,6 +294,9 @@ void Quest::UnloadScene() {
         delete o.mParticles;
         o.mParticles = nullptr;
         o.mHasParticles = false;
+        delete o.mFlash;
+        o.mFlash = nullptr;
+        o.mFlashShown = false;
     }
     for (int i = 0; i < mImageCount; ++i) {
         mImages[static_cast<size_t>(i)].mImage.reset();

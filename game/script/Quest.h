@@ -27,6 +27,7 @@
 // (QuestHost.h); mApp is the game application when there is one, null in tools and tests.
 #include "engine/graphics/Color.h"
 #include "engine/graphics/Image.h"
+#include "engine/widgets/FlashListener.h"
 #include "engine/widgets/ListListener.h"
 #include "engine/widgets/Widget.h"
 #include "game/scene/AmbientIni.h"
@@ -171,7 +172,7 @@ struct InvSlot {
 
 // ----- the scene
 
-class Quest : public Widget, public ListListener {
+class Quest : public Widget, public FlashListener, public ListListener {
 public:
     static constexpr int kMaxObjects = 1024;
     static constexpr int kMaxImages = 1024;

@@ -231,13 +231,7 @@ TEST(AppOnSdl, ImagesLiveOnTheDisplayAndTheScreenshotHoldsThePresentedFrame) {
     SetTickSource(&clock);
     {
         TestApp app;
-        app.mWidth = 800;
-        app.mHeight = 600;
-        app.mOnlyAllowOneCopy = false;
-        app.SetConfigFolder((folder / "config").string());
-        app.SetMainWindow(CreateSdlWindow());
-        app.SetSoundManager(std::make_unique<NullSoundManager>());
-        app.InitializeApplication();
+        StartOnSdl(app, folder);
         ASSERT_NE(app.GetDisplay()->GetScreenImage(), nullptr);
 
         SharedImageHandle canvas = app.GetSharedImage("!canvas");

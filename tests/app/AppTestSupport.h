@@ -102,6 +102,18 @@ inline std::filesystem::path TempFolder(const std::string& name) {
     return folder;
 }
 
+// Starts an 800 x 600 application on the SDL window (the dummy video driver in tests), so that its display is the
+// real one; settings go below the folder.
+inline void StartOnSdl(TestApp& app, const std::filesystem::path& folder) {
+    app.mWidth = 800;
+    app.mHeight = 600;
+    app.mOnlyAllowOneCopy = false;
+    app.SetConfigFolder((folder / "config").string());
+    app.SetMainWindow(CreateSdlWindow());
+    app.SetSoundManager(std::make_unique<NullSoundManager>());
+    app.InitializeApplication();
+}
+
 // Builds and starts a headless application the way a game would, with the test doubles in place.
 class AppFixture : public ::testing::Test {
 protected:

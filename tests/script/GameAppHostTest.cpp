@@ -3,55 +3,97 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/WindowMessages.h"
+#include "engine/widgets/FlashWidget.h"
 #include "game/scene/GameApp.h"
 #include "game/script/Quest.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 namespace {
 
 using namespace Vell;
 
-TEST(GameAppHost, ExpressionMouseButtonsFollowTheInputQueue) {
-    std::random_device rd;
-    const auto folder = std::filesystem::temp_directory_path() / ("vell_gameapp_" + std::to_string(rd()));
-    std::filesystem::create_directories(folder);
-    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    ManualTickSource clock;
-    clock.AdvanceMillis(1000);
-    SetTickSource(&clock);
-    {
-        auto app = std::make_unique<GameApp>();
-        app->SetMainWindow(CreateNullWindow());
-        app->SetWidgetManager(std::make_unique<WidgetManager>(app.get()));
-        app->SetDisplay(std::make_unique<NullDisplay>(800, 600));
-        app->SetSoundManager(std::make_unique<NullSoundManager>());
-        app->SetConfigFolder((folder / "config").string());
-        app->mOnlyAllowOneCopy = false;
+// A game application started without game data, on a null window and display.
+class GameAppHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        mFolder = std::filesystem::temp_directory_path() / ("vell_gameapp_" + std::to_string(rd()));
+        std::filesystem::create_directories(mFolder);
+        setenv("XDG_DATA_HOME", (mFolder / "data").c_str(), 1);
+        mClock.AdvanceMillis(1000);
+        SetTickSource(&mClock);
+        mApp = std::make_unique<GameApp>();
+        mApp->SetMainWindow(CreateNullWindow());
+        mApp->SetWidgetManager(std::make_unique<WidgetManager>(mApp.get()));
+        mApp->SetDisplay(std::make_unique<NullDisplay>(800, 600));
+        mApp->SetSoundManager(std::make_unique<NullSoundManager>());
+        mApp->SetConfigFolder((mFolder / "config").string());
+        mApp->mOnlyAllowOneCopy = false;
         // The base's start only: this needs no game data.
-        app->VellAppBase::InitializeApplication();
-
-        Quest quest(app.get(), 0);
-        quest.ResetScene();
-        const auto value = [&](const char* expression) { return quest.mTeSk->Evaluate(expression); };
-        EXPECT_EQ(value("mouse_lb"), 0);
-        app->AppWindowProc(WindowMessage{1, WM_LBUTTONDOWN, 0, MakeLParam(10, 20)});
-        EXPECT_EQ(value("mouse_lb"), 0);  // queued, not yet handed to the widgets
-        while (app->HandleQueuedInput()) {
-        }
-        EXPECT_EQ(value("mouse_lb"), 1);
-        EXPECT_EQ(value("mouse_rb"), 0);
-        app->AppWindowProc(WindowMessage{1, WM_RBUTTONDOWN, 0, MakeLParam(10, 20)});
-        app->AppWindowProc(WindowMessage{1, WM_LBUTTONUP, 0, MakeLParam(10, 20)});
-        while (app->HandleQueuedInput()) {
-        }
-        EXPECT_EQ(value("mouse_lb"), 0);
-        EXPECT_EQ(value("mouse_rb"), 1);
+        mApp->VellAppBase::InitializeApplication();
     }
-    SetTickSource(nullptr);
-    std::filesystem::remove_all(folder);
+    void TearDown() override {
+        mApp.reset();
+        SetTickSource(nullptr);
+        std::filesystem::remove_all(mFolder);
+    }
+
+    std::filesystem::path mFolder;
+    ManualTickSource mClock;
+    std::unique_ptr<GameApp> mApp;
+};
+
+TEST_F(GameAppHost, ExpressionMouseButtonsFollowTheInputQueue) {
+    GameApp* app = mApp.get();
+    Quest quest(app, 0);
+    quest.ResetScene();
+    const auto value = [&](const char* expression) { return quest.mTeSk->Evaluate(expression); };
+    EXPECT_EQ(value("mouse_lb"), 0);
+    app->AppWindowProc(WindowMessage{1, WM_LBUTTONDOWN, 0, MakeLParam(10, 20)});
+    EXPECT_EQ(value("mouse_lb"), 0);  // queued, not yet handed to the widgets
+    while (app->HandleQueuedInput()) {
+    }
+    EXPECT_EQ(value("mouse_lb"), 1);
+    EXPECT_EQ(value("mouse_rb"), 0);
+    app->AppWindowProc(WindowMessage{1, WM_RBUTTONDOWN, 0, MakeLParam(10, 20)});
+    app->AppWindowProc(WindowMessage{1, WM_LBUTTONUP, 0, MakeLParam(10, 20)});
+    while (app->HandleQueuedInput()) {
+    }
+    EXPECT_EQ(value("mouse_lb"), 0);
+    EXPECT_EQ(value("mouse_rb"), 1);
+}
+
+// Without a movie player, "add_flash" still places a widget on the object: it shows its background, and its movie
+// counts as one that ended at once.
+TEST_F(GameAppHost, AddFlashPlacesAMovieThatEndedAtOnce) {
+    const std::string movie = (mFolder / "intro.swf").string();
+    std::ofstream(movie) << "movie";
+    Quest quest(mApp.get(), 0);
+    quest.ResetScene();
+    mApp->mCurrentQuest = &quest;
+    quest.MakeObject(std::string(), "screen", false, false);
+    const int index = quest.find_obj("screen");
+    QuestObject& o = quest.mObjects[static_cast<std::size_t>(index)];
+    o.mX = 30;
+    o.mY = 40;
+    o.mWidth = 20;
+    o.mHeight = 10;
+    EXPECT_TRUE(quest.Execute("add_flash screen " + movie + " transparent"));
+    ASSERT_NE(o.mFlash, nullptr);
+    EXPECT_TRUE(o.mFlashShown);
+    EXPECT_FALSE(o.mFlash->HasControl());
+    EXPECT_EQ(o.mFlash->GetRect(), Rect(30, 40, 20, 10));
+    EXPECT_FALSE(o.mFlash->mVisible);
+    EXPECT_EQ(o.mFlash->mBackgroundColor.mRed, 254);
+    EXPECT_EQ(o.mFlash->mPlayState, FlashWidget::STATE_PLAYING);
+    o.mFlash->Update();
+    EXPECT_EQ(o.mFlash->mPlayState, FlashWidget::STATE_ENDED);
+    EXPECT_TRUE(quest.Execute("restart_flash screen"));
+    mApp->mCurrentQuest = nullptr;
 }
 
 } // namespace
