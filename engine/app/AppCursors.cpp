@@ -2,6 +2,7 @@
 #include "engine/app/VellAppBase.h"
 #include "engine/audio/DSoundManager.h"
 #include "engine/audio/MusicInterface.h"
+#include "engine/audio/FModMusicInterface.h"
 #include "engine/audio/StreamMusicInterface.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/audio/SoundInstance.h"
@@ -265,6 +266,8 @@ std::unique_ptr<MusicInterface> VellAppBase::CreateMusicInterface() {
     auto* sound = dynamic_cast<DSoundManager*>(mSoundManager.get());
     SoundDevice* device = sound ? sound->GetDevice() : nullptr;
     if (mNoMusic || !device) return std::make_unique<MusicInterface>();
+    // The library option's back end ends the process itself when its library is missing.
+    if (mUseFMod) return std::make_unique<FModMusicInterface>();
     std::string error;
     if (auto music = StreamMusicInterface::Create(device, error)) return music;
     // A missing music library costs the music, not the game.

@@ -1,4 +1,5 @@
 #include "engine/audio/DSoundManager.h"
+#include "engine/audio/FModMusicInterface.h"
 #include "engine/audio/SoundFiles.h"
 #include "engine/foundation/Common.h"
 #include "engine/platform/Clock.h"
@@ -115,6 +116,14 @@ DSoundManager::DSoundManager(std::unique_ptr<SoundDevice> device, WindowHandle w
     if (!appData.empty()) mCacheFolder = AddTrailingSlash(appData) + "cached/";
     if (window == 0 || !device) return;
     mDevice = std::move(device);
+    if (mUseFmod) {
+        // The music library is started here and mixes onto this device; the music back end only borrows it.
+        mFmod = AcquireFmodInstance();
+        mFmod->SetHWND(reinterpret_cast<void*>(window));
+        mFmod->SetBufferSize(200);
+        mFmod->Init(44100, 64, 2);
+        mDevice->AddStream(mFmod->mOutput.get());
+    }
     if (mDevice->SetCooperativeLevel(window, kSoundCooperativePriority) != SOUND_OK)
         mDevice->SetCooperativeLevel(window, kSoundCooperativeNormal);
 }
@@ -122,7 +131,12 @@ DSoundManager::DSoundManager(std::unique_ptr<SoundDevice> device, WindowHandle w
 DSoundManager::~DSoundManager() {
     ReleaseChannels();
     ReleaseSounds();
+    if (mFmod) {
+        mDevice->RemoveStream(mFmod->mOutput.get());
+        mFmod->Close();
+    }
     mDevice.reset();
+    if (mFmod) ReleaseFmodInstance();
 }
 
 SoundBuffer* DSoundManager::GetSourceBuffer(int soundId) const {

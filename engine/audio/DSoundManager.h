@@ -15,6 +15,7 @@ namespace Vell {
 
 class DSoundManager;
 struct DecodedSound;
+struct FmodLibrary;
 
 class DSoundInstance : public SoundInstance {
 public:
@@ -66,7 +67,8 @@ long VolumeToAttenuation(double volume);
 
 class DSoundManager : public SoundManager {
 public:
-    // Takes the device (null: a silent manager). With useFmod the MP3 reader is used as well.
+    // Takes the device (null: a silent manager). With useFmod and a device the shared music library is started and
+    // mixed onto the device (a missing library ends the process, see FModMusicInterface.h), and the MP3 reader is used.
     DSoundManager(std::unique_ptr<SoundDevice> device, WindowHandle window, bool useFmod);
     ~DSoundManager() override;
 
@@ -122,6 +124,7 @@ private:
     std::map<int, double> mGroupVolumes;
     std::unique_ptr<SoundDevice> mDevice;
     bool mUseFmod;
+    FmodLibrary* mFmod = nullptr; // the shared music library, with the library option and a device
     uint16_t mSystemLevel = 0xFFFF;
     std::string mCacheFolder;
 };

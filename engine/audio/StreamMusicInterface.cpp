@@ -5,6 +5,7 @@
 #include "engine/platform/SharedModule.h"
 #include "engine/platform/SoundDevice.h"
 
+#include <mutex>
 #include <vector>
 
 namespace Vell {
@@ -15,9 +16,7 @@ constexpr uint32_t kLoop = 4, kRamp = 0x200, kRampAndSurround = 0x8200;
 constexpr uint32_t kActivePlaying = 1, kActivePaused = 3;
 constexpr uint32_t kConfigBuffer = 0, kConfigStreamVolume = 5, kConfigMusicVolume = 6;
 
-std::mutex gLibraryMutex;
-StreamMusicLibrary* gLibrary = nullptr;
-std::atomic<int> gLibraryRefs{0};
+SharedMusicLibrary<StreamMusicLibrary> gLibrary;
 
 template <typename Fn> bool Resolve(const SharedModule& module, const char* name, Fn& fn, std::string* error) {
     fn = reinterpret_cast<Fn>(module.Symbol(name));
@@ -65,24 +64,10 @@ int Percent(double volume) { return int(volume * 100.0); }
 } // namespace
 
 StreamMusicLibrary* AcquireStreamMusicLibrary(std::string& error, std::string_view folder) {
-    std::lock_guard lock(gLibraryMutex);
-    if (!gLibrary) {
-        auto lib = LoadLibrary(error, folder);
-        if (!lib) return nullptr;
-        gLibrary = lib.release();
-    }
-    ++gLibraryRefs;
-    return gLibrary;
+    return gLibrary.Acquire([&] { return LoadLibrary(error, folder); });
 }
 
-void ReleaseStreamMusicLibrary() {
-    std::lock_guard lock(gLibraryMutex);
-    if (!gLibrary) return;
-    if (--gLibraryRefs == 0) {
-        delete gLibrary;
-        gLibrary = nullptr;
-    }
-}
+void ReleaseStreamMusicLibrary() { gLibrary.Release(); }
 
 // The library's mix, added into the device's output block.
 class StreamMusicOutput : public SoundStream {
@@ -128,11 +113,8 @@ StreamMusicInterface::~StreamMusicInterface() {
 }
 
 bool StreamMusicInterface::LoadMusic(int songId, const std::string& fileName) {
-    {
-        // Tested first so that a reload does not decode a song it would then have to throw away.
-        std::lock_guard lock(mSongsMutex);
-        if (mSongs.count(songId)) return true;
-    }
+    // Tested first so that a reload does not decode a song it would then have to throw away.
+    if (mSongs.Contains(songId)) return true;
     const auto dot = fileName.rfind('.');
     const std::string ext = dot == std::string::npos ? std::string() : StringToLower(fileName.substr(dot + 1));
     // Songs are read through the archives and handed over as bytes, so music inside "main.pak" plays as well.
@@ -147,8 +129,7 @@ bool StreamMusicInterface::LoadMusic(int songId, const std::string& fileName) {
         song.mModule = mLib->MusicLoad(1, data.data(), 0, uint32_t(data.size()), mModuleLoadFlags, 0);
         if (!song.mModule) return false;
     }
-    std::lock_guard lock(mSongsMutex);
-    if (!mSongs.emplace(songId, song).second) FreeLocked(song); // another thread took the id meanwhile
+    if (!mSongs.Insert(songId, song)) FreeSong(song); // another thread took the id meanwhile
     return true;
 }
 
@@ -172,155 +153,117 @@ void StreamMusicInterface::PlayStream(const SongInfo& song, int offset, bool noL
 }
 
 void StreamMusicInterface::PlayMusic(int songId, int offset, bool noLoop) {
-    std::lock_guard lock(mSongsMutex);
-    const auto it = mSongs.find(songId);
-    if (it == mSongs.end()) return;
-    SongInfo& song = it->second;
-    song.mVolume = song.mVolumeCap;
-    song.mVolumeStep = 0;
-    song.mStopWhenFaded = noLoop;
-    ApplyVolume(song);
-    mLib->ChannelStop(song.Channel());
-    if (song.mModule) PlayModuleFrom(song, offset, noLoop, kRampAndSurround);
-    else PlayStream(song, offset, noLoop);
+    mSongs.With(songId, [&](SongInfo& song) {
+        song.mVolume = song.mVolumeCap;
+        song.mVolumeStep = 0;
+        song.mStopWhenFaded = noLoop;
+        ApplyVolume(song);
+        mLib->ChannelStop(song.Channel());
+        if (song.mModule) PlayModuleFrom(song, offset, noLoop, kRampAndSurround);
+        else PlayStream(song, offset, noLoop);
+    });
 }
 
 void StreamMusicInterface::FadeIn(int songId, int offset, double speed, bool noLoop) {
-    std::lock_guard lock(mSongsMutex);
-    const auto it = mSongs.find(songId);
-    if (it == mSongs.end()) return;
-    SongInfo& song = it->second;
-    song.mVolumeStep = speed;
-    song.mStopWhenFaded = noLoop;
-    mLib->ChannelStop(song.Channel());
-    ApplyVolume(song);
-    if (song.mModule && offset == -1) mLib->ChannelPlay(song.Channel(), 1);
-    else if (song.mModule) PlayModuleFrom(song, offset, noLoop, kRamp);
-    else PlayStream(song, offset, noLoop);
+    mSongs.With(songId, [&](SongInfo& song) {
+        song.mVolumeStep = speed;
+        song.mStopWhenFaded = noLoop;
+        mLib->ChannelStop(song.Channel());
+        ApplyVolume(song);
+        if (song.mModule && offset == -1) mLib->ChannelPlay(song.Channel(), 1);
+        else if (song.mModule) PlayModuleFrom(song, offset, noLoop, kRamp);
+        else PlayStream(song, offset, noLoop);
+    });
 }
 
 void StreamMusicInterface::FadeOut(int songId, bool stopWhenFaded, double speed) {
-    std::lock_guard lock(mSongsMutex);
-    const auto it = mSongs.find(songId);
-    if (it == mSongs.end()) return;
-    if (it->second.mVolume != 0) it->second.mVolumeStep = -speed;
-    it->second.mStopWhenFaded = stopWhenFaded;
+    mSongs.With(songId, [&](SongInfo& song) {
+        if (song.mVolume != 0) song.mVolumeStep = -speed;
+        song.mStopWhenFaded = stopWhenFaded;
+    });
 }
 
 void StreamMusicInterface::FadeOutAll(bool stopWhenFaded, double speed) {
-    std::lock_guard lock(mSongsMutex);
-    for (auto& [id, song] : mSongs) {
-        song.mVolumeStep = -speed;
-        song.mStopWhenFaded = stopWhenFaded;
-    }
+    mSongs.ForEach([&](int, SongInfo& song) { song.StartFadeOut(speed, stopWhenFaded); });
 }
 
 void StreamMusicInterface::Update() {
-    std::lock_guard lock(mSongsMutex);
-    for (auto& [id, song] : mSongs) {
-        if (song.mVolumeStep == 0) continue;
-        song.mVolume += song.mVolumeStep;
-        if (song.mVolume > song.mVolumeCap) {
-            song.mVolume = song.mVolumeCap;
-            song.mVolumeStep = 0;
-        } else if (song.mVolume < 0) {
-            song.mVolume = 0;
-            song.mVolumeStep = 0;
-            if (song.mStopWhenFaded) mLib->ChannelStop(song.Channel());
-        }
-        ApplyVolume(song);
-    }
+    mSongs.UpdateFades([&](int, SongInfo& song) { mLib->ChannelStop(song.Channel()); },
+                       [&](int, SongInfo& song) { ApplyVolume(song); });
 }
 
-void StreamMusicInterface::StopLocked(SongInfo& song) {
+void StreamMusicInterface::StopSong(SongInfo& song) {
     song.mVolume = 0;
     mLib->ChannelStop(song.Channel());
 }
 
-void StreamMusicInterface::FreeLocked(SongInfo& song) {
+void StreamMusicInterface::FreeSong(SongInfo& song) {
     if (song.mStream) mLib->StreamFree(song.mStream);
     else mLib->MusicFree(song.mModule);
 }
 
 void StreamMusicInterface::StopMusic(int songId) {
-    std::lock_guard lock(mSongsMutex);
-    const auto it = mSongs.find(songId);
-    if (it != mSongs.end()) StopLocked(it->second);
+    mSongs.With(songId, [&](SongInfo& song) { StopSong(song); });
 }
 
 void StreamMusicInterface::StopAllMusic() {
-    std::lock_guard lock(mSongsMutex);
-    for (auto& [id, song] : mSongs) StopLocked(song);
+    mSongs.ForEach([&](int, SongInfo& song) { StopSong(song); });
 }
 
 void StreamMusicInterface::UnloadMusic(int songId) {
-    std::lock_guard lock(mSongsMutex);
-    const auto it = mSongs.find(songId);
-    if (it == mSongs.end()) return;
-    StopLocked(it->second);
-    FreeLocked(it->second);
-    mSongs.erase(it);
+    mSongs.Erase(songId, [&](SongInfo& song) {
+        StopSong(song);
+        FreeSong(song);
+    });
 }
 
 void StreamMusicInterface::UnloadAllMusic() {
-    std::lock_guard lock(mSongsMutex);
-    for (auto& [id, song] : mSongs) StopLocked(song);
-    for (auto& [id, song] : mSongs) FreeLocked(song);
-    mSongs.clear();
+    StopAllMusic();
+    mSongs.Clear([&](SongInfo& song) { FreeSong(song); });
 }
 
 void StreamMusicInterface::PauseMusic(int songId) {
-    std::lock_guard lock(mSongsMutex);
-    const auto it = mSongs.find(songId);
-    if (it != mSongs.end()) mLib->ChannelPause(it->second.Channel());
+    mSongs.With(songId, [&](SongInfo& song) { mLib->ChannelPause(song.Channel()); });
 }
 
 void StreamMusicInterface::ResumeMusic(int songId) {
-    std::lock_guard lock(mSongsMutex);
-    const auto it = mSongs.find(songId);
-    if (it != mSongs.end()) mLib->ChannelPlay(it->second.Channel(), 0);
+    mSongs.With(songId, [&](SongInfo& song) { mLib->ChannelPlay(song.Channel(), 0); });
 }
 
 void StreamMusicInterface::PauseAllMusic() {
-    std::lock_guard lock(mSongsMutex);
-    for (auto& [id, song] : mSongs)
+    mSongs.ForEach([&](int, SongInfo& song) {
         if (mLib->ChannelIsActive(song.Channel()) == kActivePlaying) mLib->ChannelPause(song.Channel());
+    });
 }
 
 void StreamMusicInterface::ResumeAllMusic() {
-    std::lock_guard lock(mSongsMutex);
-    for (auto& [id, song] : mSongs)
+    mSongs.ForEach([&](int, SongInfo& song) {
         if (mLib->ChannelIsActive(song.Channel()) == kActivePaused) mLib->ChannelPlay(song.Channel(), 0);
+    });
 }
 
 void StreamMusicInterface::SetSongVolume(int songId, double volume) {
-    std::lock_guard lock(mSongsMutex);
-    const auto it = mSongs.find(songId);
-    if (it == mSongs.end()) return;
-    it->second.mVolume = volume;
-    ApplyVolume(it->second);
+    mSongs.With(songId, [&](SongInfo& song) {
+        song.mVolume = volume;
+        ApplyVolume(song);
+    });
 }
 
 void StreamMusicInterface::SetSongMaxVolume(int songId, double volume) {
-    std::lock_guard lock(mSongsMutex);
-    const auto it = mSongs.find(songId);
-    if (it == mSongs.end()) return;
-    it->second.mVolumeCap = volume;
-    if (it->second.mVolume > volume) it->second.mVolume = volume;
-    ApplyVolume(it->second);
+    mSongs.With(songId, [&](SongInfo& song) {
+        song.mVolumeCap = volume;
+        if (song.mVolume > volume) song.mVolume = volume;
+        ApplyVolume(song);
+    });
 }
 
 bool StreamMusicInterface::IsPlaying(int songId) {
-    std::lock_guard lock(mSongsMutex);
-    const auto it = mSongs.find(songId);
-    return it != mSongs.end() && mLib->ChannelIsActive(it->second.Channel()) == kActivePlaying;
+    bool playing = false;
+    mSongs.With(songId, [&](SongInfo& song) { playing = mLib->ChannelIsActive(song.Channel()) == kActivePlaying; });
+    return playing;
 }
 
-double StreamMusicInterface::GetSongVolume(int songId) {
-    std::lock_guard lock(mSongsMutex);
-    const auto it = mSongs.find(songId);
-    return it == mSongs.end() ? 0.0 : it->second.mVolume;
-}
+double StreamMusicInterface::GetSongVolume(int songId) { return mSongs.Volume(songId); }
 
 void StreamMusicInterface::SetVolume(double volume) {
     MusicInterface::SetVolume(volume);
@@ -334,10 +277,9 @@ void StreamMusicInterface::SetVolume(double volume) {
 }
 
 void StreamMusicInterface::SetMusicAmplify(int songId, double amplify) {
-    std::lock_guard lock(mSongsMutex);
-    const auto it = mSongs.find(songId);
-    if (it != mSongs.end() && it->second.mModule)
-        mLib->MusicSetAttribute(it->second.mModule, 0, uint32_t(amplify * 100));
+    mSongs.With(songId, [&](SongInfo& song) {
+        if (song.mModule) mLib->MusicSetAttribute(song.mModule, 0, uint32_t(amplify * 100));
+    });
 }
 
 } // namespace Vell

@@ -3,12 +3,11 @@
 // is a tracker module. The library is loaded once per process from the executable's folder and shared by reference
 // count; its output is one SoundStream on the application's sound device.
 #include "engine/audio/MusicInterface.h"
+#include "engine/audio/MusicSongs.h"
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -85,13 +84,9 @@ public:
     double GetSongVolume(int songId);
 
 private:
-    struct SongInfo {
+    struct SongInfo : SongFade {
         uint32_t mModule = 0; // 0 for a stream
         uint32_t mStream = 0; // 0 for a module
-        double mVolume = 0.0;
-        double mVolumeStep = 0.0;
-        double mVolumeCap = 1.0;
-        bool mStopWhenFaded = false;
         uint32_t Channel() const { return mModule ? mModule : mStream; }
     };
 
@@ -99,15 +94,14 @@ private:
     void ApplyVolume(const SongInfo& song);
     void PlayModuleFrom(const SongInfo& song, int offset, bool noLoop, uint32_t extraFlags);
     void PlayStream(const SongInfo& song, int offset, bool noLoop);
-    void StopLocked(SongInfo& song);
-    void FreeLocked(SongInfo& song);
+    // Called with the song table held.
+    void StopSong(SongInfo& song);
+    void FreeSong(SongInfo& song);
 
     StreamMusicLibrary* mLib;
     SoundDevice* mDevice;
     std::unique_ptr<SoundStream> mOutput;
-    // The loading thread adds songs while the main loop updates them; every use of the map holds this.
-    std::mutex mSongsMutex;
-    std::map<int, SongInfo> mSongs;
+    SongTable<SongInfo> mSongs;
     int mGlobalVolumeScale = 40;
     uint32_t mModuleLoadFlags = 4;
 };
