@@ -85,23 +85,48 @@ void BM_SdlEventPump(benchmark::State& state) {
 }
 BENCHMARK(BM_SdlEventPump);
 
-// Real time: processor milliseconds an idle application burns per second of wall time.
-void BM_IdleCpuPerSecond(benchmark::State& state) {
+// Processor milliseconds burnt per second of wall time while `pump` runs for half a second.
+template <typename Pump>
+double CpuMsPerSecond(Pump pump) {
+    const std::clock_t cpuStart = std::clock();
+    const auto wallStart = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - wallStart < std::chrono::milliseconds(500)) pump();
+    const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+    return (std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC * 1000.0 / wallMs;
+}
+
+// Real time: processor milliseconds an idle application burns per second of wall time. With a real SDL window (run
+// under Xvfb with SDL_VIDEODRIVER=x11) this is the figure a desktop user sees.
+void IdleCpu(benchmark::State& state, bool sdlWindow) {
     SetUpEnvironment();
-    BenchApp app(false);
+    BenchApp app(sdlWindow);
     double cpuMs = 0;
-    for (auto _ : state) {
-        const std::clock_t cpuStart = std::clock();
-        const auto wallStart = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - wallStart < std::chrono::milliseconds(500)) app.PumpOrStep(nullptr);
-        const double wallMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
-        cpuMs = (std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC * 1000.0 / wallMs;
-    }
+    for (auto _ : state) cpuMs = CpuMsPerSecond([&] { app.PumpOrStep(nullptr); });
     state.counters["cpu_ms_per_s"] = cpuMs;
     state.counters["updates_per_s"] = app.mUpdateCount * 2.0 / static_cast<double>(state.iterations());
 }
+void BM_IdleCpuPerSecond(benchmark::State& state) { IdleCpu(state, false); }
 BENCHMARK(BM_IdleCpuPerSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_IdleCpuPerSecondSdlWindow(benchmark::State& state) { IdleCpu(state, true); }
+BENCHMARK(BM_IdleCpuPerSecondSdlWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The floor for an idle loop on this platform: a shown window and a loop blocked in SDL_WaitEventTimeout, waking
+// every 100 ms.
+void BM_SdlWaitEventIdleCpu(benchmark::State& state) {
+    SetUpEnvironment();
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 800, 600, 0);
+    SDL_Event event;
+    double cpuMs = 0;
+    for (auto _ : state)
+        cpuMs = CpuMsPerSecond([&] {
+            if (SDL_WaitEventTimeout(&event, 100)) benchmark::DoNotOptimize(event);
+        });
+    state.counters["cpu_ms_per_s"] = cpuMs;
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+BENCHMARK(BM_SdlWaitEventIdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -57,8 +57,8 @@ Argb MakeTranslucent(int w, int h, std::mt19937& rng) {
     return img;
 }
 
-Argb MakeScreen(std::mt19937& rng) {
-    Argb img{kScreenW, kScreenH, std::vector<uint32_t>(static_cast<size_t>(kScreenW) * kScreenH)};
+Argb MakeScreen(std::mt19937& rng, int w = kScreenW, int h = kScreenH) {
+    Argb img{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h)};
     for (uint32_t& p : img.px)
         p = 0xFF000000 | (rng() & 0xFFFFFF);
     return img;
@@ -79,6 +79,7 @@ struct Workload {
     Color color = Color::White;
     std::vector<Op> ops;
     double pixels = 0; // pixels drawn per pass, for the rates
+    const Argb* screen = nullptr; // its own destination, or the shared 800 x 600 screen
 };
 
 // One engine's destination and its way of drawing a workload.
@@ -436,6 +437,17 @@ std::vector<Workload> MakeWorkloads(std::mt19937& rng, std::vector<std::unique_p
             }
             all.push_back(std::move(w));
         }
+    {
+        // The rate must not fall with the image's size: rows of 8 KB, where source and destination rows may alias.
+        constexpr int kBig = 2048;
+        Workload w;
+        w.name = "fullscreen normal translucent 2048";
+        w.source = keep(MakeTranslucent(kBig, kBig, rng));
+        w.screen = keep(MakeScreen(rng, kBig, kBig));
+        w.ops.push_back({0, 0, Rect(0, 0, kBig, kBig)});
+        w.pixels = double(kBig) * kBig;
+        all.push_back(std::move(w));
+    }
     for (int alpha : {255, 128}) {
         Workload w;
         w.name = alpha == 255 ? "fill rects opaque" : "fill rects alpha 128";
@@ -477,12 +489,13 @@ int main(int argc, char** argv) {
 
     std::mt19937 rng(800600);
     std::vector<std::unique_ptr<Argb>> store;
-    const Argb screen = MakeScreen(rng);
+    const Argb sharedScreen = MakeScreen(rng);
     static std::vector<Workload> workloads = MakeWorkloads(rng, store);
-    const size_t n = screen.px.size();
     bool allAgree = true;
 
     for (const Workload& w : workloads) {
+        const Argb& screen = w.screen ? *w.screen : sharedScreen;
+        const size_t n = screen.px.size();
         gOrder.push_back(w.name);
         // Check one pass of every engine before timing anything.
         const Workload layer = OneLayer(w);
@@ -529,6 +542,7 @@ int main(int argc, char** argv) {
             const Argb* scr = &screen;
             benchmark::RegisterBenchmark((w.name + "/" + engineName).c_str(), [shared, work, scr](benchmark::State& st) {
                 shared->Prepare(*work, *scr);
+                shared->Run(); // the first pass builds each engine's cached data: a cost paid once per image, not timed
                 for (auto _ : st) {
                     shared->Run();
                     benchmark::DoNotOptimize(shared->Pixels());

@@ -1,11 +1,14 @@
 // Decoding a large PNG and JPEG through our readers (archive-aware file layer, our transformations) beside
 // libpng's and libjpeg's own simple stdio read loops producing the same pixels; and rendering text with a system
-// font. The readers' ratios to the reference loops show the cost of the file layer and of our setup.
+// font. The readers' ratios to the reference loops show the cost of the file layer and of our setup. Both sides
+// allocate a fresh image per call (the reference without initialising it), and each side's first, cold call runs
+// before the timing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <jpeglib.h>
 #include <png.h>
 #include <random>
@@ -56,7 +59,20 @@ const Inputs& GetInputs() {
 }
 
 // libpng's plain loop: stdio input, the same transformations, row by row into one buffer.
-bool ReferencePng(const std::string& path, std::vector<uint32_t>& out) {
+// A fresh pixel buffer per decode, as our reader makes one image per call; left uninitialised, the decoder fills it.
+struct Pixels {
+    std::unique_ptr<uint32_t[]> bits;
+    size_t count = 0;
+    void Allocate(size_t n) {
+        bits.reset(new uint32_t[n]);
+        count = n;
+    }
+    uint32_t* data() { return bits.get(); }
+    const uint32_t* begin() const { return bits.get(); }
+    const uint32_t* end() const { return bits.get() + count; }
+};
+
+bool ReferencePng(const std::string& path, Pixels& out) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -74,7 +90,7 @@ bool ReferencePng(const std::string& path, std::vector<uint32_t>& out) {
     png_set_bgr(png);
     png_read_update_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    out.resize(size_t(w) * h);
+    out.Allocate(size_t(w) * h);
     for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, reinterpret_cast<png_bytep>(out.data() + size_t(y) * w), nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -83,7 +99,7 @@ bool ReferencePng(const std::string& path, std::vector<uint32_t>& out) {
 }
 
 // libjpeg's plain loop: stdio source, BGRA output, one scanline at a time.
-bool ReferenceJpeg(const std::string& path, std::vector<uint32_t>& out) {
+bool ReferenceJpeg(const std::string& path, Pixels& out) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     jpeg_decompress_struct info;
@@ -94,7 +110,7 @@ bool ReferenceJpeg(const std::string& path, std::vector<uint32_t>& out) {
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
-    out.resize(size_t(info.output_width) * info.output_height);
+    out.Allocate(size_t(info.output_width) * info.output_height);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = reinterpret_cast<JSAMPROW>(out.data() + size_t(info.output_scanline) * info.output_width);
         jpeg_read_scanlines(&info, &row, 1);
@@ -109,7 +125,7 @@ bool ReferenceJpeg(const std::string& path, std::vector<uint32_t>& out) {
 template <typename Ours, typename Reference>
 void CheckSame(benchmark::State& state, const std::string& path, Ours ours, Reference reference) {
     ImagePtr image = ours(path);
-    std::vector<uint32_t> expected;
+    Pixels expected;
     if (!image || !reference(path, expected) ||
         !std::equal(expected.begin(), expected.end(), image->GetBits()))
         state.SkipWithError("our reader and the reference loop disagree");
@@ -124,8 +140,11 @@ void BM_PngOurReader(benchmark::State& state) {
 
 void BM_PngLibpngLoop(benchmark::State& state) {
     const auto& inputs = GetInputs();
-    std::vector<uint32_t> out;
-    for (auto _ : state) benchmark::DoNotOptimize(ReferencePng(inputs.mPng, out));
+    CheckSame(state, inputs.mPng, GetPNGImage, ReferencePng);
+    for (auto _ : state) {
+        Pixels out;
+        benchmark::DoNotOptimize(ReferencePng(inputs.mPng, out));
+    }
     state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize);
 }
 
@@ -138,8 +157,11 @@ void BM_JpegOurReader(benchmark::State& state) {
 
 void BM_JpegLibjpegLoop(benchmark::State& state) {
     const auto& inputs = GetInputs();
-    std::vector<uint32_t> out;
-    for (auto _ : state) benchmark::DoNotOptimize(ReferenceJpeg(inputs.mJpeg, out));
+    CheckSame(state, inputs.mJpeg, GetJPEGImage, ReferenceJpeg);
+    for (auto _ : state) {
+        Pixels out;
+        benchmark::DoNotOptimize(ReferenceJpeg(inputs.mJpeg, out));
+    }
     state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize);
 }
 
@@ -154,9 +176,10 @@ void BM_SysFont2000Glyphs(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PngOurReader)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngLibpngLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JpegOurReader)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JpegLibjpegLoop)->Unit(benchmark::kMillisecond);
+// At least a second each, so the timing holds many calls after the cold first one.
+BENCHMARK(BM_PngOurReader)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PngLibpngLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_JpegOurReader)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_JpegLibjpegLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SysFont2000Glyphs)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

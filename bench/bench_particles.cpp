@@ -101,10 +101,11 @@ private:
 struct Scene {
     NoImages mHost;
     ParticleKestrunAPI mAPI{&mHost};
-    std::unique_ptr<ParticleSystem> mSystem;
     MemoryImage mScreen;
     std::unique_ptr<Graphics> mGraphics;
     std::unique_ptr<GraphicsParticleTarget> mTarget;
+    // Declared after the draw target so that it dies first: its emitters still talk to the target on the way out.
+    std::unique_ptr<ParticleSystem> mSystem;
     std::vector<FillRecorder::Fill> mFills;
     std::vector<uint32_t> mPixmanBits = std::vector<uint32_t>(static_cast<size_t>(kScreenW) * kScreenH);
     pixman_image_t* mPixmanDest = nullptr;

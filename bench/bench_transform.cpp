@@ -3,13 +3,20 @@
 //   2. the sprite stretched, nearest and filtered, enlarged to 400 x 400 and shrunk to 160 x 160;
 //   3. 2000 textured, vertex-coloured triangles of 800 pixels each.
 // Every variant reports "Mpix/s": destination pixels of the drawn shape per second (the rotated quad's area, the
-// stretched rectangle, the triangles' area), the same figure for every library.
+// stretched rectangle, the triangles' area), the same figure for every library. pixman's rotated composite is clipped
+// to the quad's row spans, so it visits the quad's pixels and not its 1.87x larger bounding box. Before timing, the
+// rotation and the stretches are drawn once by ours and by pixman onto the same background and compared (see
+// kTolerance); a disagreement skips the pair with an error.
+// The shrinking filtered stretch is not like for like: ours averages a box of source pixels, pixman's bilinear
+// filter reads 2x2; its rows are labelled so, and are compared only for placement (a looser tolerance).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <numbers>
 #include <vector>
@@ -76,17 +83,164 @@ void SetRate(benchmark::State& state, double pixelsPerIteration) {
 }
 
 const Rect kClip(0, 0, kDestW, kDestH);
+constexpr uint32_t kBackground = 0xFF204060;
+
+// Two filters agree where every channel is within kTolerance; a few pixels on the shape's outline may differ more
+// (each library decides differently how far outside the source a sample still weighs), at most kOutlineShare of the
+// drawn pixels.
+constexpr int kTolerance = 4;
+constexpr double kOutlineShare = 0.02;
+
+struct Agreement {
+    int maxDiff = 0;
+    size_t far = 0;
+};
+
+Agreement Compare(const uint32_t* a, const uint32_t* b, size_t n, int tolerance) {
+    Agreement r;
+    for (size_t i = 0; i < n; ++i) {
+        int worst = 0;
+        for (int sh = 0; sh < 32; sh += 8)
+            worst = std::max(worst, std::abs(int((a[i] >> sh) & 255) - int((b[i] >> sh) & 255)));
+        r.maxDiff = std::max(r.maxDiff, worst);
+        r.far += worst > tolerance;
+    }
+    return r;
+}
+
+// Draws once with each and compares; false (and the benchmark skipped) when they disagree.
+template <typename Ours, typename Peer>
+bool CheckAgree(benchmark::State& state, double drawnPixels, Ours drawOurs, Peer drawPeer, int tolerance = kTolerance) {
+    std::vector<uint32_t> bg(kDestW * kDestH, kBackground);
+    MemoryImage ours;
+    ours.SetPixels(bg.data(), kDestW, kDestH, true);
+    drawOurs(ours);
+    std::vector<uint32_t> peer(bg);
+    drawPeer(peer.data());
+    const Agreement a = Compare(ours.GetPixels(), peer.data(), peer.size(), tolerance);
+    state.counters["maxdiff"] = a.maxDiff;
+    state.counters["far_px"] = double(a.far);
+    if (double(a.far) > kOutlineShare * drawnPixels) {
+        char msg[128];
+        std::snprintf(msg, sizeof msg, "ours and pixman disagree: %zu px differ by more than %d", a.far, tolerance);
+        state.SkipWithError(msg);
+        return false;
+    }
+    return true;
+}
 const double kRotatedArea = kSprite * kScale * kSprite * kScale;
 
 // ---- 1. rotated and scaled, filtered ----
 
-void Vell_RotateScale_BltMatrix(benchmark::State& state) {
-    Scene& s = GetScene();
+Matrix3 RotateScaleMatrix() {
     Matrix3 m;
     m.Scale(float(kScale), float(kScale));
     m.Rotate(float(kAngleDeg * std::numbers::pi / 180));
+    return m;
+}
+
+void OursRotateScale(Scene& s, MemoryImage& dest) {
+    static const Matrix3 m = RotateScaleMatrix();
+    dest.BltMatrix(&s.source, 400, 300, m, kClip, Color::White, 0, Rect(0, 0, kSprite, kSprite), true);
+}
+
+struct PixmanImages {
+    pixman_image_t* src;
+    pixman_image_t* dst;
+    PixmanImages(Scene& s, uint32_t* dest) {
+        src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSprite, kSprite, s.spritePremul.data(), kSprite * 4);
+        dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kDestW, kDestH, dest, kDestW * 4);
+    }
+    explicit PixmanImages(Scene& s) : PixmanImages(s, s.pixmanDest.data()) {}
+    ~PixmanImages() {
+        pixman_image_unref(src);
+        pixman_image_unref(dst);
+    }
+};
+
+// The rotated quad centred at (400, 300): for every destination row whose centre it covers, the span of pixel
+// centres inside it. pixman composites through this region, so both sides fill the quad's own pixels.
+std::vector<pixman_box32_t> QuadRowSpans(double* area) {
+    const double a = kAngleDeg * std::numbers::pi / 180, h = kSprite * kScale / 2;
+    double cx[4], cy[4];
+    const double corner[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+    for (int i = 0; i < 4; ++i) {
+        cx[i] = 400 + corner[i][0] * std::cos(a) - corner[i][1] * std::sin(a);
+        cy[i] = 300 + corner[i][0] * std::sin(a) + corner[i][1] * std::cos(a);
+    }
+    std::vector<pixman_box32_t> spans;
+    *area = 0;
+    for (int y = 0; y < kDestH; ++y) {
+        const double yc = y + 0.5;
+        double lo = 1e9, hi = -1e9;
+        for (int i = 0; i < 4; ++i) {
+            const int j = (i + 1) % 4;
+            if ((cy[i] <= yc) == (cy[j] <= yc))
+                continue;
+            const double x = cx[i] + (yc - cy[i]) * (cx[j] - cx[i]) / (cy[j] - cy[i]);
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+        if (lo > hi)
+            continue;
+        // Pixels whose centre lies inside, widened by one on each side for the filter's soft edge.
+        const int x0 = std::max(0, int(std::ceil(lo - 0.5)) - 1), x1 = std::min(kDestW, int(std::floor(hi - 0.5)) + 2);
+        if (x1 > x0) {
+            spans.push_back(pixman_box32_t{x0, y, x1, y + 1});
+            *area += x1 - x0;
+        }
+    }
+    return spans;
+}
+
+struct PixmanRotation {
+    PixmanImages img;
+    pixman_region32_t clip;
+    double spanArea = 0;
+    int half = 0;
+
+    PixmanRotation(Scene& s, uint32_t* dest) : img(s, dest) {
+        // Destination to source: undo the placement at the centre, the rotation and the scale.
+        const double a = kAngleDeg * std::numbers::pi / 180, c = std::cos(a) / kScale, sn = std::sin(a) / kScale;
+        pixman_f_transform f;
+        f.m[0][0] = c;
+        f.m[0][1] = -sn;
+        f.m[0][2] = 128 - c * 400 + sn * 300;
+        f.m[1][0] = sn;
+        f.m[1][1] = c;
+        f.m[1][2] = 128 - sn * 400 - c * 300;
+        f.m[2][0] = 0;
+        f.m[2][1] = 0;
+        f.m[2][2] = 1;
+        pixman_transform t;
+        pixman_transform_from_pixman_f_transform(&t, &f);
+        pixman_image_set_transform(img.src, &t);
+        pixman_image_set_filter(img.src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        const std::vector<pixman_box32_t> spans = QuadRowSpans(&spanArea);
+        pixman_region32_init_rects(&clip, spans.data(), int(spans.size()));
+        pixman_image_set_clip_region32(img.dst, &clip);
+        half = static_cast<int>(std::ceil(kSprite * kScale * (std::cos(a) + std::sin(a)) / 2));
+    }
+    ~PixmanRotation() { pixman_region32_fini(&clip); }
+    void Draw() {
+        pixman_image_composite32(PIXMAN_OP_OVER, img.src, nullptr, img.dst, 400 - half, 300 - half, 0, 0, 400 - half,
+                                 300 - half, 2 * half, 2 * half);
+    }
+};
+
+bool CheckRotation(benchmark::State& state) {
+    Scene& s = GetScene();
+    return CheckAgree(
+        state, kRotatedArea, [&](MemoryImage& d) { OursRotateScale(s, d); },
+        [&](uint32_t* d) { PixmanRotation(s, d).Draw(); });
+}
+
+void Vell_RotateScale_BltMatrix(benchmark::State& state) {
+    Scene& s = GetScene();
+    if (!CheckRotation(state))
+        return;
     for (auto _ : state)
-        s.dest.BltMatrix(&s.source, 400, 300, m, kClip, Color::White, 0, Rect(0, 0, kSprite, kSprite), true);
+        OursRotateScale(s, s.dest);
     SetRate(state, kRotatedArea);
 }
 
@@ -98,42 +252,14 @@ void Vell_Rotate_BltRotated(benchmark::State& state) {
     SetRate(state, double(kSprite) * kSprite);
 }
 
-struct PixmanImages {
-    pixman_image_t* src;
-    pixman_image_t* dst;
-    explicit PixmanImages(Scene& s) {
-        src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSprite, kSprite, s.spritePremul.data(), kSprite * 4);
-        dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kDestW, kDestH, s.pixmanDest.data(), kDestW * 4);
-    }
-    ~PixmanImages() {
-        pixman_image_unref(src);
-        pixman_image_unref(dst);
-    }
-};
-
 void Pixman_RotateScale_Bilinear(benchmark::State& state) {
     Scene& s = GetScene();
-    PixmanImages img(s);
-    // Destination to source: undo the placement at the centre, the rotation and the scale.
-    const double a = kAngleDeg * std::numbers::pi / 180, c = std::cos(a) / kScale, sn = std::sin(a) / kScale;
-    pixman_f_transform f;
-    f.m[0][0] = c;
-    f.m[0][1] = -sn;
-    f.m[0][2] = 128 - c * 400 + sn * 300;
-    f.m[1][0] = sn;
-    f.m[1][1] = c;
-    f.m[1][2] = 128 - sn * 400 - c * 300;
-    f.m[2][0] = 0;
-    f.m[2][1] = 0;
-    f.m[2][2] = 1;
-    pixman_transform t;
-    pixman_transform_from_pixman_f_transform(&t, &f);
-    pixman_image_set_transform(img.src, &t);
-    pixman_image_set_filter(img.src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    const int half = static_cast<int>(std::ceil(kSprite * kScale * (std::cos(a) + std::sin(a)) / 2));
+    if (!CheckRotation(state))
+        return;
+    PixmanRotation rot(s, s.pixmanDest.data());
+    state.counters["span_px"] = rot.spanArea; // what pixman really touches, beside the quad's area
     for (auto _ : state)
-        pixman_image_composite32(PIXMAN_OP_OVER, img.src, nullptr, img.dst, 400 - half, 300 - half, 0, 0,
-                                 400 - half, 300 - half, 2 * half, 2 * half);
+        rot.Draw();
     SetRate(state, kRotatedArea);
 }
 
@@ -178,28 +304,58 @@ void SDL_RotateScale_RenderCopyEx(benchmark::State& state) {
 
 // ---- 2. stretched ----
 
+void OursStretch(Scene& s, MemoryImage& dest, int side, bool fast) {
+    dest.StretchBlt(&s.source, Rect(100, 100, side, side), Rect(0, 0, kSprite, kSprite), kClip, Color::White, 0, fast);
+}
+
+struct PixmanStretch {
+    PixmanImages img;
+    int side;
+    PixmanStretch(Scene& s, uint32_t* dest, int side, bool fast) : img(s, dest), side(side) {
+        pixman_transform t;
+        const pixman_fixed_t k = pixman_double_to_fixed(double(kSprite) / side);
+        pixman_transform_init_scale(&t, k, k);
+        pixman_image_set_transform(img.src, &t);
+        pixman_image_set_filter(img.src, fast ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    }
+    void Draw() { pixman_image_composite32(PIXMAN_OP_OVER, img.src, nullptr, img.dst, 0, 0, 0, 0, 100, 100, side, side); }
+};
+
+// Shrinking with the filter is labelled, not ranked: ours averages every source pixel under the destination pixel,
+// pixman's bilinear filter reads only 2x2 of them, so the two are different work and differ on the sprite's detail.
+bool CheckStretch(benchmark::State& state, int side, bool fast) {
+    Scene& s = GetScene();
+    const bool unlike = !fast && side < kSprite;
+    if (unlike)
+        state.SetLabel("not like for like: box average vs 2x2 bilinear");
+    // Nearest sampling may pick the neighbouring texel where the two round differently: up to one step of the
+    // sprite's soft edge (255 / 6 in alpha).
+    const int tolerance = unlike ? 64 : fast ? 48 : kTolerance;
+    return CheckAgree(
+        state, double(side) * side, [&](MemoryImage& d) { OursStretch(s, d, side, fast); },
+        [&](uint32_t* d) { PixmanStretch(s, d, side, fast).Draw(); }, tolerance);
+}
+
 void Vell_Stretch(benchmark::State& state) {
     Scene& s = GetScene();
     const int side = static_cast<int>(state.range(0));
     const bool fast = state.range(1) != 0;
+    if (!CheckStretch(state, side, fast))
+        return;
     for (auto _ : state)
-        s.dest.StretchBlt(&s.source, Rect(100, 100, side, side), Rect(0, 0, kSprite, kSprite), kClip, Color::White, 0,
-                          fast);
+        OursStretch(s, s.dest, side, fast);
     SetRate(state, double(side) * side);
 }
 
 void Pixman_Stretch(benchmark::State& state) {
     Scene& s = GetScene();
-    PixmanImages img(s);
     const int side = static_cast<int>(state.range(0));
     const bool fast = state.range(1) != 0;
-    pixman_transform t;
-    const pixman_fixed_t k = pixman_double_to_fixed(double(kSprite) / side);
-    pixman_transform_init_scale(&t, k, k);
-    pixman_image_set_transform(img.src, &t);
-    pixman_image_set_filter(img.src, fast ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    if (!CheckStretch(state, side, fast))
+        return;
+    PixmanStretch p(s, s.pixmanDest.data(), side, fast);
     for (auto _ : state)
-        pixman_image_composite32(PIXMAN_OP_OVER, img.src, nullptr, img.dst, 0, 0, 0, 0, 100, 100, side, side);
+        p.Draw();
     SetRate(state, double(side) * side);
 }
 

@@ -1,11 +1,14 @@
 // Reading a large generated configuration-style XML file with our pull reader beside tinyxml2 on the same file.
-// Both count elements and attributes first, and the run stops when the counts disagree.
+// Both count elements and attributes first, and the run stops when the counts disagree. Both run on a warm heap:
+// large blocks stay in the heap instead of going back to the system after every document, so neither side pays
+// page faults for its buffers and the ratio compares the parsers.
 #include "engine/foundation/XMLParser.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -101,4 +104,12 @@ void BM_ReadXml(benchmark::State& state) {
 BENCHMARK(BM_ReadXml<ReadWithVell>)->Name("XMLParser")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadXml<ReadWithTinyXml2>)->Name("tinyxml2")->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Keep freed blocks of any size in the heap and never trim it: the file-sized buffers are reused by both.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -14,6 +14,31 @@
 
 namespace Vell::BlitKernels {
 
+// The widest kernels a span may use, in order of width.
+enum class KernelPath : uint8_t { Scalar, Sse2, Avx2 };
+
+// The widest this processor and build offer.
+KernelPath BestKernelPath();
+// Narrows the kernels in use (tests run every path); a path wider than the best is taken as the best. Returns the
+// path now in use.
+KernelPath SetKernelPath(KernelPath path);
+extern KernelPath gKernelPath;
+
+// Eight-pixel bodies: each handles the largest multiple of eight it can and returns how many pixels it did.
+namespace Avx2 {
+int BlendPartial(uint32_t* d, const uint32_t* s, int n);
+int BlendOpaque(uint32_t* d, const uint32_t* s, int n);
+int ColorisedOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t cr, uint32_t cg, uint32_t cb, uint32_t ca);
+int Additive(uint32_t* d, const uint32_t* s, int n, bool white, uint32_t mr, uint32_t mg, uint32_t mb, bool hasAlpha);
+int FillOpaque(uint32_t* d, int n, uint32_t packed, uint32_t a);
+int BlendPartialPremul(uint32_t* d, const uint32_t* p, int n);
+int BlendOpaquePremul(uint32_t* d, const uint32_t* s, const uint32_t* p, int n);
+int AddSaturate(uint32_t* d, const uint32_t* c, int n);
+} // namespace Avx2
+
+// Where a span's vector body starts: after the eight-pixel body when AVX2 is in use.
+#define VELL_SPAN_START(call) (gKernelPath == KernelPath::Avx2 && n >= 8 ? (call) : 0)
+
 using PixelBlend::kGreen;
 using PixelBlend::kRedBlue;
 
@@ -25,6 +50,23 @@ inline uint32_t Div255Small(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
 inline uint32_t BlendOpaquePixel(uint32_t d, uint32_t s) {
     const uint32_t a = s >> 24;
     return a == 255 ? s : PixelBlend::OverOpaque(d, s, a);
+}
+
+// Each channel times the pixel's alpha >> 8, alpha kept on top: the second product of the opaque-destination blend
+// and the contribution of the additive one, computed once per image instead of once per drawn pixel.
+inline uint32_t BlendProduct(uint32_t s) {
+    const uint32_t a = s >> 24;
+    return a << 24 | (((s & kRedBlue) * a >> 8) & kRedBlue) | (((s & kGreen) * a >> 8) & kGreen);
+}
+
+// BlendOpaquePixel from the straight source s and its blend product p: the same bits, one product fewer.
+inline uint32_t BlendOpaquePremulPixel(uint32_t d, uint32_t s, uint32_t p) {
+    const uint32_t a = p >> 24;
+    if (a == 255)
+        return s;
+    const uint32_t inv = 256 - a;
+    return 0xFF000000 | ((((d & kRedBlue) * inv >> 8) & kRedBlue) + (p & kRedBlue)) |
+           ((((d & kGreen) * inv >> 8) & kGreen) + (p & kGreen));
 }
 
 // Colourised over an opaque destination: w = colour alpha x source alpha / 255, channels s * c >> 8, then
@@ -112,36 +154,60 @@ inline __m128i BlendOpaqueQuad(__m128i sp, __m128i dp) {
 
 // A run of partial alpha only (1 to 254): the blend needs no test for copying or keeping.
 inline void BlendPartialSpan(uint32_t* d, const uint32_t* s, int n) {
-    int i = 0;
+    int i = VELL_SPAN_START(Avx2::BlendPartial(d, s, n));
+    [[maybe_unused]] const bool sseOn = gKernelPath != KernelPath::Scalar;
 #if defined(__SSE2__)
-    for (; i + 4 <= n; i += 4)
+    for (; sseOn && i + 4 <= n; i += 4)
         Sse::Store(d + i, BlendOpaqueQuad(Sse::Load(s + i), Sse::Load(d + i)));
 #endif
     for (; i < n; ++i)
         d[i] = PixelBlend::OverOpaque(d[i], s[i], s[i] >> 24);
 }
 
-inline void BlendOpaqueSpan(uint32_t* d, const uint32_t* s, int n) {
-    int i = 0;
 #if defined(__SSE2__)
+// (d * (256 - a) >> 8) + p on four pixels from their blend products, opaque. The sums stay within 255: the two
+// weights add up to 256.
+inline __m128i BlendPremulQuad(__m128i pp, __m128i dp) {
+    using namespace Sse;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k256 = _mm_set1_epi16(256);
+    const __m128i pLo = _mm_unpacklo_epi8(pp, zero), pHi = _mm_unpackhi_epi8(pp, zero);
+    const __m128i lo = MulShift(_mm_unpacklo_epi8(dp, zero), _mm_sub_epi16(k256, AlphaLanes(pLo)));
+    const __m128i hi = MulShift(_mm_unpackhi_epi8(dp, zero), _mm_sub_epi16(k256, AlphaLanes(pHi)));
+    return _mm_or_si128(_mm_add_epi8(_mm_packus_epi16(lo, hi), _mm_and_si128(pp, _mm_set1_epi32(0x00FFFFFF))),
+                        _mm_set1_epi32(static_cast<int>(0xFF000000)));
+}
+
+// Groups of four from i on: four opaque pixels are copied and four clear ones kept, the common case at sprite edges
+// and interiors; any other mix is blended by blend(at, source quad), its opaque pixels taken from the source.
+// Returns where it stopped.
+template <typename Blend>
+inline int MixedQuads(uint32_t* d, const uint32_t* s, int i, int n, Blend blend) {
     using namespace Sse;
     const __m128i zero = _mm_setzero_si128();
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000));
     for (; i + 4 <= n; i += 4) {
         const __m128i sp = Load(s + i);
-        // Four opaque or four clear pixels need no arithmetic: the common case at sprite edges and interiors.
         const __m128i alpha = _mm_and_si128(sp, opaque);
-        const int opaqueLanes = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque));
-        if (opaqueLanes == 0xFFFF) {
+        const __m128i isOpaque = _mm_cmpeq_epi32(alpha, opaque);
+        if (_mm_movemask_epi8(isOpaque) == 0xFFFF) {
             Store(d + i, sp);
             continue;
         }
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
             continue;
-        const __m128i blended = BlendOpaqueQuad(sp, Load(d + i));
-        const __m128i isOpaque = _mm_cmpeq_epi32(_mm_and_si128(sp, opaque), opaque);
+        const __m128i blended = blend(i, sp);
         Store(d + i, _mm_or_si128(_mm_and_si128(isOpaque, sp), _mm_andnot_si128(isOpaque, blended)));
     }
+    return i;
+}
+#endif
+
+inline void BlendOpaqueSpan(uint32_t* d, const uint32_t* s, int n) {
+    int i = VELL_SPAN_START(Avx2::BlendOpaque(d, s, n));
+#if defined(__SSE2__)
+    if (gKernelPath != KernelPath::Scalar)
+        i = MixedQuads(d, s, i, n, [&](int at, __m128i sp) { return BlendOpaqueQuad(sp, Sse::Load(d + at)); });
 #endif
     for (; i < n; ++i)
         d[i] = BlendOpaquePixel(d[i], s[i]);
@@ -149,7 +215,8 @@ inline void BlendOpaqueSpan(uint32_t* d, const uint32_t* s, int n) {
 
 inline void ColorisedOpaqueSpan(uint32_t* d, const uint32_t* s, int n, uint32_t cr, uint32_t cg, uint32_t cb,
                                 uint32_t ca) {
-    int i = 0;
+    int i = VELL_SPAN_START(Avx2::ColorisedOpaque(d, s, n, cr, cg, cb, ca));
+    [[maybe_unused]] const bool sseOn = gKernelPath != KernelPath::Scalar;
 #if defined(__SSE2__)
     using namespace Sse;
     const __m128i zero = _mm_setzero_si128();
@@ -165,7 +232,7 @@ inline void ColorisedOpaqueSpan(uint32_t* d, const uint32_t* s, int n, uint32_t 
         return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sc, w), _mm_mullo_epi16(d16, _mm_sub_epi16(k256, w))),
                               8);
     };
-    for (; i + 4 <= n; i += 4) {
+    for (; sseOn && i + 4 <= n; i += 4) {
         const __m128i sp = Load(s + i), dp = Load(d + i);
         const __m128i lo = half(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero));
         const __m128i hi = half(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero));
@@ -178,13 +245,14 @@ inline void ColorisedOpaqueSpan(uint32_t* d, const uint32_t* s, int n, uint32_t 
 
 inline void AdditiveSpan(uint32_t* d, const uint32_t* s, int n, bool white, uint32_t mr, uint32_t mg, uint32_t mb,
                          bool hasAlpha) {
-    int i = 0;
+    int i = VELL_SPAN_START(Avx2::Additive(d, s, n, white, mr, mg, mb, hasAlpha));
+    [[maybe_unused]] const bool sseOn = gKernelPath != KernelPath::Scalar;
 #if defined(__SSE2__)
     using namespace Sse;
     const __m128i zero = _mm_setzero_si128();
     const __m128i colorOnly = _mm_set1_epi32(0x00FFFFFF);
     const __m128i m = _mm_set_epi16(0, short(mr), short(mg), short(mb), 0, short(mr), short(mg), short(mb));
-    for (; i + 4 <= n; i += 4) {
+    for (; sseOn && i + 4 <= n; i += 4) {
         const __m128i sp = Load(s + i), dp = Load(d + i);
         __m128i c;
         if (white && !hasAlpha) {
@@ -211,7 +279,8 @@ inline void AdditiveSpan(uint32_t* d, const uint32_t* s, int n, bool white, uint
 }
 
 inline void FillOpaqueSpan(uint32_t* d, int n, uint32_t packed, uint32_t a) {
-    int i = 0;
+    int i = VELL_SPAN_START(Avx2::FillOpaque(d, n, packed, a));
+    [[maybe_unused]] const bool sseOn = gKernelPath != KernelPath::Scalar;
     const uint32_t cRB = packed & kRedBlue, cG = packed & kGreen;
 #if defined(__SSE2__)
     using namespace Sse;
@@ -220,7 +289,7 @@ inline void FillOpaqueSpan(uint32_t* d, int n, uint32_t packed, uint32_t a) {
     const __m128i ca = _mm_mullo_epi16(c16, _mm_set1_epi16(static_cast<short>(a)));
     const __m128i inv = _mm_set1_epi16(static_cast<short>(256 - a));
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000));
-    for (; i + 4 <= n; i += 4) {
+    for (; sseOn && i + 4 <= n; i += 4) {
         const __m128i dp = Load(d + i);
         const __m128i lo = _mm_srli_epi16(_mm_add_epi16(ca, _mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), inv)), 8);
         const __m128i hi = _mm_srli_epi16(_mm_add_epi16(ca, _mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), inv)), 8);
@@ -230,5 +299,46 @@ inline void FillOpaqueSpan(uint32_t* d, int n, uint32_t packed, uint32_t a) {
     for (; i < n; ++i)
         d[i] = FillOpaquePixel(d[i], cRB, cG, a);
 }
+
+// A run of partial alpha from the blend products alone: (d * (256 - a) >> 8) + p, opaque.
+inline void BlendPartialPremulSpan(uint32_t* d, const uint32_t* p, int n) {
+    int i = VELL_SPAN_START(Avx2::BlendPartialPremul(d, p, n));
+#if defined(__SSE2__)
+    for (; gKernelPath != KernelPath::Scalar && i + 4 <= n; i += 4)
+        Sse::Store(d + i, BlendPremulQuad(Sse::Load(p + i), Sse::Load(d + i)));
+#endif
+    for (; i < n; ++i)
+        d[i] = BlendOpaquePremulPixel(d[i], 0, p[i]);
+}
+
+// Any alpha, from the straight source (copied where opaque) and its blend products (blended elsewhere).
+inline void BlendOpaquePremulSpan(uint32_t* d, const uint32_t* s, const uint32_t* p, int n) {
+    int i = VELL_SPAN_START(Avx2::BlendOpaquePremul(d, s, p, n));
+#if defined(__SSE2__)
+    if (gKernelPath != KernelPath::Scalar)
+        i = MixedQuads(d, s, i, n,
+                       [&](int at, __m128i) { return BlendPremulQuad(Sse::Load(p + at), Sse::Load(d + at)); });
+#endif
+    for (; i < n; ++i)
+        d[i] = BlendOpaquePremulPixel(d[i], s[i], p[i]);
+}
+
+// d + c per colour channel with saturation, the destination alpha kept: the uncoloured additive blend, where c is
+// the source itself (no alpha weighting) or its blend products.
+inline void AddSaturateSpan(uint32_t* d, const uint32_t* c, int n) {
+    int i = VELL_SPAN_START(Avx2::AddSaturate(d, c, n));
+    [[maybe_unused]] const bool sseOn = gKernelPath != KernelPath::Scalar;
+#if defined(__SSE2__)
+    using namespace Sse;
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    for (; sseOn && i + 4 <= n; i += 4)
+        Store(d + i, _mm_adds_epu8(Load(d + i), _mm_and_si128(Load(c + i), colour)));
+#endif
+    for (; i < n; ++i)
+        d[i] = (d[i] & 0xFF000000) | PixelBlend::AddSaturateRB(d[i] & kRedBlue, c[i] & kRedBlue) |
+               PixelBlend::AddSaturateG(d[i] & kGreen, c[i] & kGreen);
+}
+
+#undef VELL_SPAN_START
 
 } // namespace Vell::BlitKernels

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/graphics/BlitKernels.h"
 #include "engine/graphics/ImageHost.h"
 #include "engine/graphics/NativeDisplay.h"
 
@@ -139,6 +140,21 @@ void MemoryImage::FreeDerivedBuffers() {
     mNativeCount = 0;
     mRLAlphaData.reset();
     mRLAdditiveData.reset();
+    mBlendProducts.reset();
+}
+
+const uint32_t* MemoryImage::GetBlendProducts() {
+    if (mBlendProducts || IsPalettised())
+        return mBlendProducts.get();
+    const uint32_t* bits = GetPixels();
+    if (bits == nullptr)
+        return nullptr;
+    const size_t count = GetPixelCount();
+    mBlendProducts = AllocImageBuffer<uint32_t>(std::max<size_t>(count, 1));
+    if (mBlendProducts)
+        for (size_t i = 0; i < count; ++i)
+            mBlendProducts[i] = BlitKernels::BlendProduct(bits[i]);
+    return mBlendProducts.get();
 }
 
 uint32_t* MemoryImage::AllocBits() {

@@ -1,7 +1,8 @@
 #pragma once
 // The software image: pixels in memory as 0xAARRGGBB words (not premultiplied, pitch = width) or as 8-bit palette
 // indices with a 256-entry colour table, plus derived buffers built lazily and dropped whenever the pixels change:
-// a premultiplied copy in the display's layout, two run-length maps and the display back end's 3-D data.
+// a premultiplied copy in the display's layout, the blends' premultiplied products, two run-length maps and the
+// display back end's 3-D data.
 // Every MemoryImage registers with its host (the application) so that the host can drop or rebuild the derived
 // data of all images at once.
 #include <cstddef>
@@ -40,6 +41,7 @@ public:
     size_t mNativeCount = 0;                      // 256 for a palette image, else width x height
     std::unique_ptr<uint8_t[]> mRLAlphaData;
     std::unique_ptr<uint8_t[]> mRLAdditiveData;
+    std::unique_ptr<uint32_t[]> mBlendProducts; // each channel x alpha >> 8, alpha kept; ARGB images only
     // The alpha flags need recomputing. Drawing that keeps an opaque image opaque leaves it clear, so it does not
     // say whether pixels changed: mBitsChangedCount does.
     bool mBitsChanged = false;
@@ -82,6 +84,10 @@ public:
     // Filtered stretch of the fractional source rectangle onto destRect of this image (cut to the image); the
     // colour and draw mode play no part. Sampling stays inside the source rectangle and the source image.
     void StretchBltSmooth(Image* source, const RectD& srcRect, const Rect& destRect);
+
+    // The software blends' premultiplied source (BlitKernels::BlendProduct of every pixel), built on first use and
+    // dropped with the other derived buffers; null for a palette image or when memory runs out.
+    const uint32_t* GetBlendProducts();
 
     // Operations MemoryImage adds, in slot order.
     virtual uint32_t* GetPremultipliedNativeData(const NativeDisplay* display);

@@ -54,29 +54,46 @@ struct BlitArea {
 constexpr int kShortRun = 8;
 
 // Opaque destination, no colourisation, ARGB source: long opaque runs are copied whole and long clear runs
-// skipped; partial runs and stretches of short runs go through the branch-free span kernel.
-void BlitOpaqueDest(const BlitArea& area, const ArgbSource& src, const uint8_t* runs, int runPitch) {
+// skipped; partial runs and stretches of short runs go through the branch-free span kernel. With the source's
+// blend products (null when the image is drawn onto itself), the kernels take the second product from them.
+void BlitOpaqueDest(const BlitArea& area, const ArgbSource& src, const uint8_t* runs, int runPitch,
+                    const uint32_t* products = nullptr) {
+    auto mixed = [&](uint32_t* d, const uint32_t* s, const uint32_t* p, int n) {
+        if (p != nullptr)
+            BlitKernels::BlendOpaquePremulSpan(d, s, p, n);
+        else
+            BlitKernels::BlendOpaqueSpan(d, s, n);
+    };
+    auto productRow = [&](int y) {
+        return products ? products + static_cast<size_t>(area.mSrcY + y) * src.mPitch + area.mSrcX : nullptr;
+    };
     // Rows of small sprites hold few runs worth a branch; the kernel's own tests on groups of four serve better.
     if (area.mWidth < 4 * kShortRun) {
         for (int y = 0; y < area.mHeight; ++y)
-            BlitKernels::BlendOpaqueSpan(area.mDest + static_cast<size_t>(y) * area.mDestPitch,
-                                         src.Row(area.mSrcY + y, area.mSrcX).mRow, area.mWidth);
+            mixed(area.mDest + static_cast<size_t>(y) * area.mDestPitch, src.Row(area.mSrcY + y, area.mSrcX).mRow,
+                  productRow(y), area.mWidth);
         return;
     }
     for (int y = 0; y < area.mHeight; ++y) {
         uint32_t* d = area.mDest + static_cast<size_t>(y) * area.mDestPitch;
         const uint32_t* s = src.Row(area.mSrcY + y, area.mSrcX).mRow;
+        const uint32_t* p = productRow(y);
         const uint8_t* run = runs + static_cast<size_t>(area.mSrcY + y) * runPitch + area.mSrcX;
         int x = 0;
         while (x < area.mWidth) {
             int n = std::min<int>(run[x], area.mWidth - x);
             const uint32_t a = s[x] >> 24;
-            if (n < kShortRun)
-                BlitKernels::BlendOpaqueSpan(d + x, s + x, n = std::min(kShortRun, area.mWidth - x));
-            else if (a == 255)
+            if (n < kShortRun) {
+                n = std::min(kShortRun, area.mWidth - x);
+                mixed(d + x, s + x, p ? p + x : nullptr, n);
+            } else if (a == 255) {
                 BlitKernels::CopySpan(d + x, s + x, n);
-            else if (a != 0)
-                BlitKernels::BlendPartialSpan(d + x, s + x, n);
+            } else if (a != 0) {
+                if (p != nullptr)
+                    BlitKernels::BlendPartialPremulSpan(d + x, p + x, n);
+                else
+                    BlitKernels::BlendPartialSpan(d + x, s + x, n);
+            }
             x += n;
         }
     }
@@ -431,7 +448,8 @@ void MemoryImage::BltNormal(MemoryImage* src, int x, int y, const Rect& srcRect,
     if (palette)
         draw(PaletteSource{src->mColorIndices.get(), src->mColorTable.get(), src->mWidth});
     else if (opaqueDest && color.IsWhite())
-        BlitOpaqueDest(area, ArgbSource{srcBits, src->mWidth}, runs, src->mWidth);
+        BlitOpaqueDest(area, ArgbSource{srcBits, src->mWidth}, runs, src->mWidth,
+                       src != this ? src->GetBlendProducts() : nullptr);
     else if (opaqueDest)
         BlitColorisedOpaqueDest(area, ArgbSource{srcBits, src->mWidth}, runs, src->mWidth, color);
     else
@@ -453,6 +471,36 @@ void MemoryImage::BltAdditive(MemoryImage* src, int x, int y, const Rect& srcRec
         return;
     }
     const bool white = color.IsWhite();
+    if (white) {
+        // Uncoloured: a saturating add of the source (no alpha) or of its blend products, clear runs skipped.
+        const bool weighted = src->mHasAlpha;
+        // An image added onto itself reads pixels as the blend changes them: that case keeps the general kernel.
+        const uint32_t* add = !weighted ? srcBits : src != this ? src->GetBlendProducts() : nullptr;
+        const uint8_t* runs = weighted ? src->GetAlphaRunLengths() : nullptr;
+        if (add != nullptr && (runs != nullptr || !weighted)) {
+            for (int row = 0; row < area.mHeight; ++row) {
+                uint32_t* d = area.mDest + static_cast<size_t>(row) * area.mDestPitch;
+                const size_t at = static_cast<size_t>(area.mSrcY + row) * src->mWidth + area.mSrcX;
+                if (!weighted) {
+                    BlitKernels::AddSaturateSpan(d, add + at, area.mWidth);
+                    continue;
+                }
+                const uint8_t* run = runs + at;
+                int x = 0;
+                while (x < area.mWidth) {
+                    int n = std::min<int>(run[x], area.mWidth - x);
+                    if (n >= kShortRun && (srcBits[at + x] >> 24) == 0) {
+                        x += n;
+                        continue;
+                    }
+                    n = std::max(n, std::min(kShortRun, area.mWidth - x));
+                    BlitKernels::AddSaturateSpan(d + x, add + at + x, n);
+                    x += n;
+                }
+            }
+            return;
+        }
+    }
     const uint32_t ca = static_cast<uint32_t>(color.mAlpha);
     const uint32_t mr = DivideBy255(ca * uint32_t(color.mRed)), mg = DivideBy255(ca * uint32_t(color.mGreen)),
                    mb = DivideBy255(ca * uint32_t(color.mBlue));

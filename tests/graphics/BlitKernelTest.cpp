@@ -2,6 +2,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/graphics/BlitKernels.h"
 #include "engine/graphics/MemoryImage.h"
 #include "tests/graphics/GraphicsTestHost.h"
 #include "tests/graphics/ScalarReference.h"
@@ -32,20 +33,32 @@ protected:
     }
 
     // Draws with ours and the reference on an opaque, analysed destination.
-    void Check(const Color& c, int mode) {
+    // `width` columns from the left: narrow blits end in every tail length of the wide kernels.
+    void Check(const Color& c, int mode, int width = kW) {
         MemoryImage src, dest;
         ASSERT_TRUE(src.SetPixels(mSrc.data(), kW, kH, true));
         ASSERT_TRUE(dest.SetPixels(mDest.data(), kW, kH, true));
-        dest.Blt(&src, 0, 0, Rect(0, 0, kW, kH), c, mode);
+        dest.Blt(&src, 0, 0, Rect(0, 0, width, kH), c, mode);
         Reference::Pixels ref{kW, kH, mDest};
         const Reference::Pixels s{kW, kH, mSrc};
         if (mode == 0)
-            Reference::BltNormal(ref, s, 0, 0, 0, 0, kW, kH, c.mRed, c.mGreen, c.mBlue, c.mAlpha, true);
+            Reference::BltNormal(ref, s, 0, 0, 0, 0, width, kH, c.mRed, c.mGreen, c.mBlue, c.mAlpha, true);
         else
-            Reference::BltAdditive(ref, s, 0, 0, 0, 0, kW, kH, c.mRed, c.mGreen, c.mBlue, c.mAlpha, src.mHasAlpha);
+            Reference::BltAdditive(ref, s, 0, 0, 0, 0, width, kH, c.mRed, c.mGreen, c.mBlue, c.mAlpha, src.mHasAlpha);
         const uint32_t* ours = dest.GetPixels();
         for (size_t i = 0; i < ref.p.size(); ++i)
-            ASSERT_EQ(ours[i], ref.p[i]) << "pixel " << i % kW << "," << i / kW << " mode " << mode;
+            ASSERT_EQ(ours[i], ref.p[i]) << "pixel " << i % kW << "," << i / kW << " mode " << mode << " width "
+                                         << width << " colour " << c.ToInt();
+    }
+
+    void CheckFill(int a) {
+        MemoryImage dest;
+        ASSERT_TRUE(dest.SetPixels(mDest.data(), kW, kH, true));
+        const Color c(37, 250, 128, a);
+        dest.FillRect(Rect(1, 2, kW - 2, 5), c, 0);
+        Reference::Pixels ref{kW, kH, mDest};
+        Reference::FillRect(ref, 1, 2, kW - 2, 5, c.mRed, c.mGreen, c.mBlue, c.mAlpha);
+        ASSERT_EQ(std::vector<uint32_t>(dest.GetPixels(), dest.GetPixels() + kW * kH), ref.p) << "alpha " << a;
     }
 
     std::vector<uint32_t> mSrc, mDest;
@@ -69,13 +82,36 @@ TEST_F(BlitKernelTest, OpaqueSourceAddsWithoutAlphaWeighting) {
 }
 
 TEST_F(BlitKernelTest, TranslucentFillMatchesTheRuleForEveryAlpha) {
-    for (int a = 0; a < 256; ++a) {
-        MemoryImage dest;
-        ASSERT_TRUE(dest.SetPixels(mDest.data(), kW, kH, true));
-        const Color c(37, 250, 128, a);
-        dest.FillRect(Rect(1, 2, kW - 2, 5), c, 0);
-        Reference::Pixels ref{kW, kH, mDest};
-        Reference::FillRect(ref, 1, 2, kW - 2, 5, c.mRed, c.mGreen, c.mBlue, c.mAlpha);
-        ASSERT_EQ(std::vector<uint32_t>(dest.GetPixels(), dest.GetPixels() + kW * kH), ref.p) << "alpha " << a;
+    for (int a = 0; a < 256; ++a)
+        CheckFill(a);
+}
+
+// The scalar, SSE2 and AVX2 kernels each give the reference's bits: every alpha including 0, 1, 254 and 255, spans
+// of every tail length, plain, faded, tinted and additive, alpha-weighted or not, and translucent fills.
+TEST_F(BlitKernelTest, EveryKernelPathMatchesTheRules) {
+    using BlitKernels::KernelPath;
+    const KernelPath best = BlitKernels::BestKernelPath();
+    const Color colors[] = {Color::White, Color(255, 255, 255, 160), Color(1, 255, 77, 3)};
+    const std::vector<uint32_t> translucent = mSrc;
+    for (KernelPath path : {KernelPath::Scalar, KernelPath::Sse2, KernelPath::Avx2}) {
+        if (path > best) {
+            ADD_FAILURE() << "this processor lacks kernel path " << int(path) << "; it is not checked here";
+            continue;
+        }
+        ASSERT_EQ(BlitKernels::SetKernelPath(path), path);
+        SCOPED_TRACE("kernel path " + std::to_string(int(path)));
+        for (bool opaqueSource : {false, true}) {
+            mSrc = translucent;
+            if (opaqueSource)
+                for (uint32_t& p : mSrc)
+                    p |= 0xFF000000;
+            for (const Color& c : colors)
+                for (int mode : {0, 1})
+                    for (int width : {1, 3, 7, 8, 9, 15, 17, 31, 33, 47, kW})
+                        Check(c, mode, width);
+        }
+        for (int a : {1, 128, 254})
+            CheckFill(a);
     }
+    BlitKernels::SetKernelPath(best);
 }

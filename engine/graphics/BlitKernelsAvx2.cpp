@@ -1,0 +1,237 @@
+// Eight-pixel forms of the span kernels for processors with AVX2, chosen at run time. Each computes the very lane
+// arithmetic of its four-pixel form (the unpacks and packs work within each 128-bit half, so pixel order holds),
+// and leaves the tail of fewer than eight pixels to it.
+#include "engine/graphics/BlitKernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VELL_HAVE_AVX2_KERNELS 1
+#endif
+
+namespace Vell::BlitKernels {
+
+namespace {
+
+KernelPath Detect() {
+#if defined(VELL_HAVE_AVX2_KERNELS)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return KernelPath::Avx2;
+#endif
+#if defined(__SSE2__)
+    return KernelPath::Sse2;
+#else
+    return KernelPath::Scalar;
+#endif
+}
+
+} // namespace
+
+KernelPath BestKernelPath() {
+    static const KernelPath best = Detect();
+    return best;
+}
+
+KernelPath gKernelPath = BestKernelPath();
+
+KernelPath SetKernelPath(KernelPath path) {
+    gKernelPath = path > BestKernelPath() ? BestKernelPath() : path;
+    return gKernelPath;
+}
+
+#if defined(VELL_HAVE_AVX2_KERNELS)
+
+namespace Avx2 {
+
+namespace {
+
+#define VELL_AVX2 __attribute__((target("avx2")))
+
+VELL_AVX2 inline __m256i Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+VELL_AVX2 inline void Store(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+VELL_AVX2 inline __m256i AlphaLanes(__m256i px16) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+VELL_AVX2 inline __m256i MulShift(__m256i x, __m256i y) { return _mm256_srli_epi16(_mm256_mullo_epi16(x, y), 8); }
+VELL_AVX2 inline __m256i Opaque() { return _mm256_set1_epi32(static_cast<int>(0xFF000000)); }
+
+VELL_AVX2 inline __m256i BlendOpaqueOct(__m256i sp, __m256i dp) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k256 = _mm256_set1_epi16(256);
+    const __m256i sLo = _mm256_unpacklo_epi8(sp, zero), sHi = _mm256_unpackhi_epi8(sp, zero);
+    const __m256i dLo = _mm256_unpacklo_epi8(dp, zero), dHi = _mm256_unpackhi_epi8(dp, zero);
+    const __m256i aLo = AlphaLanes(sLo), aHi = AlphaLanes(sHi);
+    const __m256i rLo = _mm256_add_epi16(MulShift(dLo, _mm256_sub_epi16(k256, aLo)), MulShift(sLo, aLo));
+    const __m256i rHi = _mm256_add_epi16(MulShift(dHi, _mm256_sub_epi16(k256, aHi)), MulShift(sHi, aHi));
+    return _mm256_or_si256(_mm256_packus_epi16(rLo, rHi), Opaque());
+}
+
+// Four colourised pixels widened to 16-bit lanes: w = colour alpha x source alpha / 255, then the blend.
+VELL_AVX2 inline __m256i ColorisedHalf(__m256i s16, __m256i d16, __m256i alphaOf, __m256i color) {
+    const __m256i x = _mm256_mullo_epi16(AlphaLanes(s16), alphaOf);
+    const __m256i w = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+    const __m256i sc = MulShift(s16, color);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(sc, w),
+                                              _mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(256), w))),
+                             8);
+}
+
+} // namespace
+
+VELL_AVX2 int BlendPartial(uint32_t* d, const uint32_t* s, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        Store(d + i, BlendOpaqueOct(Load(s + i), Load(d + i)));
+    return i;
+}
+
+// Groups of eight: all opaque copied, all clear kept, any other mix blended by blend(at, source), its opaque
+// pixels taken from the source.
+template <typename Blend>
+VELL_AVX2 inline int MixedOcts(uint32_t* d, const uint32_t* s, int n, Blend blend) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = Opaque();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sp = Load(s + i);
+        const __m256i alpha = _mm256_and_si256(sp, opaque);
+        const __m256i isOpaque = _mm256_cmpeq_epi32(alpha, opaque);
+        if (_mm256_movemask_epi8(isOpaque) == -1) {
+            Store(d + i, sp);
+            continue;
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1)
+            continue;
+        Store(d + i, _mm256_blendv_epi8(blend(i, sp), sp, isOpaque));
+    }
+    return i;
+}
+
+struct StraightBlend {
+    uint32_t* d;
+    VELL_AVX2 __m256i operator()(int at, __m256i sp) const { return BlendOpaqueOct(sp, Load(d + at)); }
+};
+
+VELL_AVX2 int BlendOpaque(uint32_t* d, const uint32_t* s, int n) { return MixedOcts(d, s, n, StraightBlend{d}); }
+
+VELL_AVX2 int ColorisedOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t cr, uint32_t cg, uint32_t cb,
+                              uint32_t ca) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaOf = _mm256_set1_epi16(static_cast<short>(ca));
+    const __m256i color = _mm256_set_epi16(0, short(cr), short(cg), short(cb), 0, short(cr), short(cg), short(cb), 0,
+                                           short(cr), short(cg), short(cb), 0, short(cr), short(cg), short(cb));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sp = Load(s + i), dp = Load(d + i);
+        const __m256i lo = ColorisedHalf(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), alphaOf, color);
+        const __m256i hi = ColorisedHalf(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), alphaOf, color);
+        Store(d + i, _mm256_or_si256(_mm256_packus_epi16(lo, hi), Opaque()));
+    }
+    return i;
+}
+
+VELL_AVX2 int Additive(uint32_t* d, const uint32_t* s, int n, bool white, uint32_t mr, uint32_t mg, uint32_t mb,
+                       bool hasAlpha) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i colorOnly = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i m = _mm256_set_epi16(0, short(mr), short(mg), short(mb), 0, short(mr), short(mg), short(mb), 0,
+                                       short(mr), short(mg), short(mb), 0, short(mr), short(mg), short(mb));
+    int i = 0;
+    if (white && !hasAlpha) {
+        for (; i + 8 <= n; i += 8)
+            Store(d + i, _mm256_adds_epu8(Load(d + i), _mm256_and_si256(Load(s + i), colorOnly)));
+        return i;
+    }
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sp = Load(s + i);
+        // A clear group adds nothing when the alpha weighs the channels.
+        if (hasAlpha && _mm256_testz_si256(sp, Opaque()))
+            continue;
+        __m256i lo = _mm256_unpacklo_epi8(sp, zero), hi = _mm256_unpackhi_epi8(sp, zero);
+        const __m256i aLo = AlphaLanes(lo), aHi = AlphaLanes(hi);
+        if (!white) {
+            lo = MulShift(lo, m);
+            hi = MulShift(hi, m);
+        }
+        if (hasAlpha) {
+            lo = MulShift(lo, aLo);
+            hi = MulShift(hi, aHi);
+        }
+        const __m256i c = _mm256_packus_epi16(lo, hi);
+        Store(d + i, _mm256_adds_epu8(Load(d + i), _mm256_and_si256(c, colorOnly)));
+    }
+    return i;
+}
+
+VELL_AVX2 int FillOpaque(uint32_t* d, int n, uint32_t packed, uint32_t a) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(packed)), zero);
+    const __m256i ca = _mm256_mullo_epi16(c16, _mm256_set1_epi16(static_cast<short>(a)));
+    const __m256i inv = _mm256_set1_epi16(static_cast<short>(256 - a));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i dp = Load(d + i);
+        const __m256i lo =
+            _mm256_srli_epi16(_mm256_add_epi16(ca, _mm256_mullo_epi16(_mm256_unpacklo_epi8(dp, zero), inv)), 8);
+        const __m256i hi =
+            _mm256_srli_epi16(_mm256_add_epi16(ca, _mm256_mullo_epi16(_mm256_unpackhi_epi8(dp, zero), inv)), 8);
+        Store(d + i, _mm256_or_si256(_mm256_packus_epi16(lo, hi), Opaque()));
+    }
+    return i;
+}
+
+// (d * (256 - a) >> 8) + p on eight pixels, opaque.
+VELL_AVX2 inline __m256i BlendPremulOct(__m256i pp, __m256i dp) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k256 = _mm256_set1_epi16(256);
+    const __m256i pLo = _mm256_unpacklo_epi8(pp, zero), pHi = _mm256_unpackhi_epi8(pp, zero);
+    const __m256i lo = MulShift(_mm256_unpacklo_epi8(dp, zero), _mm256_sub_epi16(k256, AlphaLanes(pLo)));
+    const __m256i hi = MulShift(_mm256_unpackhi_epi8(dp, zero), _mm256_sub_epi16(k256, AlphaLanes(pHi)));
+    return _mm256_or_si256(
+        _mm256_add_epi8(_mm256_packus_epi16(lo, hi), _mm256_and_si256(pp, _mm256_set1_epi32(0x00FFFFFF))), Opaque());
+}
+
+VELL_AVX2 int BlendPartialPremul(uint32_t* d, const uint32_t* p, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        Store(d + i, BlendPremulOct(Load(p + i), Load(d + i)));
+    return i;
+}
+
+struct PremulBlend {
+    uint32_t* d;
+    const uint32_t* p;
+    VELL_AVX2 __m256i operator()(int at, __m256i) const { return BlendPremulOct(Load(p + at), Load(d + at)); }
+};
+
+VELL_AVX2 int BlendOpaquePremul(uint32_t* d, const uint32_t* s, const uint32_t* p, int n) {
+    return MixedOcts(d, s, n, PremulBlend{d, p});
+}
+
+VELL_AVX2 int AddSaturate(uint32_t* d, const uint32_t* c, int n) {
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        Store(d + i, _mm256_adds_epu8(Load(d + i), _mm256_and_si256(Load(c + i), colour)));
+    return i;
+}
+
+} // namespace Avx2
+
+#else
+
+namespace Avx2 {
+int BlendPartial(uint32_t*, const uint32_t*, int) { return 0; }
+int BlendOpaque(uint32_t*, const uint32_t*, int) { return 0; }
+int ColorisedOpaque(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
+int Additive(uint32_t*, const uint32_t*, int, bool, uint32_t, uint32_t, uint32_t, bool) { return 0; }
+int FillOpaque(uint32_t*, int, uint32_t, uint32_t) { return 0; }
+int BlendPartialPremul(uint32_t*, const uint32_t*, int) { return 0; }
+int BlendOpaquePremul(uint32_t*, const uint32_t*, const uint32_t*, int) { return 0; }
+int AddSaturate(uint32_t*, const uint32_t*, int) { return 0; }
+} // namespace Avx2
+
+#endif
+
+} // namespace Vell::BlitKernels
