@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through CTest.
 #   ./test.sh          Release build in build/
-#   ./test.sh --asan   Debug build with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/
+#   ./test.sh --asan   Debug build (at -O1) with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/
 #   ./test.sh --fuzz   builds the libFuzzer targets with clang in build-fuzz/ and runs each over its corpus
 set -euo pipefail
 cd "$(dirname "$0")"
