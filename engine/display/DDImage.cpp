@@ -58,7 +58,8 @@ DDImage::~DDImage() {
 }
 
 bool DDImage::Is3DTarget() const {
-    return mDDInterface && mDDInterface->mIs3D && mSurface && mSurface.get() == mDDInterface->GetDrawSurface();
+    return mDDInterface && mDDInterface->mIs3D && !mDDInterface->mSoftwareFallback && mSurface &&
+           mSurface.get() == mDDInterface->GetDrawSurface();
 }
 
 bool Is3DTargetImage(const Image* image) {
@@ -66,7 +67,18 @@ bool Is3DTargetImage(const Image* image) {
     return dd && dd->Is3DTarget();
 }
 
-bool DDImage::Eligible() const { return !mHasAlpha && !mHasTrans && !(mDDInterface && mDDInterface->mIs3D); }
+bool DDImage::Eligible() const {
+    return !mHasAlpha && !mHasTrans && !(mDDInterface && mDDInterface->mIs3D && !mDDInterface->mSoftwareFallback);
+}
+
+D3DInterface* DDImage::Renderer() const { return Is3DTarget() ? mDDInterface->mD3D.get() : nullptr; }
+
+SoftwareFallback::SoftwareFallback(DDInterface* display) : mDisplay(display) {
+    mDisplay->mD3D->Flush();
+    mDisplay->mSoftwareFallback = true;
+}
+
+SoftwareFallback::~SoftwareFallback() { mDisplay->mSoftwareFallback = false; }
 
 Surface* DDImage::GetSurface() {
     if (!mSurface) GenerateSurface();
