@@ -129,13 +129,22 @@ public:
             SDL_SetTextureBlendMode(texture, mBlend);
             SDL_SetTextureScaleMode(texture, mLinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         }
+        // SDL's software renderer maps texture coordinates onto texel indices 0 .. size - 1 rather than onto the
+        // texture's full width: stretching them by size / (size - 1) puts each pixel centre on the texel it covers.
+        float scaleU = 1, scaleV = 1;
+        if (texture && mSurface) {
+            int tw = 0, th = 0;
+            SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+            if (tw > 1) scaleU = float(tw) / float(tw - 1);
+            if (th > 1) scaleV = float(th) / float(th - 1);
+        }
         mVertices.resize(size_t(count));
         for (int i = 0; i < count; ++i) {
             const RenderVertex& v = vertices[i];
             SDL_Vertex& out = mVertices[size_t(i)];
             out.position = {v.x, v.y};
             out.color = {Uint8(v.color >> 16), Uint8(v.color >> 8), Uint8(v.color), Uint8(v.color >> 24)};
-            out.tex_coord = {std::clamp(v.u, 0.0f, 1.0f), std::clamp(v.v, 0.0f, 1.0f)};
+            out.tex_coord = {std::clamp(v.u * scaleU, 0.0f, 1.0f), std::clamp(v.v * scaleV, 0.0f, 1.0f)};
         }
         return SDL_RenderGeometry(mRenderer, texture, mVertices.data(), count, nullptr, 0) == 0;
     }
