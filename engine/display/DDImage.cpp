@@ -54,7 +54,11 @@ void DDImage::InitCommon() {
 DDImage::~DDImage() {
     if (mLockCount > 0 && mSurface) mSurface->Unlock();
     mSurface.reset();
-    if (mDDInterface) mDDInterface->RemoveImage(this);
+    if (mDDInterface) {
+        // Textures go with the image whatever host it was made for, so the renderer never keeps a dead image.
+        mDDInterface->Remove3DData(this);
+        mDDInterface->RemoveImage(this);
+    }
 }
 
 bool DDImage::Is3DTarget() const {
