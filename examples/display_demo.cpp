@@ -2,9 +2,14 @@
 // and lines into the frame, and presents it with the software cursor on top.
 //   display_demo                    shows it in a window for a few seconds
 //   display_demo --headless OUT.png  presents without a window and saves the presented frame
+//   display_demo --3d ...             draws through the accelerated renderer instead of the software rasterisers
+//   display_demo --headless OUT.png --3d --compare-software N
+//                                     also draws the frame in software and fails when more than N per mille of the
+//                                     pixels differ by more than 24 in a channel (filtering and texel sampling differ)
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -83,12 +88,35 @@ void DrawScene(DDInterface& display) {
     screen->FillRect(Rect(20, 560, 760, 20), Color(0, 0, 0, 128), DRAWMODE_NORMAL);
 }
 
+// Starts a display, draws the scene and presents it; the presented frame is left in `frame`.
+DisplayResult Present(DemoImageHost& host, DisplayHost& app, bool is3D, bool headless, std::unique_ptr<DDInterface>& out,
+                      std::unique_ptr<DDImage>& cursor) {
+    out = std::make_unique<DDInterface>(&app);
+    DDInterface& display = *out;
+    host.mDisplay = &display;
+    host.mIs3D = is3D;
+    display.mIs3D = is3D;
+    if (headless) display.SetPresenter(CreateNullSurfacePresenter());
+    DisplayResult result = display.Init(nullptr, true);
+    if (result != RESULT_OK) return result;
+    cursor = MakeImage(31, 31, Arrow);
+    display.SetCursorImage(cursor.get());
+    DrawScene(display);
+    display.SetCursorPos(420, 300);
+    return display.Redraw() ? RESULT_OK : RESULT_FAIL;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string headlessOut;
-    for (int i = 1; i < argc; ++i)
+    bool is3D = false;
+    int comparePerMille = -1;
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--headless") == 0 && i + 1 < argc) headlessOut = argv[++i];
+        else if (std::strcmp(argv[i], "--3d") == 0) is3D = true;
+        else if (std::strcmp(argv[i], "--compare-software") == 0 && i + 1 < argc) comparePerMille = std::atoi(argv[++i]);
+    }
 
     DemoImageHost host;
     ImageHost::SetCurrent(&host);
@@ -96,21 +124,13 @@ int main(int argc, char** argv) {
     app.mWidth = 800;
     app.mHeight = 600;
     app.mImageHost = &host;
-    DDInterface display(&app);
-    host.mDisplay = &display;
-    if (!headlessOut.empty()) display.SetPresenter(CreateNullSurfacePresenter());
-    DisplayResult result = display.Init(nullptr, true);
+    std::unique_ptr<DDInterface> owned;
+    std::unique_ptr<DDImage> cursor;
+    DisplayResult result = Present(host, app, is3D, !headlessOut.empty(), owned, cursor);
+    DDInterface& display = *owned;
     if (result != RESULT_OK) {
         std::fprintf(stderr, "display_demo: %s: %s\n", DDInterface::ResultToString(result),
                      display.mErrorString.c_str());
-        return 1;
-    }
-    auto cursor = MakeImage(31, 31, Arrow);
-    display.SetCursorImage(cursor.get());
-    DrawScene(display);
-    display.SetCursorPos(420, 300);
-    if (!display.Redraw()) {
-        std::fprintf(stderr, "display_demo: %s\n", display.mErrorString.c_str());
         return 1;
     }
     if (!headlessOut.empty()) {
@@ -118,7 +138,28 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "display_demo: could not write %s\n", headlessOut.c_str());
             return 1;
         }
-        return 0;
+        if (comparePerMille < 0) return 0;
+        std::vector<uint32_t> frames[2];
+        int w = 0, h = 0;
+        display.GetPresenter()->LastFrame(frames[0], w, h);
+        std::unique_ptr<DDInterface> other;
+        std::unique_ptr<DDImage> otherCursor;
+        cursor.reset();
+        owned.reset();
+        if (Present(host, app, !is3D, true, other, otherCursor) != RESULT_OK) return 1;
+        other->GetPresenter()->LastFrame(frames[1], w, h);
+        if (frames[0].size() != frames[1].size() || frames[0].empty()) return 1;
+        size_t off = 0;
+        for (size_t i = 0; i < frames[0].size(); ++i)
+            for (int s = 0; s < 24; s += 8)
+                if (std::abs(int(frames[0][i] >> s & 0xFF) - int(frames[1][i] >> s & 0xFF)) > 24) {
+                    ++off;
+                    break;
+                }
+        const size_t perMille = off * 1000 / frames[0].size();
+        std::printf("display_demo: %zu of %zu pixels differ from the other path (%zu per mille, limit %d)\n", off,
+                    frames[0].size(), perMille, comparePerMille);
+        return perMille <= size_t(comparePerMille) ? 0 : 1;
     }
     // Let the cursor wander for a few seconds, as the cursor thread would move it, then present once more.
     for (int step = 0; step < 300; ++step) {

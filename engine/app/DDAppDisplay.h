@@ -23,6 +23,7 @@ public:
         y = mDD.mCursorDrawnY;
     }
     void Remove3DData(MemoryImage* image) override { mDD.Remove3DData(image); }
+    bool ReadTexturePieces(MemoryImage* image) override { return mDD.ReadTexturePieces(image); }
     bool WriteScreenshot(const std::string& path) override;
     std::unique_ptr<MemoryImage> CreateImage() override;
     Image* GetScreenImage() override;

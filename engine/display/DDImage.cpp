@@ -54,11 +54,16 @@ void DDImage::InitCommon() {
 DDImage::~DDImage() {
     if (mLockCount > 0 && mSurface) mSurface->Unlock();
     mSurface.reset();
-    if (mDDInterface) mDDInterface->RemoveImage(this);
+    if (mDDInterface) {
+        // Textures go with the image whatever host it was made for, so the renderer never keeps a dead image.
+        mDDInterface->Remove3DData(this);
+        mDDInterface->RemoveImage(this);
+    }
 }
 
 bool DDImage::Is3DTarget() const {
-    return mDDInterface && mDDInterface->mIs3D && mSurface && mSurface.get() == mDDInterface->GetDrawSurface();
+    return mDDInterface && mDDInterface->mIs3D && !mDDInterface->mSoftwareFallback && mSurface &&
+           mSurface.get() == mDDInterface->GetDrawSurface();
 }
 
 bool Is3DTargetImage(const Image* image) {
@@ -66,7 +71,18 @@ bool Is3DTargetImage(const Image* image) {
     return dd && dd->Is3DTarget();
 }
 
-bool DDImage::Eligible() const { return !mHasAlpha && !mHasTrans && !(mDDInterface && mDDInterface->mIs3D); }
+bool DDImage::Eligible() const {
+    return !mHasAlpha && !mHasTrans && !(mDDInterface && mDDInterface->mIs3D && !mDDInterface->mSoftwareFallback);
+}
+
+D3DInterface* DDImage::Renderer() const { return Is3DTarget() ? mDDInterface->mD3D.get() : nullptr; }
+
+SoftwareFallback::SoftwareFallback(DDInterface* display) : mDisplay(display) {
+    mDisplay->mD3D->Flush();
+    mDisplay->mSoftwareFallback = true;
+}
+
+SoftwareFallback::~SoftwareFallback() { mDisplay->mSoftwareFallback = false; }
 
 Surface* DDImage::GetSurface() {
     if (!mSurface) GenerateSurface();

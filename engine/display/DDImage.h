@@ -13,6 +13,20 @@
 namespace Vell {
 
 class DDInterface;
+class D3DInterface;
+
+// While alive, the screen image in 3-D mode draws in software on the draw surface: the renderer's scene is copied
+// there first, and the next scene starts from the result.
+class SoftwareFallback {
+public:
+    explicit SoftwareFallback(DDInterface* display);
+    ~SoftwareFallback();
+    SoftwareFallback(const SoftwareFallback&) = delete;
+    SoftwareFallback& operator=(const SoftwareFallback&) = delete;
+
+private:
+    DDInterface* mDisplay;
+};
 
 class DDImage : public MemoryImage {
 public:
@@ -25,6 +39,8 @@ public:
     static DDInterface* GetDefaultDisplay();
 
     bool Is3DTarget() const;
+    // The renderer when this image is its target, else null.
+    D3DInterface* Renderer() const;
     Surface* GetSurface();
     bool GenerateSurface();
     void DeleteSurface();

@@ -2,6 +2,7 @@
 // blit) when the image has neither alpha nor transparency and 3-D is off, else in the memory copy. A draw on the
 // surface drops the memory copies so that the surface alone is the image.
 #include <cmath>
+#include <optional>
 
 #include "engine/display/DDImage.h"
 #include "engine/display/DDInterface.h"
@@ -9,12 +10,21 @@
 
 namespace Vell {
 
-bool DDImage::FillPolygon(const Point*, int, const Rect*, const Color&, int, int, int, int) {
-    return false; // only the 3-D renderer fills polygons
+bool DDImage::FillPolygon(const Point* points, int count, const Rect* clip, const Color& color, int drawMode, int tx,
+                          int ty, int) {
+    D3DInterface* renderer = Renderer();
+    if (!renderer) return false; // only the 3-D renderer fills polygons
+    renderer->FillPolygon(points, count, clip, drawMode, color, tx, ty);
+    return true;
 }
 
 void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
     AnalyseAlpha();
+    std::optional<SoftwareFallback> fallback;
+    if (D3DInterface* renderer = Renderer()) {
+        if (renderer->FillRect(rect, color, drawMode)) return;
+        fallback.emplace(mDDInterface);
+    }
     if (!Eligible()) {
         MemoryImage::FillRect(rect, color, drawMode);
         return;
@@ -41,6 +51,11 @@ void DDImage::DrawAxisLine(double x1, double y1, double x2, double y2, const Col
 void DDImage::DrawLineWith(double x1, double y1, double x2, double y2, const Color& color, int drawMode,
                            LineWorker normal, LineWorker additive) {
     if (!LineInRange(x1, y1, x2, y2)) return;
+    std::optional<SoftwareFallback> fallback;
+    if (D3DInterface* renderer = Renderer()) {
+        if (renderer->DrawLine(color, drawMode, x1, y1, x2, y2)) return;
+        fallback.emplace(mDDInterface);
+    }
     if (!Eligible()) {
         MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
         return;
@@ -68,6 +83,12 @@ void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color
 void DDImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
     if (source) source->mDrawnFrom = true;
     AnalyseAlpha();
+    std::optional<SoftwareFallback> fallback;
+    if (D3DInterface* renderer = Renderer()) {
+        if (renderer->Blt(dynamic_cast<MemoryImage*>(source), float(x), float(y), srcRect, color, drawMode, false))
+            return;
+        fallback.emplace(mDDInterface);
+    }
     // The cursor areas are drawn by the cursor thread, in software even while 3-D is on.
     const bool cursorArea = mDDInterface && (this == mDDInterface->mOldCursorAreaImage.get() ||
                                              this == mDDInterface->mNewCursorAreaImage.get());
@@ -85,6 +106,12 @@ void DDImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Color&
 void DDImage::BltMirror(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
     if (source) source->mDrawnFrom = true;
     AnalyseAlpha();
+    std::optional<SoftwareFallback> fallback;
+    if (D3DInterface* renderer = Renderer()) {
+        if (renderer->BltMirror(dynamic_cast<MemoryImage*>(source), float(x), float(y), srcRect, color, drawMode))
+            return;
+        fallback.emplace(mDDInterface);
+    }
     if (drawMode == DRAWMODE_NORMAL)
         BltMirrorNormal(source, x, y, srcRect, color);
     else if (drawMode == DRAWMODE_ADDITIVE)
@@ -95,6 +122,19 @@ void DDImage::BltMirror(Image* source, int x, int y, const Rect& srcRect, const 
 void DDImage::BltF(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
                    int drawMode) {
     if (source) source->mDrawnFrom = true;
+    if (D3DInterface* renderer = Renderer()) {
+        auto* image = dynamic_cast<MemoryImage*>(source);
+        const RectD dest(x, y, srcRect.mWidth, srcRect.mHeight);
+        const RectD visible = dest.Intersection(RectD(clip.mX, clip.mY, clip.mWidth, clip.mHeight));
+        if (visible.mWidth == 0 || visible.mHeight == 0) return;
+        const bool clipped = visible.mWidth != dest.mWidth || visible.mHeight != dest.mHeight;
+        if (clipped ? renderer->BltF(image, x, y, srcRect, clip, color, drawMode)
+                    : renderer->Blt(image, x, y, srcRect, color, drawMode, true))
+            return;
+        SoftwareFallback fallback(mDDInterface);
+        BltRotated(source, x, y, srcRect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
+        return;
+    }
     BltRotated(source, x, y, srcRect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
 }
 
@@ -102,6 +142,13 @@ void DDImage::BltRotated(Image* source, float x, float y, const Rect& srcRect, c
                          int drawMode, double angle, float centerX, float centerY) {
     if (source) source->mDrawnFrom = true;
     AnalyseAlpha();
+    std::optional<SoftwareFallback> fallback;
+    if (D3DInterface* renderer = Renderer()) {
+        if (renderer->BltRotated(dynamic_cast<MemoryImage*>(source), x, y, srcRect, &clip, color, drawMode, angle,
+                                 centerX, centerY))
+            return;
+        fallback.emplace(mDDInterface);
+    }
     if (!Eligible()) {
         MemoryImage::BltRotated(source, x, y, srcRect, clip, color, drawMode, angle, centerX, centerY);
         return;
@@ -116,18 +163,35 @@ void DDImage::BltRotated(Image* source, float x, float y, const Rect& srcRect, c
 void DDImage::BltMatrix(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip, const Color& color,
                         int drawMode, const Rect& srcRect, bool blend) {
     if (source) source->mDrawnFrom = true;
+    if (D3DInterface* renderer = Renderer()) {
+        if (!renderer->BltMatrix(dynamic_cast<MemoryImage*>(source), &clip, color, drawMode, srcRect, matrix, blend, x,
+                                 y, true))
+            renderer->NoteFallback("a matrix blit could not be drawn");
+        return;
+    }
     MemoryImage::BltMatrix(source, x, y, matrix, clip, color, drawMode, srcRect, blend);
 }
 
 void DDImage::DrawTexturedTriangles(Image* texture, const TexVertex (*triangles)[3], int count, const Rect& clip,
                                     const Color& color, int drawMode, float tx, float ty, bool blend) {
     if (texture) texture->mDrawnFrom = true;
+    if (D3DInterface* renderer = Renderer()) {
+        if (!renderer->DrawTexturedTriangles(dynamic_cast<MemoryImage*>(texture), triangles, count, color, drawMode, tx,
+                                             ty, blend))
+            renderer->NoteFallback("textured triangles could not be drawn");
+        return;
+    }
     MemoryImage::DrawTexturedTriangles(texture, triangles, count, clip, color, drawMode, tx, ty, blend);
 }
 
-void DDImage::DrawTexturedTrianglesZ(Image* texture, const TexVertexZ (*)[3], int, const Rect&, const Color&, int,
-                                     float, float, bool) {
+void DDImage::DrawTexturedTrianglesZ(Image* texture, const TexVertexZ (*triangles)[3], int count, const Rect&,
+                                     const Color& color, int drawMode, float tx, float ty, bool blend) {
     if (texture) texture->mDrawnFrom = true;
+    if (D3DInterface* renderer = Renderer()) {
+        renderer->DrawTexturedTrianglesZ(dynamic_cast<MemoryImage*>(texture), triangles, count, color, drawMode, tx, ty,
+                                         blend);
+        return;
+    }
     if (Lock()) Unlock();
     DropIfSurface();
 }

@@ -3,6 +3,7 @@
 // each operation exactly (an opaque white fill is full white in 16 bits but 254 per channel in 32 bits).
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/display/DDImage.h"
 #include "engine/display/DDInterface.h"
@@ -216,9 +217,31 @@ void DDImage::DrawLineAANormal(double x1, double y1, double x2, double y2, const
 
 void DDImage::DrawLineAAAdditive(double, double, double, double, const Color&) {}
 
-void DDImage::FillSpansWithCoverage(const Span* spans, int count, const Color& color, int, const uint8_t* coverage,
-                                    int coverX, int coverY, int coverPitch, int) {
+void DDImage::FillSpansWithCoverage(const Span* spans, int count, const Color& color, int drawMode,
+                                    const uint8_t* coverage, int coverX, int coverY, int coverPitch, int last) {
     if (count <= 0 || !spans || !coverage) return;
+    if (Renderer()) {
+        // The renderer has no coverage fills: the spans are filled into an image of their bounding box, which is
+        // then blitted. The caller's spans stay as they were.
+        int top = spans[0].mY, bottom = spans[0].mY, left = spans[0].mX, right = spans[0].mX + spans[0].mWidth - 1;
+        for (int i = 1; i < count; ++i) {
+            top = std::min(top, spans[i].mY);
+            bottom = std::max(bottom, spans[i].mY);
+            left = std::min(left, spans[i].mX);
+            right = std::max(right, spans[i].mX + spans[i].mWidth - 1);
+        }
+        std::vector<Span> moved(spans, spans + count);
+        for (Span& s : moved) {
+            s.mX -= left;
+            s.mY -= top;
+        }
+        MemoryImage temp(mApp);
+        if (!temp.Create(right - left + 1, bottom - top + 1)) return;
+        temp.MemoryImage::FillSpansWithCoverage(moved.data(), count, color, drawMode, coverage, coverX - left,
+                                                coverY - top, coverPitch, last);
+        Blt(&temp, left, top, Rect(0, 0, temp.mWidth, temp.mHeight), Color::White, drawMode);
+        return;
+    }
     WithTarget(*this, [&](const RasterTarget& t, auto pixel) {
         SpansWithCoverage<decltype(pixel)>(t, spans, count, color, coverage, coverX, coverY, coverPitch);
     });

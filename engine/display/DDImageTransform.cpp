@@ -2,6 +2,7 @@
 // stretch through a temporary image) onto the locked surface.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/display/DDImage.h"
 #include "engine/display/DDInterface.h"
@@ -273,6 +274,11 @@ void DDImage::StretchBlt(Image* source, const Rect& destRect, const Rect& srcRec
     if (source) source->mDrawnFrom = true;
     AnalyseAlpha();
     MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+    std::optional<SoftwareFallback> fallback;
+    if (D3DInterface* renderer = Renderer()) {
+        if (renderer->StretchBlt(src, destRect, srcRect, &clip, color, drawMode, fastStretch, false)) return;
+        fallback.emplace(mDDInterface);
+    }
     if (!fastStretch && !Eligible()) {
         MemoryImage::StretchBlt(source, destRect, srcRect, clip, color, drawMode, false);
         return;
@@ -302,11 +308,16 @@ void DDImage::StretchBlt(Image* source, const Rect& destRect, const Rect& srcRec
 }
 
 void DDImage::StretchBltMirror(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
-                               const Color& color, int drawMode, bool) {
+                               const Color& color, int drawMode, bool fastStretch) {
     if (source) source->mDrawnFrom = true;
     AnalyseAlpha();
     MemoryImage* src = dynamic_cast<MemoryImage*>(source);
     if (!src) return;
+    std::optional<SoftwareFallback> fallback;
+    if (D3DInterface* renderer = Renderer()) {
+        if (renderer->StretchBlt(src, destRect, srcRect, &clip, color, drawMode, fastStretch, true)) return;
+        fallback.emplace(mDDInterface);
+    }
     StretchRects r;
     if (!ClipStretch(destRect, srcRect, clip.Intersection(Rect(0, 0, mWidth, mHeight)), true, r)) return;
     StretchNearest(src, r.dest, r.sx, r.sy, r.sw, r.sh, color, drawMode, true);

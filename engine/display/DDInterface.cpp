@@ -168,8 +168,8 @@ DisplayResult DDInterface::Init(void* window, bool windowed) {
     if (!ReadPixelFormat()) return RESULT_INVALID_COLORDEPTH;
     SetVideoOnlyDraw(false);
 
-    if (mIs3D) {
-        mErrorString = "3D init error: no 3-D renderer in this build";
+    if (mIs3D && !mD3D->Init(this, nullptr)) {
+        mErrorString = "3D init error: " + mD3D->mLastError;
         return RESULT_3D_FAIL;
     }
     mInitialized = true;
@@ -266,12 +266,14 @@ size_t DDInterface::GetImageCount() {
     return mDDImageSet.size();
 }
 
-// Images have no 3-D data while this build has no 3-D renderer.
-void DDInterface::Remove3DData(MemoryImage*) {}
+void DDInterface::Remove3DData(MemoryImage* image) { mD3D->RemoveImage(image); }
+
+bool DDInterface::ReadTexturePieces(MemoryImage* image) { return mD3D->ReadTexturePieces(image); }
 
 void DDInterface::ReleaseAll() {
     std::lock_guard<CriticalSection> guard(mLock);
     mInitialized = false;
+    mD3D->Cleanup();
     mOldCursorAreaImage.reset();
     mNewCursorAreaImage.reset();
     mOldCursorArea.reset();
@@ -320,6 +322,10 @@ bool DDInterface::Redraw(const Rect*) {
     std::lock_guard<CriticalSection> guard(mLock);
     if (!mInitialized) return false;
     mInRedraw = true;
+    if (mIs3D) {
+        if (!mD3D->mLastError.empty()) mD3D->NoteFallback(mD3D->mLastError);
+        mD3D->Flush();
+    }
 
     Rect source(0, 0, mWidth, mHeight);
     int ox, oy;

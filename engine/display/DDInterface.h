@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "engine/display/D3DInterface.h"
 #include "engine/display/DisplayHost.h"
 #include "engine/foundation/Common.h"
 #include "engine/graphics/NativeDisplay.h"
@@ -64,6 +65,7 @@ public:
     void AddImage(DDImage* image);
     void RemoveImage(DDImage* image);
     void Remove3DData(MemoryImage* image);
+    bool ReadTexturePieces(MemoryImage* image);
     void ReleaseAll();
 
     // Presentation and the software cursor.
@@ -89,6 +91,9 @@ public:
 
     DisplayHost* mApp;
     bool mIs3D = false;
+    std::unique_ptr<D3DInterface> mD3D = std::make_unique<D3DInterface>();
+    // Set while an operation that the renderer could not take draws in software on the draw surface.
+    bool mSoftwareFallback = false;
     CriticalSection mLock;
     std::atomic_bool mInRedraw{false};
     std::unique_ptr<SurfaceDevice> mDevice;

@@ -75,20 +75,18 @@ TEST_F(DDInterfaceTest, FullScreenModeAndLetterbox) {
     EXPECT_EQ(SurfaceMachine::Get().Desktop(), (DisplayMode{800, 600, 32}));
     ASSERT_TRUE(mDisplay->mSecondarySurface);
 
-    // With 3-D wished for, a wider desktop is kept and the frame shown at full height between bars. This build has no
-    // 3-D renderer, so the start then fails with code 7, after the geometry was set up.
+    // With 3-D wished for, a wider desktop is kept and the frame shown at full height between bars.
     mDisplay.reset();
     SurfaceMachine::Get().SetDesktop({1680, 1050, 32});
     mDisplay = std::make_unique<DDInterface>(&mApp);
     mDisplay->SetPresenter(CreateNullSurfacePresenter());
     mDisplay->mIs3D = true;
-    EXPECT_EQ(mDisplay->Init(nullptr, false), RESULT_3D_FAIL);
+    EXPECT_EQ(mDisplay->Init(nullptr, false), RESULT_OK);
     EXPECT_TRUE(mDisplay->mIsWidescreen);
     EXPECT_EQ(mDisplay->mDisplayWidth, 1680);
     EXPECT_EQ(mDisplay->mPresentationRect, Rect(140, 0, 1400, 1050));
     EXPECT_EQ(mDisplay->GetPrimarySurface()->PixelAt(0, 0), 0u);
-    EXPECT_EQ(mDisplay->mErrorString.rfind("3D init error: ", 0), 0u);
-    EXPECT_FALSE(mDisplay->mInitialized);
+    EXPECT_TRUE(mDisplay->mInitialized);
 }
 
 TEST_F(DDInterfaceTest, FailingStepsGiveTheirResultCodes) {

@@ -19,7 +19,8 @@ public:
     const NativeDisplay* GetNativeDisplay() const override {
         return mDisplay3 ? static_cast<const NativeDisplay*>(mDisplay3) : &mDisplay;
     }
-    const NativeDisplay* mDisplay3 = nullptr;
+    bool ReadTexturePieces(MemoryImage* image) override { return mDisplay3 && mDisplay3->ReadTexturePieces(image); }
+    DDInterface* mDisplay3 = nullptr;
 };
 
 struct DisplayFormatCase {

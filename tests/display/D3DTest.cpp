@@ -1,0 +1,321 @@
+// The accelerated renderer on SDL's software renderer: texture layout and formats, uploads, read-back, the software
+// fallback, and drawn frames compared with the software rasterisers.
+#include <cmath>
+
+#include "engine/display/D3DInterface.h"
+#include "engine/platform/RenderDevice.h"
+#include "tests/display/DisplayFixture.h"
+
+namespace Vell {
+namespace {
+
+class D3DTest : public DisplayTest {
+protected:
+    DisplayResult Start3D(bool is3D = true) {
+        mDisplay.reset();
+        SurfaceMachine::Get().SetDesktop({1024, 768, 32});
+        mDisplay = std::make_unique<DDInterface>(&mApp);
+        mDisplay->SetPresenter(CreateNullSurfacePresenter());
+        mHost.mDisplay3 = mDisplay.get();
+        mDisplay->mIs3D = is3D;
+        mHost.mIs3D = is3D;
+        return mDisplay->Init(nullptr, true);
+    }
+    void TearDown() override {
+        FailNextTextureCreations(0);
+        mHost.mIs3D = false;
+        DisplayTest::TearDown();
+    }
+    D3DInterface& R() { return *mDisplay->mD3D; }
+    std::unique_ptr<DDImage> Pattern(int w, int h, bool alpha = false) {
+        std::vector<uint32_t> bits(size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                bits[size_t(y) * w + x] = (alpha ? uint32_t((x * 7 + y) & 0xFF) << 24 | 0x01000000u : 0xFF000000u) |
+                                          uint32_t(x * 5 & 0xFF) << 16 | uint32_t(y * 3 & 0xFF) << 8 |
+                                          uint32_t((x ^ y) & 0xFF);
+        auto image = std::make_unique<DDImage>(mDisplay.get());
+        image->SetPixels(bits.data(), w, h, true);
+        return image;
+    }
+    // The frame as presented: the scene is flushed to the draw surface first.
+    std::vector<uint32_t> Frame() {
+        R().Flush();
+        std::vector<uint32_t> argb;
+        mDisplay->GetDrawSurface()->CopyRegionArgb(SurfaceRect{0, 0, mDisplay->mWidth, mDisplay->mHeight}, argb);
+        return argb;
+    }
+    uint32_t At(const std::vector<uint32_t>& f, int x, int y) { return f[size_t(y) * mDisplay->mWidth + x] & 0xFFFFFF; }
+    // Channels within `tolerance` of each other (textures of opaque images keep 5-6-5 precision).
+    static bool Near(uint32_t a, uint32_t b, int tolerance = 8) {
+        for (int s = 0; s < 24; s += 8)
+            if (std::abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > tolerance) return false;
+        return true;
+    }
+};
+
+TEST(TextureSplit, TableAndPieceSizes) {
+    const std::pair<int, int> table[] = {{100, 128}, {480, 512}, {600, 64}, {640, 512},
+                                         {700, 128}, {800, 256}, {1000, 1024}, {300, 256}};
+    for (auto [n, want] : table) EXPECT_EQ(TextureSplitLength(n), want) << n;
+
+    struct Case {
+        TextureLimits limits;
+        int w, h;
+        uint32_t hints;
+        int pw, ph, across, down, lastColW, lastRowH;
+        float maxU, maxV;
+    };
+    const TextureLimits open = TextureLimits::FromDevice(0, 0, 2048, 2048, 0);
+    EXPECT_EQ(open.minWidth, 1);
+    EXPECT_EQ(open.maxWidth, 1024);
+    const Case cases[] = {
+        {open, 800, 600, 0, 256, 64, 4, 10, 32, 32, 3.125f, 9.375f},
+        {open, 640, 480, 0, 512, 512, 2, 1, 128, 512, 1.25f, 0.9375f},
+        {TextureLimits::FromDevice(0, 0, 0, 0, 0), 800, 600, 0, 64, 64, 13, 10, 64, 64, 12.5f, 9.375f},
+        {open, 800, 600, TEXHINT_64, 64, 64, 13, 10, 64, 64, 12.5f, 9.375f},
+        {open, 300, 10, 0, 256, 16, 2, 1, 64, 16, 300 / 256.0f, 10 / 16.0f},
+    };
+    for (const Case& c : cases) {
+        TextureData d;
+        d.LayOutPieces(c.limits, c.w, c.h, c.hints);
+        EXPECT_EQ(d.pieceWidth, c.pw) << c.w;
+        EXPECT_EQ(d.pieceHeight, c.ph) << c.w;
+        EXPECT_EQ(d.across, c.across) << c.w;
+        EXPECT_EQ(d.down, c.down) << c.w;
+        EXPECT_EQ(d.At(d.across - 1, 0).width, c.lastColW) << c.w;
+        EXPECT_EQ(d.At(0, d.down - 1).height, c.lastRowH) << c.w;
+        EXPECT_FLOAT_EQ(d.maxU, c.maxU);
+        EXPECT_FLOAT_EQ(d.maxV, c.maxV);
+    }
+    TextureData d;
+    d.LayOutPieces(open, 800, 600, 0);
+    EXPECT_EQ(d.At(3, 9).width, 32);
+    EXPECT_EQ(d.At(3, 9).height, 32);
+    EXPECT_EQ(d.At(0, 9).width, 256);
+}
+
+TEST(TextureSplit, TexelConversions) {
+    EXPECT_EQ(TexelFromArgb(0x80FF8040, TEXFMT_A4R4G4B4), 0x8F84u);
+    EXPECT_EQ(TexelFromArgb(0xFFFF8040, TEXFMT_R5G6B5), uint32_t(31 << 11 | 32 << 5 | 8));
+    EXPECT_EQ(ArgbFromTexel(0xF800, TEXFMT_R5G6B5), 0xFFF80000u);
+    EXPECT_EQ(ArgbFromTexel(0x0F84, TEXFMT_A4R4G4B4) >> 24, 0u) << "a keyed pixel reads back transparent";
+}
+
+TEST_F(D3DTest, FormatsFollowAlphaHintsAndDevice) {
+    ASSERT_EQ(Start3D(), RESULT_OK);
+    struct Case {
+        bool alpha;
+        uint32_t hints, formats, want;
+    };
+    const uint32_t all = TEXFMT_A8R8G8B8 | TEXFMT_A4R4G4B4 | TEXFMT_R5G6B5;
+    const Case cases[] = {{false, 0, all, TEXFMT_R5G6B5},
+                          {false, TEXHINT_NO_565, all, TEXFMT_A8R8G8B8},
+                          {true, 0, all, TEXFMT_A8R8G8B8},
+                          {true, TEXHINT_PREFER_4444, all, TEXFMT_A4R4G4B4},
+                          {true, 0, TEXFMT_A4R4G4B4 | TEXFMT_R5G6B5, TEXFMT_A4R4G4B4}};
+    for (const Case& c : cases) {
+        R().mFormats = c.formats;
+        auto image = Pattern(100, 100, c.alpha);
+        image->mD3DFlags = c.hints;
+        ASSERT_TRUE(R().PrepareImage(image.get()));
+        const TextureData& d = *image->mD3DData;
+        EXPECT_EQ(d.format, c.want) << c.hints;
+        ASSERT_EQ(d.pieces.size(), 1u);
+        EXPECT_EQ(d.pieces[0].width, 128);
+        EXPECT_EQ(d.byteSize, uint64_t(128 * 128 * TexelBytes(c.want)));
+    }
+}
+
+TEST_F(D3DTest, UploadPadsEdgesAndHappensOncePerChange) {
+    ASSERT_EQ(Start3D(), RESULT_OK);
+    auto image = Pattern(300, 10, true);
+    ASSERT_TRUE(R().PrepareImage(image.get()));
+    const TextureData& d = *image->mD3DData;
+    const TexturePiece& last = d.pieces[1];
+    ASSERT_EQ(last.width, 64);
+    EXPECT_EQ(last.texels[43], image->mBits[299]);
+    EXPECT_EQ(last.texels[44], last.texels[43]) << "the edge texel is written once more";
+    EXPECT_EQ(last.texels[size_t(10) * 64 + 5], last.texels[size_t(9) * 64 + 5]) << "the row below repeats the last";
+    const RenderTextureId texture = last.texture;
+
+    const int uploads = R().mUploads;
+    mDisplay->GetScreenImage()->Blt(image.get(), 0, 0, Rect(0, 0, 300, 10), Color::White, 0);
+    mDisplay->GetScreenImage()->Blt(image.get(), 0, 20, Rect(0, 0, 300, 10), Color::White, 0);
+    EXPECT_EQ(R().mUploads, uploads) << "an unchanged image is not uploaded again";
+
+    image->GetPixels()[0] = 0xFF00FF00;
+    image->MarkPixelsChanged();
+    mDisplay->GetScreenImage()->Blt(image.get(), 0, 0, Rect(0, 0, 300, 10), Color::White, 0);
+    EXPECT_EQ(R().mUploads, uploads + 2) << "every piece is uploaded again";
+    EXPECT_EQ(image->mD3DData->pieces[1].texture, texture) << "into the same textures";
+}
+
+TEST_F(D3DTest, ReadBackAndPurgeableImages) {
+    ASSERT_EQ(Start3D(), RESULT_OK);
+    const uint32_t bits[4] = {0x00000000, 0xFF102030, 0x80FFFFFF, 0xFFFF0000};
+    auto image = std::make_unique<DDImage>(mDisplay.get());
+    image->SetPixels(bits, 2, 2, true);
+    image->mPurgeBits = true;
+    ASSERT_TRUE(R().PrepareImage(image.get()));
+    EXPECT_FALSE(image->mBits) << "a purgeable image drops its pixels once textures hold them";
+    const uint32_t* back = image->GetPixels();
+    ASSERT_TRUE(back);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(back[i], bits[i]) << i;
+
+    // Textures that cannot be made leave the pixels where they are; the image is drawn in software.
+    auto other = std::make_unique<DDImage>(mDisplay.get());
+    other->SetPixels(bits, 2, 2, true);
+    other->mPurgeBits = true;
+    FailNextTextureCreations(1);
+    EXPECT_FALSE(R().PrepareImage(other.get()));
+    ASSERT_TRUE(other->mBits);
+    EXPECT_EQ(other->mBits[1], bits[1]);
+    EXPECT_EQ(other->mD3DData, nullptr);
+    EXPECT_TRUE(R().PrepareImage(other.get())) << "the next draw tries again";
+}
+
+TEST_F(D3DTest, FailedTexturesAndLostDeviceDrawInSoftwareAndLogOnce) {
+    ASSERT_EQ(Start3D(), RESULT_OK);
+    DDImage* screen = mDisplay->GetScreenImage();
+    auto image = Pattern(40, 30);
+    FailNextTextureCreations(2);
+    screen->Blt(image.get(), 10, 10, Rect(0, 0, 40, 30), Color::White, 0);
+    screen->Blt(image.get(), 60, 10, Rect(0, 0, 40, 30), Color::White, 0);
+    auto frame = Frame();
+    EXPECT_TRUE(Near(At(frame, 10, 10), image->mBits[0], 2)) << "never a blank frame";
+    EXPECT_TRUE(Near(At(frame, 60 + 39, 10 + 29), image->mBits[40 * 30 - 1], 2));
+    EXPECT_EQ(R().mLog.size(), 1u) << "logged once";
+
+    R().mDeviceLost = true;
+    screen->FillRect(Rect(200, 200, 10, 10), Color(0, 0, 255), 0);
+    R().mDeviceLost = false;
+    screen->FillRect(Rect(205, 200, 10, 10), Color(255, 0, 0), 0);
+    frame = Frame();
+    EXPECT_TRUE(R().mRenderTargetLost == false);
+    EXPECT_TRUE(Near(At(frame, 201, 201), 0x0000FFu, 2)) << "the software fill stays when the next scene starts";
+    EXPECT_TRUE(Near(At(frame, 206, 201), 0xFF0000u, 2));
+}
+
+TEST_F(D3DTest, VideoMemoryTotalIsSixtyFourBit) {
+    EXPECT_EQ(DDInterface::VideoMemoryMegabytes(16, 1024, 768, 8ull << 30), (8 << 10) + 1);
+}
+
+// ---- drawing ----
+
+TEST_F(D3DTest, BlitsSplitAtPieceBorders) {
+    ASSERT_EQ(Start3D(), RESULT_OK);
+    auto image = Pattern(800, 600);
+    image->mD3DFlags = TEXHINT_NO_565;
+    DDImage* screen = mDisplay->GetScreenImage();
+    R().mDrawCalls = 0;
+    screen->Blt(image.get(), 10, 20, Rect(0, 0, 800, 600), Color::White, 0);
+    EXPECT_EQ(R().mDrawCalls, 40);
+    R().mDrawCalls = 0;
+    screen->Blt(image.get(), 0, 0, Rect(250, 0, 20, 10), Color::White, 0);
+    EXPECT_EQ(R().mDrawCalls, 2) << "6 pixels from the first piece, 14 from the second";
+    auto frame = Frame();
+    // The software renderer may sample the texel left of a pixel's centre inside a part; never one from elsewhere.
+    const uint32_t* bits = image->GetPixels();
+    for (int x : {0, 5, 6, 19})
+        EXPECT_TRUE(Near(At(frame, x, 3), bits[3 * 800 + 250 + x], 2) ||
+                    (x > 0 && Near(At(frame, x, 3), bits[3 * 800 + 250 + x - 1], 2)))
+            << x;
+}
+
+TEST_F(D3DTest, CentredMatrixAndClippedRotation) {
+    ASSERT_EQ(Start3D(), RESULT_OK);
+    DDImage* screen = mDisplay->GetScreenImage();
+    auto image = Solid(100, 50, 0xFFFFFFFF);
+    image->mD3DFlags = TEXHINT_NO_565;
+    Matrix3 identity;
+    screen->BltMatrix(image.get(), 200, 100, identity, Rect(0, 0, 800, 600), Color::White, 0, Rect(0, 0, 100, 50),
+                      false);
+    auto frame = Frame();
+    EXPECT_EQ(At(frame, 150, 75), 0xFFFFFFu);
+    EXPECT_EQ(At(frame, 249, 124), 0xFFFFFFu);
+    EXPECT_EQ(At(frame, 149, 75), 0u);
+    EXPECT_EQ(At(frame, 250, 124), 0u);
+    EXPECT_EQ(At(frame, 249, 125), 0u);
+
+    R().mBatchSizes.clear();
+    screen->BltRotated(image.get(), 450, 300, Rect(0, 0, 100, 50), Rect(0, 0, 540, 600), Color::White, 0, 0.5, 50,
+                       25);
+    ASSERT_EQ(R().mBatchSizes.size(), 1u);
+    EXPECT_EQ(R().mBatchSizes[0], 9) << "drawn as a clipped fan of 5 vertices";
+    EXPECT_LE(R().mBatchSizes[0], 3 * 6) << "of at most 8 vertices";
+    frame = Frame();
+    for (int y = 250; y < 400; ++y) EXPECT_EQ(At(frame, 540, y), 0u) << y;
+    EXPECT_EQ(At(frame, 520, 325), 0xFFFFFFu);
+}
+
+TEST_F(D3DTest, TrianglesBatchSplitAndTakeTheirColour) {
+    ASSERT_EQ(Start3D(), RESULT_OK);
+    DDImage* screen = mDisplay->GetScreenImage();
+    auto small = Solid(16, 16, 0xFFFFFFFF);
+    std::vector<std::array<TexVertex, 3>> tris(250);
+    for (auto& t : tris) t = {TexVertex{0, 0, 0, 0, 0}, TexVertex{8, 0, 1, 0, 0}, TexVertex{0, 8, 0, 1, 0}};
+    tris[0] = {TexVertex{20, 0, 0, 0, 0xFF00FF00}, TexVertex{40, 0, 1, 0, 0xFF00FF00},
+               TexVertex{20, 20, 0, 1, 0xFF00FF00}};
+    R().mBatchSizes.clear();
+    screen->DrawTexturedTriangles(small.get(), reinterpret_cast<const TexVertex(*)[3]>(tris.data()), 250,
+                                  Rect(0, 0, 800, 600), Color(255, 0, 0), 0, 0, 0, false);
+    EXPECT_EQ(R().mBatchSizes, (std::vector<int>{300, 300, 150}));
+    auto frame = Frame();
+    EXPECT_TRUE(Near(At(frame, 2, 2), 0xFF0000u)) << "a vertex colour of 0 takes the operation's colour";
+    EXPECT_TRUE(Near(At(frame, 22, 2), 0x00FF00u)) << "any other is used as it is";
+
+    auto wide = Solid(640, 10, 0xFFFFFFFF); // pieces of 512 and 128: 1.25 pieces wide
+    auto wider = Solid(1200, 4, 0xFFFFFFFF); // 1024 + 256: over 1 piece
+    const TexVertex tri[1][3] = {{{0, 0, 0, 0, 0}, {100, 0, 1, 0, 0}, {0, 10, 0, 1, 0}}};
+    R().mDrawCalls = 0;
+    screen->DrawTexturedTriangles(wide.get(), tri, 1, Rect(0, 0, 800, 600), Color::White, 0, 0, 300, false);
+    EXPECT_EQ(R().mDrawCalls, 2);
+    R().mDrawCalls = 0;
+    screen->DrawTexturedTriangles(wider.get(), tri, 1, Rect(0, 0, 800, 600), Color::White, 0, 0, 300, false);
+    EXPECT_EQ(R().mDrawCalls, 2);
+}
+
+TEST_F(D3DTest, AdditiveModes) {
+    ASSERT_EQ(Start3D(), RESULT_OK);
+    DDImage* screen = mDisplay->GetScreenImage();
+    screen->FillRect(Rect(0, 0, 30, 10), Color(0x40, 0x40, 0x40), 0);
+    screen->FillRect(Rect(0, 0, 10, 10), Color(0x40, 0x40, 0x40), 1);
+    screen->FillRect(Rect(10, 0, 10, 10), Color(0x40, 0x40, 0x40), 2);
+    screen->FillRect(Rect(20, 0, 10, 10), Color(0x40, 0x40, 0x40, 0x80), 0);
+    auto frame = Frame();
+    EXPECT_EQ(At(frame, 5, 5), 0x808080u);
+    EXPECT_EQ(At(frame, 15, 5), 0x808080u) << "mode 2 adds like mode 1";
+    EXPECT_TRUE(Near(At(frame, 25, 5), 0x404040u, 2));
+}
+
+// The same scene drawn by the renderer and by the software rasterisers agrees within a small tolerance.
+TEST_F(D3DTest, GoldenSceneMatchesSoftware) {
+    auto draw = [&](DDImage* screen, DDImage* sprite, DDImage* glow) {
+        screen->FillRect(Rect(0, 0, 800, 600), Color(20, 40, 80), 0);
+        screen->FillRect(Rect(30, 30, 200, 100), Color(200, 100, 50, 128), 0);
+        for (int i = 0; i < 12; ++i) screen->Blt(sprite, 40 + i * 55, 200 + (i % 3) * 40, Rect(0, 0, 48, 48),
+                                                 Color::White, 0);
+        screen->Blt(glow, 300, 400, Rect(0, 0, 64, 64), Color(255, 255, 255, 200), 1);
+        screen->DrawLine(10, 590, 700, 590, Color(255, 255, 0), 0);
+    };
+    std::vector<uint32_t> frames[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(Start3D(pass == 0), RESULT_OK);
+        auto sprite = Solid(48, 48, 0x80FF8040);
+        auto glow = Solid(64, 64, 0xFF204080);
+        draw(mDisplay->GetScreenImage(), sprite.get(), glow.get());
+        frames[pass] = Frame();
+    }
+    int off = 0, worst = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i)
+        for (int s = 0; s < 24; s += 8) {
+            const int d = std::abs(int(frames[0][i] >> s & 0xFF) - int(frames[1][i] >> s & 0xFF));
+            worst = std::max(worst, d);
+            if (d > 4) ++off;
+        }
+    EXPECT_LT(off, 600) << "worst channel difference " << worst;
+}
+
+} // namespace
+} // namespace Vell
