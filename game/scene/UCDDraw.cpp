@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
@@ -86,7 +87,10 @@ void UCD::Draw(Graphics* g) {
                 continue;
             g->SetColor(Color(c.color[0], c.color[1], c.color[2], c.color[3]));
             g->SetColorizeImages(c.color[3] != 255);
-            g->DrawWrappedTextAt(c.textX, c.textY + font->GetAscent(), c.speech, c.textWidth, c.lineSpacing, JUSTIFY_LEFT);
+            // Speech keeps its line ends as "\r\n"; the wrapper breaks at '\n' and would draw the '\r' as a glyph.
+            std::string shown = c.speech;
+            std::erase(shown, '\r');
+            g->DrawWrappedTextAt(c.textX, c.textY + font->GetAscent(), shown, c.textWidth, c.lineSpacing, JUSTIFY_LEFT);
             g->SetColorizeImages(false);
         }
     }
