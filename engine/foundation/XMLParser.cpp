@@ -139,8 +139,9 @@ bool XMLParser::OpenBuffer(const std::string& fileName, std::vector<unsigned cha
 // The byte-order mark picks the decoding; without one the text is single-byte.
 void XMLParser::ChooseDecoder(const unsigned char* sig, size_t n) {
     mGetChar = &XMLParser::DecodeSingleByte;
+    mAsciiBytes = true;
     if (n >= 2 && ((sig[0] == 0xFF && sig[1] == 0xFE) || (sig[0] == 0xFE && sig[1] == 0xFF)))
-        mGetChar = &XMLParser::DecodeUtf16;
+        mGetChar = &XMLParser::DecodeUtf16, mAsciiBytes = false;
     if (n >= 3 && sig[0] == 0xEF && sig[1] == 0xBB && sig[2] == 0xBF) mGetChar = &XMLParser::DecodeUtf8;
 }
 
@@ -149,18 +150,30 @@ void XMLParser::ChooseDecoder(const unsigned char* sig, size_t n) {
 // also sets mIllegal.
 
 // Bytes come through the file layer a block at a time: one call per byte would cost more than the parsing.
-bool XMLParser::ReadByte(unsigned char* byte) {
+// The bytes that can be read without another call to the file layer; false at the end of the input.
+bool XMLParser::Available(const unsigned char** bytes, size_t* count) {
     if (mFromMemory) {
-        if (mMemoryPos >= mMemory.size()) return false;
-        *byte = mMemory[mMemoryPos++];
-        return true;
+        *bytes = mMemory.data() + mMemoryPos;
+        *count = mMemory.size() - mMemoryPos;
+        return *count != 0;
     }
     if (mReadPos == mReadEnd) {
         mReadPos = 0;
         mReadEnd = PakRead(mReadBuffer, 1, sizeof(mReadBuffer), mFile);
-        if (mReadEnd == 0) return false;
     }
-    *byte = mReadBuffer[mReadPos++];
+    *bytes = mReadBuffer + mReadPos;
+    *count = mReadEnd - mReadPos;
+    return *count != 0;
+}
+
+void XMLParser::Advance(size_t count) { (mFromMemory ? mMemoryPos : mReadPos) += count; }
+
+bool XMLParser::ReadByte(unsigned char* byte) {
+    const unsigned char* bytes;
+    size_t count;
+    if (!Available(&bytes, &count)) return false;
+    *byte = *bytes;
+    Advance(1);
     return true;
 }
 
@@ -249,6 +262,15 @@ bool XMLParser::NextChar(char16_t* ch) {
         return true;
     }
     mIllegal = false;
+    if (mAsciiBytes) {
+        const unsigned char* bytes;
+        size_t count;
+        if (Available(&bytes, &count) && *bytes < 0x80) {
+            *ch = *bytes;
+            Advance(1);
+            return true;
+        }
+    }
     return (this->*mGetChar)(ch);
 }
 
@@ -267,6 +289,7 @@ bool XMLParser::ReadNode(XMLElement* e) {
     e->mSection = mSection;
     NodeState s;
     for (;;) {
+        if (mAsciiBytes && mPutBack.empty() && TakeRun(e, &s)) continue;
         char16_t c;
         if (!NextChar(&c)) {
             // A malformed character is reported as such even inside a node: it is not the end of the file.
@@ -281,6 +304,54 @@ bool XMLParser::ReadNode(XMLElement* e) {
     }
     if (!s.mAttrName.empty() || !s.mAttrValue.empty()) CommitAttribute(e, &s);
     if (e->mValue.find('&') != std::string::npos) e->mValue = DecodeXmlEntities(e->mValue);
+    return true;
+}
+
+// Takes a run of plain ASCII bytes that would each only be appended to the same string, straight from the input
+// block; returns whether it took any. Everything else (blanks, delimiters, line ends, multi-byte sequences) is left
+// to the character-by-character path.
+bool XMLParser::TakeRun(XMLElement* e, NodeState* s) {
+    if (s->mPendingSpace) return false;
+    const int kind = e->mType;
+    std::string* narrow = nullptr;
+    std::wstring* wide = nullptr;
+    bool nameToo = false;
+    if (kind == XMLElement::TYPE_TEXT) {
+        narrow = &e->mValue;
+    } else if (kind == XMLElement::TYPE_START) {
+        // An empty tag name still waits for '/' or '?' to pick the kind of node.
+        if (!s->mInAttributes) {
+            if (e->mValue.empty()) return false;
+            narrow = &e->mValue;
+            nameToo = true;
+        } else {
+            wide = s->mInValue ? &s->mAttrValue : &s->mAttrName;
+        }
+    } else if (kind == XMLElement::TYPE_COMMENT) {
+        narrow = &e->mInstruction;
+    } else {
+        return false;
+    }
+    const unsigned char* bytes;
+    size_t count;
+    if (!Available(&bytes, &count)) return false;
+    size_t n = 0;
+    if (kind == XMLElement::TYPE_COMMENT) {
+        while (n < count && bytes[n] < 0x80 && bytes[n] != '>' && bytes[n] != '\n') ++n;
+    } else if (s->mInQuotes) {
+        while (n < count && bytes[n] >= 0x20 && bytes[n] < 0x80 && bytes[n] != '"') ++n;
+    } else {
+        for (; n < count; ++n) {
+            unsigned char b = bytes[n];
+            if (b <= 32 || b >= 0x80 || b == '<' || b == '>' || b == '"' || b == '=') break;
+        }
+    }
+    if (n == 0) return false;
+    const char* run = reinterpret_cast<const char*>(bytes);
+    if (narrow) narrow->append(run, n);
+    if (nameToo) s->mWideName.append(bytes, bytes + n);
+    if (wide) wide->append(bytes, bytes + n);
+    Advance(n);
     return true;
 }
 

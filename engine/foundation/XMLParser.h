@@ -78,6 +78,9 @@ private:
 
     void ChooseDecoder(const unsigned char* sig, size_t n);
     bool ReadByte(unsigned char* byte);
+    bool Available(const unsigned char** bytes, size_t* count);
+    void Advance(size_t count);
+    bool TakeRun(XMLElement* e, NodeState* s);
     bool ReadUnit(char16_t* unit);
     bool Illegal();
     bool NextChar(char16_t* ch);
@@ -101,6 +104,7 @@ private:
     std::vector<char16_t> mPutBack; // re-read before new input, last pushed first
     std::string mSection;
     Decoder mGetChar = &XMLParser::DecodeUtf8;
+    bool mAsciiBytes = false; // plain ASCII bytes are characters as they stand (single-byte and UTF-8 input)
     bool mFirstChar = false;
     bool mByteSwap = false;
     bool mIllegal = false; // set by a decoder that stopped on a malformed sequence
