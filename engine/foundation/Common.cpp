@@ -119,11 +119,10 @@ std::wstring StringToWString(std::string_view text) {
 std::wstring ToWideString(std::string_view text) { return StringToWString(text); }
 
 std::string WStringToString(std::wstring_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t c : text) {
-        if (static_cast<unsigned long>(c) > 0xFF) return {};
-        out += static_cast<char>(static_cast<unsigned char>(c));
+    std::string out(text.size(), '\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned long>(text[i]) > 0xFF) return {};
+        out[i] = static_cast<char>(static_cast<unsigned char>(text[i]));
     }
     return out;
 }

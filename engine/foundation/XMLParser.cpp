@@ -64,17 +64,12 @@ void XMLElement::Clear() {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-struct XMLParser::NodeState {
-    bool mPendingSpace = false;
-    bool mInQuotes = false;
-    bool mQuoteClosed = false;
-    bool mInAttributes = false;
-    bool mInValue = false;
-    std::wstring mAttrName;
-    std::wstring mAttrValue;
-    // The tag name in full width, for the end tag a self-closing tag puts back.
-    std::u16string mWideName;
-};
+void XMLParser::NodeState::Reset() {
+    mPendingSpace = mInQuotes = mQuoteClosed = mInAttributes = mInValue = false;
+    mAttrName.clear();
+    mAttrValue.clear();
+    mWideName.clear();
+}
 
 XMLParser::XMLParser() = default;
 
@@ -287,7 +282,8 @@ bool XMLParser::ReadNextNode(XMLElement* element) {
 bool XMLParser::ReadNode(XMLElement* e) {
     e->Clear();
     e->mSection = mSection;
-    NodeState s;
+    NodeState& s = mNode;
+    s.Reset();
     for (;;) {
         if (mAsciiBytes && mPutBack.empty() && TakeRun(e, &s)) continue;
         char16_t c;
@@ -310,6 +306,24 @@ bool XMLParser::ReadNode(XMLElement* e) {
 // Takes a run of plain ASCII bytes that would each only be appended to the same string, straight from the input
 // block; returns whether it took any. Everything else (blanks, delimiters, line ends, multi-byte sequences) is left
 // to the character-by-character path.
+namespace {
+// Bytes that end a run: in a comment, inside quotes, and elsewhere in text or a tag.
+enum : unsigned char { kEndsComment = 1, kEndsQuoted = 2, kEndsPlain = 4 };
+struct RunStops {
+    unsigned char table[256] = {};
+    constexpr RunStops() {
+        for (int b = 0; b < 256; ++b) {
+            unsigned char m = 0;
+            if (b >= 0x80 || b == '>' || b == '\n') m |= kEndsComment;
+            if (b >= 0x80 || b < 0x20 || b == '"') m |= kEndsQuoted;
+            if (b >= 0x80 || b <= 32 || b == '<' || b == '>' || b == '"' || b == '=') m |= kEndsPlain;
+            table[b] = m;
+        }
+    }
+};
+constexpr RunStops kRunStops;
+} // namespace
+
 bool XMLParser::TakeRun(XMLElement* e, NodeState* s) {
     if (s->mPendingSpace) return false;
     const int kind = e->mType;
@@ -335,17 +349,9 @@ bool XMLParser::TakeRun(XMLElement* e, NodeState* s) {
     const unsigned char* bytes;
     size_t count;
     if (!Available(&bytes, &count)) return false;
+    const unsigned char stop = kind == XMLElement::TYPE_COMMENT ? kEndsComment : s->mInQuotes ? kEndsQuoted : kEndsPlain;
     size_t n = 0;
-    if (kind == XMLElement::TYPE_COMMENT) {
-        while (n < count && bytes[n] < 0x80 && bytes[n] != '>' && bytes[n] != '\n') ++n;
-    } else if (s->mInQuotes) {
-        while (n < count && bytes[n] >= 0x20 && bytes[n] < 0x80 && bytes[n] != '"') ++n;
-    } else {
-        for (; n < count; ++n) {
-            unsigned char b = bytes[n];
-            if (b <= 32 || b >= 0x80 || b == '<' || b == '>' || b == '"' || b == '=') break;
-        }
-    }
+    while (n < count && !(kRunStops.table[bytes[n]] & stop)) ++n;
     if (n == 0) return false;
     const char* run = reinterpret_cast<const char*>(bytes);
     if (narrow) narrow->append(run, n);

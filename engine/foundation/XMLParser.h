@@ -72,7 +72,19 @@ protected:
     bool DecodeUtf16(char16_t* ch);
 
 private:
-    struct NodeState;
+    // Where the node being read stands; kept between nodes so its strings keep their storage.
+    struct NodeState {
+        bool mPendingSpace = false;
+        bool mInQuotes = false;
+        bool mQuoteClosed = false;
+        bool mInAttributes = false;
+        bool mInValue = false;
+        std::wstring mAttrName;
+        std::wstring mAttrValue;
+        // The tag name in full width, for the end tag a self-closing tag puts back.
+        std::u16string mWideName;
+        void Reset();
+    };
     enum class Step { More, Done, Failed };
     using Decoder = bool (XMLParser::*)(char16_t* ch);
 
@@ -103,6 +115,7 @@ private:
     bool mHasFailed = false;
     std::vector<char16_t> mPutBack; // re-read before new input, last pushed first
     std::string mSection;
+    NodeState mNode;
     Decoder mGetChar = &XMLParser::DecodeUtf8;
     bool mAsciiBytes = false; // plain ASCII bytes are characters as they stand (single-byte and UTF-8 input)
     bool mFirstChar = false;
