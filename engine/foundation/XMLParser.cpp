@@ -327,6 +327,7 @@ constexpr RunStops kRunStops;
 bool XMLParser::TakeRun(XMLElement* e, NodeState* s) {
     if (s->mPendingSpace) return false;
     const int kind = e->mType;
+    if (kind == XMLElement::TYPE_NONE) return SkipBlanks();
     std::string* narrow = nullptr;
     std::wstring* wide = nullptr;
     bool nameToo = false;
@@ -359,6 +360,18 @@ bool XMLParser::TakeRun(XMLElement* e, NodeState* s) {
     if (wide) wide->append(bytes, bytes + n);
     Advance(n);
     return true;
+}
+
+// Blanks before a node starts leave no trace but the line count.
+bool XMLParser::SkipBlanks() {
+    const unsigned char* bytes;
+    size_t count;
+    if (!Available(&bytes, &count)) return false;
+    size_t n = 0;
+    for (; n < count && IsXmlSpace(bytes[n]); ++n)
+        if (bytes[n] == '\n') ++mLineNum;
+    Advance(n);
+    return n != 0;
 }
 
 XMLParser::Step XMLParser::TakeChar(XMLElement* e, NodeState* s, char16_t c) {

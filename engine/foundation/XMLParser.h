@@ -93,6 +93,7 @@ private:
     bool Available(const unsigned char** bytes, size_t* count);
     void Advance(size_t count);
     bool TakeRun(XMLElement* e, NodeState* s);
+    bool SkipBlanks();
     bool ReadUnit(char16_t* unit);
     bool Illegal();
     bool NextChar(char16_t* ch);
