@@ -269,10 +269,13 @@ bool RunCrashWindowIfAsked(int argc, const char* const* argv, int& exitCode) {
     exitCode = 1;
     std::vector<std::uint8_t> bytes;
     CrashWindowState state;
-    const bool read = FileSystem::ReadWholeFile(statePath, bytes);
-    // The file holds the report; it is not left behind.
-    FileSystem::DeleteFile(statePath);
-    if (!read || !DecodeCrashWindowState(std::string(bytes.begin(), bytes.end()), state)) return true;
+    if (!FileSystem::ReadWholeFile(statePath, bytes)) return true;
+    const std::string text(bytes.begin(), bytes.end());
+    // The file holds the report, so it is not left behind; but the name comes from the command line, so only a
+    // file that is a report window's state is deleted.
+    const bool decoded = DecodeCrashWindowState(text, state);
+    if (decoded || text.starts_with(kCrashWindowStateMagic)) FileSystem::DeleteFile(statePath);
+    if (!decoded) return true;
 
     auto app = std::make_unique<CrashWindowApp>(state);
     app->mProductName = state.mProductName.empty() ? "Product" : state.mProductName;

@@ -131,7 +131,7 @@ void OnCrash(const CrashInfo& info) {
 
     ReportText state(gState, sizeof gState);
     CrashReportHost* host = gHost.load();
-    state.Add("VCW1\n");
+    state.Add(kCrashWindowStateMagic);
     AddStateField(state, host ? "1" : "0", 1);
     AddStateField(state, gServer, std::strlen(gServer));
     AddStateField(state, title.Data(), title.Size());
@@ -331,7 +331,7 @@ std::string EncodeCrashWindowState(const CrashWindowState& state) {
                              state.mFormFields.size() * 32 + 4096);
     for (const auto& [name, value] : state.mFormFields) buffer.resize(buffer.size() + name.size() + value.size());
     ReportText out(buffer.data(), buffer.size());
-    out.Add("VCW1\n");
+    out.Add(kCrashWindowStateMagic);
     AddStateField(out, state.mHasApp ? "1" : "0", 1);
     AddStateField(out, state.mServer);
     AddStateField(out, state.mTitle);
@@ -349,8 +349,8 @@ std::string EncodeCrashWindowState(const CrashWindowState& state) {
 }
 
 bool DecodeCrashWindowState(const std::string& bytes, CrashWindowState& state) {
-    if (bytes.compare(0, 5, "VCW1\n") != 0) return false;
-    std::size_t pos = 5;
+    if (!bytes.starts_with(kCrashWindowStateMagic)) return false;
+    std::size_t pos = std::strlen(kCrashWindowStateMagic);
     std::string hasApp, attach, count;
     if (!TakeStateField(bytes, pos, hasApp) || !TakeStateField(bytes, pos, state.mServer) ||
         !TakeStateField(bytes, pos, state.mTitle) || !TakeStateField(bytes, pos, state.mReport) ||

@@ -76,6 +76,8 @@ bool DecodeCrashWindowState(const std::string& bytes, CrashWindowState& state);
 
 // The option that makes a program its own report window: "-crashwindow=" followed by the state file.
 inline constexpr const char* kCrashWindowOption = "-crashwindow=";
+// The first line of a report window's state file.
+inline constexpr const char* kCrashWindowStateMagic = "VCW1\n";
 
 // Installs the fault handlers. The report window is this program started again with kCrashWindowOption (the
 // program's main hands that to the window first); a test may give another program (empty: no window).

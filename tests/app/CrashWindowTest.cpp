@@ -381,3 +381,21 @@ TEST(WebTransferDemoTest, RecordingApplicationWritesTheWebResultForItsTransfer) 
     ImageHost::SetCurrent(nullptr);
     std::filesystem::remove_all(folder);
 }
+
+TEST(CrashWindowOptionTest, DeletesOnlyItsOwnStateFile) {
+    // The state file's name comes from the command line: a file that is no report window's state is left alone.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vell_crashwindow_option";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path other = folder / "notes.txt", ours = folder / "window-1.txt";
+    std::ofstream(other) << "the player's own file\n";
+    std::ofstream(ours) << kCrashWindowStateMagic << "damaged";
+    for (const auto& [path, kept] : {std::pair{other, true}, std::pair{ours, false}}) {
+        const std::string option = std::string(kCrashWindowOption) + path.string();
+        const char* argv[] = {"vellgame", option.c_str()};
+        int exitCode = 0;
+        EXPECT_TRUE(RunCrashWindowIfAsked(2, argv, exitCode)) << path;
+        EXPECT_EQ(exitCode, 1) << path;
+        EXPECT_EQ(std::filesystem::exists(path), kept) << path;
+    }
+    std::filesystem::remove_all(folder);
+}
