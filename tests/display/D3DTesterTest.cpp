@@ -156,6 +156,34 @@ TEST_F(D3DTesterTest, TheSoftwareRendererPassesEveryCheckAndIsNamed) {
     EXPECT_NE(D3DTester::AdapterId("software", t.mDriverName, "software"), D3DTester::AdapterId("opengl", "", ""));
 }
 
+// On a window the renderer is the window's own: SDL's software one on the dummy video driver, and whatever
+// SDL_RENDER_DRIVER names under an X server (CTest runs this again under Xvfb with Mesa's OpenGL).
+TEST(D3DTesterWindow, TheWindowsRendererPassesEveryCheck) {
+    auto window = CreateSdlWindow();
+    WindowDesc desc;
+    desc.mTitle = "capability test";
+    desc.mWidth = 200;
+    desc.mHeight = 150;
+    ASSERT_TRUE(window->Create(desc));
+    TesterHost host;
+    host.mHasSettings = false;
+    D3DTester tester;
+    tester.SetVideoMemoryLimits(6, 14);
+    std::string renderer;
+    tester.SetDeviceFactory([&](void* w, int width, int height) {
+        auto device = CreateRenderDevice(w, width, height);
+        if (device) renderer = device->Caps().name;
+        return device;
+    });
+    tester.Run(host, nullptr, window->GetNativeWindow());
+    if (const char* wanted = std::getenv("SDL_RENDER_DRIVER")) EXPECT_EQ(renderer, wanted);
+    EXPECT_EQ(tester.mFailureReason, "") << renderer;
+    EXPECT_EQ(tester.mWarning, "") << renderer << " on " << tester.mDescription;
+    EXPECT_TRUE(tester.mTestedNow);
+    EXPECT_FALSE(tester.mDescription.empty());
+    EXPECT_GE(tester.mDriverYear, 2002) << tester.mDriverName;
+}
+
 TEST_F(D3DTesterTest, DevicesThatMisbehaveAreCaughtByTheirCheck) {
     struct Case {
         const char* name;
