@@ -154,8 +154,9 @@ void D3DTester::Run(DisplayHost& app, SurfaceDevice* surfaces, void* window) {
         } else if (!mWriteNeeded) {
             // It stopped before the settings were consulted, or they answered: the run counts as a test unless the
             // settings already held an answer.
-            std::string stored;
-            mTestedNow = !(mSettings && mSettings->ReadString(kCacheKey, "FailureReason", stored));
+            uint32_t type = 0;
+            std::vector<uint8_t> stored;
+            mTestedNow = !(mSettings && mSettings->Read(kCacheKey, "FailureReason", type, stored));
             mWriteNeeded = true;
         }
         if (mWriteNeeded) WriteResult();
@@ -174,7 +175,7 @@ bool D3DTester::CheckVideoMemory(int bitsPerPixel, int width, int height, uint64
 }
 
 bool D3DTester::QueryAdapterInfo(void* window) {
-    // Made here, like the adapter query of the original design, and kept for the render checks.
+    // The adapter is known by its renderer: the device made to read its name is kept for the render checks.
     mDevice = mDeviceFactory ? mDeviceFactory(window, kTargetSize, kTargetSize) : nullptr;
     if (!mDevice) return false;
     const std::string renderer = mDevice->Caps().name;

@@ -47,7 +47,7 @@ public:
     void DestroyTexture(RenderTextureId t) override { mInner->DestroyTexture(t); }
     bool Upload(const uint32_t* p, int pitch) override { return mInner->Upload(p, pitch); }
     bool ReadBack(uint32_t* p, int pitch) override {
-        ++mReadBacks;
+        if (mReadBacks) ++*mReadBacks;
         if (mFailReadBack || !mInner->ReadBack(p, pitch)) return false;
         if (mFilter)
             for (int y = 0; y < mHeight; ++y)
@@ -69,7 +69,7 @@ public:
     bool mFailReadBack = false;
     float mShiftCutX = 0; // moves pictures that the target's left edge cuts
     std::function<uint32_t(int x, int y, uint32_t argb)> mFilter;
-    int mReadBacks = 0;
+    int* mReadBacks = nullptr; // counted outside: the tester deletes its device when it is done
 
 private:
     std::unique_ptr<RenderDevice> mInner;
@@ -125,21 +125,21 @@ protected:
             auto inner = CreateRenderDevice(window, w, h);
             if (!inner) return nullptr;
             auto probe = std::make_unique<ProbeDevice>(std::move(inner));
-            mProbe = probe.get();
+            probe->mReadBacks = &mScenes;
             if (configure) configure(*probe);
             return probe;
         });
-        mProbe = nullptr;
+        mScenes = 0;
         mTester->Run(mHost, nullptr, nullptr);
         return *mTester;
     }
-    int ScenesDrawn() const { return mProbe ? mProbe->mReadBacks : 0; }
+    int ScenesDrawn() const { return mScenes; }
     void WriteList(const char* name, const std::string& text) { std::ofstream(mFolder / "lists" / name) << text; }
 
     fs::path mFolder;
     TesterHost mHost;
     std::unique_ptr<D3DTester> mTester;
-    ProbeDevice* mProbe = nullptr;
+    int mScenes = 0; // target read-backs: one per render check that got that far
     int mDevicesMade = 0;
 };
 
@@ -176,7 +176,9 @@ TEST(D3DTesterWindow, TheWindowsRendererPassesEveryCheck) {
         return device;
     });
     tester.Run(host, nullptr, window->GetNativeWindow());
-    if (const char* wanted = std::getenv("SDL_RENDER_DRIVER")) EXPECT_EQ(renderer, wanted);
+    if (const char* wanted = std::getenv("SDL_RENDER_DRIVER")) {
+        EXPECT_EQ(renderer, wanted);
+    }
     EXPECT_EQ(tester.mFailureReason, "") << renderer;
     EXPECT_EQ(tester.mWarning, "") << renderer << " on " << tester.mDescription;
     EXPECT_TRUE(tester.mTestedNow);
@@ -250,7 +252,7 @@ TEST(D3DTesterMemory, TheDesktopCountsWithTheTotalIn64Bits) {
     }
 }
 
-TEST_F(D3DTesterTest, NotEnoughMemoryStopsBeforeTheDeviceButIsStillStored) {
+TEST_F(D3DTesterTest, NotEnoughMemoryStopsBeforeTheChecksButIsStillStored) {
     SurfaceMachine::Get().SetDesktop({1024, 768, 16});
     SurfaceMachine::Get().SetVideoMemory(4u << 20);
     const D3DTester& first = Run();
