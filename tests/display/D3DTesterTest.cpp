@@ -183,6 +183,10 @@ TEST(D3DTesterWindow, TheWindowsRendererPassesEveryCheck) {
     EXPECT_EQ(tester.mWarning, "") << renderer << " on " << tester.mDescription;
     EXPECT_TRUE(tester.mTestedNow);
     EXPECT_FALSE(tester.mDescription.empty());
+    // An OpenGL driver names its device itself (Mesa's software rasteriser under Xvfb).
+    if (renderer.rfind("opengl", 0) == 0) {
+        EXPECT_NE(tester.mDescription, renderer);
+    }
     EXPECT_GE(tester.mDriverYear, 2002) << tester.mDriverName;
 }
 
