@@ -148,6 +148,8 @@ void VellAppBase::RegistryErase(const std::string& valueName) {
     if (OpenSettings()) mSettings->Erase("", valueName);
 }
 
+SettingsStore* VellAppBase::GetSettingsStore() { return OpenSettings() ? mSettings.get() : nullptr; }
+
 void VellAppBase::ParseCommandLine() {
     // The arguments are joined back into one line, each quoted when it holds a blank, so that the one splitting
     // rule below applies to every option.

@@ -220,6 +220,8 @@ public:
     bool RegistryReadInteger(const std::string& valueName, int& value);
     bool RegistryReadBoolean(const std::string& valueName, bool& value);
     void RegistryErase(const std::string& valueName);
+    // The settings, opened on first use; the display's capability test keeps its answer there.
+    SettingsStore* GetSettingsStore() override;
     bool WriteBytesToFile(const std::string& path, const void* data, std::size_t length);
     bool WriteBufferToFile(const std::string& path, const Buffer& buffer);
     bool ReadBufferFromFile(const std::string& path, Buffer& out, bool bypassDemo = false);
@@ -463,8 +465,8 @@ public:
     void ReplayDueDemoEvents();
     // Pass data through the demo: recorded while recording, replaced by the recorded data during playback.
     void SyncBufferWithDemo(Buffer& buffer);
-    void SyncStringWithDemo(std::string& text);
-    void SyncFlagWithDemo(bool& flag);
+    void SyncStringWithDemo(std::string& text) override;
+    void SyncFlagWithDemo(bool& flag) override;
     // The display start's windowed flag and refresh rate.
     void SyncDisplayModeWithDemo();
     bool DisplayEventIsNext();
@@ -486,7 +488,9 @@ public:
     std::vector<std::pair<std::string, int>> GetDemoMarkersAhead() const;
     DemoRecorder* GetDemoRecorder() const { return mDemoRecorder.get(); }
     // A playback still replaying (not ended by a close, a failure or the end of the stream).
-    bool IsPlayingDemo() const { return mDemoRecorder && DemoPlaying() && !mDemoRecorder->PlaybackEnded(); }
+    bool IsPlayingDemo() const override {
+        return mDemoRecorder && DemoPlaying() && !mDemoRecorder->PlaybackEnded();
+    }
     // The playback dialog over the run: while one is open the run stands still and the live input goes to it.
     void OpenDemoDialog(std::unique_ptr<DemoDialog> dialog);
     DemoDialog* GetDemoDialog() const { return mDemoDialog.get(); }
@@ -578,6 +582,7 @@ protected:
     std::unique_ptr<PlatformWindow> mWindow;
     std::unique_ptr<SingleInstance> mSingleInstance;
     std::unique_ptr<SettingsStore> mSettings;
+    bool mForgot3DChoice = false; // "Is3D" was erased after a capability test that ran now
     DemoSync* mDemo = nullptr;
     std::unique_ptr<DemoRecorder> mDemoRecorder;
     bool mDemoTraceOn = false;

@@ -87,7 +87,11 @@ void D3DInterface::Send(RenderTextureId texture, const std::vector<D3DVertex>& l
 }
 
 void D3DInterface::SendStrip(RenderTextureId texture, const D3DVertex (&s)[4]) {
-    Send(texture, {s[0], s[1], s[2], s[2], s[1], s[3]});
+    // A textured quad split along its top-left diagonal is copied texel for texel by SDL's software renderer; split
+    // the other way its triangle filler samples a 64-texel span one texel short. Untextured quads keep the strip's
+    // split: the software renderer's rectangle fill would lose the additive blend.
+    if (texture != 0) Send(texture, {s[0], s[1], s[3], s[0], s[3], s[2]});
+    else Send(texture, {s[0], s[1], s[2], s[2], s[1], s[3]});
 }
 
 void D3DInterface::SendFan(RenderTextureId texture, const D3DVertex* fan, int count) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "engine/display/D3DTester.h"
 #include "engine/display/DDImage.h"
 #include "engine/foundation/Common.h"
 
@@ -99,10 +100,16 @@ bool DDInterface::Choose3DByTest(void*) {
     if (m3DTested) return false;
     if (!mApp->mTest3D && !mApp->m3DByDefault) return false;
     m3DTested = true;
-    // This build has no 3-D renderer: the test can only answer that 3-D is not to be used.
-    m3DTestFailure = "No 3-D renderer.";
-    m3DTestWarning.clear();
-    mIs3D = false;
+    D3DTester tester;
+    tester.SetVideoMemoryLimits(mApp->mMinVidMemory, mApp->mRecVidMemory);
+    // The test draws with the kind of renderer the display will draw with: Init starts it on a memory target, not
+    // on the window.
+    tester.Run(*mApp, mDevice.get(), nullptr);
+    m3DTestFailure = tester.mFailureReason;
+    m3DTestWarning = tester.mWarning;
+    m3DTestedNow = tester.mTestedNow;
+    // A warning from the settings was seen by an earlier start, which kept 3-D on.
+    if (!m3DTestFailure.empty() || (!m3DTestWarning.empty() && m3DTestedNow)) mIs3D = false;
     return true;
 }
 
@@ -117,7 +124,7 @@ DisplayResult DDInterface::Init(void* window, bool windowed) {
         CheckResult(created < 0 ? created : DDERR_GENERIC, "DirectDrawCreateEx");
         return RESULT_DD_CREATE_FAIL;
     }
-    Choose3DByTest(window);
+    if (Choose3DByTest(window) && m3DTestedNow) mApp->On3DTestRan();
 
     if (!mPresenter || (window && window != mWindow)) {
         mPresenter = CreateSdlSurfacePresenter(window, "Vell", mApp->mWidth, mApp->mHeight);

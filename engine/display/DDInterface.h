@@ -126,6 +126,7 @@ public:
     std::string mErrorString;
     bool m3DTested = false;
     std::string m3DTestFailure, m3DTestWarning;
+    bool m3DTestedNow = false; // the test ran now rather than answering from the settings
 
 private:
     Rect CursorBox(int x, int y) const;

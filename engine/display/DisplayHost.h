@@ -1,11 +1,14 @@
 #pragma once
 // What the display reads and writes of the application that owns it. The application base derives from it; tests
 // and small programs use it as it stands.
+#include <string>
+
 #include "engine/graphics/Rect.h"
 
 namespace Vell {
 
 class ImageHost;
+class SettingsStore;
 
 struct DisplayHost {
     virtual ~DisplayHost() = default;
@@ -21,9 +24,19 @@ struct DisplayHost {
     bool mTest3D = false;
     bool m3DByDefault = false;
     ImageHost* mImageHost = nullptr; // the images the display makes register here (null: the current host)
+    // The video memory the game needs and the memory it wants, in MB, for the capability test.
+    int mMinVidMemory = 6;
+    int mRecVidMemory = 14;
 
     // The capability test ran now rather than answering from its cache.
     virtual void On3DTestRan() {}
+    // The application's settings, where the capability test caches its answer; null when there are none.
+    virtual SettingsStore* GetSettingsStore() { return nullptr; }
+    // During a demo playback the capability test does not run: its answers come from the demo stream, which these
+    // record while recording and replay while playing.
+    virtual bool IsPlayingDemo() const { return false; }
+    virtual void SyncStringWithDemo(std::string& /*text*/) {}
+    virtual void SyncFlagWithDemo(bool& /*flag*/) {}
 };
 
 } // namespace Vell

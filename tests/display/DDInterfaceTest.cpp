@@ -134,7 +134,7 @@ TEST_F(DDInterfaceTest, TheCapabilityTestRunsOncePerDisplay) {
     ASSERT_EQ(Start(32), RESULT_OK);
     EXPECT_TRUE(mDisplay->m3DTested);
     EXPECT_FALSE(mDisplay->mIs3D);
-    EXPECT_FALSE(mDisplay->Is3DSupported()); // this build's test records that it has no renderer
+    EXPECT_TRUE(mDisplay->Is3DSupported()); // the software renderer passes every check
     EXPECT_FALSE(mDisplay->Choose3DByTest(nullptr));
     ASSERT_EQ(mDisplay->Init(nullptr, true), RESULT_OK);
 }

@@ -1,0 +1,97 @@
+// The application around the capability test: its stored 3-D choice is forgotten after a test that ran now, kept
+// after an answer from the settings, and a recorded run replays the recorded answer on a machine that would answer
+// otherwise, leaving that machine's settings alone.
+#include "engine/platform/SettingsStore.h"
+#include "engine/platform/SurfaceDevice.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace VellTest {
+namespace {
+
+constexpr const char* kKey = "Vell\\CapabilityTest";
+
+class D3DTesterApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SurfaceMachine::Get().Reset();
+        mFolder = TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        setenv("XDG_DATA_HOME", (mFolder / "data").c_str(), 1);
+        mClock.AdvanceMillis(5000);
+        SetTickSource(&mClock);
+    }
+    void TearDown() override {
+        SetTickSource(nullptr);
+        SurfaceMachine::Get().Reset();
+        std::filesystem::remove_all(mFolder);
+    }
+
+    // The settings as they are on disk now.
+    SettingsStore Settings() {
+        SettingsStore store;
+        store.Open(SettingsStore::PathForKey((mFolder / "config").string(), kKey));
+        return store;
+    }
+    void StoreIs3D() { Settings().WriteInteger("", "Is3D", 1); }
+    bool HasIs3D() {
+        int32_t value = 0;
+        return Settings().ReadInteger("", "Is3D", value);
+    }
+    std::string StoredFailure() {
+        std::string text = "(none)";
+        Settings().ReadString("Test3D", "FailureReason", text);
+        return text;
+    }
+
+    // One start of the application on the dummy video driver, asking for the capability test.
+    void Run(const char* demo = nullptr, bool record = false, const std::function<void(TestApp&)>& check = {}) {
+        TestApp app;
+        app.mRegKey = kKey;
+        app.mTest3D = true;
+        if (demo) {
+            app.mDemoFileName = (mFolder / demo).string();
+            (record ? app.mRecordingDemo : app.mPlayingDemo) = true;
+            app.mAutoStartLoadingThread = false;
+        }
+        StartOnSdl(app, mFolder);
+        if (check) check(app);
+    }
+
+    std::filesystem::path mFolder;
+    ManualTickSource mClock;
+};
+
+TEST_F(D3DTesterApp, ATestThatRanNowForgetsTheStored3DChoice) {
+    StoreIs3D();
+    Run(nullptr, false, [](TestApp& app) { EXPECT_TRUE(app.Is3DRecommended()); });
+    EXPECT_FALSE(HasIs3D());
+    EXPECT_EQ(StoredFailure(), "");
+
+    // The next start answers from the settings: the choice made since stays.
+    StoreIs3D();
+    Run();
+    EXPECT_TRUE(HasIs3D());
+}
+
+TEST_F(D3DTesterApp, AReplayGivesTheRecordedAnswerAndLeavesTheSettingsAlone) {
+    Run("run.dmo", true, [](TestApp& app) { EXPECT_TRUE(app.Is3DSupported()); });
+    ASSERT_TRUE(std::filesystem::exists(mFolder / "run.dmo"));
+    ASSERT_EQ(StoredFailure(), "");
+
+    // This machine has far too little video memory, and a stored choice the replay must not erase.
+    SurfaceMachine::Get().SetVideoMemory(0);
+    StoreIs3D();
+    Run("run.dmo", false, [](TestApp& app) {
+        EXPECT_TRUE(app.IsPlayingDemo()) << app.GetDemoFailure();
+        EXPECT_TRUE(app.Is3DSupported());
+    });
+    EXPECT_EQ(StoredFailure(), "");
+    EXPECT_TRUE(HasIs3D());
+
+    // Outside a replay the same machine does test, and fails.
+    Settings().Erase("Test3D", "Version");
+    Run(nullptr, false, [](TestApp& app) { EXPECT_FALSE(app.Is3DSupported()); });
+    EXPECT_EQ(StoredFailure(), "Not enough video memory.");
+}
+
+} // namespace
+} // namespace VellTest
