@@ -157,11 +157,11 @@ inline __m128i ModulateQuad(__m128i s, __m128i fLo, __m128i fHi) {
 #endif
 
 bool Wide() { return gKernelPath != KernelPath::Scalar; }
-bool Widest(int n) { return gKernelPath == KernelPath::Avx2 && n >= 8; }
+bool Widest() { return gKernelPath == KernelPath::Avx2; }
 
 // One run whose coordinates all lie inside the grid.
 void BilinearRun(uint32_t* out, int n, int64_t u, int64_t v, int64_t du, int64_t dv, const TexelGrid& g) {
-    int i = Widest(n) ? Avx2::Bilinear(out, n, int32_t(u), int32_t(v), int32_t(du), int32_t(dv), g) : 0;
+    int i = Widest() ? Avx2::Bilinear(out, n, int32_t(u), int32_t(v), int32_t(du), int32_t(dv), g) : 0;
 #if defined(__SSE2__)
     if (Wide() && n - i >= 4)
         i += BilinearSse2(out + i, n - i, int32_t(u + i * du), int32_t(v + i * dv), int32_t(du), int32_t(dv), g);
@@ -192,6 +192,11 @@ void BilinearSpan(uint32_t* out, int n, int64_t u, int64_t v, int64_t du, int64_
         return;
     const int64_t uLo = int64_t(g.mLeft) << 16, uHi = int64_t(g.mRight) << 16;
     const int64_t vLo = int64_t(g.mTop) << 16, vHi = int64_t(g.mBottom) << 16;
+    const int64_t uEnd = u + (n - 1) * du, vEnd = v + (n - 1) * dv;
+    if (std::min(u, uEnd) >= uLo && std::max(u, uEnd) <= uHi && std::min(v, vEnd) >= vLo && std::max(v, vEnd) <= vHi) {
+        BilinearRun(out, n, u, v, n > 1 ? du : 0, n > 1 ? dv : 0, g); // inside throughout, as a line never leaves
+        return;                                                          // a box between two points inside it
+    }
     // Runs in which each axis is either clamped (a constant coordinate) or inside the grid throughout.
     int cuts[6] = {0, n};
     int count = 2;
@@ -218,7 +223,7 @@ void BilinearSpan(uint32_t* out, int n, int64_t u, int64_t v, int64_t du, int64_
 }
 
 void ModulateSpan(uint32_t* s, int n, uint64_t factors) {
-    int i = Widest(n) ? Avx2::Modulate(s, n, factors) : 0;
+    int i = Widest() ? Avx2::Modulate(s, n, factors) : 0;
 #if defined(__SSE2__)
     if (Wide()) {
         auto f = [&](int shift) { return static_cast<short>((factors >> shift) & 0x1FF); };
@@ -249,7 +254,7 @@ void FactorRamp::Advance(int steps) {
 
 void ModulateRampSpan(uint32_t* s, int n, FactorRamp& ramp) {
     int i = 0;
-    if (Widest(n)) {
+    if (Widest()) {
         i = Avx2::ModulateRamp(s, n, ramp);
         ramp.Advance(i);
     }

@@ -46,7 +46,8 @@ inline void OverOpaqueSpan(uint32_t* d, const uint32_t* s, int n) { BlitKernels:
 // Narrows [first, last] to the steps i where lo <= start + i * step <= hi (empty: last < first).
 void LimitSteps(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t& first, int64_t& last);
 
-// The wide forms, each handling the longest run of whole groups it can from the start and returning its length.
+// The wide forms, each handling the longest run it can from the start (whole groups, or all of it) and returning
+// its length.
 // Coordinates here are already inside the grid's rectangle at every step, so they fit 32 bits.
 namespace Avx2 {
 int Bilinear(uint32_t* out, int n, int32_t u, int32_t v, int32_t du, int32_t dv, const TexelGrid& grid);
