@@ -21,6 +21,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/graphics/BlitKernels.h"
 #include "engine/graphics/ImageHost.h"
 #include "engine/graphics/MemoryImage.h"
 
@@ -438,6 +439,30 @@ void SDL_Triangles_RenderGeometry(benchmark::State& state) {
     SetRate(state, kTriangleArea);
 }
 
+// The same two draws with the kernels narrowed to one path (0 scalar, 1 SSE2, 2 AVX2): what each path is worth.
+void Vell_KernelPath(benchmark::State& state) {
+    using BlitKernels::KernelPath;
+    const KernelPath path = static_cast<KernelPath>(state.range(1));
+    if (BlitKernels::SetKernelPath(path) != path) {
+        BlitKernels::SetKernelPath(BlitKernels::BestKernelPath());
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    Scene& s = GetScene();
+    const TriangleSet& t = GetTriangles();
+    const auto* tris = reinterpret_cast<const TexVertex(*)[3]>(t.ours.data());
+    const bool rotate = state.range(0) == 0;
+    state.SetLabel(rotate ? "rotate + scale" : "triangles, linear");
+    for (auto _ : state) {
+        if (rotate)
+            OursRotateScale(s, s.dest);
+        else
+            s.dest.DrawTexturedTriangles(&s.source, tris, kTriangles, kClip, Color::White, 0, 0, 0, true);
+    }
+    BlitKernels::SetKernelPath(BlitKernels::BestKernelPath());
+    SetRate(state, rotate ? kRotatedArea : kTriangleArea);
+}
+
 } // namespace
 
 BENCHMARK(Vell_RotateScale_BltMatrix)->Unit(benchmark::kMicrosecond);
@@ -452,5 +477,7 @@ BENCHMARK(SDL_Stretch_RenderCopyLinear)->Args({400})->Args({160})->Unit(benchmar
 // Argument: linear sampling.
 BENCHMARK(Vell_Triangles)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SDL_Triangles_RenderGeometry)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Arguments: draw (0 rotate + scale, 1 linear triangles), kernel path.
+BENCHMARK(Vell_KernelPath)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

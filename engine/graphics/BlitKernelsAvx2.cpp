@@ -1,10 +1,10 @@
 // Eight-pixel forms of the span kernels for processors with AVX2, chosen at run time. Each computes the very lane
 // arithmetic of its four-pixel form (the unpacks and packs work within each 128-bit half, so pixel order holds),
 // and leaves the tail of fewer than eight pixels to it.
+#include "engine/graphics/Avx2Lanes.h"
 #include "engine/graphics/BlitKernels.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
+#if defined(VELL_HAVE_AVX2_LANES)
 #define VELL_HAVE_AVX2_KERNELS 1
 #endif
 
@@ -45,14 +45,8 @@ namespace Avx2 {
 
 namespace {
 
-#define VELL_AVX2 __attribute__((target("avx2")))
+using namespace Avx2Lanes;
 
-VELL_AVX2 inline __m256i Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-VELL_AVX2 inline void Store(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-VELL_AVX2 inline __m256i AlphaLanes(__m256i px16) {
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-}
-VELL_AVX2 inline __m256i MulShift(__m256i x, __m256i y) { return _mm256_srli_epi16(_mm256_mullo_epi16(x, y), 8); }
 VELL_AVX2 inline __m256i Opaque() { return _mm256_set1_epi32(static_cast<int>(0xFF000000)); }
 
 VELL_AVX2 inline __m256i BlendOpaqueOct(__m256i sp, __m256i dp) {

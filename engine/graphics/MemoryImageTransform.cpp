@@ -10,6 +10,7 @@
 
 #include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/PixelBlend.h"
+#include "engine/graphics/SamplerKernels.h"
 #include "engine/graphics/SoftwareTriangles.h"
 #include "engine/graphics/TexelBlend.h"
 
@@ -52,25 +53,7 @@ bool WithTexels(MemoryImage& src, Draw draw) {
     return true;
 }
 
-// Floor and ceiling of n / d for d > 0.
-int64_t FloorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
-int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
-
-// Narrows [first, last] to the steps i where lo <= start + i * step <= hi.
-void LimitSteps(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t& first, int64_t& last) {
-    if (step == 0) {
-        if (start < lo || start > hi)
-            last = first - 1;
-        return;
-    }
-    if (step > 0) {
-        first = std::max(first, CeilDiv(lo - start, step));
-        last = std::min(last, FloorDiv(hi - start, step));
-    } else {
-        first = std::max(first, CeilDiv(start - hi, -step));
-        last = std::min(last, FloorDiv(start - lo, -step));
-    }
-}
+using SamplerKernels::LimitSteps;
 
 enum class RotatedWrite { Over, OverOpaque, Add };
 
@@ -91,37 +74,39 @@ void RotateRows(uint32_t* bits, int pitch, const Rect& rows, const Texels& texel
         LimitSteps(v0, dv, vLo, vHi, first, last);
         uint32_t* d = bits + int64_t(row) * pitch + rows.mX;
         int64_t u = u0 + first * du, v = v0 + first * dv;
-        auto sample = [&]() {
-            const int x0 = static_cast<int>(u >> 16), y0 = static_cast<int>(v >> 16);
-            const int x1 = x0 + (x0 < right1), y1 = y0 + (y0 < bottom1);
-            uint32_t s = Bilinear(texels(x0, y0), texels(x1, y0), texels(x0, y1), texels(x1, y1),
-                                  static_cast<uint32_t>(u >> 8) & 255, static_cast<uint32_t>(v >> 8) & 255);
-            u += du;
-            v += dv;
-            if constexpr (Colourised)
-                s = Modulate(s, factors);
-            return s;
-        };
-        if constexpr (Write == RotatedWrite::OverOpaque) {
-            // Samples first, then one blending pass over each chunk, four pixels at a time.
-            constexpr int64_t kChunk = 64;
-            uint32_t samples[kChunk];
-            for (int64_t i = first; i <= last; i += kChunk) {
-                const int n = static_cast<int>(std::min(kChunk, last + 1 - i));
-                for (int k = 0; k < n; ++k)
-                    samples[k] = sample();
-                OverOpaquePremultipliedSpan(d + i, samples, n);
+        // Samples a chunk at a time, then modulation and compositing over the chunk.
+        constexpr int64_t kChunk = 64;
+        uint32_t samples[kChunk];
+        for (int64_t i = first; i <= last; i += kChunk) {
+            const int n = static_cast<int>(std::min(kChunk, last + 1 - i));
+            if constexpr (std::is_same_v<Texels, ArgbTexels>) {
+                const SamplerKernels::TexelGrid grid{texels.mBits, texels.mPitch, sample.mX, sample.mY, right1, bottom1};
+                SamplerKernels::BilinearSpan(samples, n, u, v, du, dv, grid);
+                u += n * du;
+                v += n * dv;
+            } else {
+                for (int k = 0; k < n; ++k, u += du, v += dv) {
+                    const int x0 = static_cast<int>(u >> 16), y0 = static_cast<int>(v >> 16);
+                    const int x1 = x0 + (x0 < right1), y1 = y0 + (y0 < bottom1);
+                    samples[k] = Bilinear(texels(x0, y0), texels(x1, y0), texels(x0, y1), texels(x1, y1),
+                                          static_cast<uint32_t>(u >> 8) & 255, static_cast<uint32_t>(v >> 8) & 255);
+                }
             }
-            continue;
-        }
-        for (int64_t i = first; i <= last; ++i) {
-            const uint32_t s = sample();
-            if ((s >> 24) == 0) // premultiplied: nothing to add either
+            if constexpr (Colourised)
+                SamplerKernels::ModulateSpan(samples, n, factors);
+            if constexpr (Write == RotatedWrite::OverOpaque) {
+                SamplerKernels::OverOpaqueSpan(d + i, samples, n);
                 continue;
-            if constexpr (Write == RotatedWrite::Add)
-                d[i] = AddPremultiplied(d[i], s);
-            else
-                d[i] = OverPremultiplied(d[i], s);
+            }
+            for (int k = 0; k < n; ++k) {
+                const uint32_t s = samples[k];
+                if ((s >> 24) == 0) // premultiplied: nothing to add either
+                    continue;
+                if constexpr (Write == RotatedWrite::Add)
+                    d[i + k] = AddPremultiplied(d[i + k], s);
+                else
+                    d[i + k] = OverPremultiplied(d[i + k], s);
+            }
         }
     }
 }
@@ -327,7 +312,7 @@ void SmoothStretch(uint32_t* bits, int pitch, const Rect& dest, const Texels& te
         }
         uint32_t* d = bits + int64_t(dest.mY + i) * pitch + dest.mX;
         if (opaqueDest) {
-            OverOpaquePremultipliedSpan(d, line.data(), dest.mWidth);
+            SamplerKernels::OverOpaqueSpan(d, line.data(), dest.mWidth);
         } else {
             for (int k = 0; k < dest.mWidth; ++k)
                 if ((line[k] >> 24) != 0)

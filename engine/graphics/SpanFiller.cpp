@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/graphics/SamplerKernels.h"
 #include "engine/graphics/TexelBlend.h"
 
 namespace Vell {
@@ -49,39 +50,29 @@ int Ceil(double v) {
     return i < v ? i + 1 : i;
 }
 
-// The texel sampler of one filler, stepping in 16.16 texels.
-template <bool Linear>
-struct Sampler {
+// The point sampler of the unfiltered fillers, stepping in 16.16 texels; the coordinate may reach the last texel's
+// far side.
+struct PointSampler {
     const uint32_t* pixels;
     int64_t pitch;
     int64_t uLo, uHi, vLo, vHi; // clamp range of the coordinate, 16.16
-    int left, right1, top, bottom1; // first and last texel, inclusive
 
-    explicit Sampler(const SpanTexture& t)
-        : pixels(t.mPixels), pitch(t.mPitch), left(t.mBounds.mX), right1(t.mBounds.mX + t.mBounds.mWidth - 1),
-          top(t.mBounds.mY), bottom1(t.mBounds.mY + t.mBounds.mHeight - 1) {
-        uLo = int64_t(left) << 16;
-        vLo = int64_t(top) << 16;
-        // Point sampling may reach the last texel's far side; linear sampling stops on its centre.
-        uHi = (int64_t(right1) << 16) + (Linear ? 0 : 0xFFFF);
-        vHi = (int64_t(bottom1) << 16) + (Linear ? 0 : 0xFFFF);
-    }
+    explicit PointSampler(const SpanTexture& t)
+        : pixels(t.mPixels), pitch(t.mPitch), uLo(int64_t(t.mBounds.mX) << 16),
+          uHi((int64_t(t.mBounds.mX + t.mBounds.mWidth - 1) << 16) + 0xFFFF), vLo(int64_t(t.mBounds.mY) << 16),
+          vHi((int64_t(t.mBounds.mY + t.mBounds.mHeight - 1) << 16) + 0xFFFF) {}
 
     uint32_t At(int64_t u, int64_t v) const {
         u = std::clamp(u, uLo, uHi);
         v = std::clamp(v, vLo, vHi);
-        const int x0 = static_cast<int>(u >> 16), y0 = static_cast<int>(v >> 16);
-        const uint32_t* row0 = pixels + y0 * pitch;
-        if constexpr (!Linear) {
-            return row0[x0];
-        } else {
-            const int x1 = x0 + (x0 < right1);
-            const uint32_t* row1 = row0 + (y0 < bottom1 ? pitch : 0);
-            return Bilinear(row0[x0], row0[x1], row1[x0], row1[x1], static_cast<uint32_t>(u >> 8) & 255,
-                            static_cast<uint32_t>(v >> 8) & 255);
-        }
+        return pixels[(v >> 16) * pitch + (u >> 16)];
     }
 };
+
+SamplerKernels::TexelGrid GridOf(const SpanTexture& t) {
+    return {t.mPixels, t.mPitch, t.mBounds.mX, t.mBounds.mY, t.mBounds.mX + t.mBounds.mWidth - 1,
+            t.mBounds.mY + t.mBounds.mHeight - 1};
+}
 
 template <int Index>
 void FillTriangle(const SpanVertex& va, const SpanVertex& vb, const SpanVertex& vc, const SpanTarget& target,
@@ -143,10 +134,15 @@ void FillTriangle(const SpanVertex& va, const SpanVertex& vb, const SpanVertex& 
                                                       ? Modulation::FromColor(color).mLanes
                                                       : Modulation::FromArgb(255, 255, 255, 255).mLanes;
     [[maybe_unused]] const uint32_t flat = Modulate(0xFFFFFFFFu, drawFactors);
-    [[maybe_unused]] const Sampler<kLinear> sampler = kTextured ? Sampler<kLinear>(texture) : Sampler<kLinear>({});
+    [[maybe_unused]] const PointSampler sampler = kTextured && !kLinear ? PointSampler(texture) : PointSampler({});
+    [[maybe_unused]] const SamplerKernels::TexelGrid grid = kTextured && kLinear ? GridOf(texture)
+                                                                                  : SamplerKernels::TexelGrid{};
     // Linear sampling centres the filter on the coordinate: the texel whose centre is at u lies at u - 0.5.
     constexpr int64_t kHalf = kLinear ? 32768 : 0;
 
+    // Each span goes in chunks: samples first, then modulation, then one compositing pass, each a span kernel.
+    constexpr int kChunk = 64;
+    uint32_t samples[kChunk];
     for (int py = rowBegin; py < rowEnd; ++py) {
         const double y = py;
         const double xLong = EdgeX(c[0], c[2], y);
@@ -157,57 +153,40 @@ void FillTriangle(const SpanVertex& va, const SpanVertex& vb, const SpanVertex& 
             continue;
         const double dx = px0 - c[0].x, dy = y - c[0].y;
         [[maybe_unused]] int64_t u = 0, v = 0;
-        [[maybe_unused]] int32_t a = 0, r = 0, g = 0, b = 0;
+        [[maybe_unused]] SamplerKernels::FactorRamp ramp{};
         if constexpr (kTextured) {
             u = ToFixed(pu.At(dx, dy)) - kHalf;
             v = ToFixed(pv.At(dx, dy)) - kHalf;
         }
         if constexpr (kVertexColours) {
-            a = static_cast<int32_t>(ToFixed(pa.At(dx, dy)));
-            r = static_cast<int32_t>(ToFixed(pr.At(dx, dy)));
-            g = static_cast<int32_t>(ToFixed(pg.At(dx, dy)));
-            b = static_cast<int32_t>(ToFixed(pb.At(dx, dy)));
+            ramp = {static_cast<int32_t>(ToFixed(pb.At(dx, dy))), static_cast<int32_t>(ToFixed(pg.At(dx, dy))),
+                    static_cast<int32_t>(ToFixed(pr.At(dx, dy))), static_cast<int32_t>(ToFixed(pa.At(dx, dy))),
+                    db, dg, dr, da};
         }
         uint8_t* d = target.mPixels + static_cast<int64_t>(py) * target.mPitch + static_cast<int64_t>(px0) * kBytes;
-        auto sample = [&]() {
-            uint32_t s;
-            if constexpr (kTextured) {
-                s = sampler.At(u, v);
-                if constexpr (!kLinear && kBlend)
-                    s = Premultiply(s);
-                u += du;
-                v += dv;
+        for (int px = px0; px < px1; px += kChunk) {
+            const int n = std::min(kChunk, px1 - px);
+            if constexpr (kTextured && kLinear) {
+                SamplerKernels::BilinearSpan(samples, n, u, v, du, dv, grid);
+                u += n * du;
+                v += n * dv;
+            } else if constexpr (kTextured) {
+                for (int k = 0; k < n; ++k, u += du, v += dv)
+                    samples[k] = kBlend ? Premultiply(sampler.At(u, v)) : sampler.At(u, v);
             } else {
-                s = flat;
+                std::fill_n(samples, n, flat);
             }
-            if constexpr (kVertexColours) {
-                const uint64_t f = uint64_t(b >> 16) | uint64_t(r >> 16) << 16 | uint64_t(g >> 16) << 32 |
-                                   uint64_t(a >> 16) << 48;
-                s = Modulate(s, f);
-                a += da;
-                r += dr;
-                g += dg;
-                b += db;
-            } else if constexpr (kColourised && kTextured) {
-                s = Modulate(s, drawFactors);
-            }
-            return s;
-        };
-        if constexpr (kBlend && kFormat == FORMAT_888) {
-            // Samples first, then one blending pass over the chunk, which runs four pixels at a time.
-            constexpr int kChunk = 64;
-            uint32_t samples[kChunk];
-            uint32_t* row = reinterpret_cast<uint32_t*>(d);
-            for (int px = px0; px < px1; px += kChunk) {
-                const int n = std::min(kChunk, px1 - px);
+            if constexpr (kVertexColours)
+                SamplerKernels::ModulateRampSpan(samples, n, ramp);
+            else if constexpr (kColourised && kTextured)
+                SamplerKernels::ModulateSpan(samples, n, drawFactors);
+            if constexpr (kBlend && kFormat == FORMAT_888) {
+                SamplerKernels::OverOpaqueSpan(reinterpret_cast<uint32_t*>(d), samples, n);
+            } else {
                 for (int k = 0; k < n; ++k)
-                    samples[k] = sample();
-                OverOpaquePremultipliedSpan(row, samples, n);
-                row += n;
+                    Store<kFormat, kBlend>(d + k * kBytes, samples[k]);
             }
-        } else {
-            for (int px = px0; px < px1; ++px, d += kBytes)
-                Store<kFormat, kBlend>(d, sample());
+            d += n * kBytes;
         }
     }
 }

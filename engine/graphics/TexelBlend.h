@@ -169,8 +169,8 @@ inline void Store(uint8_t* pixel, uint32_t s) {
     }
 }
 
-// Span forms of Premultiply and OverOpaquePremultiplied, four pixels at a time with SSE2 where the compiler offers
-// it; both forms give the same bits.
+// The span form of Premultiply, four pixels at a time with SSE2 where the compiler offers it; both forms give the
+// same bits.
 inline void PremultiplySpan(uint32_t* d, const uint32_t* s, int n) {
     int i = 0;
 #if defined(__SSE2__)
@@ -193,35 +193,6 @@ inline void PremultiplySpan(uint32_t* d, const uint32_t* s, int n) {
 #endif
     for (; i < n; ++i)
         d[i] = Premultiply(s[i]);
-}
-
-inline void OverOpaquePremultipliedSpan(uint32_t* d, const uint32_t* s, int n) {
-    int i = 0;
-#if defined(__SSE2__)
-    namespace Sse = BlitKernels::Sse;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i k256 = _mm_set1_epi16(256);
-    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000));
-    for (; i + 4 <= n; i += 4) {
-        const __m128i sp = Sse::Load(s + i);
-        const __m128i alpha = _mm_and_si128(sp, alphaBits);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaBits)) == 0xFFFF) {
-            Sse::Store(d + i, sp);
-            continue;
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
-            continue; // premultiplied: clear pixels add nothing
-        const __m128i dp = Sse::Load(d + i);
-        const __m128i sLo = _mm_unpacklo_epi8(sp, zero), sHi = _mm_unpackhi_epi8(sp, zero);
-        const __m128i dLo = _mm_unpacklo_epi8(dp, zero), dHi = _mm_unpackhi_epi8(dp, zero);
-        const __m128i lo = _mm_add_epi16(sLo, Sse::MulShift(dLo, _mm_sub_epi16(k256, Sse::AlphaLanes(sLo))));
-        const __m128i hi = _mm_add_epi16(sHi, Sse::MulShift(dHi, _mm_sub_epi16(k256, Sse::AlphaLanes(sHi))));
-        Sse::Store(d + i, _mm_or_si128(_mm_packus_epi16(lo, hi), alphaBits));
-    }
-#endif
-    for (; i < n; ++i)
-        if ((s[i] >> 24) != 0)
-            d[i] = OverOpaquePremultiplied(d[i], s[i]);
 }
 
 } // namespace Vell::TexelBlend
