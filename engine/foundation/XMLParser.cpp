@@ -24,6 +24,14 @@ static std::string NarrowAttribute(const std::wstring& s) {
     return s.find(L'&') == std::wstring::npos ? WStringToString(s) : WStringToString(DecodeXmlEntitiesW(s));
 }
 
+// The same characters in full width, for a text that has met one that does not fit a byte.
+template <typename Wide>
+static void Widen(const std::string& narrow, Wide* wide) {
+    wide->resize(narrow.size());
+    using Char = typename Wide::value_type;
+    for (size_t i = 0; i < narrow.size(); ++i) (*wide)[i] = Char(static_cast<unsigned char>(narrow[i]));
+}
+
 // A tag name of exactly "!--" turns into a comment at the next blank.
 static bool IsCommentOpener(const std::string& name) { return name.size() == 3 && name.compare(0, 3, "!--", 3) == 0; }
 
@@ -77,8 +85,7 @@ void XMLParser::AttributeText::Append(char16_t c) {
             mNarrow += char(c);
             return;
         }
-        mWide.assign(mNarrow.size(), L'\0');
-        for (size_t i = 0; i < mNarrow.size(); ++i) mWide[i] = wchar_t(static_cast<unsigned char>(mNarrow[i]));
+        Widen(mNarrow, &mWide);
         mIsWide = true;
     }
     mWide += wchar_t(c);
@@ -630,8 +637,7 @@ void XMLParser::TakeTagChar(XMLElement* e, NodeState* s, char16_t c) {
 
 void XMLParser::TakeNameChar(XMLElement* e, NodeState* s, char16_t c) {
     if (!s->mNameWide && c > 0xFF) {
-        s->mWideName.assign(e->mValue.size(), u'\0');
-        for (size_t i = 0; i < e->mValue.size(); ++i) s->mWideName[i] = static_cast<unsigned char>(e->mValue[i]);
+        Widen(e->mValue, &s->mWideName);
         s->mNameWide = true;
     }
     e->mValue += Narrow(c);
@@ -708,10 +714,11 @@ void XMLParser::PutBackEndTag(const XMLElement& e, const NodeState& s) {
         mOwedEndName.assign(e.mValue);
         return;
     }
+    std::u16string name;
+    if (s.mNameWide) name = s.mWideName;
+    else Widen(e.mValue, &name);
     mPutBack.push_back('>');
-    if (s.mNameWide) mPutBack.insert(mPutBack.end(), s.mWideName.rbegin(), s.mWideName.rend());
-    else
-        for (auto it = e.mValue.rbegin(); it != e.mValue.rend(); ++it) mPutBack.push_back(static_cast<unsigned char>(*it));
+    mPutBack.insert(mPutBack.end(), name.rbegin(), name.rend());
     mPutBack.push_back('/');
     mPutBack.push_back('<');
 }

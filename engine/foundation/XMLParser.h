@@ -80,7 +80,9 @@ private:
         bool mIsWide = false;
         bool Empty() const { return mIsWide ? mWide.empty() : mNarrow.empty(); }
         bool IsSlash() const { return !mIsWide && mNarrow.size() == 1 && mNarrow[0] == '/'; }
-        bool EndsWithSlash() const { return mIsWide ? !mWide.empty() && mWide.back() == L'/' : !mNarrow.empty() && mNarrow.back() == '/'; }
+        bool EndsWithSlash() const {
+            return mIsWide ? !mWide.empty() && mWide.back() == L'/' : !mNarrow.empty() && mNarrow.back() == '/';
+        }
         void PopBack() { mIsWide ? mWide.pop_back() : mNarrow.pop_back(); }
         void Append(char16_t c);
         void AppendAscii(const unsigned char* run, size_t n);

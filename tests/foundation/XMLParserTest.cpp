@@ -242,7 +242,8 @@ TEST(XMLParser, AReusedElementHoldsOnlyTheCurrentAttributes) {
     using Map = XMLElement::AttributeMap;
     Vell::Test::TextFixtures files;
     XMLParser parser;
-    ASSERT_TRUE(parser.OpenFile(files.Write("doc.xml", "<a x=\"1\" y=\"2\" z=\"3\"><b y=\"4\" / w=\"5\" y=\"6\">t</b><c/></a>")));
+    const char* doc = "<a x=\"1\" y=\"2\" z=\"3\"><b y=\"4\" / w=\"5\" y=\"6\">t</b><c/></a>";
+    ASSERT_TRUE(parser.OpenFile(files.Write("doc.xml", doc)));
     const Map expected[] = {
         {{"x", "1"}, {"y", "2"}, {"z", "3"}}, {{"w", "5"}, {"y", "6"}, {"/", ""}}, {}, {}, {}, {}, {},
     };
