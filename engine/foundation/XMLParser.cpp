@@ -475,7 +475,7 @@ XMLParser::Step XMLParser::ScanAscii(XMLElement* e, NodeState* s, const unsigned
     return step;
 }
 
-// After a blank in a start tag, takes a whole name="value" (plain name, quoted value without line ends) when the
+// After a blank in a start tag, takes a whole name="value" (plain name, quoted value without controls) when the
 // block holds all of it, with the effect its characters have one by one; returns its length, or 0 to leave the
 // bytes to the general path.
 size_t XMLParser::TakeQuotedAttribute(XMLElement* e, NodeState* s, const unsigned char* bytes, size_t count) {
