@@ -72,6 +72,24 @@ protected:
     bool DecodeUtf16(char16_t* ch);
 
 private:
+    // Attribute text as it is read: single bytes while every character fits one, full width from the first that
+    // does not (such a text is stored empty unless an entity swallows that character).
+    struct AttributeText {
+        std::string mNarrow;
+        std::wstring mWide;
+        bool mIsWide = false;
+        bool Empty() const { return mIsWide ? mWide.empty() : mNarrow.empty(); }
+        bool IsSlash() const { return !mIsWide && mNarrow.size() == 1 && mNarrow[0] == '/'; }
+        bool EndsWithSlash() const {
+            return mIsWide ? !mWide.empty() && mWide.back() == L'/' : !mNarrow.empty() && mNarrow.back() == '/';
+        }
+        void PopBack() { mIsWide ? mWide.pop_back() : mNarrow.pop_back(); }
+        void Append(char16_t c);
+        void AppendAscii(const unsigned char* run, size_t n);
+        // The stored form: entities decoded, narrowed.
+        void StoreIn(std::string* dst) const;
+        void Clear();
+    };
     // Where the node being read stands; kept between nodes so its strings keep their storage.
     struct NodeState {
         bool mPendingSpace = false;
@@ -79,32 +97,41 @@ private:
         bool mQuoteClosed = false;
         bool mInAttributes = false;
         bool mInValue = false;
-        std::wstring mAttrName;
-        std::wstring mAttrValue;
-        // The tag name in full width, for the end tag a self-closing tag puts back.
+        AttributeText mAttrName;
+        AttributeText mAttrValue;
+        // The tag name in full width, for the end tag a self-closing tag puts back; kept only once the name holds a
+        // character that does not fit a byte (until then the narrow name is the same).
+        bool mNameWide = false;
         std::u16string mWideName;
         void Reset();
     };
     enum class Step { More, Done, Failed };
     using Decoder = bool (XMLParser::*)(char16_t* ch);
+    using AttributeNode = XMLElement::AttributeMap::node_type;
 
     void ChooseDecoder(const unsigned char* sig, size_t n);
+    void ForgetInput();
     bool ReadByte(unsigned char* byte);
     bool Available(const unsigned char** bytes, size_t* count);
     void Advance(size_t count);
-    bool TakeRun(XMLElement* e, NodeState* s);
-    bool SkipBlanks();
+    Step ScanAscii(XMLElement* e, NodeState* s, const unsigned char* bytes, size_t count, size_t* used);
+    size_t TakeRun(XMLElement* e, NodeState* s, const unsigned char* bytes, size_t count);
+    size_t TakeQuotedAttribute(XMLElement* e, NodeState* s, const unsigned char* bytes, size_t count);
     bool ReadUnit(char16_t* unit);
     bool Illegal();
     bool NextChar(char16_t* ch);
+    void ResetElement(XMLElement* e);
     bool ReadNode(XMLElement* element);
     Step TakeChar(XMLElement* e, NodeState* s, char16_t c);
+    Step TakeBlank(XMLElement* e, NodeState* s);
     Step TakeInstructionChar(XMLElement* e, char16_t c);
     Step TakeOrdinary(XMLElement* e, NodeState* s, char16_t c);
     void TakeTagChar(XMLElement* e, NodeState* s, char16_t c);
+    void TakeNameChar(XMLElement* e, NodeState* s, char16_t c);
     Step FinishStartTag(XMLElement* e, NodeState* s);
     Step FinishEndTag(XMLElement* e);
     void CommitAttribute(XMLElement* e, NodeState* s);
+    void PutBackEndTag(const XMLElement& e, const NodeState& s);
 
     std::string mFileName;
     std::string mErrorText;
@@ -122,6 +149,13 @@ private:
     bool mFirstChar = false;
     bool mByteSwap = false;
     bool mIllegal = false; // set by a decoder that stopped on a malformed sequence
+    // A self-closing tag whose name reads back plainly owes this end tag to the next call, which then returns it
+    // without putting its characters back and reading them again.
+    bool mEndTagOwed = false;
+    std::string mOwedEndName;
+    // Map entries of earlier elements, reused for the next element's attributes instead of allocating anew.
+    std::vector<AttributeNode> mSpareNodes;
+    std::string mScratchName;
     unsigned char mReadBuffer[4096];
     size_t mReadPos = 0;
     size_t mReadEnd = 0;

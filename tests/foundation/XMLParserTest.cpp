@@ -103,6 +103,8 @@ TEST(XMLParser, SelfClosingTagsGiveStartAndEnd) {
         // A path ending in '/' just before '>' closes the tag and loses its '/'.
         {"<img path=\"images/\">", {"S  img path=images", "E img img"}},
         {"<r><a y=\"&amp;lt;\"/></r>", {"S  r", "S r a y=&lt;", "E r/a a", "E r r"}},
+        // A name with a quoted blank is read back as written.
+        {"<a\" b\"/>", {"S  a b", "E a b a b"}},
     };
     for (const Case& c : cases) {
         ReadResult r = ReadText(c.doc);
@@ -198,6 +200,63 @@ TEST(XMLParser, EndOfInputWithOpenElementsIsNotAFailure) {
     EXPECT_EQ(r.nodes, (Nodes{"S  a", "S a b"}));
 }
 
+// Files are read a block at a time and the plain parts of a block are taken in bulk: every tag, attribute and
+// blank run must read the same wherever a block boundary falls in it, and the same as from memory.
+TEST(XMLParser, NodesReadTheSameAcrossInputBlocks) {
+    std::string doc = "<root>\n";
+    Nodes expected = {"S  root"};
+    int lines = 2;
+    for (int i = 0; i < 700; ++i) {
+        const std::string name = "item" + std::to_string(i % 7), n = std::to_string(i);
+        const std::string path = "dir" + n + "/f" + std::to_string(i % 13) + ".png", pad(size_t(i % 23), 'x');
+        doc += std::string(size_t(i % 5), ' ') + "<" + name + " id=\"" + n + "\" path = \"" + path +
+               "\"  flag v= \"" + pad + "\xE9\"/>\n";
+        expected.push_back("S root " + name + " id=" + n + " path=" + path + " flag= v=" + pad + "\xE9");
+        expected.push_back("E root/" + name + " " + name);
+        ++lines;
+        if (i % 3 == 0) {
+            doc += "<t>  a \t &amp;\n  b" + n + " </t>\n";
+            expected.insert(expected.end(), {"S root t", "T root/t a & b" + n, "E root/t t"});
+            lines += 2;
+        }
+    }
+    doc += "</root>";
+    expected.push_back("E root root");
+    Vell::Test::TextFixtures files;
+    ReadResult fromFile = ReadAll(files.Write("big.xml", doc));
+    EXPECT_FALSE(fromFile.failed) << fromFile.error;
+    EXPECT_EQ(fromFile.line, lines);
+    EXPECT_TRUE(fromFile.nodes == expected);
+
+    XMLParser parser;
+    ASSERT_TRUE(parser.OpenBuffer("big.xml", std::vector<unsigned char>(doc.begin(), doc.end())));
+    Nodes fromMemory;
+    XMLElement e;
+    while (parser.ReadNextNode(&e)) fromMemory.push_back(Describe(e));
+    EXPECT_FALSE(parser.HasFailed()) << parser.GetErrorText();
+    EXPECT_TRUE(fromMemory == expected);
+}
+
+// One element reused for every node holds exactly the attributes of the node just read.
+TEST(XMLParser, AReusedElementHoldsOnlyTheCurrentAttributes) {
+    using Map = XMLElement::AttributeMap;
+    Vell::Test::TextFixtures files;
+    XMLParser parser;
+    const char* doc = "<a x=\"1\" y=\"2\" z=\"3\"><b y=\"4\" / w=\"5\" y=\"6\">t</b><c/></a>";
+    ASSERT_TRUE(parser.OpenFile(files.Write("doc.xml", doc)));
+    const Map expected[] = {
+        {{"x", "1"}, {"y", "2"}, {"z", "3"}}, {{"w", "5"}, {"y", "6"}, {"/", ""}}, {}, {}, {}, {}, {},
+    };
+    XMLElement e;
+    for (const Map& attributes : expected) {
+        ASSERT_TRUE(parser.ReadNextNode(&e));
+        EXPECT_EQ(e.mAttributes, attributes) << Describe(e);
+        for (const auto& it : e.mAttributeOrder) EXPECT_EQ(e.mAttributes.find(it->first), it);
+    }
+    EXPECT_FALSE(parser.ReadNextNode(&e));
+    EXPECT_FALSE(parser.HasFailed());
+}
+
 TEST(XMLParser, MissingFileFailsOnceAndReadsNothing) {
     XMLParser parser;
     EXPECT_FALSE(parser.OpenFile("/nonexistent/dir/none.xml"));
@@ -250,10 +309,10 @@ TEST(XMLParser, Utf16SurrogatesMustPair) {
 // Only characters that fit one byte can be blanks or markup; a wide character whose low byte is a blank or a '>'
 // belongs to the name.
 TEST(XMLParser, WideCharactersAreNotMarkup) {
-    ReadResult r = ReadText(Utf16(u"<a\u0120b x=\"\u0100\"/><c\u013E/>", false));
+    ReadResult r = ReadText(Utf16(u"<a\u0120b x=\"\u0100\" y=\"&\u0100;z\"/><c\u013E/>", false));
     EXPECT_FALSE(r.failed) << r.error;
-    // A value that does not fit single bytes is stored empty.
-    EXPECT_EQ(r.nodes, (Nodes{"S  a b x=", "E a b a b", "S  c>", "E c> c>"}));
+    // A value that does not fit single bytes is stored empty, unless the wide character was inside an entity.
+    EXPECT_EQ(r.nodes, (Nodes{"S  a b x= y=&z", "E a b a b", "S  c>", "E c> c>"}));
 }
 
 TEST(XMLParser, ByteOrderMarkAnywhereElse) {
