@@ -21,8 +21,9 @@ run() { # name, then flags
 run bench_blit --benchmark_min_time=0.2 \
     --benchmark_filter='fullscreen (normal|additive)( faded)? translucent|sprites|2048'
 run bench_transform --benchmark_min_time=0.2 --benchmark_filter='RotateScale_(BltMatrix|Bilinear)|Triangles.*/1'
-run bench_xml --benchmark_min_time=0.5
-run bench_imagefiles --benchmark_filter='Png|Jpeg'
+# Each pair alternates its repetitions so that a load change during the run touches both sides alike.
+run bench_xml --benchmark_min_time=0.5 --benchmark_enable_random_interleaving=true
+run bench_imagefiles --benchmark_filter='Png|Jpeg' --benchmark_enable_random_interleaving=true
 # The idle figures need a real window: a virtual X server, our loop and SDL's blocking wait on it.
 # One process per repetition: a second application with a real window in one process does not start cleanly.
 for i in $(seq "$reps"); do
