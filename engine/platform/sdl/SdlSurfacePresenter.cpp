@@ -1,6 +1,9 @@
 // Presentation through an SDL streaming texture in the surface's own pixel format, scaled to the window with the
 // logical size kept (bars when the window's shape differs). With SDL's dummy video driver it runs headless.
 #include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <cstring>
 
 #include "engine/platform/SurfacePresenter.h"
 
@@ -14,6 +17,23 @@ Uint32 SdlFormatOf(SurfaceFormat format) {
   if (format == kFormatX8R8G8B8) return SDL_PIXELFORMAT_RGB888;
   if (format == kFormatR8G8B8) return SDL_PIXELFORMAT_RGB24;
   return SDL_PIXELFORMAT_UNKNOWN;
+}
+
+// True when the renderer draws through OpenGL that the processor emulates (a virtual X server, a machine without a
+// graphics driver). Uploading a frame, drawing it as a textured quad and reading it back into the window then costs
+// several times what SDL's own software renderer pays to put the same pixels in the window surface.
+bool IsEmulatedGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr || SDL_GL_GetCurrentContext() == nullptr) return false;
+  const auto* name = reinterpret_cast<const char*>(getString(GL_RENDERER));
+  if (name == nullptr) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (std::strstr(name, software) != nullptr) return true;
+  return false;
 }
 
 class SdlSurfacePresenter final : public SurfacePresenter {
@@ -37,6 +57,13 @@ public:
       mOwnWindow = true;
     }
     mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED);
+    if (mRenderer && IsEmulatedGl(mRenderer)) {
+      SDL_DestroyRenderer(mRenderer);
+      mRenderer = nullptr;
+      // The software renderer draws into the window surface, which SDL would otherwise keep in a texture of the
+      // same emulated GL; the plain window surface goes to the X server as it is.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
     return mRenderer != nullptr;
   }
