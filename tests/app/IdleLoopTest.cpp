@@ -3,6 +3,7 @@
 // the same update counts as a loop that never sleeps long.
 #include "AppTestSupport.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/widgets/ButtonWidget.h"
 #include "engine/widgets/EditWidget.h"
 #include <optional>
 
@@ -231,6 +232,66 @@ TEST_F(IdleLoop, WakesForTheNextUpdateThatChangesSomething) {
     }
     EXPECT_GE(frames[0].size(), 5u);
     EXPECT_EQ(frames[1], frames[0]);
+}
+
+// What a standard widget says of its coming updates holds: that many updates change nothing on the screen, and
+// (unless it said none ever will) the next one does.
+TEST(QuietUpdates, StandardWidgetsTellWhenTheyNextChange) {
+    struct Row {
+        const char* mWhat;
+        std::function<void(WidgetManager&, std::vector<std::unique_ptr<Widget>>&)> mSetUp;
+    };
+    const auto edit = [](WidgetManager& manager, std::vector<std::unique_ptr<Widget>>& owned, bool focused) {
+        auto widget = std::make_unique<EditWidget>(1, nullptr);
+        widget->Resize(10, 10, 200, 24);
+        manager.AddWidget(widget.get());
+        if (focused) manager.SetFocus(widget.get());
+        owned.push_back(std::move(widget));
+    };
+    const auto button = [](WidgetManager& manager, std::vector<std::unique_ptr<Widget>>& owned, bool over,
+                           double alpha) {
+        auto widget = std::make_unique<ButtonWidget>(1, nullptr);
+        widget->Resize(10, 50, 100, 30);
+        widget->mOverAlphaSpeed = 0.1;
+        widget->mOverAlphaFadeInSpeed = 0.1;
+        widget->mIsOver = over;
+        widget->mOverAlpha = alpha;
+        manager.AddWidget(widget.get());
+        owned.push_back(std::move(widget));
+    };
+    const Row rows[] = {
+        {"focused edit field", [&](auto& m, auto& o) { edit(m, o, true); }},
+        {"edit field without focus", [&](auto& m, auto& o) { edit(m, o, false); }},
+        {"button highlight fading out", [&](auto& m, auto& o) { button(m, o, false, 0.5); }},
+        {"button highlight fading in", [&](auto& m, auto& o) { button(m, o, true, 0.5); }},
+        {"button at rest", [&](auto& m, auto& o) { button(m, o, false, 0); }},
+        {"both at rest and a focused edit field",
+         [&](auto& m, auto& o) {
+             button(m, o, false, 0);
+             edit(m, o, true);
+         }},
+    };
+    for (const Row& row : rows) {
+        MemoryImage screen;
+        screen.Create(800, 600);
+        std::vector<std::unique_ptr<Widget>> owned;
+        WidgetManager manager(nullptr);
+        manager.Resize(Rect(0, 0, 800, 600), Rect(0, 0, 800, 600));
+        manager.SetScreenImage(&screen);
+        row.mSetUp(manager, owned);
+        for (int i = 0; i < 3; ++i) manager.UpdateFrame();  // past the first steps after being added
+        manager.DrawScreen();
+        const int quiet = manager.QuietUpdatesAll();
+        for (int i = 0; i < std::min(quiet, 300); ++i) {
+            manager.UpdateFrame();
+            ASSERT_FALSE(manager.DrawScreen()) << row.mWhat << ": update " << i + 1 << " of " << quiet;
+        }
+        if (quiet != WidgetContainer::kQuietForever) {
+            manager.UpdateFrame();
+            EXPECT_TRUE(manager.DrawScreen()) << row.mWhat << ": the update after " << quiet;
+        }
+        manager.RemoveAllWidgets();
+    }
 }
 
 // Another thread stopping the application ends the wait at once instead of at the next second.
