@@ -25,11 +25,14 @@ run bench_transform --benchmark_min_time=0.2 --benchmark_filter='RotateScale_(Bl
 run bench_xml --benchmark_min_time=0.5 --benchmark_enable_random_interleaving=true
 run bench_imagefiles --benchmark_filter='Png|Jpeg' --benchmark_enable_random_interleaving=true
 # The idle figures need a real window: a virtual X server, our loop and SDL's blocking wait on it.
-# One process per repetition: a second application with a real window in one process does not start cleanly.
+# One process per benchmark and repetition: a second application with a real window in one process does not start
+# cleanly.
 for i in $(seq "$reps"); do
-    SDL_VIDEODRIVER=x11 xvfb-run -a taskset -c "$core" "$build/bench/bench_app" --benchmark_out_format=json \
-        --benchmark_out="$out/bench_app_$i.json" --benchmark_filter='IdleCpuPerSecondSdlWindow|SdlWaitEventIdleCpu' \
-        >"$out/bench_app.log" 2>&1 || { echo "bench_app failed:"; tail -5 "$out/bench_app.log"; }
+    for idle in IdleCpuPerSecondSdlWindow IdleCpuWidgetsSdlWindow SdlWaitEventIdleCpu; do
+        SDL_VIDEODRIVER=x11 xvfb-run -a taskset -c "$core" "$build/bench/bench_app" --benchmark_out_format=json \
+            --benchmark_out="$out/bench_app_${idle}_$i.json" --benchmark_filter="$idle" \
+            >"$out/bench_app.log" 2>&1 || { echo "bench_app failed:"; tail -5 "$out/bench_app.log"; }
+    done
 done
 python3 - "$out" <<'PY'
 import json, os, re, statistics, sys
@@ -81,6 +84,7 @@ rows = [
     ('JPEG load', 'BM_JpegOurReader', 'BM_JpegLibjpegLoop', 'libjpeg loop', 0.95, 'time'),
     ('2048x2048 translucent blit', 'fullscreen normal translucent 2048/ours', 'fullscreen normal translucent 2048/pixman', 'pixman OVER', 1.5, 'time'),
     ('idle CPU, window under Xvfb (ms/s)', 'BM_IdleCpuPerSecondSdlWindow', 'BM_SdlWaitEventIdleCpu', 'SDL_WaitEventTimeout', None, 'cpu_ms_per_s'),
+    ('idle CPU, widgets presented (ms/s)', 'BM_IdleCpuWidgetsSdlWindow', 'BM_SdlWaitEventIdleCpu', 'SDL_WaitEventTimeout', None, 'cpu_ms_per_s'),
 ]
 print(f"\n{'operation':38} {'ours':>12} {'peer':>12} {'ratio':>7} {'goal':>6}  peer")
 for label, o, p, peer, goal, how in rows:

@@ -2,6 +2,7 @@
 // the rest of each frame is slept away. Input is handled between updates, one queued message per pass.
 #include "engine/app/VellAppBase.h"
 #include "engine/audio/MusicInterface.h"
+#include "engine/widgets/Widget.h"
 #include <algorithm>
 #include <cmath>
 
@@ -36,9 +37,18 @@ bool VellAppBase::PumpOrStep(bool* updated) {
     if (mLoopState == 3) mLoopState = 0;
     ++mLoopDepth;
     if (mLoopState == 0) {
-        if (mWindow) mWindow->PumpMessages([this](const WindowMessage& message) {
-            if (!mShutdown) AppWindowProc(message);
-        });
+        if (mWindow) {
+            mWindow->PumpMessages([this](const WindowMessage& message) {
+                if (!mShutdown) AppWindowProc(message);
+            });
+            int x = 0, y = 0;
+            mWindow->GetCursorPos(x, y);
+            if (x != mPumpedCursorX || y != mPumpedCursorY) {
+                mPumpedCursorX = x;
+                mPumpedCursorY = y;
+                if (mCursorThreadRunning) WakeCursorThread();
+            }
+        }
         // The cursor thread may have moved the software cursor; only this thread may show it.
         if (mDisplay && mRunning) mDisplay->ShowScreenChanges();
         if (mSingleInstance && mSingleInstance->PollRaiseRequest())
@@ -134,8 +144,13 @@ bool VellAppBase::RunTimedStep(bool maySleep) {
             const int rest = static_cast<int>(std::ceil(budget - mUpdateAccumulator));
             if (rest > 0) {
                 if (!maySleep) return false;
-                SleepFor(rest);
-                slept = rest;
+                const int quiet = QuietUpdatesAhead();
+                if (quiet > 0) {
+                    slept = WaitThroughQuietUpdates(rest, quiet, budget);
+                } else {
+                    SleepFor(rest);
+                    slept = rest;
+                }
                 ++mSleepCount;
             }
         }
@@ -153,6 +168,59 @@ bool VellAppBase::RunTimedStep(bool maySleep) {
     }
     ProcessDeferredDeletes();
     return true;
+}
+
+int VellAppBase::QuietUpdatesAhead() {
+    if (mDemoRecorder && (DemoPlaying() || DemoRecording())) return 0;
+    if (mSmoothUpdateMode || mStepMode != 0 || mSpeedFactor <= 0 || mShutdown || mCrashed) return 0;
+    if (mLoadingThreadStarted && !mLoadingCompletedHookRan) return 0;
+    if (mLoadingThreadCompleted && !mLoadingCompletedHookRan) return 0;
+    if (!mInputQueue.empty() || mHasPendingDraw || mCursorImageChanged || mDisplayLost || IsIdle()) return 0;
+    // A pending web address is watched on every timer message; the overlays change every frame.
+    if (mNoUpdateDelay > 0 || mURLPending || mShowOverlay) return 0;
+    // The manager's own dirty mark is never cleared; a top-level widget's is, when it is drawn.
+    if (!mWidgetManager || mWidgetManager->mHeldButtons != 0) return 0;
+    for (const Widget* widget : mWidgetManager->mWidgets)
+        if (widget->mDirty) return 0;
+    if (mMusicInterface && mMusicInterface->IsFading()) return 0;
+    return mWidgetManager->QuietUpdatesAll();
+}
+
+int VellAppBase::WaitThroughQuietUpdates(int rest, int quiet, double budget) {
+    // The first update that may change something is due after the quiet ones.
+    const double untilDue = rest + std::min(static_cast<double>(quiet), kMaxQuietWaitMs / budget + 1) * budget;
+    const int timeout = static_cast<int>(std::min<double>(kMaxQuietWaitMs, std::ceil(untilDue)));
+    ShowCursorBeforeWaiting();
+    const std::uint32_t start = ClockMillis();
+    if (mWindow) mWindow->WaitForMessage(timeout);
+    else SleepFor(timeout);
+    const std::uint32_t now = ClockMillis();
+    // Unlike a stall, the time slept is made up in full: its updates were put off, not lost. They run before the
+    // input that ended the wait is pumped, as they would have on time.
+    if (mTimeSampled) mUpdateAccumulator += std::max(0, static_cast<std::int32_t>(now - mLastTimeSample));
+    mLastTimeSample = now;
+    mTimeSampled = true;
+    while (mUpdateAccumulator >= budget && !mLoopBreak) {
+        if (!DoUpdateFrames()) break;
+        mHasPendingDraw = true;
+        ProcessDeferredDeletes();
+        mUpdateAccumulator -= budget;
+    }
+    mUpdateAccumulator = std::min(200.0, mUpdateAccumulator);
+    return static_cast<int>(now - start);
+}
+
+void VellAppBase::ShowCursorBeforeWaiting() {
+    if (!mWindow || !mDisplay || !mRunning) return;
+    int x = 0, y = 0;
+    mWindow->GetCursorPos(x, y);
+    {
+        std::lock_guard<CriticalSection> lock(mDisplay->GetLock());
+        int drawnX = 0, drawnY = 0;
+        mDisplay->GetDrawnCursorPos(drawnX, drawnY);
+        if (x != drawnX || y != drawnY) mDisplay->SetCursorPos(x, y);
+    }
+    mDisplay->ShowScreenChanges();
 }
 
 void VellAppBase::CountUpdateForTooFastDetector(std::uint32_t now) {
@@ -238,7 +306,10 @@ bool VellAppBase::DrawDirtyStuff() {
     mDrawing = false;
 
     const std::uint32_t now = ClockMillis();
-    const bool wantPresent = drew || static_cast<std::int32_t>(now - mLastPresentTime) >= 1000 || mCursorImageChanged;
+    // Nothing drawn, nothing presented: the window system keeps the last frame, and an exposed window asks for it
+    // again (WM_PAINT). Only the developer overlay, whose figures change by themselves, is refreshed once a second.
+    const bool wantPresent = drew || mCursorImageChanged ||
+                             (mShowOverlay && static_cast<std::int32_t>(now - mLastPresentTime) >= 1000);
     if (!wantPresent || static_cast<std::int32_t>(now - mEarliestNextPresent.load()) < 0) return nothingDrawn();
 
     ++mDrawCount;

@@ -38,8 +38,6 @@ std::string ProgramFolder() {
     return error ? std::string(".") : exe.parent_path().string();
 }
 
-void RealSleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 } // namespace
 
 VellAppBase::VellAppBase() {
@@ -246,11 +244,14 @@ void VellAppBase::RunApplication() {
 void VellAppBase::StopApplication() {
     if (mPrimaryThreadId != std::thread::id() && std::this_thread::get_id() != mPrimaryThreadId) {
         mStopRequested = true;
+        // The main loop may be asleep with nothing to do.
+        if (mWindow) mWindow->Wake();
         return;
     }
     if (mShutdown) return;
     mLoopBreak = true;
     mShutdown = true;
+    WakeCursorThread();
     PreShutdownHook();
     if (mCursorThread.joinable()) mCursorThread.join();
     if (mMusicInterface) mMusicInterface->StopAllMusic();
@@ -314,9 +315,29 @@ void VellAppBase::StartCursorThread() {
     mCursorThread = std::thread([this] { CursorThreadProc(); });
 }
 
+void VellAppBase::WakeCursorThread() {
+    {
+        std::lock_guard<std::mutex> lock(mCursorWakeMutex);
+        mCursorWakeRaised = true;
+    }
+    mCursorWake.notify_all();
+}
+
 void VellAppBase::CursorThreadProc() {
+    // The pointer position changes only when the main loop pumps the window's events, so the thread sleeps until a
+    // pump saw it move. A move left for the next present is looked at again a frame later, in case that present is
+    // late.
+    bool moveLeftForPresent = false;
     while (!mShutdown) {
-        RealSleep(10);
+        {
+            std::unique_lock<std::mutex> lock(mCursorWakeMutex);
+            const auto raised = [this] { return mCursorWakeRaised || mShutdown; };
+            if (moveLeftForPresent) mCursorWake.wait_for(lock, std::chrono::milliseconds(10), raised);
+            else mCursorWake.wait(lock, raised);
+            mCursorWakeRaised = false;
+        }
+        moveLeftForPresent = false;
+        if (mShutdown) break;
         if (!mWindow || !mDisplay) continue;
         int x = 0, y = 0;
         mWindow->GetCursorPos(x, y);
@@ -324,10 +345,14 @@ void VellAppBase::CursorThreadProc() {
         int drawnX = 0, drawnY = 0;
         mDisplay->GetDrawnCursorPos(drawnX, drawnY);
         if (x == drawnX && y == drawnY) continue;
-        if (CursorMoveIsOverdue(ClockMillis(), mEarliestNextPresent.load(), mDisplay->mRefreshPeriodMs))
+        if (CursorMoveIsOverdue(ClockMillis(), mEarliestNextPresent.load(), mDisplay->mRefreshPeriodMs)) {
             mDisplay->SetCursorPos(x, y);
-        else
+            // Only the main thread presents; it may be asleep with nothing else to do.
+            if (mWindow) mWindow->Wake();
+        } else {
             mDisplay->SetPendingCursorPos(x, y);
+            moveLeftForPresent = true;
+        }
     }
     mCursorThreadRunning = false;
 }

@@ -21,11 +21,13 @@
 #include "engine/widgets/DialogListener.h"
 #include "engine/widgets/WidgetManager.h"
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -197,6 +199,13 @@ public:
     void ProcessDeferredDeletes();
     void ResetUpdateTimer();
     void AccumulateElapsedTime();
+    // How many of the coming updates would change nothing seen or heard, so that the loop may sleep through them and
+    // run them together when it wakes: 0 whenever the application is not simply waiting (a demo recording or
+    // playing, smooth updates, loading, input or a draw waiting, a fade, a pending web address...), else what the
+    // widgets say. A game whose own UpdateFrame changes things over time says so here.
+    virtual int QuietUpdatesAhead();
+    // The longest the loop sleeps through quiet updates before it brings them up to date.
+    static constexpr int kMaxQuietWaitMs = 1000;
 
     // ----- window procedure and input queue
     // The window procedure of the main window: queues input and state messages for the main loop.
@@ -550,6 +559,13 @@ protected:
     void CursorThreadProc();
     void RunLoadingHook();
     void CountUpdateForTooFastDetector(std::uint32_t now);
+    // The draw-or-sleep step's sleep while nothing is due for `quiet` updates after the one `rest` ms away: blocks
+    // until an event, a wake or the first update that may change something, then runs the updates that came due in
+    // the meantime, before any input that woke it is handled. Returns the time waited.
+    int WaitThroughQuietUpdates(int rest, int quiet, double budget);
+    // Puts a cursor move the cursor thread left for the next present on the screen now, since none is coming.
+    void ShowCursorBeforeWaiting();
+    void WakeCursorThread();
     void DrawOrSleep(double budget, bool maySleep, bool& slept);
     CriticalSection& ImageLock();
     std::unique_ptr<MemoryImage> NewDisplayImage();
@@ -607,6 +623,11 @@ protected:
     std::atomic<bool> mSharedImagesPurge{false};
     std::thread mLoadingThread;
     std::thread mCursorThread;
+    // The cursor thread sleeps until the pump sees the pointer move (or the application stops).
+    std::mutex mCursorWakeMutex;
+    std::condition_variable mCursorWake;
+    bool mCursorWakeRaised = false;
+    int mPumpedCursorX = -1, mPumpedCursorY = -1;
 };
 
 } // namespace Vell

@@ -94,6 +94,7 @@ public:
     bool IsPlaying(int songId) override;
     void SetVolume(double volume) override;
     void Update() override;
+    bool IsFading() override { return mSongs.AnyFading(); }
 
     // An intro and a loop (names without extension, Ogg files) joined into one sample whose loop part repeats; both
     // must have the same rate and format.

@@ -31,6 +31,8 @@ public:
     virtual void SetMusicAmplify(int /*songId*/, double /*amplify*/) {}
     // Called once per update.
     virtual void Update() {}
+    // True while a fade moves some song's volume on each Update.
+    virtual bool IsFading() { return false; }
 
     double GetVolume() const { return mVolume; }
 

@@ -85,6 +85,12 @@ public:
             apply(songId, song);
         });
     }
+    bool AnyFading() {
+        std::lock_guard lock(mMutex);
+        for (const auto& [id, song] : mSongs)
+            if (song.mVolumeStep != 0) return true;
+        return false;
+    }
     bool Contains(int songId) {
         std::lock_guard lock(mMutex);
         return mSongs.count(songId) != 0;

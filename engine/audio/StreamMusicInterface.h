@@ -79,6 +79,7 @@ public:
     void SetVolume(double volume) override;
     void SetMusicAmplify(int songId, double amplify) override;
     void Update() override;
+    bool IsFading() override { return mSongs.AnyFading(); }
 
     // The song's current volume (0 when there is no such song); for the fades' callers and tests.
     double GetSongVolume(int songId);

@@ -64,8 +64,12 @@ public:
     virtual void PostMessage(const WindowMessage& message) = 0;
     // Delivers every waiting event as messages; returns false when nothing was waiting.
     virtual bool PumpMessages(const MessageSink& sink) = 0;
-    // Blocks until an event arrives or the timeout ends.
-    virtual void WaitForMessage(int timeoutMs) = 0;
+    // Blocks until an event arrives, a message is posted, Wake is called or the timeout ends; true when something
+    // is waiting for the next pump. The window's own timer does not end the wait (its message comes with the next
+    // pump): a caller that needs timer messages bounds the timeout by the interval.
+    virtual bool WaitForMessage(int timeoutMs) = 0;
+    // Ends a wait in progress, or the next one, at once. Callable from any thread.
+    virtual void Wake() = 0;
 
     virtual CursorHandle GetSystemCursor(SystemCursor kind) = 0;
     // A 32 x 32 two-plane cursor: and-mask and xor-mask rows of 4 bytes each, most significant bit leftmost.

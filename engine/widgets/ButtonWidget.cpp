@@ -113,6 +113,13 @@ void ButtonWidget::Draw(Graphics* g) {
         g->DrawImage(mIconImage, mWidth / 2 - mIconImage->GetWidth() / 2, mHeight / 2 - mIconImage->GetHeight() / 2);
 }
 
+int ButtonWidget::QuietUpdates() const {
+    // Held under the pointer it reports every update; otherwise only a highlight still fading moves.
+    if (mIsDown && mIsOver && mButtonListener) return 0;
+    if (!mIsDown && !mIsOver) return mOverAlpha > 0 ? 0 : kQuietForever;
+    return mIsOver && mOverAlphaFadeInSpeed > 0 && mOverAlpha < 1 ? 0 : kQuietForever;
+}
+
 void ButtonWidget::Update() {
     Widget::Update();
     if (mIsDown && mIsOver && mButtonListener) mButtonListener->OnButtonHeld(mId);

@@ -60,6 +60,7 @@ public:
     Color ButtonColor(int index) const;
 
     void Update() override;
+    int QuietUpdates() const override;
     void Draw(Graphics* g) override;
     void SetDisabled(bool disabled) override;
     void MouseEnter() override;

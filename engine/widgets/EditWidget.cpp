@@ -288,6 +288,11 @@ void EditWidget::Update() {
     }
 }
 
+int EditWidget::QuietUpdates() const {
+    // The caret turns over on the update that takes the count past the delay.
+    return mHasFocus ? std::max(0, mBlinkDelay - mBlinkAcc) : kQuietForever;
+}
+
 void EditWidget::Resize(int x, int y, int width, int height) {
     Widget::Resize(x, y, width, height);
     ScrollToCursor(false);

@@ -58,6 +58,7 @@ public:
 
     void MarkDirty() override;
     void Update() override;
+    int QuietUpdates() const override;
     void Draw(Graphics* g) override;
     void Resize(int x, int y, int width, int height) override;
     bool WantsFocus() override { return true; }

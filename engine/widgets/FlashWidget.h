@@ -35,6 +35,8 @@ public:
     virtual void DrawBackground(Graphics* g);
 
     void Update() override;
+    // A movie steps on every update.
+    int QuietUpdates() const override { return 0; }
     void Draw(Graphics* g) override;
     void DisplayChanged() override;
     void Resize(int x, int y, int width, int height) override;

@@ -140,6 +140,11 @@ int ScrollbarWidget::ThumbHitTest(int x, int y) const {
     return 0;
 }
 
+int ScrollbarWidget::QuietUpdates() const {
+    // Paging repeats while held and ends with a redraw.
+    return mUpdateMode != 0 ? 0 : kQuietForever;
+}
+
 void ScrollbarWidget::Update() {
     Widget::Update();
     const int side = ThumbHitTest(mLastMouseX, mLastMouseY);

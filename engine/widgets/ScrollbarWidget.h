@@ -57,6 +57,7 @@ public:
     virtual int ThumbHitTest(int x, int y) const;
 
     void Update() override;
+    int QuietUpdates() const override;
     void Draw(Graphics* g) override;
     void MouseDown(int x, int y, int button, int clickCount) override;
     void MouseUp(int x, int y, int button, int clickCount) override;

@@ -268,6 +268,15 @@ void WidgetContainer::UpdateAll(ModalFlags& flags) {
     mUpdateIteratorModified = true;
 }
 
+int WidgetContainer::QuietUpdatesAll() const {
+    int quiet = QuietUpdates();
+    for (const WidgetContainer* child : mWidgets) {
+        if (quiet <= 0) break;
+        quiet = std::min(quiet, child->QuietUpdatesAll());
+    }
+    return quiet;
+}
+
 void WidgetContainer::UpdateFAll(ModalFlags& flags, float fraction) {
     FlagsModScope scope(flags, mWidgetFlagsMod);
     WidgetManager* manager = mWidgetManager;

@@ -2,6 +2,7 @@
 // The base of every on-screen element and of the root: children in drawing order (first = bottom), z-order bands,
 // dirty marks that climb to the root and spread sideways there, and the update and draw walks of every tick.
 #include "engine/graphics/Rect.h"
+#include <climits>
 #include <list>
 
 namespace Vell {
@@ -85,6 +86,14 @@ public:
     virtual void AddedToManager(WidgetManager* manager);
     virtual void RemovedFromManager(WidgetManager* manager);
     virtual void Update() { ++mUpdateCnt; }
+    // How many of the coming updates may run late, several at once, without anything seen or heard changing: updates
+    // that only count. 0 when the very next one may change something, kQuietForever when none will. A widget whose
+    // Update changes what it shows over time (a blink, a fade, a repeat) tells here when it next will; the main loop
+    // of an application with nothing to do sleeps until then.
+    static constexpr int kQuietForever = INT_MAX;
+    virtual int QuietUpdates() const { return kQuietForever; }
+    // The least over this node and everything below it.
+    int QuietUpdatesAll() const;
     virtual void UpdateAll(ModalFlags& flags);
     virtual void UpdateF(float /*fraction*/) {}
     virtual void UpdateFAll(ModalFlags& flags, float fraction);

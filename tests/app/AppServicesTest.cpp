@@ -191,10 +191,14 @@ TEST(AppOnSdl, StartsTheRealDisplayInTheWindowAndPresents) {
         EXPECT_EQ(dynamic_cast<NullDisplay*>(app.GetDisplay()), nullptr);  // the real display, not the stand-in
         EXPECT_NE(app.GetDisplay()->GetScreenImage(), nullptr);
         EXPECT_EQ(app.mLetterboxRect.mWidth, 800);
-        // Nothing is dirty, so the frame is presented once per second.
+        // A widget to draw: its frame is presented, and then nothing more while nothing changes.
+        Widget panel;
+        panel.Resize(0, 0, 800, 600);
+        app.GetWidgetManager()->AddWidget(&panel);
         for (int i = 0; i < 100000 && ClockMillis() < 2500; ++i) app.PumpOrStep(nullptr);
-        EXPECT_GE(app.mDrawCount, 2);
+        EXPECT_EQ(app.mDrawCount, 1);
         EXPECT_FALSE(app.mDisplayLost);
+        app.GetWidgetManager()->RemoveWidget(&panel);
     }
     SetTickSource(nullptr);
 }

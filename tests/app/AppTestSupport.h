@@ -36,6 +36,8 @@ public:
         ++mDraws;
         return mDrawsSomething;
     }
+    // It wants every update, so the loop keeps its frame-by-frame timing (IdleLoopTest covers the sleeping one).
+    int QuietUpdates() const override { return 0; }
     void MouseMoveOrDrag(int x, int y) override {
         WidgetManager::MouseMoveOrDrag(x, y);
         mMouse.push_back({'m', x, y, 0});

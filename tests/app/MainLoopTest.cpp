@@ -71,14 +71,19 @@ TEST_F(MainLoop, AfterLoadingADrawComesAtLeastEveryTenUpdates) {
     EXPECT_GE(mApp->mDrawCount - draws, 2);
 }
 
-TEST_F(MainLoop, IdleLoopPresentsOncePerSecond) {
+TEST_F(MainLoop, PresentsOnlyWhatWasDrawnUnlessTheOverlayIsOn) {
     mHost->mDrawsSomething = false;
     RunFor(100);
-    const int before = mApp->mDrawCount;
+    int before = mApp->mDrawCount;
+    RunFor(3000);
+    EXPECT_EQ(mApp->mDrawCount, before);
+    // Drawing is asked for after every update, presenting only when something was drawn.
+    EXPECT_GE(mHost->mDraws, 290);
+    // The developer overlay's figures change by themselves: it is presented once a second.
+    mApp->mShowOverlay = true;
+    before = mApp->mDrawCount;
     RunFor(3000);
     EXPECT_NEAR(mApp->mDrawCount - before, 3, 1);
-    // Drawing is asked for after every update, presenting only when something was drawn or a second passed.
-    EXPECT_GE(mHost->mDraws, 290);
 }
 
 TEST_F(MainLoop, StepModeRunsOneUpdateAndOneDrawThenPauses) {

@@ -1,6 +1,8 @@
 // A window that exists only in memory, for tests and headless runs: it keeps its state, delivers the messages
 // posted to it and draws nowhere. No timer messages are made: a headless run takes its time from the caller.
+#include "engine/platform/Clock.h"
 #include "engine/platform/PlatformWindow.h"
+#include <atomic>
 #include <deque>
 
 namespace Vell {
@@ -48,7 +50,13 @@ public:
         }
         return any;
     }
-    void WaitForMessage(int) override {}
+    // Time passes through the clock service, so that a test's manual clock moves instead of anyone waiting.
+    bool WaitForMessage(int timeoutMs) override {
+        if (!mPosted.empty() || mWoken.exchange(false)) return !mPosted.empty();
+        if (timeoutMs > 0) SleepMillis(static_cast<std::uint32_t>(timeoutMs));
+        return false;
+    }
+    void Wake() override { mWoken = true; }
     CursorHandle GetSystemCursor(SystemCursor kind) override { return 0x100 + static_cast<CursorHandle>(kind); }
     CursorHandle CreateBitmapCursor(const std::uint8_t*, const std::uint8_t*, int, int) override {
         return 0x200 + ++mBitmapCursors;
@@ -63,6 +71,7 @@ private:
     WindowHandle mHandle = 0;
     int mBitmapCursors = 0;
     std::deque<WindowMessage> mPosted;
+    std::atomic<bool> mWoken{false};
 };
 
 } // namespace

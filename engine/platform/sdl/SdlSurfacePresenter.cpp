@@ -1,6 +1,9 @@
 // Presentation through an SDL streaming texture in the surface's own pixel format, scaled to the window with the
 // logical size kept (bars when the window's shape differs). With SDL's dummy video driver it runs headless.
 #include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <cstring>
 
 #include "engine/platform/SurfacePresenter.h"
 
@@ -14,6 +17,23 @@ Uint32 SdlFormatOf(SurfaceFormat format) {
   if (format == kFormatX8R8G8B8) return SDL_PIXELFORMAT_RGB888;
   if (format == kFormatR8G8B8) return SDL_PIXELFORMAT_RGB24;
   return SDL_PIXELFORMAT_UNKNOWN;
+}
+
+// True when the renderer draws through OpenGL that the processor emulates (a virtual X server, a machine without a
+// graphics driver). Uploading a frame, drawing it as a textured quad and reading it back into the window then costs
+// several times what SDL's own software renderer pays to put the same pixels in the window surface.
+bool IsEmulatedGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr || SDL_GL_GetCurrentContext() == nullptr) return false;
+  const auto* name = reinterpret_cast<const char*>(getString(GL_RENDERER));
+  if (name == nullptr) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (std::strstr(name, software) != nullptr) return true;
+  return false;
 }
 
 class SdlSurfacePresenter final : public SurfacePresenter {
@@ -37,24 +57,49 @@ public:
       mOwnWindow = true;
     }
     mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED);
-    if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (mRenderer && IsEmulatedGl(mRenderer)) {
+      SDL_DestroyRenderer(mRenderer);
+      mRenderer = nullptr;
+      // The software renderer draws into the window surface, which SDL would otherwise keep in a texture of the
+      // same emulated GL; the plain window surface goes to the X server as it is.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    if (!mRenderer) {
+      mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+      // SDL's software renderer stretches a texture quickly only when it already has the window's pixel format;
+      // with any other it converts and stretches pixel by pixel. Frames are converted once on upload instead.
+      if (mRenderer) mUploadFormat = SDL_GetWindowPixelFormat(mWindow);
+    }
     return mRenderer != nullptr;
   }
 
 protected:
   bool Show(const uint8_t* bits, int pitch, SurfaceFormat format, int width, int height) override {
-    Uint32 sdlFormat = SdlFormatOf(format);
+    const Uint32 sdlFormat = SdlFormatOf(format);
     if (sdlFormat == SDL_PIXELFORMAT_UNKNOWN) return false;
-    if (!mTexture || width != mTextureWidth || height != mTextureHeight || sdlFormat != mTextureFormat) {
+    const bool convert = mUploadFormat != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_INDEXED(mUploadFormat) &&
+                         SDL_BITSPERPIXEL(mUploadFormat) >= 15 && mUploadFormat != sdlFormat;
+    const Uint32 textureFormat = convert ? mUploadFormat : sdlFormat;
+    if (!mTexture || width != mTextureWidth || height != mTextureHeight || textureFormat != mTextureFormat) {
       if (mTexture) SDL_DestroyTexture(mTexture);
-      mTexture = SDL_CreateTexture(mRenderer, sdlFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
+      mTexture = SDL_CreateTexture(mRenderer, textureFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
       if (!mTexture) return false;
       mTextureWidth = width;
       mTextureHeight = height;
-      mTextureFormat = sdlFormat;
+      mTextureFormat = textureFormat;
       SDL_RenderSetLogicalSize(mRenderer, width, height);
     }
-    if (SDL_UpdateTexture(mTexture, nullptr, bits, pitch) != 0) return false;
+    if (convert) {
+      void* pixels = nullptr;
+      int texturePitch = 0;
+      if (SDL_LockTexture(mTexture, nullptr, &pixels, &texturePitch) != 0) return false;
+      const int converted =
+          SDL_ConvertPixels(width, height, sdlFormat, bits, pitch, textureFormat, pixels, texturePitch);
+      SDL_UnlockTexture(mTexture);
+      if (converted != 0) return false;
+    } else if (SDL_UpdateTexture(mTexture, nullptr, bits, pitch) != 0) {
+      return false;
+    }
     SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
     SDL_RenderClear(mRenderer);
     SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);
@@ -68,6 +113,7 @@ private:
   SDL_Texture* mTexture = nullptr;
   int mTextureWidth = 0, mTextureHeight = 0;
   Uint32 mTextureFormat = SDL_PIXELFORMAT_UNKNOWN;
+  Uint32 mUploadFormat = SDL_PIXELFORMAT_UNKNOWN;  // the software renderer's: frames are converted to it on upload
   bool mOwnWindow = false;
   bool mOwnVideo = false;
 };

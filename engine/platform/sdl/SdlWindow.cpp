@@ -1,5 +1,6 @@
 // The main window on SDL. SDL video calls stay on the main thread; the cursor thread reads only the atomically
 // kept pointer position.
+#include "engine/platform/Clock.h"
 #include "engine/platform/PlatformWindow.h"
 #include "engine/platform/TextEncoding.h"
 #include "engine/platform/sdl/SdlEventTranslator.h"
@@ -149,7 +150,26 @@ public:
         return any;
     }
 
-    void WaitForMessage(int timeoutMs) override { SDL_WaitEventTimeout(nullptr, timeoutMs); }
+    bool WaitForMessage(int timeoutMs) override {
+        if (!mPosted.empty()) return true;
+        if (!mVideoStarted) return false;
+        if (!IsRealTickSource()) {
+            // A test's clock: its time passes instead of anyone waiting.
+            SDL_PumpEvents();
+            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+            if (timeoutMs > 0) SleepMillis(static_cast<std::uint32_t>(timeoutMs));
+            return false;
+        }
+        return SDL_WaitEventTimeout(nullptr, std::max(0, timeoutMs)) == 1;
+    }
+
+    void Wake() override {
+        if (!mVideoStarted) return;
+        // An event of no kind the translator knows: it only ends the wait.
+        SDL_Event event{};
+        event.type = SDL_USEREVENT;
+        SDL_PushEvent(&event);
+    }
 
     CursorHandle GetSystemCursor(SystemCursor kind) override {
         static constexpr SDL_SystemCursor kMap[] = {
