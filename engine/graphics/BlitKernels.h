@@ -223,25 +223,33 @@ inline void ColorisedOpaqueSpan(uint32_t* d, const uint32_t* s, int n, uint32_t 
     int i = VELL_SPAN_START(Avx2::ColorisedOpaque(d, s, n, cr, cg, cb, ca));
     [[maybe_unused]] const bool sseOn = gKernelPath != KernelPath::Scalar;
 #if defined(__SSE2__)
+    // Red|blue and green|alpha are weighted in place in 16-bit lanes; the alpha lane's colour factor is 0, and
+    // the result's alpha is forced to 255 anyway.
     using namespace Sse;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i k256 = _mm_set1_epi16(256);
+    const __m128i rbMask = _mm_set1_epi32(0x00FF00FF);
+    const __m128i colourRB = _mm_set1_epi32(static_cast<int>(cr << 16 | cb));
+    const __m128i colourG = _mm_set1_epi32(static_cast<int>(cg));
+    const __m128i alphaOf = _mm_set1_epi32(static_cast<int>(ca));
     const __m128i one = _mm_set1_epi16(1);
-    const __m128i alphaOf = _mm_set1_epi16(static_cast<short>(ca));
-    const __m128i color = _mm_set_epi16(0, short(cr), short(cg), short(cb), 0, short(cr), short(cg), short(cb));
+    const __m128i k256 = _mm_set1_epi16(256);
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000));
-    auto half = [&](__m128i s16, __m128i d16) {
-        const __m128i x = _mm_mullo_epi16(AlphaLanes(s16), alphaOf); // colour alpha x source alpha
-        const __m128i w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
-        const __m128i sc = MulShift(s16, color);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sc, w), _mm_mullo_epi16(d16, _mm_sub_epi16(k256, w))),
-                              8);
-    };
     for (; sseOn && i + 4 <= n; i += 4) {
-        const __m128i sp = Load(s + i), dp = Load(d + i);
-        const __m128i lo = half(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero));
-        const __m128i hi = half(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero));
-        Store(d + i, _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+        const __m128i sp = Load(s + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sp, opaque), _mm_setzero_si128())) == 0xFFFF)
+            continue; // weight 0 throughout
+        const __m128i dp = Load(d + i);
+        // w = colour alpha x source alpha / 255, in both 16-bit lanes of each pixel
+        const __m128i x = _mm_mullo_epi16(_mm_srli_epi32(sp, 24), alphaOf);
+        __m128i w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+        w = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+        const __m128i inv = _mm_sub_epi16(k256, w);
+        const __m128i scRB = MulShift(_mm_and_si128(sp, rbMask), colourRB);
+        const __m128i scG = MulShift(_mm_srli_epi16(sp, 8), colourG);
+        const __m128i rb =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(scRB, w), _mm_mullo_epi16(_mm_and_si128(dp, rbMask), inv)), 8);
+        const __m128i g = _mm_andnot_si128(
+            rbMask, _mm_add_epi16(_mm_mullo_epi16(scG, w), _mm_mullo_epi16(_mm_srli_epi16(dp, 8), inv)));
+        Store(d + i, _mm_or_si128(_mm_or_si128(rb, g), opaque));
     }
 #endif
     for (; i < n; ++i)

@@ -66,17 +66,6 @@ VELL_AVX2 inline __m256i BlendOpaqueOct(__m256i sp, __m256i dp) {
     return _mm256_or_si256(_mm256_packus_epi16(rLo, rHi), Opaque());
 }
 
-// Four colourised pixels widened to 16-bit lanes: w = colour alpha x source alpha / 255, then the blend.
-VELL_AVX2 inline __m256i ColorisedHalf(__m256i s16, __m256i d16, __m256i alphaOf, __m256i color) {
-    const __m256i x = _mm256_mullo_epi16(AlphaLanes(s16), alphaOf);
-    const __m256i w = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
-    const __m256i sc = MulShift(s16, color);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(sc, w),
-                                              _mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(256), w))),
-                             8);
-}
-
 } // namespace
 
 VELL_AVX2 int BlendPartial(uint32_t* d, const uint32_t* s, int n) {
@@ -115,18 +104,33 @@ struct StraightBlend {
 
 VELL_AVX2 int BlendOpaque(uint32_t* d, const uint32_t* s, int n) { return MixedOcts(d, s, n, StraightBlend{d}); }
 
+// Red|blue and green|alpha are weighted in place in 16-bit lanes, as in the four-pixel form.
 VELL_AVX2 int ColorisedOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t cr, uint32_t cg, uint32_t cb,
                               uint32_t ca) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i alphaOf = _mm256_set1_epi16(static_cast<short>(ca));
-    const __m256i color = _mm256_set_epi16(0, short(cr), short(cg), short(cb), 0, short(cr), short(cg), short(cb), 0,
-                                           short(cr), short(cg), short(cb), 0, short(cr), short(cg), short(cb));
+    const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i colourRB = _mm256_set1_epi32(static_cast<int>(cr << 16 | cb));
+    const __m256i colourG = _mm256_set1_epi32(static_cast<int>(cg));
+    const __m256i alphaOf = _mm256_set1_epi32(static_cast<int>(ca));
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i k256 = _mm256_set1_epi16(256);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i sp = Load(s + i), dp = Load(d + i);
-        const __m256i lo = ColorisedHalf(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), alphaOf, color);
-        const __m256i hi = ColorisedHalf(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), alphaOf, color);
-        Store(d + i, _mm256_or_si256(_mm256_packus_epi16(lo, hi), Opaque()));
+        const __m256i sp = Load(s + i);
+        if (_mm256_testz_si256(sp, Opaque()))
+            continue; // weight 0 throughout
+        const __m256i dp = Load(d + i);
+        const __m256i x = _mm256_mullo_epi16(_mm256_srli_epi32(sp, 24), alphaOf);
+        __m256i w = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)), 8);
+        w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+        const __m256i inv = _mm256_sub_epi16(k256, w);
+        const __m256i scRB = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(sp, rbMask), colourRB), 8);
+        const __m256i scG = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(sp, 8), colourG), 8);
+        const __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(scRB, w),
+                                                              _mm256_mullo_epi16(_mm256_and_si256(dp, rbMask), inv)),
+                                             8);
+        const __m256i g = _mm256_andnot_si256(
+            rbMask, _mm256_add_epi16(_mm256_mullo_epi16(scG, w), _mm256_mullo_epi16(_mm256_srli_epi16(dp, 8), inv)));
+        Store(d + i, _mm256_or_si256(_mm256_or_si256(rb, g), Opaque()));
     }
     return i;
 }

@@ -78,30 +78,6 @@ void BlitOpaqueDest(const BlitArea& area, const ArgbSource& src, const uint8_t* 
     }
 }
 
-// Colourised onto an opaque destination, ARGB source: long clear runs are skipped, the rest goes through the
-// span kernel.
-void BlitColorisedOpaqueDest(const BlitArea& area, const ArgbSource& src, const uint8_t* runs, int runPitch,
-                             const Color& c) {
-    for (int y = 0; y < area.mHeight; ++y) {
-        uint32_t* d = area.mDest + static_cast<size_t>(y) * area.mDestPitch;
-        const uint32_t* s = src.Row(area.mSrcY + y, area.mSrcX).mRow;
-        const uint8_t* run = runs + static_cast<size_t>(area.mSrcY + y) * runPitch + area.mSrcX;
-        int x = 0;
-        while (x < area.mWidth) {
-            int n = std::min<int>(run[x], area.mWidth - x);
-            if (n < kShortRun)
-                n = std::min(kShortRun, area.mWidth - x);
-            else if ((s[x] >> 24) == 0) {
-                x += n;
-                continue;
-            }
-            BlitKernels::ColorisedOpaqueSpan(d + x, s + x, n, uint32_t(c.mRed), uint32_t(c.mGreen),
-                                             uint32_t(c.mBlue), uint32_t(c.mAlpha));
-            x += n;
-        }
-    }
-}
-
 // Opaque destination, no colourisation, palette source: walk the source's alpha runs, copying opaque runs whole
 // and skipping clear ones.
 void BlitOpaqueDest(const BlitArea& area, const PaletteSource& src, const uint8_t* runs, int runPitch) {
@@ -425,8 +401,19 @@ void MemoryImage::BltNormal(MemoryImage* src, int x, int y, const Rect& srcRect,
         }
     }
     const uint32_t* srcBits = palette ? nullptr : src->GetPixels();
+    if (!palette && srcBits == nullptr)
+        return;
+    if (opaqueDest && !color.IsWhite() && !palette) {
+        // Colourised onto an opaque destination: the kernel skips clear groups itself.
+        for (int row = 0; row < area.mHeight; ++row)
+            BlitKernels::ColorisedOpaqueSpan(area.mDest + static_cast<size_t>(row) * area.mDestPitch,
+                                             srcBits + srcAt + static_cast<size_t>(row) * src->mWidth, area.mWidth,
+                                             uint32_t(color.mRed), uint32_t(color.mGreen), uint32_t(color.mBlue),
+                                             uint32_t(color.mAlpha));
+        return;
+    }
     const uint8_t* runs = src->GetAlphaRunLengths();
-    if ((!palette && srcBits == nullptr) || runs == nullptr)
+    if (runs == nullptr)
         return;
     auto draw = [&](const auto& source) {
         if (!color.IsWhite())
@@ -438,8 +425,6 @@ void MemoryImage::BltNormal(MemoryImage* src, int x, int y, const Rect& srcRect,
     };
     if (palette)
         draw(PaletteSource{src->mColorIndices.get(), src->mColorTable.get(), src->mWidth});
-    else if (opaqueDest && !color.IsWhite())
-        BlitColorisedOpaqueDest(area, ArgbSource{srcBits, src->mWidth}, runs, src->mWidth, color);
     else
         draw(ArgbSource{srcBits, src->mWidth});
 }
