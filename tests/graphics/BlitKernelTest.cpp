@@ -1,4 +1,5 @@
 // The vectorised spans must give exactly the scalar rules for every alpha, at every position in a group of four.
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -36,19 +37,26 @@ protected:
     // `width` columns from the left: narrow blits end in every tail length of the wide kernels.
     // With opaqueByHand the destination's flags are set to "opaque" by hand, as the screen's are, whatever its
     // pixels hold.
+    // The source is drawn from its column kPad on, in an image kPad columns wider than the destination: the
+    // source and destination rows start at different places and have different pitches.
     void Check(const Color& c, int mode, int width = kW, bool opaqueByHand = false) {
+        constexpr int kPad = 3;
+        // The padding is opaque, so that the source's alpha flags stay those of mSrc.
+        Reference::Pixels s{kW + kPad, kH, std::vector<uint32_t>(static_cast<size_t>(kW + kPad) * kH, 0xFF336699)};
+        for (int y = 0; y < kH; ++y)
+            std::copy_n(&mSrc[static_cast<size_t>(y) * kW], kW, &s.at(kPad, y));
         MemoryImage src, dest;
-        ASSERT_TRUE(src.SetPixels(mSrc.data(), kW, kH, true));
+        ASSERT_TRUE(src.SetPixels(s.p.data(), s.width, kH, true));
         ASSERT_TRUE(dest.SetPixels(mDest.data(), kW, kH, !opaqueByHand));
         if (opaqueByHand)
             dest.SetAlphaFlags(false, false);
-        dest.Blt(&src, 0, 0, Rect(0, 0, width, kH), c, mode);
+        dest.Blt(&src, 0, 0, Rect(kPad, 0, width, kH), c, mode);
         Reference::Pixels ref{kW, kH, mDest};
-        const Reference::Pixels s{kW, kH, mSrc};
         if (mode == 0)
-            Reference::BltNormal(ref, s, 0, 0, 0, 0, width, kH, c.mRed, c.mGreen, c.mBlue, c.mAlpha, true);
+            Reference::BltNormal(ref, s, 0, 0, kPad, 0, width, kH, c.mRed, c.mGreen, c.mBlue, c.mAlpha, true);
         else
-            Reference::BltAdditive(ref, s, 0, 0, 0, 0, width, kH, c.mRed, c.mGreen, c.mBlue, c.mAlpha, src.mHasAlpha);
+            Reference::BltAdditive(ref, s, 0, 0, kPad, 0, width, kH, c.mRed, c.mGreen, c.mBlue, c.mAlpha,
+                                   src.mHasAlpha);
         const uint32_t* ours = dest.GetPixels();
         for (size_t i = 0; i < ref.p.size(); ++i)
             ASSERT_EQ(ours[i], ref.p[i]) << "pixel " << i % kW << "," << i / kW << " mode " << mode << " width "
