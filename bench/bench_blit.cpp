@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/graphics/ImageHost.h"
@@ -439,14 +440,23 @@ std::vector<Workload> MakeWorkloads(std::mt19937& rng, std::vector<std::unique_p
         }
     {
         // The rate must not fall with the image's size: rows of 8 KB, where source and destination rows may alias.
+        // Opaque copies at both sizes show what the memory alone allows: a copy is bound by memory on both sides.
         constexpr int kBig = 2048;
-        Workload w;
-        w.name = "fullscreen normal translucent 2048";
-        w.source = keep(MakeTranslucent(kBig, kBig, rng));
-        w.screen = keep(MakeScreen(rng, kBig, kBig));
-        w.ops.push_back({0, 0, Rect(0, 0, kBig, kBig)});
-        w.pixels = double(kBig) * kBig;
-        all.push_back(std::move(w));
+        const Argb* bigTranslucent = keep(MakeTranslucent(kBig, kBig, rng));
+        const Argb* bigScreen = keep(MakeScreen(rng, kBig, kBig));
+        const Argb* opaque = keep(MakeScreen(rng));
+        const Argb* bigOpaque = keep(MakeScreen(rng, kBig, kBig));
+        for (auto [name, img, size] : {std::tuple{"fullscreen normal translucent 2048", bigTranslucent, kBig},
+                                       std::tuple{"fullscreen normal opaque", opaque, 0},
+                                       std::tuple{"fullscreen normal opaque 2048", bigOpaque, kBig}}) {
+            Workload w;
+            w.name = name;
+            w.source = img;
+            w.screen = size != 0 ? bigScreen : nullptr;
+            w.ops.push_back({0, 0, Rect(0, 0, img->w, img->h)});
+            w.pixels = double(img->w) * img->h;
+            all.push_back(std::move(w));
+        }
     }
     for (int alpha : {255, 128}) {
         Workload w;

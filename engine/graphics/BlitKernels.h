@@ -3,6 +3,7 @@
 // compiler offers it and one at a time otherwise. Every kernel computes exactly the per-channel rule it names, so
 // that both forms give the same bits: channels widen to 16-bit lanes, and no product or sum of a rule exceeds
 // 16 bits (255 x 256 at most), so lane arithmetic never wraps.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -31,9 +32,9 @@ int BlendOpaque(uint32_t* d, const uint32_t* s, int n);
 int ColorisedOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t cr, uint32_t cg, uint32_t cb, uint32_t ca);
 int Additive(uint32_t* d, const uint32_t* s, int n, bool white, uint32_t mr, uint32_t mg, uint32_t mb, bool hasAlpha);
 int FillOpaque(uint32_t* d, int n, uint32_t packed, uint32_t a);
-int BlendPartialPremul(uint32_t* d, const uint32_t* p, int n);
-int BlendOpaquePremul(uint32_t* d, const uint32_t* s, const uint32_t* p, int n);
 int AddSaturate(uint32_t* d, const uint32_t* c, int n);
+void OverOpaqueRect(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch, int w, int h);
+void AddWeightedRect(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch, int w, int h);
 } // namespace Avx2
 
 // Where a span's vector body starts: after the eight-pixel body when AVX2 is in use.
@@ -59,15 +60,32 @@ inline uint32_t BlendProduct(uint32_t s) {
     return a << 24 | (((s & kRedBlue) * a >> 8) & kRedBlue) | (((s & kGreen) * a >> 8) & kGreen);
 }
 
-// BlendOpaquePixel from the straight source s and its blend product p: the same bits, one product fewer.
-inline uint32_t BlendOpaquePremulPixel(uint32_t d, uint32_t s, uint32_t p) {
-    const uint32_t a = p >> 24;
-    if (a == 255)
-        return s;
+// An image's source for blends onto an opaque destination, one word per pixel: its blend product, except that an
+// opaque pixel stays as it is. From it one rule serves every alpha class (OverOpaqueSourcePixel).
+inline uint32_t OpaqueBlendSource(uint32_t s) { return (s >> 24) == 255 ? s : BlendProduct(s); }
+
+// (d * (256 - a) >> 8) + q per channel, q from OpaqueBlendSource: the opaque-destination blend for every alpha.
+// Alpha 255 gives the source (d * 1 >> 8 is 0) and alpha 0 keeps the pixel (q is 0). The result is opaque except
+// under a clear source pixel, which keeps the destination's alpha: a destination said by hand to be opaque keeps
+// its clear pixels clear there, as a skipped run would.
+inline uint32_t OverOpaqueSourcePixel(uint32_t d, uint32_t q) {
+    const uint32_t a = q >> 24;
+    if (a == 0)
+        return d;
     const uint32_t inv = 256 - a;
-    return 0xFF000000 | ((((d & kRedBlue) * inv >> 8) & kRedBlue) + (p & kRedBlue)) |
-           ((((d & kGreen) * inv >> 8) & kGreen) + (p & kGreen));
+    return 0xFF000000 | ((((d & kRedBlue) * inv >> 8) & kRedBlue) + (q & kRedBlue)) |
+           ((((d & kGreen) * inv >> 8) & kGreen) + (q & kGreen));
 }
+
+// d + c per colour channel with saturation, the destination alpha kept.
+inline uint32_t AddSaturatePixel(uint32_t d, uint32_t c) {
+    return (d & 0xFF000000) | PixelBlend::AddSaturateRB(d & kRedBlue, c & kRedBlue) |
+           PixelBlend::AddSaturateG(d & kGreen, c & kGreen);
+}
+
+// The alpha-weighted additive contribution (each channel x alpha >> 8) from q: the blend product, which q holds
+// for all but opaque pixels.
+inline uint32_t AdditiveContribution(uint32_t q) { return (q >> 24) == 255 ? BlendProduct(q) : q; }
 
 // Colourised over an opaque destination: w = colour alpha x source alpha / 255, channels s * c >> 8, then
 // (s' * w + d * (256 - w)) >> 8; the over rule with an opaque destination, whose out alpha is 255 and k = w.
@@ -165,19 +183,6 @@ inline void BlendPartialSpan(uint32_t* d, const uint32_t* s, int n) {
 }
 
 #if defined(__SSE2__)
-// (d * (256 - a) >> 8) + p on four pixels from their blend products, opaque. The sums stay within 255: the two
-// weights add up to 256.
-inline __m128i BlendPremulQuad(__m128i pp, __m128i dp) {
-    using namespace Sse;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i k256 = _mm_set1_epi16(256);
-    const __m128i pLo = _mm_unpacklo_epi8(pp, zero), pHi = _mm_unpackhi_epi8(pp, zero);
-    const __m128i lo = MulShift(_mm_unpacklo_epi8(dp, zero), _mm_sub_epi16(k256, AlphaLanes(pLo)));
-    const __m128i hi = MulShift(_mm_unpackhi_epi8(dp, zero), _mm_sub_epi16(k256, AlphaLanes(pHi)));
-    return _mm_or_si128(_mm_add_epi8(_mm_packus_epi16(lo, hi), _mm_and_si128(pp, _mm_set1_epi32(0x00FFFFFF))),
-                        _mm_set1_epi32(static_cast<int>(0xFF000000)));
-}
-
 // Groups of four from i on: four opaque pixels are copied and four clear ones kept, the common case at sprite edges
 // and interiors; any other mix is blended by blend(at, source quad), its opaque pixels taken from the source.
 // Returns where it stopped.
@@ -218,25 +223,33 @@ inline void ColorisedOpaqueSpan(uint32_t* d, const uint32_t* s, int n, uint32_t 
     int i = VELL_SPAN_START(Avx2::ColorisedOpaque(d, s, n, cr, cg, cb, ca));
     [[maybe_unused]] const bool sseOn = gKernelPath != KernelPath::Scalar;
 #if defined(__SSE2__)
+    // Red|blue and green|alpha are weighted in place in 16-bit lanes; the alpha lane's colour factor is 0, and
+    // the result's alpha is forced to 255 anyway.
     using namespace Sse;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i k256 = _mm_set1_epi16(256);
+    const __m128i rbMask = _mm_set1_epi32(0x00FF00FF);
+    const __m128i colourRB = _mm_set1_epi32(static_cast<int>(cr << 16 | cb));
+    const __m128i colourG = _mm_set1_epi32(static_cast<int>(cg));
+    const __m128i alphaOf = _mm_set1_epi32(static_cast<int>(ca));
     const __m128i one = _mm_set1_epi16(1);
-    const __m128i alphaOf = _mm_set1_epi16(static_cast<short>(ca));
-    const __m128i color = _mm_set_epi16(0, short(cr), short(cg), short(cb), 0, short(cr), short(cg), short(cb));
+    const __m128i k256 = _mm_set1_epi16(256);
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000));
-    auto half = [&](__m128i s16, __m128i d16) {
-        const __m128i x = _mm_mullo_epi16(AlphaLanes(s16), alphaOf); // colour alpha x source alpha
-        const __m128i w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
-        const __m128i sc = MulShift(s16, color);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sc, w), _mm_mullo_epi16(d16, _mm_sub_epi16(k256, w))),
-                              8);
-    };
     for (; sseOn && i + 4 <= n; i += 4) {
-        const __m128i sp = Load(s + i), dp = Load(d + i);
-        const __m128i lo = half(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero));
-        const __m128i hi = half(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero));
-        Store(d + i, _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+        const __m128i sp = Load(s + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sp, opaque), _mm_setzero_si128())) == 0xFFFF)
+            continue; // weight 0 throughout
+        const __m128i dp = Load(d + i);
+        // w = colour alpha x source alpha / 255, in both 16-bit lanes of each pixel
+        const __m128i x = _mm_mullo_epi16(_mm_srli_epi32(sp, 24), alphaOf);
+        __m128i w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+        w = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+        const __m128i inv = _mm_sub_epi16(k256, w);
+        const __m128i scRB = MulShift(_mm_and_si128(sp, rbMask), colourRB);
+        const __m128i scG = MulShift(_mm_srli_epi16(sp, 8), colourG);
+        const __m128i rb =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(scRB, w), _mm_mullo_epi16(_mm_and_si128(dp, rbMask), inv)), 8);
+        const __m128i g = _mm_andnot_si128(
+            rbMask, _mm_add_epi16(_mm_mullo_epi16(scG, w), _mm_mullo_epi16(_mm_srli_epi16(dp, 8), inv)));
+        Store(d + i, _mm_or_si128(_mm_or_si128(rb, g), opaque));
     }
 #endif
     for (; i < n; ++i)
@@ -300,29 +313,6 @@ inline void FillOpaqueSpan(uint32_t* d, int n, uint32_t packed, uint32_t a) {
         d[i] = FillOpaquePixel(d[i], cRB, cG, a);
 }
 
-// A run of partial alpha from the blend products alone: (d * (256 - a) >> 8) + p, opaque.
-inline void BlendPartialPremulSpan(uint32_t* d, const uint32_t* p, int n) {
-    int i = VELL_SPAN_START(Avx2::BlendPartialPremul(d, p, n));
-#if defined(__SSE2__)
-    for (; gKernelPath != KernelPath::Scalar && i + 4 <= n; i += 4)
-        Sse::Store(d + i, BlendPremulQuad(Sse::Load(p + i), Sse::Load(d + i)));
-#endif
-    for (; i < n; ++i)
-        d[i] = BlendOpaquePremulPixel(d[i], 0, p[i]);
-}
-
-// Any alpha, from the straight source (copied where opaque) and its blend products (blended elsewhere).
-inline void BlendOpaquePremulSpan(uint32_t* d, const uint32_t* s, const uint32_t* p, int n) {
-    int i = VELL_SPAN_START(Avx2::BlendOpaquePremul(d, s, p, n));
-#if defined(__SSE2__)
-    if (gKernelPath != KernelPath::Scalar)
-        i = MixedQuads(d, s, i, n,
-                       [&](int at, __m128i) { return BlendPremulQuad(Sse::Load(p + at), Sse::Load(d + at)); });
-#endif
-    for (; i < n; ++i)
-        d[i] = BlendOpaquePremulPixel(d[i], s[i], p[i]);
-}
-
 // d + c per colour channel with saturation, the destination alpha kept: the uncoloured additive blend, where c is
 // the source itself (no alpha weighting) or its blend products.
 inline void AddSaturateSpan(uint32_t* d, const uint32_t* c, int n) {
@@ -335,8 +325,94 @@ inline void AddSaturateSpan(uint32_t* d, const uint32_t* c, int n) {
         Store(d + i, _mm_adds_epu8(Load(d + i), _mm_and_si128(Load(c + i), colour)));
 #endif
     for (; i < n; ++i)
-        d[i] = (d[i] & 0xFF000000) | PixelBlend::AddSaturateRB(d[i] & kRedBlue, c[i] & kRedBlue) |
-               PixelBlend::AddSaturateG(d[i] & kGreen, c[i] & kGreen);
+        d[i] = AddSaturatePixel(d[i], c[i]);
+}
+
+#if defined(__SSE2__)
+// OverOpaqueSourcePixel on four pixels; clear marks the pixels whose q has alpha 0.
+inline __m128i OverOpaqueQuad(__m128i q, __m128i d, __m128i clear) {
+    const __m128i rbMask = _mm_set1_epi32(0x00FF00FF);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000));
+    const __m128i a = _mm_srli_epi32(q, 24);
+    // 256 - a in both 16-bit lanes of each pixel: red|blue and green|alpha are weighted in place.
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), _mm_or_si128(a, _mm_slli_epi32(a, 16)));
+    const __m128i rb = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(d, rbMask), inv), 8);
+    const __m128i ga = _mm_andnot_si128(rbMask, _mm_mullo_epi16(_mm_srli_epi16(d, 8), inv));
+    return _mm_or_si128(_mm_add_epi8(_mm_or_si128(rb, ga), q), _mm_andnot_si128(clear, alpha));
+}
+
+// The weighted additive contribution of four pixels: opaque channels c become c * 255 >> 8, that is c - 1 but 0.
+inline __m128i AdditiveContributionQuad(__m128i q) {
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000));
+    const __m128i opaque = _mm_cmpeq_epi32(_mm_and_si128(q, alpha), alpha);
+    return _mm_subs_epu8(q, _mm_and_si128(opaque, _mm_set1_epi32(0x010101)));
+}
+#endif
+
+// One row of the opaque-destination blend from q: groups of four that are all clear are skipped and all opaque are
+// copied; the rule itself holds for any mix.
+inline void OverOpaqueRow(uint32_t* d, const uint32_t* q, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    using namespace Sse;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000));
+    for (; gKernelPath != KernelPath::Scalar && i + 4 <= n; i += 4) {
+        const __m128i qv = Load(q + i);
+        const __m128i a = _mm_and_si128(qv, alpha);
+        const __m128i clear = _mm_cmpeq_epi32(a, zero);
+        if (_mm_movemask_epi8(clear) == 0xFFFF)
+            continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xFFFF)
+            Store(d + i, qv);
+        else
+            Store(d + i, OverOpaqueQuad(qv, Load(d + i), clear));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = OverOpaqueSourcePixel(d[i], q[i]);
+}
+
+using RowKernel = void (*)(uint32_t* d, const uint32_t* q, int n);
+using RectKernel = void (*)(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch, int w, int h);
+
+// A w x h rectangle of a row kernel, d and q advancing by their pitches in pixels; with AVX2 the eight-pixel form
+// takes the whole rectangle in one call.
+template <RowKernel Row, RectKernel Wide>
+inline void RowsOf(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch, int w, int h) {
+    if (gKernelPath == KernelPath::Avx2) {
+        Wide(d, dPitch, q, qPitch, w, h);
+        return;
+    }
+    for (int y = 0; y < h; ++y)
+        Row(d + y * dPitch, q + y * qPitch, w);
+}
+
+// The opaque-destination blend of a rectangle from its q.
+inline void OverOpaqueRect(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch, int w, int h) {
+    RowsOf<OverOpaqueRow, Avx2::OverOpaqueRect>(d, dPitch, q, qPitch, w, h);
+}
+
+// One row of the uncoloured, alpha-weighted additive blend from q: clear groups of four add nothing.
+inline void AddWeightedRow(uint32_t* d, const uint32_t* q, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    using namespace Sse;
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000));
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    for (; gKernelPath != KernelPath::Scalar && i + 4 <= n; i += 4) {
+        const __m128i qv = Load(q + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(qv, alpha), _mm_setzero_si128())) == 0xFFFF)
+            continue;
+        Store(d + i, _mm_adds_epu8(Load(d + i), _mm_and_si128(AdditiveContributionQuad(qv), colour)));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = AddSaturatePixel(d[i], AdditiveContribution(q[i]));
+}
+
+inline void AddWeightedRect(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch, int w, int h) {
+    RowsOf<AddWeightedRow, Avx2::AddWeightedRect>(d, dPitch, q, qPitch, w, h);
 }
 
 #undef VELL_SPAN_START

@@ -60,17 +60,6 @@ VELL_AVX2 inline __m256i BlendOpaqueOct(__m256i sp, __m256i dp) {
     return _mm256_or_si256(_mm256_packus_epi16(rLo, rHi), Opaque());
 }
 
-// Four colourised pixels widened to 16-bit lanes: w = colour alpha x source alpha / 255, then the blend.
-VELL_AVX2 inline __m256i ColorisedHalf(__m256i s16, __m256i d16, __m256i alphaOf, __m256i color) {
-    const __m256i x = _mm256_mullo_epi16(AlphaLanes(s16), alphaOf);
-    const __m256i w = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
-    const __m256i sc = MulShift(s16, color);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(sc, w),
-                                              _mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(256), w))),
-                             8);
-}
-
 } // namespace
 
 VELL_AVX2 int BlendPartial(uint32_t* d, const uint32_t* s, int n) {
@@ -109,18 +98,33 @@ struct StraightBlend {
 
 VELL_AVX2 int BlendOpaque(uint32_t* d, const uint32_t* s, int n) { return MixedOcts(d, s, n, StraightBlend{d}); }
 
+// Red|blue and green|alpha are weighted in place in 16-bit lanes, as in the four-pixel form.
 VELL_AVX2 int ColorisedOpaque(uint32_t* d, const uint32_t* s, int n, uint32_t cr, uint32_t cg, uint32_t cb,
                               uint32_t ca) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i alphaOf = _mm256_set1_epi16(static_cast<short>(ca));
-    const __m256i color = _mm256_set_epi16(0, short(cr), short(cg), short(cb), 0, short(cr), short(cg), short(cb), 0,
-                                           short(cr), short(cg), short(cb), 0, short(cr), short(cg), short(cb));
+    const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i colourRB = _mm256_set1_epi32(static_cast<int>(cr << 16 | cb));
+    const __m256i colourG = _mm256_set1_epi32(static_cast<int>(cg));
+    const __m256i alphaOf = _mm256_set1_epi32(static_cast<int>(ca));
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i k256 = _mm256_set1_epi16(256);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i sp = Load(s + i), dp = Load(d + i);
-        const __m256i lo = ColorisedHalf(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), alphaOf, color);
-        const __m256i hi = ColorisedHalf(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), alphaOf, color);
-        Store(d + i, _mm256_or_si256(_mm256_packus_epi16(lo, hi), Opaque()));
+        const __m256i sp = Load(s + i);
+        if (_mm256_testz_si256(sp, Opaque()))
+            continue; // weight 0 throughout
+        const __m256i dp = Load(d + i);
+        const __m256i x = _mm256_mullo_epi16(_mm256_srli_epi32(sp, 24), alphaOf);
+        __m256i w = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)), 8);
+        w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+        const __m256i inv = _mm256_sub_epi16(k256, w);
+        const __m256i scRB = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(sp, rbMask), colourRB), 8);
+        const __m256i scG = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(sp, 8), colourG), 8);
+        const __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(scRB, w),
+                                                              _mm256_mullo_epi16(_mm256_and_si256(dp, rbMask), inv)),
+                                             8);
+        const __m256i g = _mm256_andnot_si256(
+            rbMask, _mm256_add_epi16(_mm256_mullo_epi16(scG, w), _mm256_mullo_epi16(_mm256_srli_epi16(dp, 8), inv)));
+        Store(d + i, _mm256_or_si256(_mm256_or_si256(rb, g), Opaque()));
     }
     return i;
 }
@@ -175,40 +179,63 @@ VELL_AVX2 int FillOpaque(uint32_t* d, int n, uint32_t packed, uint32_t a) {
     return i;
 }
 
-// (d * (256 - a) >> 8) + p on eight pixels, opaque.
-VELL_AVX2 inline __m256i BlendPremulOct(__m256i pp, __m256i dp) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i k256 = _mm256_set1_epi16(256);
-    const __m256i pLo = _mm256_unpacklo_epi8(pp, zero), pHi = _mm256_unpackhi_epi8(pp, zero);
-    const __m256i lo = MulShift(_mm256_unpacklo_epi8(dp, zero), _mm256_sub_epi16(k256, AlphaLanes(pLo)));
-    const __m256i hi = MulShift(_mm256_unpackhi_epi8(dp, zero), _mm256_sub_epi16(k256, AlphaLanes(pHi)));
-    return _mm256_or_si256(
-        _mm256_add_epi8(_mm256_packus_epi16(lo, hi), _mm256_and_si256(pp, _mm256_set1_epi32(0x00FFFFFF))), Opaque());
-}
-
-VELL_AVX2 int BlendPartialPremul(uint32_t* d, const uint32_t* p, int n) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        Store(d + i, BlendPremulOct(Load(p + i), Load(d + i)));
-    return i;
-}
-
-struct PremulBlend {
-    uint32_t* d;
-    const uint32_t* p;
-    VELL_AVX2 __m256i operator()(int at, __m256i) const { return BlendPremulOct(Load(p + at), Load(d + at)); }
-};
-
-VELL_AVX2 int BlendOpaquePremul(uint32_t* d, const uint32_t* s, const uint32_t* p, int n) {
-    return MixedOcts(d, s, n, PremulBlend{d, p});
-}
-
 VELL_AVX2 int AddSaturate(uint32_t* d, const uint32_t* c, int n) {
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     int i = 0;
     for (; i + 8 <= n; i += 8)
         Store(d + i, _mm256_adds_epu8(Load(d + i), _mm256_and_si256(Load(c + i), colour)));
     return i;
+}
+
+// OverOpaqueSourcePixel on eight pixels, as its four-pixel form; 256 - a reaches both 16-bit lanes of a pixel
+// through one byte shuffle.
+VELL_AVX2 inline __m256i OverOpaqueOct(__m256i q, __m256i d, __m256i clear) {
+    const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i alphaTo16 = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3,
+                                               -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(256), _mm256_shuffle_epi8(q, alphaTo16));
+    const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, rbMask), inv), 8);
+    const __m256i ga = _mm256_andnot_si256(rbMask, _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), inv));
+    return _mm256_or_si256(_mm256_add_epi8(_mm256_or_si256(rb, ga), q), _mm256_andnot_si256(clear, Opaque()));
+}
+
+VELL_AVX2 void OverOpaqueRect(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch, int w, int h) {
+    const __m256i zero = _mm256_setzero_si256();
+    for (int y = 0; y < h; ++y, d += dPitch, q += qPitch) {
+        int i = 0;
+        for (; i + 8 <= w; i += 8) {
+            const __m256i qv = Load(q + i);
+            const __m256i a = _mm256_and_si256(qv, Opaque());
+            const __m256i clear = _mm256_cmpeq_epi32(a, zero);
+            if (_mm256_movemask_epi8(clear) == -1)
+                continue;
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, Opaque())) == -1)
+                Store(d + i, qv);
+            else
+                Store(d + i, OverOpaqueOct(qv, Load(d + i), clear));
+        }
+        if (i < w)
+            OverOpaqueRow(d + i, q + i, w - i);
+    }
+}
+
+VELL_AVX2 void AddWeightedRect(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch, int w, int h) {
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i one = _mm256_set1_epi32(0x010101);
+    for (int y = 0; y < h; ++y, d += dPitch, q += qPitch) {
+        int i = 0;
+        for (; i + 8 <= w; i += 8) {
+            const __m256i qv = Load(q + i);
+            if (_mm256_testz_si256(qv, Opaque()))
+                continue;
+            // Opaque channels c weigh in as c * 255 >> 8, that is c - 1 but 0.
+            const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(qv, Opaque()), Opaque());
+            const __m256i c = _mm256_subs_epu8(qv, _mm256_and_si256(opaque, one));
+            Store(d + i, _mm256_adds_epu8(Load(d + i), _mm256_and_si256(c, colour)));
+        }
+        if (i < w)
+            AddWeightedRow(d + i, q + i, w - i);
+    }
 }
 
 } // namespace Avx2
@@ -221,9 +248,9 @@ int BlendOpaque(uint32_t*, const uint32_t*, int) { return 0; }
 int ColorisedOpaque(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
 int Additive(uint32_t*, const uint32_t*, int, bool, uint32_t, uint32_t, uint32_t, bool) { return 0; }
 int FillOpaque(uint32_t*, int, uint32_t, uint32_t) { return 0; }
-int BlendPartialPremul(uint32_t*, const uint32_t*, int) { return 0; }
-int BlendOpaquePremul(uint32_t*, const uint32_t*, const uint32_t*, int) { return 0; }
 int AddSaturate(uint32_t*, const uint32_t*, int) { return 0; }
+void OverOpaqueRect(uint32_t*, size_t, const uint32_t*, size_t, int, int) {}
+void AddWeightedRect(uint32_t*, size_t, const uint32_t*, size_t, int, int) {}
 } // namespace Avx2
 
 #endif

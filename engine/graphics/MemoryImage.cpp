@@ -141,20 +141,32 @@ void MemoryImage::FreeDerivedBuffers() {
     mRLAlphaData.reset();
     mRLAdditiveData.reset();
     mBlendProducts.reset();
+    mOpaqueBlendSource.reset();
 }
 
-const uint32_t* MemoryImage::GetBlendProducts() {
-    if (mBlendProducts || IsPalettised())
-        return mBlendProducts.get();
+// A per-pixel transform of the ARGB pixels, built into buffer on first use; null for a palette image or when
+// memory runs out.
+template <typename Transform>
+const uint32_t* MemoryImage::DerivedPixels(std::unique_ptr<uint32_t[]>& buffer, Transform transform) {
+    if (buffer || IsPalettised())
+        return buffer.get();
     const uint32_t* bits = GetPixels();
     if (bits == nullptr)
         return nullptr;
     const size_t count = GetPixelCount();
-    mBlendProducts = AllocImageBuffer<uint32_t>(std::max<size_t>(count, 1));
-    if (mBlendProducts)
+    buffer = AllocImageBuffer<uint32_t>(std::max<size_t>(count, 1));
+    if (buffer)
         for (size_t i = 0; i < count; ++i)
-            mBlendProducts[i] = BlitKernels::BlendProduct(bits[i]);
-    return mBlendProducts.get();
+            buffer[i] = transform(bits[i]);
+    return buffer.get();
+}
+
+const uint32_t* MemoryImage::GetBlendProducts() {
+    return DerivedPixels(mBlendProducts, [](uint32_t p) { return BlitKernels::BlendProduct(p); });
+}
+
+const uint32_t* MemoryImage::GetOpaqueBlendSource() {
+    return DerivedPixels(mOpaqueBlendSource, [](uint32_t p) { return BlitKernels::OpaqueBlendSource(p); });
 }
 
 uint32_t* MemoryImage::AllocBits() {

@@ -42,6 +42,7 @@ public:
     std::unique_ptr<uint8_t[]> mRLAlphaData;
     std::unique_ptr<uint8_t[]> mRLAdditiveData;
     std::unique_ptr<uint32_t[]> mBlendProducts; // each channel x alpha >> 8, alpha kept; ARGB images only
+    std::unique_ptr<uint32_t[]> mOpaqueBlendSource; // the blend products, opaque pixels kept; ARGB images only
     // The alpha flags need recomputing. Drawing that keeps an opaque image opaque leaves it clear, so it does not
     // say whether pixels changed: mBitsChangedCount does.
     bool mBitsChanged = false;
@@ -88,6 +89,9 @@ public:
     // The software blends' premultiplied source (BlitKernels::BlendProduct of every pixel), built on first use and
     // dropped with the other derived buffers; null for a palette image or when memory runs out.
     const uint32_t* GetBlendProducts();
+    // The unscaled blits' source (BlitKernels::OpaqueBlendSource of every pixel), built, dropped and null like the
+    // blend products.
+    const uint32_t* GetOpaqueBlendSource();
 
     // Operations MemoryImage adds, in slot order.
     virtual uint32_t* GetPremultipliedNativeData(const NativeDisplay* display);
@@ -122,6 +126,8 @@ private:
     void FreePaletteData();
     void FreeDerivedBuffers();
     uint32_t* AllocBits();
+    template <typename Transform>
+    const uint32_t* DerivedPixels(std::unique_ptr<uint32_t[]>& buffer, Transform transform);
     void BltNormal(MemoryImage* source, int x, int y, const Rect& srcRect, const Color& color);
     void BltAdditive(MemoryImage* source, int x, int y, const Rect& srcRect, const Color& color);
 };

@@ -53,31 +53,13 @@ struct BlitArea {
 // Runs shorter than this are not worth a branch of their own: the span kernels take every alpha class as it comes.
 constexpr int kShortRun = 8;
 
-// Opaque destination, no colourisation, ARGB source: long opaque runs are copied whole and long clear runs
-// skipped; partial runs and stretches of short runs go through the branch-free span kernel. With the source's
-// blend products (null when the image is drawn onto itself), the kernels take the second product from them.
-void BlitOpaqueDest(const BlitArea& area, const ArgbSource& src, const uint8_t* runs, int runPitch,
-                    const uint32_t* products = nullptr) {
-    auto mixed = [&](uint32_t* d, const uint32_t* s, const uint32_t* p, int n) {
-        if (p != nullptr)
-            BlitKernels::BlendOpaquePremulSpan(d, s, p, n);
-        else
-            BlitKernels::BlendOpaqueSpan(d, s, n);
-    };
-    auto productRow = [&](int y) {
-        return products ? products + static_cast<size_t>(area.mSrcY + y) * src.mPitch + area.mSrcX : nullptr;
-    };
-    // Rows of small sprites hold few runs worth a branch; the kernel's own tests on groups of four serve better.
-    if (area.mWidth < 4 * kShortRun) {
-        for (int y = 0; y < area.mHeight; ++y)
-            mixed(area.mDest + static_cast<size_t>(y) * area.mDestPitch, src.Row(area.mSrcY + y, area.mSrcX).mRow,
-                  productRow(y), area.mWidth);
-        return;
-    }
+// Opaque destination, no colourisation, ARGB source drawn onto itself, so that each pixel is read as the blit
+// leaves it: long opaque runs are copied whole and long clear runs skipped; partial runs and stretches of short
+// runs go through the branch-free span kernel.
+void BlitOpaqueDest(const BlitArea& area, const ArgbSource& src, const uint8_t* runs, int runPitch) {
     for (int y = 0; y < area.mHeight; ++y) {
         uint32_t* d = area.mDest + static_cast<size_t>(y) * area.mDestPitch;
         const uint32_t* s = src.Row(area.mSrcY + y, area.mSrcX).mRow;
-        const uint32_t* p = productRow(y);
         const uint8_t* run = runs + static_cast<size_t>(area.mSrcY + y) * runPitch + area.mSrcX;
         int x = 0;
         while (x < area.mWidth) {
@@ -85,39 +67,12 @@ void BlitOpaqueDest(const BlitArea& area, const ArgbSource& src, const uint8_t* 
             const uint32_t a = s[x] >> 24;
             if (n < kShortRun) {
                 n = std::min(kShortRun, area.mWidth - x);
-                mixed(d + x, s + x, p ? p + x : nullptr, n);
+                BlitKernels::BlendOpaqueSpan(d + x, s + x, n);
             } else if (a == 255) {
                 BlitKernels::CopySpan(d + x, s + x, n);
             } else if (a != 0) {
-                if (p != nullptr)
-                    BlitKernels::BlendPartialPremulSpan(d + x, p + x, n);
-                else
-                    BlitKernels::BlendPartialSpan(d + x, s + x, n);
+                BlitKernels::BlendPartialSpan(d + x, s + x, n);
             }
-            x += n;
-        }
-    }
-}
-
-// Colourised onto an opaque destination, ARGB source: long clear runs are skipped, the rest goes through the
-// span kernel.
-void BlitColorisedOpaqueDest(const BlitArea& area, const ArgbSource& src, const uint8_t* runs, int runPitch,
-                             const Color& c) {
-    for (int y = 0; y < area.mHeight; ++y) {
-        uint32_t* d = area.mDest + static_cast<size_t>(y) * area.mDestPitch;
-        const uint32_t* s = src.Row(area.mSrcY + y, area.mSrcX).mRow;
-        const uint8_t* run = runs + static_cast<size_t>(area.mSrcY + y) * runPitch + area.mSrcX;
-        int x = 0;
-        while (x < area.mWidth) {
-            int n = std::min<int>(run[x], area.mWidth - x);
-            if (n < kShortRun)
-                n = std::min(kShortRun, area.mWidth - x);
-            else if ((s[x] >> 24) == 0) {
-                x += n;
-                continue;
-            }
-            BlitKernels::ColorisedOpaqueSpan(d + x, s + x, n, uint32_t(c.mRed), uint32_t(c.mGreen),
-                                             uint32_t(c.mBlue), uint32_t(c.mAlpha));
             x += n;
         }
     }
@@ -430,13 +385,36 @@ void MemoryImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Co
 void MemoryImage::BltNormal(MemoryImage* src, int x, int y, const Rect& srcRect, const Color& color) {
     const bool opaqueDest = IsKnownOpaque();
     const bool palette = src->IsPalettised();
-    const uint32_t* srcBits = palette ? nullptr : src->GetPixels();
-    const uint8_t* runs = src->GetAlphaRunLengths();
     uint32_t* bits = GetPixels();
-    if (bits == nullptr || (!palette && srcBits == nullptr) || runs == nullptr)
+    if (bits == nullptr)
         return;
     const BlitArea area{bits + static_cast<size_t>(y) * mWidth + x, mWidth, srcRect.mX, srcRect.mY,
                         srcRect.mWidth, srcRect.mHeight};
+    const size_t srcAt = static_cast<size_t>(area.mSrcY) * src->mWidth + area.mSrcX;
+    // The common case, a sprite on the opaque screen: one rule from the source's cached blend source serves every
+    // alpha. An image drawn onto itself must be read as the blit changes it, so it keeps the run walk below.
+    if (opaqueDest && color.IsWhite() && !palette && src != this) {
+        if (const uint32_t* q = src->GetOpaqueBlendSource()) {
+            BlitKernels::OverOpaqueRect(area.mDest, area.mDestPitch, q + srcAt, src->mWidth, area.mWidth,
+                                        area.mHeight);
+            return;
+        }
+    }
+    const uint32_t* srcBits = palette ? nullptr : src->GetPixels();
+    if (!palette && srcBits == nullptr)
+        return;
+    if (opaqueDest && !color.IsWhite() && !palette) {
+        // Colourised onto an opaque destination: the kernel skips clear groups itself.
+        for (int row = 0; row < area.mHeight; ++row)
+            BlitKernels::ColorisedOpaqueSpan(area.mDest + static_cast<size_t>(row) * area.mDestPitch,
+                                             srcBits + srcAt + static_cast<size_t>(row) * src->mWidth, area.mWidth,
+                                             uint32_t(color.mRed), uint32_t(color.mGreen), uint32_t(color.mBlue),
+                                             uint32_t(color.mAlpha));
+        return;
+    }
+    const uint8_t* runs = src->GetAlphaRunLengths();
+    if (runs == nullptr)
+        return;
     auto draw = [&](const auto& source) {
         if (!color.IsWhite())
             BlitColorised(area, source, color);
@@ -447,11 +425,6 @@ void MemoryImage::BltNormal(MemoryImage* src, int x, int y, const Rect& srcRect,
     };
     if (palette)
         draw(PaletteSource{src->mColorIndices.get(), src->mColorTable.get(), src->mWidth});
-    else if (opaqueDest && color.IsWhite())
-        BlitOpaqueDest(area, ArgbSource{srcBits, src->mWidth}, runs, src->mWidth,
-                       src != this ? src->GetBlendProducts() : nullptr);
-    else if (opaqueDest)
-        BlitColorisedOpaqueDest(area, ArgbSource{srcBits, src->mWidth}, runs, src->mWidth, color);
     else
         draw(ArgbSource{srcBits, src->mWidth});
 }
@@ -470,34 +443,20 @@ void MemoryImage::BltAdditive(MemoryImage* src, int x, int y, const Rect& srcRec
                      src->mHasAlpha);
         return;
     }
-    const bool white = color.IsWhite();
-    if (white) {
-        // Uncoloured: a saturating add of the source (no alpha) or of its blend products, clear runs skipped.
-        const bool weighted = src->mHasAlpha;
-        // An image added onto itself reads pixels as the blend changes them: that case keeps the general kernel.
-        const uint32_t* add = !weighted ? srcBits : src != this ? src->GetBlendProducts() : nullptr;
-        const uint8_t* runs = weighted ? src->GetAlphaRunLengths() : nullptr;
-        if (add != nullptr && (runs != nullptr || !weighted)) {
-            for (int row = 0; row < area.mHeight; ++row) {
-                uint32_t* d = area.mDest + static_cast<size_t>(row) * area.mDestPitch;
-                const size_t at = static_cast<size_t>(area.mSrcY + row) * src->mWidth + area.mSrcX;
-                if (!weighted) {
-                    BlitKernels::AddSaturateSpan(d, add + at, area.mWidth);
-                    continue;
-                }
-                const uint8_t* run = runs + at;
-                int x = 0;
-                while (x < area.mWidth) {
-                    int n = std::min<int>(run[x], area.mWidth - x);
-                    if (n >= kShortRun && (srcBits[at + x] >> 24) == 0) {
-                        x += n;
-                        continue;
-                    }
-                    n = std::max(n, std::min(kShortRun, area.mWidth - x));
-                    BlitKernels::AddSaturateSpan(d + x, add + at + x, n);
-                    x += n;
-                }
-            }
+    const size_t srcAt = static_cast<size_t>(area.mSrcY) * src->mWidth + area.mSrcX;
+    if (color.IsWhite() && !src->mHasAlpha) {
+        // Uncoloured and unweighted: a saturating add of the source itself.
+        for (int row = 0; row < area.mHeight; ++row)
+            BlitKernels::AddSaturateSpan(area.mDest + static_cast<size_t>(row) * area.mDestPitch,
+                                         srcBits + srcAt + static_cast<size_t>(row) * src->mWidth, area.mWidth);
+        return;
+    }
+    // Uncoloured and weighted by alpha: a saturating add of the blend products, clear pixels skipped. An image added
+    // onto itself reads pixels as the blend changes them: that case keeps the general kernel.
+    if (color.IsWhite() && src != this) {
+        if (const uint32_t* q = src->GetOpaqueBlendSource()) {
+            BlitKernels::AddWeightedRect(area.mDest, area.mDestPitch, q + srcAt, src->mWidth, area.mWidth,
+                                         area.mHeight);
             return;
         }
     }
@@ -506,8 +465,8 @@ void MemoryImage::BltAdditive(MemoryImage* src, int x, int y, const Rect& srcRec
                    mb = DivideBy255(ca * uint32_t(color.mBlue));
     for (int row = 0; row < area.mHeight; ++row)
         BlitKernels::AdditiveSpan(area.mDest + static_cast<size_t>(row) * area.mDestPitch,
-                                  srcBits + static_cast<size_t>(area.mSrcY + row) * src->mWidth + area.mSrcX,
-                                  area.mWidth, white, mr, mg, mb, src->mHasAlpha);
+                                  srcBits + srcAt + static_cast<size_t>(row) * src->mWidth, area.mWidth,
+                                  color.IsWhite(), mr, mg, mb, src->mHasAlpha);
 }
 
 } // namespace Vell

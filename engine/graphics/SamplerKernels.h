@@ -38,10 +38,10 @@ struct FactorRamp {
 // s[k] modulated by the ramp's factors at step k, for k < n; the ramp moves on by n steps.
 void ModulateRampSpan(uint32_t* s, int n, FactorRamp& ramp);
 
-// TexelBlend::OverOpaquePremultiplied of each premultiplied source pixel over an opaque destination (whose alpha
-// byte may come out as 255 where the source is clear). A premultiplied pixel is its own blend product where it is
-// not opaque and its own straight form where it is, so this is the blit's kernel.
-inline void OverOpaqueSpan(uint32_t* d, const uint32_t* s, int n) { BlitKernels::BlendOpaquePremulSpan(d, s, s, n); }
+// TexelBlend::OverOpaquePremultiplied of each premultiplied source pixel over an opaque destination. A premultiplied
+// pixel is its own blend product where it is not opaque and its own straight form where it is: the very source the
+// blit's opaque-destination kernel reads.
+inline void OverOpaqueSpan(uint32_t* d, const uint32_t* s, int n) { BlitKernels::OverOpaqueRow(d, s, n); }
 
 // Narrows [first, last] to the steps i where lo <= start + i * step <= hi (empty: last < first).
 void LimitSteps(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t& first, int64_t& last);

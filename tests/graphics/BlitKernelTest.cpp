@@ -1,4 +1,5 @@
 // The vectorised spans must give exactly the scalar rules for every alpha, at every position in a group of four.
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -34,17 +35,28 @@ protected:
 
     // Draws with ours and the reference on an opaque, analysed destination.
     // `width` columns from the left: narrow blits end in every tail length of the wide kernels.
-    void Check(const Color& c, int mode, int width = kW) {
+    // With opaqueByHand the destination's flags are set to "opaque" by hand, as the screen's are, whatever its
+    // pixels hold.
+    // The source is drawn from its column kPad on, in an image kPad columns wider than the destination: the
+    // source and destination rows start at different places and have different pitches.
+    void Check(const Color& c, int mode, int width = kW, bool opaqueByHand = false) {
+        constexpr int kPad = 3;
+        // The padding is opaque, so that the source's alpha flags stay those of mSrc.
+        Reference::Pixels s{kW + kPad, kH, std::vector<uint32_t>(static_cast<size_t>(kW + kPad) * kH, 0xFF336699)};
+        for (int y = 0; y < kH; ++y)
+            std::copy_n(&mSrc[static_cast<size_t>(y) * kW], kW, &s.at(kPad, y));
         MemoryImage src, dest;
-        ASSERT_TRUE(src.SetPixels(mSrc.data(), kW, kH, true));
-        ASSERT_TRUE(dest.SetPixels(mDest.data(), kW, kH, true));
-        dest.Blt(&src, 0, 0, Rect(0, 0, width, kH), c, mode);
+        ASSERT_TRUE(src.SetPixels(s.p.data(), s.width, kH, true));
+        ASSERT_TRUE(dest.SetPixels(mDest.data(), kW, kH, !opaqueByHand));
+        if (opaqueByHand)
+            dest.SetAlphaFlags(false, false);
+        dest.Blt(&src, 0, 0, Rect(kPad, 0, width, kH), c, mode);
         Reference::Pixels ref{kW, kH, mDest};
-        const Reference::Pixels s{kW, kH, mSrc};
         if (mode == 0)
-            Reference::BltNormal(ref, s, 0, 0, 0, 0, width, kH, c.mRed, c.mGreen, c.mBlue, c.mAlpha, true);
+            Reference::BltNormal(ref, s, 0, 0, kPad, 0, width, kH, c.mRed, c.mGreen, c.mBlue, c.mAlpha, true);
         else
-            Reference::BltAdditive(ref, s, 0, 0, 0, 0, width, kH, c.mRed, c.mGreen, c.mBlue, c.mAlpha, src.mHasAlpha);
+            Reference::BltAdditive(ref, s, 0, 0, kPad, 0, width, kH, c.mRed, c.mGreen, c.mBlue, c.mAlpha,
+                                   src.mHasAlpha);
         const uint32_t* ours = dest.GetPixels();
         for (size_t i = 0; i < ref.p.size(); ++i)
             ASSERT_EQ(ours[i], ref.p[i]) << "pixel " << i % kW << "," << i / kW << " mode " << mode << " width "
@@ -84,6 +96,24 @@ TEST_F(BlitKernelTest, OpaqueSourceAddsWithoutAlphaWeighting) {
 TEST_F(BlitKernelTest, TranslucentFillMatchesTheRuleForEveryAlpha) {
     for (int a = 0; a < 256; ++a)
         CheckFill(a);
+}
+
+// A destination whose flags were set to "opaque" by hand while some of its pixels are clear: the opaque-destination
+// path blends partial and copies opaque source pixels to alpha 255, and leaves the pixels under clear ones as they
+// were, clear included.
+TEST_F(BlitKernelTest, DestinationOpaqueByHandKeepsItsClearPixelsUnderClearSource) {
+    using BlitKernels::KernelPath;
+    const KernelPath best = BlitKernels::BestKernelPath();
+    for (size_t i = 0; i < mDest.size(); i += 3)
+        mDest[i] &= 0x00FFFFFF;
+    for (KernelPath path : {KernelPath::Scalar, KernelPath::Sse2, KernelPath::Avx2}) {
+        if (BlitKernels::SetKernelPath(path) != path)
+            continue; // EveryKernelPathMatchesTheRules reports a missing path
+        SCOPED_TRACE("kernel path " + std::to_string(int(path)));
+        for (int width : {7, 8, 33, kW})
+            Check(Color::White, 0, width, true);
+    }
+    BlitKernels::SetKernelPath(best);
 }
 
 // The scalar, SSE2 and AVX2 kernels each give the reference's bits: every alpha including 0, 1, 254 and 255, spans
