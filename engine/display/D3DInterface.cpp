@@ -197,6 +197,7 @@ bool D3DInterface::BeginDraw() {
     if (mSceneOpen) return true;
     if (mDeviceLost) {
         mRenderTargetLost = true;
+        NoteFallback("the device is lost");
         return false;
     }
     // The scene starts from what the draw surface holds, so drawing done in software between scenes stays.

@@ -197,6 +197,59 @@ TEST_F(D3DTest, FailedTexturesAndLostDeviceDrawInSoftwareAndLogOnce) {
     EXPECT_TRUE(Near(At(frame, 206, 201), 0xFF0000u, 2));
 }
 
+// Matrix blits and textured triangles that the renderer cannot take are drawn by the software workers on the draw
+// surface: the frame is the software frame, and what is drawn afterwards still lands in it.
+TEST_F(D3DTest, MatrixBlitsAndTrianglesFallBackToSoftware) {
+    const TexVertex triangles[2][3] = {{{300, 300, 0, 0, 0}, {400, 300, 1, 0, 0}, {300, 380, 0, 1, 0}},
+                                       {{400, 300, 1, 0, 0}, {400, 380, 1, 1, 0xFF00FF00}, {300, 380, 0, 1, 0}}};
+    TexVertexZ deep[2][3];
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const TexVertex& v = triangles[i][k];
+            deep[i][k] = TexVertexZ{v.mX + 200, v.mY, 0.5f, v.mU, v.mV, v.mColor};
+        }
+    auto scene = [&](DDImage* screen, DDImage* image) {
+        screen->FillRect(Rect(0, 0, 800, 600), Color(20, 40, 80), 0);
+        Matrix3 m;
+        m.Rotate(0.4f);
+        m.Scale(1.5f, 1.0f);
+        screen->BltMatrix(image, 150, 150, m, Rect(0, 0, 800, 600), Color(255, 255, 255, 200), 0, Rect(0, 0, 40, 30),
+                          true);
+        screen->DrawTexturedTriangles(image, triangles, 2, Rect(0, 0, 800, 360), Color(255, 128, 64), 0, 0, 0, false);
+        screen->FillRect(Rect(10, 500, 20, 20), Color(255, 0, 0), 0);
+    };
+    ASSERT_EQ(Start3D(false), RESULT_OK);
+    auto image = Pattern(40, 30);
+    scene(mDisplay->GetScreenImage(), image.get());
+    const std::vector<uint32_t> software = Frame();
+    EXPECT_FALSE(Near(At(software, 150, 150), 0x142850u)) << "the matrix blit shows";
+    EXPECT_FALSE(Near(At(software, 320, 310), 0x142850u)) << "so do the triangles";
+    EXPECT_TRUE(Near(At(software, 15, 505), 0xFF0000u, 1)) << "the screen keeps drawing into the frame after them";
+
+    for (bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "device lost" : "no textures");
+        ASSERT_EQ(Start3D(), RESULT_OK);
+        DDImage* screen = mDisplay->GetScreenImage();
+        image = Pattern(40, 30);
+        if (lost)
+            R().mDeviceLost = true;
+        else
+            FailNextTextureCreations(1000);
+        scene(screen, image.get());
+        screen->DrawTexturedTrianglesZ(image.get(), deep, 2, Rect(0, 0, 800, 600), Color::White, 0, 0, 0, false);
+        R().mDeviceLost = false;
+        FailNextTextureCreations(0);
+        const std::vector<uint32_t> frame = Frame();
+        int differ = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 480; ++x) differ += !Near(At(frame, x, y), At(software, x, y), 1);
+        EXPECT_EQ(differ, 0) << "drawn by the same workers as the software frame (fills may round apart by one)";
+        EXPECT_TRUE(Near(At(frame, 510, 310), image->GetPixels()[size_t(1) * 40 + 2], 16))
+            << "triangles with a depth are drawn flat, not dropped";
+        EXPECT_EQ(R().mLog.size(), 1u) << "logged once";
+    }
+}
+
 TEST_F(D3DTest, VideoMemoryTotalIsSixtyFourBit) {
     EXPECT_EQ(DDInterface::VideoMemoryMegabytes(16, 1024, 768, 8ull << 30), (8 << 10) + 1);
 }
