@@ -263,7 +263,8 @@ TEST_F(D3DTest, FramesOnEveryTargetLayout) {
             SCOPED_TRACE(std::string(layout.name) + (inPlace ? " in place" : " copied"));
             ASSERT_EQ(Start3D(true, layout), RESULT_OK);
             if (!inPlace) ASSERT_TRUE(R().InitWithDevice(mDisplay.get(), CreateRenderDevice(nullptr, 800, 600)));
-            EXPECT_EQ(R().Device()->DrawsInPlace(), inPlace);
+            // Only SDL's software renderer can draw in place; an accelerated one always copies.
+            EXPECT_EQ(R().Device()->DrawsInPlace(), inPlace && R().Device()->Caps().name == "software");
             DDImage* screen = mDisplay->GetScreenImage();
             auto sprite = Solid(32, 32, 0xFFFFFFFF);
             screen->FillRect(Rect(0, 0, 100, 100), Color(0, 0, 255), 0);

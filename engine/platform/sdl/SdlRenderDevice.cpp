@@ -215,7 +215,8 @@ public:
     bool DrawLine(float x1, float y1, float x2, float y2, uint32_t argb) override {
         const bool sent = Send();
         SDL_SetRenderDrawColor(mRenderer, Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb), Uint8(argb >> 24));
-        return SDL_RenderDrawLineF(mRenderer, x1, y1, x2, y2) == 0 && sent;
+        // SDL takes line ends as pixel indices (its accelerated renderers add the half pixel themselves).
+        return SDL_RenderDrawLineF(mRenderer, x1 - 0.5f, y1 - 0.5f, x2 - 0.5f, y2 - 0.5f) == 0 && sent;
     }
 
 private:
