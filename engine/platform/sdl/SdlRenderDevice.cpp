@@ -78,7 +78,7 @@ public:
         // texture's full width: stretching them by size / (size - 1) puts each pixel centre on the texel it covers.
         const bool software = mSurface != nullptr;
         mTextures[id] = Texture{texture, software && width > 1 ? float(width) / float(width - 1) : 1.0f,
-                                software && height > 1 ? float(height) / float(height - 1) : 1.0f};
+                                software && height > 1 ? float(height) / float(height - 1) : 1.0f, false};
         return id;
     }
 
@@ -86,7 +86,15 @@ public:
         const Texture* texture = Find(id);
         if (!texture) return false;
         if (id == mBatchTexture) Send(); // what is queued shows the old texels
-        return SDL_UpdateTexture(texture->texture, nullptr, argb, pitchWords * 4) == 0;
+        if (SDL_UpdateTexture(texture->texture, nullptr, argb, pitchWords * 4) != 0) return false;
+        int width = 0, height = 0;
+        SDL_QueryTexture(texture->texture, nullptr, nullptr, &width, &height);
+        bool opaque = true;
+        for (int y = 0; y < height && opaque; ++y)
+            opaque = std::all_of(argb + size_t(y) * size_t(pitchWords), argb + size_t(y) * size_t(pitchWords) + width,
+                                 [](uint32_t p) { return p >> 24 == 0xFF; });
+        mTextures[id].opaque = opaque;
+        return true;
     }
 
     void DestroyTexture(RenderTextureId id) override {
@@ -187,6 +195,7 @@ public:
             out.position = {v.x, v.y};
             out.color = {Uint8(v.color >> 16), Uint8(v.color >> 8), Uint8(v.color), Uint8(v.color >> 24)};
             out.tex_coord = {std::clamp(v.u * scaleU, 0.0f, 1.0f), std::clamp(v.v * scaleV, 0.0f, 1.0f)};
+            mBatchOpaque = mBatchOpaque && v.color >> 24 == 0xFF;
             mVertices.push_back(out);
         };
         for (int i = 0; i + 2 < count;) {
@@ -223,6 +232,7 @@ private:
     struct Texture {
         SDL_Texture* texture = nullptr;
         float scaleU = 1, scaleV = 1;
+        bool opaque = false; // every texel has alpha 255
     };
 
     void StartAccelerated(SDL_Window* window) {
@@ -286,7 +296,9 @@ private:
         }
         if (ok) {
             if (texture) {
-                SDL_SetTextureBlendMode(texture, mBlend);
+                // Opaque texels under opaque vertex colours blend into a plain copy, which is much cheaper.
+                const bool copy = mBlend == SDL_BLENDMODE_BLEND && mBatchOpaque && Find(mBatchTexture)->opaque;
+                SDL_SetTextureBlendMode(texture, copy ? SDL_BLENDMODE_NONE : mBlend);
                 SDL_SetTextureScaleMode(texture, mLinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
             }
             ++mBatchesSent;
@@ -295,6 +307,7 @@ private:
         }
         mVertices.clear();
         mIndices.clear();
+        mBatchOpaque = true;
         if (!ok) mSendFailed = true;
         return ok;
     }
@@ -314,6 +327,7 @@ private:
     RenderTextureId mBatchTexture = 0;
     std::vector<SDL_Vertex> mVertices;
     std::vector<int> mIndices;
+    bool mBatchOpaque = true; // every queued vertex colour has alpha 255
     bool mSendFailed = false;
     std::vector<uint32_t> mScratch;
 };
