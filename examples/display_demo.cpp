@@ -101,6 +101,9 @@ DisplayResult Present(DemoImageHost& host, DisplayHost& app, bool is3D, bool hea
     if (result != RESULT_OK) return result;
     cursor = MakeImage(31, 31, Arrow);
     display.SetCursorImage(cursor.get());
+    if (is3D && display.mD3D->Device())
+        std::printf("display_demo: 3-D renderer \"%s\"%s\n", display.mD3D->Device()->Caps().name.c_str(),
+                    display.mD3D->Device()->DrawsInPlace() ? ", drawing in place" : "");
     DrawScene(display);
     display.SetCursorPos(420, 300);
     return display.Redraw() ? RESULT_OK : RESULT_FAIL;

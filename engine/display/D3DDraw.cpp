@@ -77,27 +77,26 @@ void ClipVertexListMax(const std::vector<D3DVertex>& in, int coordinate, float b
     ClipList(in, coordinate, bound, out, [bound](float c) { return c < bound; });
 }
 
-void D3DInterface::Send(RenderTextureId texture, const std::vector<D3DVertex>& list) {
-    mOut.resize(list.size());
-    for (size_t i = 0; i < list.size(); ++i)
-        mOut[i] = RenderVertex{list[i].x + 0.5f, list[i].y + 0.5f, list[i].diffuse, list[i].u, list[i].v};
+void D3DInterface::Send(RenderTextureId texture, const D3DVertex* list, int count) {
+    mOut.resize(size_t(count));
+    for (int i = 0; i < count; ++i)
+        mOut[size_t(i)] = RenderVertex{list[i].x + 0.5f, list[i].y + 0.5f, list[i].diffuse, list[i].u, list[i].v};
     ++mDrawCalls;
-    mBatchSizes.push_back(int(list.size()));
-    if (!mDevice->DrawTriangles(texture, mOut.data(), int(mOut.size()))) mLastError = "DrawPrimitive: failed";
+    // Only the latest calls are kept: a running game sends thousands a frame.
+    if (mBatchSizes.size() >= 256) mBatchSizes.erase(mBatchSizes.begin(), mBatchSizes.begin() + 128);
+    mBatchSizes.push_back(count);
+    if (!mDevice->DrawTriangles(texture, mOut.data(), count)) mLastError = "DrawPrimitive: failed";
 }
 
 void D3DInterface::SendStrip(RenderTextureId texture, const D3DVertex (&s)[4]) {
-    // A textured quad split along its top-left diagonal is copied texel for texel by SDL's software renderer; split
-    // the other way its triangle filler samples a 64-texel span one texel short. Untextured quads keep the strip's
-    // split: the software renderer's rectangle fill would lose the additive blend.
-    if (texture != 0) Send(texture, {s[0], s[1], s[3], s[0], s[3], s[2]});
-    else Send(texture, {s[0], s[1], s[2], s[2], s[1], s[3]});
+    const D3DVertex list[6] = {s[0], s[1], s[2], s[2], s[1], s[3]};
+    Send(texture, list, 6);
 }
 
 void D3DInterface::SendFan(RenderTextureId texture, const D3DVertex* fan, int count) {
-    std::vector<D3DVertex> list;
-    for (int i = 1; i + 1 < count; ++i) list.insert(list.end(), {fan[0], fan[i], fan[i + 1]});
-    Send(texture, list);
+    mFan.clear();
+    for (int i = 1; i + 1 < count; ++i) mFan.insert(mFan.end(), {fan[0], fan[i], fan[i + 1]});
+    Send(texture, mFan.data(), int(mFan.size()));
 }
 
 void D3DInterface::DrawClipped(RenderTextureId texture, std::vector<D3DVertex> polygon, const Rect& clip) {
@@ -259,7 +258,7 @@ bool D3DInterface::Triangles(MemoryImage* image, const V (*triangles)[3], int co
         for (int i = 0; i < count; ++i) {
             for (int k = 0; k < 3; ++k) batch.push_back(vertex(triangles[i][k]));
             if (batch.size() == 300 || i == count - 1) {
-                Send(d->pieces[0].texture, batch);
+                Send(d->pieces[0].texture, batch.data(), int(batch.size()));
                 batch.clear();
             }
         }

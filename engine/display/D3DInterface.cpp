@@ -128,9 +128,32 @@ void TextureData::LayOutPieces(const TextureLimits& l, int w, int h, uint32_t im
 D3DInterface::D3DInterface() = default;
 D3DInterface::~D3DInterface() { Cleanup(); }
 
+namespace {
+
+// Runs fn on the pixels of the surface, locked; false when it cannot be locked or fn fails.
+template <class Fn>
+bool WithPixels(Surface* surface, Fn fn) {
+    LockedSurface l;
+    if (!surface || surface->Lock(l) != DD_OK) return false;
+    const bool ok =
+        fn(RenderTargetMemory{l.bits, l.pitch, l.format.bitsPerPixel, l.format.redMask, l.format.greenMask,
+                              l.format.blueMask});
+    surface->Unlock();
+    return ok;
+}
+
+} // namespace
+
 bool D3DInterface::Init(DDInterface* display, void* window) {
     mLastError.clear();
-    auto device = CreateRenderDevice(window, display->mWidth, display->mHeight);
+    // The draw surface's pixels stay where they are for its life, which is longer than the device's (the display
+    // cleans the renderer up first): a software renderer can draw straight into them.
+    RenderTargetMemory memory;
+    const bool onSurface = WithPixels(display->GetDrawSurface(), [&](const RenderTargetMemory& m) {
+        memory = m;
+        return true;
+    });
+    auto device = CreateRenderDevice(window, display->mWidth, display->mHeight, onSurface ? &memory : nullptr);
     if (!device) {
         mLastError = "CreateDevice: no renderer";
         return false;
@@ -167,46 +190,21 @@ void D3DInterface::Cleanup() {
     mDisplay = nullptr;
 }
 
-static void WriteArgbToSurface(const uint32_t* argb, int width, int height, const LockedSurface& to) {
-    const SurfaceFormat f = to.format;
-    auto place = [](uint32_t v, uint32_t mask) {
-        if (mask == 0) return 0u;
-        int top = 31;
-        while (!(mask & (1u << top))) --top;
-        const int shift = top - 7;
-        return (shift >= 0 ? v << shift : v >> -shift) & mask;
-    };
-    for (int y = 0; y < std::min(height, to.height); ++y) {
-        uint8_t* row = to.bits + size_t(y) * size_t(to.pitch);
-        for (int x = 0; x < std::min(width, to.width); ++x) {
-            const uint32_t p = argb[size_t(y) * size_t(width) + size_t(x)];
-            const uint32_t d =
-                place((p >> 16) & 0xFF, f.redMask) | place((p >> 8) & 0xFF, f.greenMask) | place(p & 0xFF, f.blueMask);
-            if (f.bitsPerPixel == 16) {
-                const uint16_t v = uint16_t(d);
-                std::memcpy(row + 2 * x, &v, 2);
-            } else {
-                std::memcpy(row + 4 * x, &d, 4);
-            }
-        }
-    }
-}
-
 bool D3DInterface::BeginDraw() {
     if (!mDevice || mMinimized) return false;
     if (mSceneOpen) return true;
     if (mDeviceLost) {
         mRenderTargetLost = true;
+        NoteFallback("the device is lost");
         return false;
     }
-    // The scene starts from what the draw surface holds, so drawing done in software between scenes stays.
+    // The scene starts from what the draw surface holds, so drawing done in software between scenes stays. A device
+    // drawing in place already holds it.
     Surface* target = mDisplay ? mDisplay->GetDrawSurface() : nullptr;
-    if (target) {
-        std::vector<uint32_t> argb;
-        if (!target->CopyRegionArgb(SurfaceRect{0, 0, mWidth, mHeight}, argb) || !mDevice->Upload(argb.data(), mWidth)) {
-            mRenderTargetLost = true;
-            return false;
-        }
+    if (target && !mDevice->DrawsInPlace() &&
+        !WithPixels(target, [&](const RenderTargetMemory& m) { return mDevice->UploadFrom(m); })) {
+        mRenderTargetLost = true;
+        return false;
     }
     mRenderTargetLost = false;
     mSceneOpen = true;
@@ -220,17 +218,12 @@ void D3DInterface::Flush() {
     if (!mSceneOpen) return;
     mSceneOpen = false;
     mLastError.clear();
+    if (!mDevice) return;
+    if (!mDevice->Finish()) mLastError = "DrawPrimitive: failed";
+    if (mDevice->DrawsInPlace()) return;
     Surface* target = mDisplay ? mDisplay->GetDrawSurface() : nullptr;
-    if (!target || !mDevice) return;
-    mFrame.assign(size_t(mWidth) * size_t(mHeight), 0);
-    if (!mDevice->ReadBack(mFrame.data(), mWidth)) {
+    if (target && !WithPixels(target, [&](const RenderTargetMemory& m) { return mDevice->ReadBackInto(m); }))
         mLastError = "EndScene: read-back failed";
-        return;
-    }
-    LockedSurface locked;
-    if (target->Lock(locked) != DD_OK) return;
-    WriteArgbToSurface(mFrame.data(), mWidth, mHeight, locked);
-    target->Unlock();
 }
 
 void D3DInterface::SetLinearFilter(bool linear) {

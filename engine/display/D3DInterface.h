@@ -108,6 +108,7 @@ public:
     bool ReadTexturePieces(MemoryImage* image);
     uint64_t TextureBytes() const;
     size_t RegisteredImages() const { return mImages.size(); }
+    RenderDevice* Device() const { return mDevice.get(); }
 
     // Drawing. The textured ones return false when the image could not be drawn here (no textures, no scene): the
     // caller then draws it in software.
@@ -151,7 +152,7 @@ private:
     bool UploadPiece(TexturePiece& piece, int x, int y, const TextureData& data, MemoryImage* image);
     void DestroyData(TextureData* data);
     bool Textured(MemoryImage* image, int drawMode, bool linear, TextureData*& data);
-    void Send(RenderTextureId texture, const std::vector<D3DVertex>& list);
+    void Send(RenderTextureId texture, const D3DVertex* list, int count);
     void SendStrip(RenderTextureId texture, const D3DVertex (&strip)[4]);
     void SendFan(RenderTextureId texture, const D3DVertex* fan, int count);
     void DrawClipped(RenderTextureId texture, std::vector<D3DVertex> polygon, const Rect& clip);
@@ -165,8 +166,8 @@ private:
     bool mSceneOpen = false;
     bool mLinear = false;
     std::set<MemoryImage*> mImages;
-    std::vector<uint32_t> mFrame;
     std::vector<RenderVertex> mOut;
+    std::vector<D3DVertex> mFan;
 };
 
 } // namespace Vell

@@ -113,7 +113,8 @@ bool IsSupportedCard(const std::string& description, int driverYear, const std::
 
 // ---- the tester ----
 
-D3DTester::D3DTester() : mDeviceFactory(CreateRenderDevice) {}
+D3DTester::D3DTester()
+    : mDeviceFactory([](void* window, int width, int height) { return CreateRenderDevice(window, width, height); }) {}
 
 D3DTester::~D3DTester() { Release(); }
 
@@ -388,9 +389,9 @@ void D3DTester::DrawBlock(const D3DTestImage& image, int blockX, int blockY, int
     const float r = l + kTextureSize, b = t + kTextureSize;
     const RenderVertex lt{l, t, vertexColor, 0, 0}, rt{r, t, vertexColor, 1, 0}, lb{l, b, vertexColor, 0, 1},
         rb{r, b, vertexColor, 1, 1};
-    // Split along the diagonal through the top-left corner: SDL's software renderer copies such a pair texel for
-    // texel, while its triangle filler samples a 64-texel span one texel short and repeats a column.
-    const RenderVertex list[6] = {lt, lb, rb, lt, rb, rt};
+    // The strip's two triangles, as a triangle strip of four corners would give them; the device copies such an
+    // upright quad texel for texel.
+    const RenderVertex list[6] = {lt, rt, lb, lb, rt, rb};
     if (!mDevice->DrawTriangles(mTexture1, list, 6)) CheckDXResult("DrawPrimitive", DDERR_SURFACELOST);
 }
 

@@ -126,6 +126,9 @@ private:
     void BltRotatedSoftware(MemoryImage* source, float x, float y, const Rect& srcRect, const Rect& clip,
                             const Color& color, int drawMode, double angle, float centerX, float centerY);
     int FormatCode() const;
+    // Runs draw(target) on the locked draw surface when this image is bound to it; false for any other image.
+    template <class Draw>
+    bool DrawOnDrawSurface(const Rect& clip, Draw draw);
 };
 
 // True when the image is a display image drawn through the 3-D renderer.

@@ -1,12 +1,15 @@
 // Where each drawing operation of a display image happens: on the surface (the surface rasterisers or a surface
 // blit) when the image has neither alpha nor transparency and 3-D is off, else in the memory copy. A draw on the
 // surface drops the memory copies so that the surface alone is the image.
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "engine/display/DDImage.h"
 #include "engine/display/DDInterface.h"
 #include "engine/graphics/LineWalk.h"
+#include "engine/graphics/SoftwareTriangles.h"
 
 namespace Vell {
 
@@ -158,38 +161,76 @@ void DDImage::BltRotated(Image* source, float x, float y, const Rect& srcRect, c
     BltRotatedSoftware(src, x, y, srcRect, clip, color, drawMode, angle, centerX, centerY);
 }
 
-// The software matrix and triangle workers draw into memory pixels only, so these draw in the memory copy (which
-// releases the surface) rather than on the locked surface.
+// The software matrix and triangle workers draw on the display's draw surface itself, locked, in its own format: the
+// screen image's memory copy is not what is presented, and drawing there would release the surface. Every other image
+// draws in its memory copy. On the 3-D target these are the fallback for what the renderer could not draw.
+template <class Draw>
+bool DDImage::DrawOnDrawSurface(const Rect& clip, Draw draw) {
+    if (!mDDInterface || !mSurface || mSurface.get() != mDDInterface->GetDrawSurface()) return false;
+    if (!Lock()) return true; // a surface that cannot be locked draws nothing
+    const LockedSurface& l = mLockedSurfaceDesc;
+    const Rect area = clip.Intersection(Rect(0, 0, std::min(mWidth, l.width), std::min(mHeight, l.height)));
+    if (l.bits && !area.IsEmpty()) draw(TriangleTarget{l.bits, l.pitch, FormatCode(), area});
+    Unlock();
+    DropIfSurface();
+    return true;
+}
+
 void DDImage::BltMatrix(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip, const Color& color,
                         int drawMode, const Rect& srcRect, bool blend) {
     if (source) source->mDrawnFrom = true;
+    std::optional<SoftwareFallback> fallback;
     if (D3DInterface* renderer = Renderer()) {
-        if (!renderer->BltMatrix(dynamic_cast<MemoryImage*>(source), &clip, color, drawMode, srcRect, matrix, blend, x,
-                                 y, true))
-            renderer->NoteFallback("a matrix blit could not be drawn");
-        return;
+        if (renderer->BltMatrix(dynamic_cast<MemoryImage*>(source), &clip, color, drawMode, srcRect, matrix, blend, x,
+                                y, true))
+            return;
+        fallback.emplace(mDDInterface);
     }
+    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+    if (src && DrawOnDrawSurface(clip, [&](const TriangleTarget& target) {
+            BltMatrixQuad(src, srcRect, x, y, matrix, color, target, blend);
+        }))
+        return;
     MemoryImage::BltMatrix(source, x, y, matrix, clip, color, drawMode, srcRect, blend);
 }
 
 void DDImage::DrawTexturedTriangles(Image* texture, const TexVertex (*triangles)[3], int count, const Rect& clip,
                                     const Color& color, int drawMode, float tx, float ty, bool blend) {
     if (texture) texture->mDrawnFrom = true;
+    std::optional<SoftwareFallback> fallback;
     if (D3DInterface* renderer = Renderer()) {
-        if (!renderer->DrawTexturedTriangles(dynamic_cast<MemoryImage*>(texture), triangles, count, color, drawMode, tx,
-                                             ty, blend))
-            renderer->NoteFallback("textured triangles could not be drawn");
-        return;
+        if (renderer->DrawTexturedTriangles(dynamic_cast<MemoryImage*>(texture), triangles, count, color, drawMode, tx,
+                                            ty, blend))
+            return;
+        fallback.emplace(mDDInterface);
     }
+    MemoryImage* tex = dynamic_cast<MemoryImage*>(texture);
+    if (tex && DrawOnDrawSurface(clip, [&](const TriangleTarget& target) {
+            BltTexturedTriangles(tex, triangles, count, color, target, tx, ty, blend);
+        }))
+        return;
     MemoryImage::DrawTexturedTriangles(texture, triangles, count, clip, color, drawMode, tx, ty, blend);
 }
 
-void DDImage::DrawTexturedTrianglesZ(Image* texture, const TexVertexZ (*triangles)[3], int count, const Rect&,
+void DDImage::DrawTexturedTrianglesZ(Image* texture, const TexVertexZ (*triangles)[3], int count, const Rect& clip,
                                      const Color& color, int drawMode, float tx, float ty, bool blend) {
     if (texture) texture->mDrawnFrom = true;
     if (D3DInterface* renderer = Renderer()) {
-        renderer->DrawTexturedTrianglesZ(dynamic_cast<MemoryImage*>(texture), triangles, count, color, drawMode, tx, ty,
-                                         blend);
+        if (renderer->DrawTexturedTrianglesZ(dynamic_cast<MemoryImage*>(texture), triangles, count, color, drawMode,
+                                             tx, ty, blend))
+            return;
+        // The renderer tests no depth, so without it the triangles look the same drawn flat.
+        SoftwareFallback fallback(mDDInterface);
+        MemoryImage* tex = dynamic_cast<MemoryImage*>(texture);
+        if (!tex || !triangles || count <= 0) return;
+        std::vector<TexVertex> flat;
+        flat.reserve(size_t(count) * 3);
+        for (int i = 0; i < count; ++i)
+            for (const TexVertexZ& v : triangles[i]) flat.push_back(TexVertex{v.mX, v.mY, v.mU, v.mV, v.mColor});
+        const auto* flatTriangles = reinterpret_cast<const TexVertex(*)[3]>(flat.data());
+        DrawOnDrawSurface(clip, [&](const TriangleTarget& target) {
+            BltTexturedTriangles(tex, flatTriangles, count, color, target, tx, ty, blend);
+        });
         return;
     }
     if (Lock()) Unlock();

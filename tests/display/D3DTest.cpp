@@ -11,9 +11,10 @@ namespace {
 
 class D3DTest : public DisplayTest {
 protected:
-    DisplayResult Start3D(bool is3D = true) {
+    DisplayResult Start3D(bool is3D = true, const DisplayFormatCase& layout = kDisplayFormats[0]) {
         mDisplay.reset();
-        SurfaceMachine::Get().SetDesktop({1024, 768, 32});
+        SurfaceMachine::Get().SetDesktop({1024, 768, layout.depth});
+        if (layout.depth == 16) SurfaceMachine::Get().SetHighColorFormat(layout.format);
         mDisplay = std::make_unique<DDInterface>(&mApp);
         mDisplay->SetPresenter(CreateNullSurfacePresenter());
         mHost.mDisplay3 = mDisplay.get();
@@ -197,8 +198,140 @@ TEST_F(D3DTest, FailedTexturesAndLostDeviceDrawInSoftwareAndLogOnce) {
     EXPECT_TRUE(Near(At(frame, 206, 201), 0xFF0000u, 2));
 }
 
+// Matrix blits and textured triangles that the renderer cannot take are drawn by the software workers on the draw
+// surface: the frame is the software frame, and what is drawn afterwards still lands in it.
+TEST_F(D3DTest, MatrixBlitsAndTrianglesFallBackToSoftware) {
+    const TexVertex triangles[2][3] = {{{300, 300, 0, 0, 0}, {400, 300, 1, 0, 0}, {300, 380, 0, 1, 0}},
+                                       {{400, 300, 1, 0, 0}, {400, 380, 1, 1, 0xFF00FF00}, {300, 380, 0, 1, 0}}};
+    TexVertexZ deep[2][3];
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const TexVertex& v = triangles[i][k];
+            deep[i][k] = TexVertexZ{v.mX + 200, v.mY, 0.5f, v.mU, v.mV, v.mColor};
+        }
+    auto scene = [&](DDImage* screen, DDImage* image) {
+        screen->FillRect(Rect(0, 0, 800, 600), Color(20, 40, 80), 0);
+        Matrix3 m;
+        m.Rotate(0.4f);
+        m.Scale(1.5f, 1.0f);
+        screen->BltMatrix(image, 150, 150, m, Rect(0, 0, 800, 600), Color(255, 255, 255, 200), 0, Rect(0, 0, 40, 30),
+                          true);
+        screen->DrawTexturedTriangles(image, triangles, 2, Rect(0, 0, 800, 360), Color(255, 128, 64), 0, 0, 0, false);
+        screen->FillRect(Rect(10, 500, 20, 20), Color(255, 0, 0), 0);
+    };
+    ASSERT_EQ(Start3D(false), RESULT_OK);
+    auto image = Pattern(40, 30);
+    scene(mDisplay->GetScreenImage(), image.get());
+    const std::vector<uint32_t> software = Frame();
+    EXPECT_FALSE(Near(At(software, 150, 150), 0x142850u)) << "the matrix blit shows";
+    EXPECT_FALSE(Near(At(software, 320, 310), 0x142850u)) << "so do the triangles";
+    EXPECT_TRUE(Near(At(software, 15, 505), 0xFF0000u, 1)) << "the screen keeps drawing into the frame after them";
+
+    for (bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "device lost" : "no textures");
+        ASSERT_EQ(Start3D(), RESULT_OK);
+        DDImage* screen = mDisplay->GetScreenImage();
+        image = Pattern(40, 30);
+        if (lost)
+            R().mDeviceLost = true;
+        else
+            FailNextTextureCreations(1000);
+        scene(screen, image.get());
+        screen->DrawTexturedTrianglesZ(image.get(), deep, 2, Rect(0, 0, 800, 600), Color::White, 0, 0, 0, false);
+        R().mDeviceLost = false;
+        FailNextTextureCreations(0);
+        const std::vector<uint32_t> frame = Frame();
+        int differ = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 480; ++x) differ += !Near(At(frame, x, y), At(software, x, y), 1);
+        EXPECT_EQ(differ, 0) << "drawn by the same workers as the software frame (fills may round apart by one)";
+        EXPECT_TRUE(Near(At(frame, 510, 310), image->GetPixels()[size_t(1) * 40 + 2], 16))
+            << "triangles with a depth are drawn flat, not dropped";
+        EXPECT_EQ(R().mLog.size(), 1u) << "logged once";
+    }
+}
+
 TEST_F(D3DTest, VideoMemoryTotalIsSixtyFourBit) {
     EXPECT_EQ(DDInterface::VideoMemoryMegabytes(16, 1024, 768, 8ull << 30), (8 << 10) + 1);
+}
+
+// The renderer draws straight into the draw surface where it can, else it uploads the surface when a scene starts and
+// reads the scene back into it; on every surface layout the frame keeps what software drew between scenes.
+TEST_F(D3DTest, FramesOnEveryTargetLayout) {
+    for (const DisplayFormatCase& layout : kDisplayFormats)
+        for (bool inPlace : {true, false}) {
+            SCOPED_TRACE(std::string(layout.name) + (inPlace ? " in place" : " copied"));
+            ASSERT_EQ(Start3D(true, layout), RESULT_OK);
+            if (!inPlace) ASSERT_TRUE(R().InitWithDevice(mDisplay.get(), CreateRenderDevice(nullptr, 800, 600)));
+            // Only SDL's software renderer can draw in place; an accelerated one always copies.
+            EXPECT_EQ(R().Device()->DrawsInPlace(), inPlace && R().Device()->Caps().name == "software");
+            DDImage* screen = mDisplay->GetScreenImage();
+            auto sprite = Solid(32, 32, 0xFFFFFFFF);
+            screen->FillRect(Rect(0, 0, 100, 100), Color(0, 0, 255), 0);
+            R().Flush();
+            R().mDeviceLost = true; // no scene can start: the next fill is drawn in software on the draw surface
+            screen->FillRect(Rect(50, 0, 50, 100), Color(255, 0, 0), 0);
+            R().mDeviceLost = false;
+            screen->Blt(sprite.get(), 60, 60, Rect(0, 0, 32, 32), Color(0, 255, 0), 0);
+            screen->FillRect(Rect(0, 90, 10, 10), Color(0, 128, 0), 1);
+            const auto frame = Frame();
+            EXPECT_TRUE(Near(At(frame, 10, 10), 0x0000FFu)) << std::hex << At(frame, 10, 10);
+            EXPECT_TRUE(Near(At(frame, 55, 10), 0xFF0000u)) << std::hex << At(frame, 55, 10);
+            EXPECT_TRUE(Near(At(frame, 70, 70), 0x00FF00u)) << std::hex << At(frame, 70, 70);
+            EXPECT_TRUE(Near(At(frame, 5, 95), 0x0080FFu)) << std::hex << At(frame, 5, 95);
+            EXPECT_TRUE(Near(At(frame, 100, 10), 0)) << "nothing beyond the fills";
+        }
+}
+
+// Triangles are queued per texture, blend mode and filter and sent in one call; whatever would change what is queued,
+// and every read of the target, sends the queue first.
+TEST(RenderDeviceQueue, SendsOneCallPerRunAndBeforeChanges) {
+    auto device = CreateRenderDevice(nullptr, 64, 16);
+    ASSERT_TRUE(device);
+    const RenderTextureId texture = device->CreateTexture(8, 8);
+    ASSERT_NE(texture, 0u);
+    auto fill = [&](uint32_t argb) {
+        const std::vector<uint32_t> texels(64, argb);
+        ASSERT_TRUE(device->UpdateTexture(texture, texels.data(), 8));
+    };
+    auto quad = [&](float x) {
+        const RenderVertex lt{x, 0, 0xFFFFFFFF, 0, 0}, lb{x, 8, 0xFFFFFFFF, 0, 1}, rt{x + 8, 0, 0xFFFFFFFF, 1, 0},
+            rb{x + 8, 8, 0xFFFFFFFF, 1, 1};
+        const RenderVertex list[6] = {lt, lb, rt, rt, lb, rb};
+        EXPECT_TRUE(device->DrawTriangles(texture, list, 6));
+    };
+    fill(0xFFFF0000);
+    for (float x : {0.0f, 8.0f, 16.0f}) quad(x);
+    EXPECT_EQ(device->BatchesSent(), 0);
+    fill(0xFF00FF00);
+    EXPECT_EQ(device->BatchesSent(), 1) << "sent before the texels change";
+    quad(24);
+    device->SetAdditive(true);
+    EXPECT_EQ(device->BatchesSent(), 2) << "sent before the blend mode changes";
+    quad(24);
+    device->SetAdditive(false);
+    quad(32);
+    device->SetLinearFilter(true);
+    EXPECT_EQ(device->BatchesSent(), 4) << "sent before the filter changes";
+    device->SetLinearFilter(false);
+    EXPECT_EQ(device->BatchesSent(), 4) << "an empty queue sends nothing";
+    quad(40);
+    std::vector<uint32_t> frame(64 * 16);
+    ASSERT_TRUE(device->ReadBack(frame.data(), 64));
+    EXPECT_EQ(device->BatchesSent(), 5) << "sent before the read-back";
+    const uint32_t want[] = {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF000000};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(frame[size_t(4) * 64 + size_t(i) * 8 + 4], want[i]) << i;
+}
+
+TEST_F(D3DTest, BlitsOfOneTextureGoOutTogether) {
+    ASSERT_EQ(Start3D(), RESULT_OK);
+    DDImage* screen = mDisplay->GetScreenImage();
+    auto sprite = Pattern(64, 64, true);
+    R().Flush();
+    const int before = R().Device()->BatchesSent();
+    for (int i = 0; i < 100; ++i) screen->Blt(sprite.get(), i * 7, i * 5, Rect(0, 0, 64, 64), Color::White, i >= 90);
+    R().Flush();
+    EXPECT_EQ(R().Device()->BatchesSent() - before, 2) << "one call for the normal blits, one for the additive ones";
 }
 
 // ---- drawing ----
