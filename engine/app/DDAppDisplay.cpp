@@ -6,7 +6,11 @@
 namespace Vell {
 
 int DDAppDisplay::Init(PlatformWindow* window, bool windowed) {
+    // The wish is the display's is3D: the capability test of the first start and a renderer that gave up for good
+    // clear it there, and the application reads it back as its wish.
+    mDD.mIs3D = m3DWish;
     const int result = mDD.Init(window ? window->GetNativeWindow() : nullptr, windowed);
+    m3DWish = mDD.mIs3D;
     mRefreshRate = mDD.mRefreshRate;
     mRefreshPeriodMs = mDD.mMillisecondsPerFrame;
     mErrorText = mDD.mErrorString;

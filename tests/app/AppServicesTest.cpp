@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "engine/audio/MusicInterface.h"
 #include "engine/foundation/MersenneTwister.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 
 using namespace VellTest;
@@ -191,6 +192,14 @@ TEST(AppOnSdl, StartsTheRealDisplayInTheWindowAndPresents) {
         EXPECT_EQ(dynamic_cast<NullDisplay*>(app.GetDisplay()), nullptr);  // the real display, not the stand-in
         EXPECT_NE(app.GetDisplay()->GetScreenImage(), nullptr);
         EXPECT_EQ(app.mLetterboxRect.mWidth, 800);
+        // The wish set when the display was made reaches it: it draws through the renderer until switched off.
+        EXPECT_TRUE(app.Is3DAccelerated());
+        EXPECT_TRUE(Is3DTargetImage(app.GetDisplay()->GetScreenImage()));
+        app.Set3DAcceleration(false, true);
+        EXPECT_FALSE(app.Is3DAccelerated());
+        EXPECT_FALSE(Is3DTargetImage(app.GetDisplay()->GetScreenImage()));
+        app.Set3DAcceleration(true, true);
+        EXPECT_TRUE(app.Is3DAccelerated());
         // A widget to draw: its frame is presented, and then nothing more while nothing changes.
         Widget panel;
         panel.Resize(0, 0, 800, 600);
