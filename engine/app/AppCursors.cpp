@@ -172,16 +172,16 @@ void VellAppBase::SetDrawToSecondary(bool on) {
     mWidgetManager->MarkAllDirty();
 }
 
+// A capability test that ran now (not answered from the settings) outdates the stored 3-D choice. A replay leaves
+// this machine's settings alone: its answer is the recorded machine's.
+void VellAppBase::On3DTestRan() {
+    if (!IsPlayingDemo()) RegistryErase("Is3D");
+}
+
 int VellAppBase::InitDisplay() {
     PreDisplayInitHook();
     ReleaseNativeImageData();
     const int result = mDisplay->Init(mWindow.get(), mIsPhysWindowed);
-    // A capability test that ran now (not answered from the settings) outdates the stored 3-D choice. A replay
-    // leaves this machine's settings alone: its answer is the recorded machine's.
-    if (!mForgot3DChoice && mDisplay->Is3DTestedNow() && !IsPlayingDemo()) {
-        mForgot3DChoice = true;
-        RegistryErase("Is3D");
-    }
     if (result != RESULT_OK) return result;
     mRefreshRate = mDisplay->mRefreshRate;
     SyncDisplayModeWithDemo();

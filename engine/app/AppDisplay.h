@@ -46,7 +46,6 @@ public:
     virtual bool Is3DSupported() const { return false; }
     virtual bool Is3DRecommended() const { return false; }
     // The capability test ran now rather than answering from the settings.
-    virtual bool Is3DTestedNow() const { return false; }
     // Draws straight into the display surface (true) or into the off-screen copy (false).
     virtual void SetVideoOnlyDraw(bool /*videoOnly*/) {}
 

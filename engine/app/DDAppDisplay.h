@@ -32,7 +32,6 @@ public:
     bool Is3D() const override { return mDD.mIs3D; }
     bool Is3DSupported() const override { return mDD.Is3DSupported(); }
     bool Is3DRecommended() const override { return mDD.Is3DRecommended(); }
-    bool Is3DTestedNow() const override { return mDD.m3DTestedNow; }
     void SetVideoOnlyDraw(bool videoOnly) override { mDD.SetVideoOnlyDraw(videoOnly); }
     CriticalSection& GetLock() override { return mDD.GetLock(); }
 

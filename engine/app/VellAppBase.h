@@ -231,6 +231,7 @@ public:
     void RegistryErase(const std::string& valueName);
     // The settings, opened on first use; the display's capability test keeps its answer there.
     SettingsStore* GetSettingsStore() override;
+    void On3DTestRan() override;
     bool WriteBytesToFile(const std::string& path, const void* data, std::size_t length);
     bool WriteBufferToFile(const std::string& path, const Buffer& buffer);
     bool ReadBufferFromFile(const std::string& path, Buffer& out, bool bypassDemo = false);
@@ -598,7 +599,6 @@ protected:
     std::unique_ptr<PlatformWindow> mWindow;
     std::unique_ptr<SingleInstance> mSingleInstance;
     std::unique_ptr<SettingsStore> mSettings;
-    bool mForgot3DChoice = false; // "Is3D" was erased after a capability test that ran now
     DemoSync* mDemo = nullptr;
     std::unique_ptr<DemoRecorder> mDemoRecorder;
     bool mDemoTraceOn = false;

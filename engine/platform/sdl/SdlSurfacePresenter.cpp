@@ -1,10 +1,10 @@
 // Presentation through an SDL streaming texture in the surface's own pixel format, scaled to the window with the
 // logical size kept (bars when the window's shape differs). With SDL's dummy video driver it runs headless.
 #include <SDL.h>
-#include <SDL_opengl.h>
 
 #include <cstring>
 
+#include "engine/platform/AdapterIdentity.h"
 #include "engine/platform/SurfacePresenter.h"
 
 namespace Vell {
@@ -26,13 +26,9 @@ bool IsEmulatedGl(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
   if (std::strncmp(info.name, "opengl", 6) != 0) return false;
-  using GetString = const GLubyte*(APIENTRY*)(GLenum);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  if (getString == nullptr || SDL_GL_GetCurrentContext() == nullptr) return false;
-  const auto* name = reinterpret_cast<const char*>(getString(GL_RENDERER));
-  if (name == nullptr) return false;
+  const std::string device = QueryAdapterIdentity(info.name).description;
   for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
-    if (std::strstr(name, software) != nullptr) return true;
+    if (device.find(software) != std::string::npos) return true;
   return false;
 }
 
