@@ -1,11 +1,12 @@
 // Opens the 800x600 display, draws a gradient, a few images (opaque, colour-keyed, translucent, rotated, additive)
 // and lines into the frame, and presents it with the software cursor on top.
-//   display_demo                    shows it in a window for a few seconds
-//   display_demo --headless OUT.png  presents without a window and saves the presented frame
+//   display_demo                      shows it in a window for a few seconds
+//   display_demo --headless OUT.png   presents without a window and saves the presented frame
 //   display_demo --3d ...             draws through the accelerated renderer instead of the software rasterisers
-//   display_demo --headless OUT.png --3d --compare-software N
+//   display_demo --headless --3d OUT.png --compare-software N
 //                                     also draws the frame in software and fails when more than N per mille of the
 //                                     pixels differ by more than 24 in a channel (filtering and texel sampling differ)
+// Options come in any order; OUT.png is the one argument that is not an option.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -113,12 +114,19 @@ DisplayResult Present(DemoImageHost& host, DisplayHost& app, bool is3D, bool hea
 
 int main(int argc, char** argv) {
     std::string headlessOut;
-    bool is3D = false;
+    bool headless = false, is3D = false;
     int comparePerMille = -1;
+    bool usable = true;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0 && i + 1 < argc) headlessOut = argv[++i];
+        if (std::strcmp(argv[i], "--headless") == 0) headless = true;
         else if (std::strcmp(argv[i], "--3d") == 0) is3D = true;
         else if (std::strcmp(argv[i], "--compare-software") == 0 && i + 1 < argc) comparePerMille = std::atoi(argv[++i]);
+        else if (argv[i][0] != '-' && headlessOut.empty()) headlessOut = argv[i];
+        else usable = false;
+    }
+    if (!usable || headless != !headlessOut.empty()) {
+        std::fprintf(stderr, "usage: display_demo [--3d] [--headless OUT.png [--compare-software N]]\n");
+        return 2;
     }
 
     DemoImageHost host;

@@ -7,7 +7,7 @@ export SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=opengl
 # (no frame pointers); leaks of this program are checked by the same tests on the dummy driver.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 if [ "$1" = "--demo" ]; then
-    result=$(xvfb-run -a "$2" --headless "$3" --3d --compare-software 30)
+    result=$(xvfb-run -a "$2" --headless --3d "$3" --compare-software 30)
     echo "$result"
     echo "$result" | grep -q '3-D renderer "opengl"'
 else
