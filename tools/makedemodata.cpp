@@ -1,9 +1,7 @@
 // makedemodata OUT_FOLDER: draws every picture and synthesises every sound of the demo game into OUT_FOLDER (the
 // data/ folder). Everything is made from code, so the output is the same on every run and CI can compare it with
 // the committed files.
-#include "engine/audio/SoundFiles.h"
-#include "engine/graphics/ImageLib.h"
-#include "engine/platform/FileSystem.h"
+#include "tools/demoart/DemoArt.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,82 +12,7 @@
 
 namespace {
 
-using Vell::ImageLib::Image;
-
-struct Canvas {
-    Image mImage;
-    Canvas(int w, int h, uint32_t fill) {
-        mImage.Allocate(w, h);
-        for (int i = 0; i < w * h; ++i) mImage.GetBits()[i] = fill;
-    }
-    void Put(int x, int y, uint32_t c) {
-        if (x >= 0 && y >= 0 && x < mImage.mWidth && y < mImage.mHeight) mImage.GetBits()[y * mImage.mWidth + x] = c;
-    }
-    void Rect(int x0, int y0, int w, int h, uint32_t c) {
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x) Put(x, y, c);
-    }
-    void Disc(int cx, int cy, int r, uint32_t c) {
-        for (int y = cy - r; y <= cy + r; ++y)
-            for (int x = cx - r; x <= cx + r; ++x)
-                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) Put(x, y, c);
-    }
-    // Vertical blend between two opaque colours: the scenes' skies and floors.
-    void Gradient(int y0, int h, uint32_t top, uint32_t bottom) {
-        for (int y = 0; y < h; ++y) {
-            uint32_t c = 0xFF000000;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const int a = int((top >> shift) & 0xFF), b = int((bottom >> shift) & 0xFF);
-                c |= uint32_t(a + (b - a) * y / (h > 1 ? h - 1 : 1)) << shift;
-            }
-            Rect(0, y0 + y, mImage.mWidth, 1, c);
-        }
-    }
-};
-
-bool gFailed = false;
-
-void Save(const std::string& root, const std::string& name, const Canvas& canvas) {
-    const std::string path = root + "/" + name + ".png";
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    if (!Vell::ImageLib::WritePNGImage(path, canvas.mImage)) {
-        std::fprintf(stderr, "makedemodata: cannot write %s\n", path.c_str());
-        gFailed = true;
-    }
-}
-
-// A small deterministic noise source, so that the sounds are the same bytes on every machine.
-struct Noise {
-    uint32_t mState = 0x2545F491;
-    double Next() {
-        mState ^= mState << 13, mState ^= mState >> 17, mState ^= mState << 5;
-        return double(mState & 0xFFFF) / 32768.0 - 1.0;
-    }
-};
-
-void SaveSound(const std::string& root, const std::string& name, double seconds,
-               const std::function<double(double, Noise&)>& wave) {
-    Vell::PcmFormat format;  // 22050 Hz, mono, 16 bits
-    const int count = int(seconds * format.mRate);
-    std::vector<uint8_t> pcm(size_t(count) * 2);
-    Noise noise;
-    for (int i = 0; i < count; ++i) {
-        const double t = double(i) / format.mRate;
-        const double fade = std::min(1.0, std::min(t, seconds - t) * 50.0);  // no clicks at the ends
-        const int v = int(std::lround(std::clamp(wave(t, noise) * fade, -1.0, 1.0) * 20000.0));
-        pcm[size_t(i) * 2] = uint8_t(v & 0xFF);
-        pcm[size_t(i) * 2 + 1] = uint8_t((v >> 8) & 0xFF);
-    }
-    const std::vector<uint8_t> file = Vell::BuildPlainWave(format, pcm.data(), uint32_t(pcm.size()));
-    const std::string path = root + "/" + name + ".wav";
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    if (!Vell::FileSystem::WriteFileAtomic(path, file.data(), file.size())) {
-        std::fprintf(stderr, "makedemodata: cannot write %s\n", path.c_str());
-        gFailed = true;
-    }
-}
-
-constexpr double kPi = 3.14159265358979323846;
+using namespace DemoArt;
 
 // Cursor kind k: an arrow of its own colour, so the kinds can be told apart when playing. Each has a strip of four
 // cels (the animation) beside it, the arrow turning a little from cel to cel.
@@ -256,5 +179,6 @@ int main(int argc, char** argv) {
     }
     MakeImages(argv[1]);
     MakeSounds(argv[1]);
-    return gFailed ? 1 : 0;
+    RunRegistered(argv[1]);
+    return Failed() ? 1 : 0;
 }

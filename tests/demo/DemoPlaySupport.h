@@ -1,0 +1,305 @@
+#pragma once
+// The demo game played by the real game program on SDL's dummy drivers: once with clicks and typing pushed into SDL's
+// event queue, recording a demo; once more by replaying that demo. Time is the main loop's own: a manual tick source
+// that only sleeping moves, so every update is 10 ms of game time however long it takes to compute.
+//
+// A room of the demo game is played the same way from its own scene: EnterDirectly names it as the game's entry, and
+// PlayRecordedThenReplayed runs a list of steps, then the recording, checking that both runs end alike.
+#include "engine/graphics/ImageLib.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/platform/sdl/SdlTestEvents.h"
+#include "game/scene/GameApp.h"
+#include "game/scene/Loading.h"
+#include "game/scene/UCD.h"
+#include "game/script/Quest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace DemoPlay {
+
+using namespace Vell;
+namespace fs = std::filesystem;
+
+struct Step;
+
+
+inline const fs::path kGoldenFrames = fs::path(VELL_DEMO_GOLDEN_DIR) / "frames";
+
+// The game program as game/main.cpp runs it, with a hook after every update for the player and the checks.
+class PlayedGame : public GameApp {
+public:
+    void UpdateFrame() override {
+        GameApp::UpdateFrame();
+        // The trace also carries the game's state, so a replay that loses a click cannot still match.
+        AddToDemoTrace(mCurrentQuestIndex);
+        AddToDemoTrace(static_cast<std::int64_t>(mSaveSet.size()));
+        AddToDemoTrace(mFlightCount);
+        if (mOnUpdate) mOnUpdate();
+    }
+    std::function<void()> mOnUpdate;
+};
+
+struct Frame {
+    std::string mName;
+    int mUpdate = 0;
+};
+
+struct RunResult {
+    int mEndUpdate = 0;
+    std::uint64_t mTraceHash = 0;
+    std::vector<Frame> mFrames;
+    std::set<std::string> mSaveSet;
+    std::string mSaveFile;  // the bytes of save.dat after the run (empty when there is none)
+    std::string mDemoFailure;
+};
+
+// Share of pixels whose channels differ by more than a small amount: the dummy display may run at 16 bits and the
+// software cursor may sit a few pixels apart, so frames are compared with a tolerance, not byte for byte.
+inline double DifferingShare(const ImageLib::Image& a, const ImageLib::Image& b) {
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return 1.0;
+    const size_t count = static_cast<size_t>(a.GetWidth()) * static_cast<size_t>(a.GetHeight());
+    size_t differing = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const std::uint32_t p = a.GetBits()[i], q = b.GetBits()[i];
+        for (int shift = 0; shift < 24; shift += 8) {
+            if (std::abs(static_cast<int>(p >> shift & 0xFF) - static_cast<int>(q >> shift & 0xFF)) > 24) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return static_cast<double>(differing) / static_cast<double>(count);
+}
+
+class DemoGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        mRoot = fs::temp_directory_path() / ("vell_playthrough_" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(mRoot);
+        fs::copy(VELL_GAME_DATA_DIR, mRoot / "game", fs::copy_options::recursive);
+        mDemoFile = (mRoot / "playthrough.dmo").string();
+        mOldHook = SetMessageBoxHook([this](const MessageBoxRequest& r) {
+            mBoxes.push_back(r.mCaption + ": " + r.mText);
+            return IDOK;
+        });
+        SetTickSource(&mClock);
+    }
+    void TearDown() override {
+        SetTickSource(nullptr);
+        SetMessageBoxHook(mOldHook);
+        std::error_code ec;
+        fs::remove_all(mRoot, ec);
+    }
+
+    // Each run gets its own application-data, settings and run-time folders: a fresh player every time.
+    void FreshUserFolders(const std::string& run) {
+        const fs::path home = mRoot / run;
+        for (const char* sub : {"data", "config", "runtime"}) fs::create_directories(home / sub);
+        ::chmod((home / "runtime").c_str(), 0700);
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+    }
+
+    // Starts the game program on the copied data the way game/main.cpp does, runs it until the driver stops it,
+    // and keeps what the checks need before the game goes.
+    RunResult Run(const std::string& demoOption, const std::function<void(PlayedGame&, RunResult&)>& driver) {
+        FreshUserFolders(demoOption.substr(1));
+        const std::string changeDir = "-changedir=" + (mRoot / "game").string();
+        const std::string demoFile = "-demofile=" + mDemoFile;
+        const char* argv[] = {"vellgame", changeDir.c_str(), demoOption.c_str(), demoFile.c_str()};
+        RunResult result;
+        auto* app = new PlayedGame();
+        app->EnableDemoTrace(true);
+        app->mOnUpdate = [&] { driver(*app, result); };
+        app->SetCommandLine(4, argv);
+        app->InitializeApplication();
+        EXPECT_FALSE(app->mShutdown) << "the game did not start";
+        app->RunApplication();
+        result.mEndUpdate = app->mUpdateCount;
+        result.mTraceHash = app->GetDemoTraceHash();
+        result.mSaveSet = app->mSaveSet;
+        result.mDemoFailure = app->GetDemoFailure();
+        std::ifstream save(app->SaveFilePath(), std::ios::binary);
+        result.mSaveFile.assign(std::istreambuf_iterator<char>(save), {});
+        delete app;  // saves the profile, and the demo when recording
+        return result;
+    }
+
+    // Writes the presented frame and compares it with the committed one (VELL_UPDATE_GOLDEN rewrites those).
+    void CheckFrame(PlayedGame& app, const std::string& name, const std::string& run) {
+        const fs::path shot = mRoot / (run + "_" + name + ".png");
+        ASSERT_TRUE(app.GetDisplay()->WriteScreenshot(shot.string())) << name;
+        const fs::path golden = kGoldenFrames / (name + ".png");
+        if (std::getenv("VELL_UPDATE_GOLDEN") && run == "record") {
+            fs::create_directories(kGoldenFrames);
+            fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
+            return;
+        }
+        ImageLib::ImagePtr got = ImageLib::LoadImageFile(shot.string(), false);
+        ImageLib::ImagePtr want = ImageLib::LoadImageFile(golden.string(), false);
+        ASSERT_TRUE(got && want) << name;
+        EXPECT_LT(DifferingShare(*got, *want), 0.005) << run << ": frame " << name << " differs from " << golden;
+    }
+
+    // Makes SCENE (a folder such as "scenes/cellar/") the copied game's entry, so a room is played without the story
+    // before it.
+    void EnterDirectly(const std::string& scene) {
+        const fs::path config = mRoot / "game" / "properties" / "config.xml";
+        std::ifstream in(config, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        in.close();
+        const size_t open = text.find("<Entry>"), close = text.find("</Entry>");
+        ASSERT_TRUE(open != std::string::npos && close != std::string::npos && open < close);
+        text.replace(open + 7, close - open - 7, scene);
+        std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    // Plays STEPS with input while recording a demo, then replays the demo: every step must be reached, no message
+    // box may open, and the replay must end on the same update with the same trace and the same golden frames.
+    // The recorded run's result comes back for the caller's own checks. Frames are named by their step's mWhat when
+    // the step's action calls Frame(p, name).
+    struct Played {
+        RunResult mRecorded, mReplayed;
+    };
+    Played PlayRecordedThenReplayed(const std::vector<Step>& steps, int stuckLimit = 3000);
+
+    // For a step's action: compares the frame now presented with the golden frame NAME and replays the check.
+    void Frame(PlayedGame& app, const std::string& name) {
+        mFrames.push_back({name, app.mUpdateCount});
+        CheckFrame(app, name, "record");
+    }
+
+    fs::path mRoot;
+    std::vector<DemoPlay::Frame> mFrames;
+    std::string mDemoFile;
+    ManualTickSource mClock;
+    MessageBoxHook mOldHook;
+    std::vector<std::string> mBoxes;
+};
+
+// The player: a list of steps, each waiting for the game to be ready for it and then acting through SDL's queue.
+class Player {
+public:
+    explicit Player(PlayedGame& app) : mApp(app) {}
+
+    Quest* Scene() const { return mApp.GetCurrentQuest(); }
+    bool InScene(const char* name) const {
+        Quest* q = Scene();
+        return q && q->mSceneName.find(name) != std::string::npos;
+    }
+    const QuestObject* Object(const char* name) const {
+        Quest* q = Scene();
+        if (!q) return nullptr;
+        for (int i = 1; i < q->mObjectCount; ++i)
+            if (q->mObjects[static_cast<size_t>(i)].mName == name) return &q->mObjects[static_cast<size_t>(i)];
+        return nullptr;
+    }
+    // Resting: visible, not flying, not sliding back.
+    bool AtRest(const char* name) const {
+        const QuestObject* o = Object(name);
+        return o && o->mVisible && o->mFlightTime <= 0 && o->mReturnTime <= 0;
+    }
+    // A click at a point of the game's 800 x 600 screen. SDL's events are in window pixels, and the window may be
+    // bigger (a full-screen first start), so the point is taken to the middle of its pixel block in the window.
+    void Click(int x, int y) {
+        PlatformWindow* window = mApp.GetMainWindow();
+        const WindowRect rect = window->GetWindowRect();
+        const int wx = (2 * x + 1) * rect.mWidth / (2 * mApp.mWidth);
+        const int wy = (2 * y + 1) * rect.mHeight / (2 * mApp.mHeight);
+        PushTestMouseMove(window->GetHandle(), wx, wy);
+        PushTestMouseButton(window->GetHandle(), 1, true, 1, wx, wy);
+        PushTestMouseButton(window->GetHandle(), 1, false, 1, wx, wy);
+    }
+    // A click at the middle of an object's box as it is on the screen now.
+    void ClickObject(const char* name) {
+        const QuestObject* o = Object(name);
+        ASSERT_NE(o, nullptr) << name;
+        Click(static_cast<int>((o->mCorners[0].mX + o->mCorners[2].mX) / 2),
+              static_cast<int>((o->mCorners[0].mY + o->mCorners[2].mY) / 2));
+    }
+    bool ComicIs(const char* state) const { return mApp.mUCD && mApp.mUCD->mVisible && mApp.mUCD->State() == state; }
+    void ClickComicButton(const char* label) {
+        for (const UCD::Button& b : mApp.mUCD->Buttons())
+            if (b.label == label) return Click(b.x + b.width / 2, b.y + b.height / 2);
+        ADD_FAILURE() << "no comic button " << label;
+    }
+    void Type(const char* text) {
+        const WindowHandle window = mApp.GetMainWindow()->GetHandle();
+        PushTestText(window, text);
+        PushTestKey(window, "Return", true);
+        PushTestKey(window, "Return", false);
+    }
+
+    PlayedGame& mApp;
+};
+
+
+// One step of a play-through: wait until Ready, then Act once.
+struct Step {
+    const char* mWhat;
+    std::function<bool(Player&)> mReady;
+    std::function<void(Player&)> mAct;
+};
+
+// Ready after N updates from the step before.
+inline std::function<bool(Player&)> After(int updates) {
+    return [updates, count = 0](Player&) mutable { return ++count > updates; };
+}
+
+inline DemoGameTest::Played DemoGameTest::PlayRecordedThenReplayed(const std::vector<Step>& steps, int stuckLimit) {
+    Played played;
+    size_t next = 0;
+    int stuckSince = 0;
+    mFrames.clear();
+    played.mRecorded = Run("-record", [&](PlayedGame& app, RunResult&) {
+        Player player(app);
+        if (next >= steps.size()) {
+            app.StopApplication();
+            return;
+        }
+        if (steps[next].mReady(player)) {
+            steps[next].mAct(player);
+            ++next;
+            stuckSince = app.mUpdateCount;
+        } else if (app.mUpdateCount - stuckSince > stuckLimit) {
+            ADD_FAILURE() << "the play-through got stuck waiting for: " << steps[next].mWhat;
+            app.StopApplication();
+        }
+    });
+    EXPECT_EQ(next, steps.size()) << "stopped before: " << steps[std::min(next, steps.size() - 1)].mWhat;
+    EXPECT_TRUE(mBoxes.empty()) << "first box: " << (mBoxes.empty() ? "" : mBoxes.front());
+    EXPECT_TRUE(fs::exists(mDemoFile));
+    if (next != steps.size() || !fs::exists(mDemoFile))
+        return played;
+
+    size_t frameIndex = 0;
+    const RunResult& recorded = played.mRecorded;
+    played.mReplayed = Run("-play", [&](PlayedGame& app, RunResult&) {
+        if (frameIndex < mFrames.size() && app.mUpdateCount == mFrames[frameIndex].mUpdate)
+            CheckFrame(app, mFrames[frameIndex++].mName, "replay");
+        if (app.mUpdateCount >= recorded.mEndUpdate) app.StopApplication();
+    });
+    const RunResult& replayed = played.mReplayed;
+    EXPECT_TRUE(replayed.mDemoFailure.empty()) << replayed.mDemoFailure;
+    EXPECT_EQ(frameIndex, mFrames.size());
+    EXPECT_EQ(replayed.mEndUpdate, recorded.mEndUpdate) << "updates";
+    EXPECT_EQ(replayed.mTraceHash, recorded.mTraceHash);
+    EXPECT_EQ(replayed.mSaveSet, recorded.mSaveSet);
+    EXPECT_TRUE(mBoxes.empty()) << "first box: " << (mBoxes.empty() ? "" : mBoxes.front());
+    return played;
+}
+
+} // namespace DemoPlay

@@ -1,0 +1,64 @@
+#include "tools/demoart/DemoArt.h"
+
+#include "engine/audio/SoundFiles.h"
+#include "engine/platform/FileSystem.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+namespace DemoArt {
+
+namespace {
+
+bool gFailed = false;
+
+// By room name, so the rooms run in the same order on every machine whatever the link order.
+std::map<std::string, Maker>& Registry() {
+    static std::map<std::string, Maker> registry;
+    return registry;
+}
+
+} // namespace
+
+void Save(const std::string& root, const std::string& name, const Canvas& canvas) {
+    const std::string path = root + "/" + name + ".png";
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    if (!Vell::ImageLib::WritePNGImage(path, canvas.mImage)) {
+        std::fprintf(stderr, "makedemodata: cannot write %s\n", path.c_str());
+        gFailed = true;
+    }
+}
+
+void SaveSound(const std::string& root, const std::string& name, double seconds,
+               const std::function<double(double, Noise&)>& wave) {
+    Vell::PcmFormat format;  // 22050 Hz, mono, 16 bits
+    const int count = int(seconds * format.mRate);
+    std::vector<uint8_t> pcm(size_t(count) * 2);
+    Noise noise;
+    for (int i = 0; i < count; ++i) {
+        const double t = double(i) / format.mRate;
+        const double fade = std::min(1.0, std::min(t, seconds - t) * 50.0);  // no clicks at the ends
+        const int v = int(std::lround(std::clamp(wave(t, noise) * fade, -1.0, 1.0) * 20000.0));
+        pcm[size_t(i) * 2] = uint8_t(v & 0xFF);
+        pcm[size_t(i) * 2 + 1] = uint8_t((v >> 8) & 0xFF);
+    }
+    const std::vector<uint8_t> file = Vell::BuildPlainWave(format, pcm.data(), uint32_t(pcm.size()));
+    const std::string path = root + "/" + name + ".wav";
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    if (!Vell::FileSystem::WriteFileAtomic(path, file.data(), file.size())) {
+        std::fprintf(stderr, "makedemodata: cannot write %s\n", path.c_str());
+        gFailed = true;
+    }
+}
+
+bool Failed() { return gFailed; }
+
+Register::Register(const char* room, Maker maker) { Registry()[room] = maker; }
+
+void RunRegistered(const std::string& root) {
+    for (const auto& [room, maker] : Registry()) maker(root);
+}
+
+} // namespace DemoArt
