@@ -47,12 +47,17 @@ TEST_F(DemoPlayThrough, PlayedWithInputThenReplayedFromItsDemo) {
         {"comic answer", after(1), [](Player& p) { p.ClickComicButton("yes"); }},
         {"comic farewell", [](Player& p) { return p.ComicIs("Waiting"); }, [](Player& p) { p.Click(400, 300); }},
         {"comic over", [](Player& p) { return p.mApp.mUCD && !p.mApp.mUCD->mVisible; }, [](Player&) {}},
+        {"hub", [](Player& p) { return p.InScene("hub") && p.AtRest("door_story"); }, [](Player&) {}},
+        {"hub frame", after(20), frame("hub")},
+        {"front door", after(1), [](Player& p) { p.ClickObject("front_door"); }},
+        {"ending", [](Player& p) { return p.InScene("ending") && p.Object("back_button"); }, [](Player&) {}},
+        {"ending frame", after(20), frame("ending")},
         {"end", after(10), [](Player& p) { p.mApp.StopApplication(); }},
     };
 
     const Played played = PlayRecordedThenReplayed(steps);
     const RunResult& recorded = played.mRecorded;
-    for (const char* flag : {"named", "got_key", "door_open", "got_shell", "got_coin", "lamp_seen", "finished"})
+    for (const char* flag : {"named", "got_key", "door_open", "got_shell", "got_coin", "lamp_seen", "finished", "place_3", "ended"})
         EXPECT_TRUE(recorded.mSaveSet.count(flag)) << flag;
     EXPECT_NE(recorded.mSaveFile.find("finished"), std::string::npos) << "save.dat: " << recorded.mSaveFile;
     RecordProperty("updates", recorded.mEndUpdate);
