@@ -48,14 +48,16 @@ struct Canvas {
         }
     }
     // Vertical blend between two opaque colours: the scenes' skies and floors.
-    void Gradient(int y0, int h, uint32_t top, uint32_t bottom) {
+    void Gradient(int y0, int h, uint32_t top, uint32_t bottom) { GradientBox(0, y0, mImage.mWidth, h, top, bottom); }
+    // The same within a box: a window's sky, a panel.
+    void GradientBox(int x0, int y0, int w, int h, uint32_t top, uint32_t bottom) {
         for (int y = 0; y < h; ++y) {
             uint32_t c = 0xFF000000;
             for (int shift = 0; shift < 24; shift += 8) {
                 const int a = int((top >> shift) & 0xFF), b = int((bottom >> shift) & 0xFF);
                 c |= uint32_t(a + (b - a) * y / (h > 1 ? h - 1 : 1)) << shift;
             }
-            Rect(0, y0 + y, mImage.mWidth, 1, c);
+            Rect(x0, y0 + y, w, 1, c);
         }
     }
 };
@@ -83,6 +85,13 @@ inline void InventoryBar(Canvas& c) {
         c.Rect(113 + k * 70, 533, 56, 54, 0xFF4A3828);
     }
 }
+
+// Capital letters, digits and a few signs in a 5 x 7 grid, drawn SCALE times as big with their top left at (X, Y):
+// for words that are part of a picture (the comic's answer buttons), where no font is at hand. Other characters
+// leave a gap.
+void Letters(Canvas& c, int x, int y, const std::string& text, int scale, uint32_t colour);
+// The width Letters takes for TEXT at SCALE.
+inline int LettersWidth(const std::string& text, int scale) { return int(text.size()) * 6 * scale - scale; }
 
 // A small deterministic noise source, so that the sounds are the same bytes on every machine.
 struct Noise {
