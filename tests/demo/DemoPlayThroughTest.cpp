@@ -165,6 +165,7 @@ using DemoPlayThrough = DemoGameTest;
 
 TEST_F(DemoPlayThrough, PlayedWithInputThenReplayedFromItsDemo) {
     const FrameFn frame = [this](Player& p, const char* name) { Frame(p.mApp, name); };
+    double musicBefore = 0;
     std::vector<Step> steps = {
         {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
          [](Player& p) { p.Click(400, 300); }},
@@ -178,6 +179,17 @@ TEST_F(DemoPlayThrough, PlayedWithInputThenReplayedFromItsDemo) {
         {"named", [](Player& p) { return p.mApp.mCurrentPlayer == "Robin"; }, [](Player&) {}},
         {"players back", After(10), [](Player& p) { p.ClickObject("b_back"); }},
         {"menu as Robin", InSceneWith("menu", "b_new"), [](Player&) {}},
+        // The options: the music a step quieter, through the script's own volume command.
+        {"options", After(1), [](Player& p) { p.ClickObject("b_options"); }},
+        {"options screen", InSceneWith("options", "b_back"), [](Player&) {}},
+        {"music quieter", After(10),
+         [&musicBefore](Player& p) {
+             musicBefore = p.mApp.GetMusicVolume();
+             p.ClickObject("music_down");
+         }},
+        {"music turned down", [&musicBefore](Player& p) { return p.mApp.GetMusicVolume() < musicBefore - 0.05; },
+         [](Player& p) { p.ClickObject("b_back"); }},
+        {"menu from the options", InSceneWith("menu", "b_new"), [](Player&) {}},
         {"new game", After(10), [](Player& p) { p.ClickObject("b_new"); }},
     };
     Append(steps, Story(frame));

@@ -32,9 +32,6 @@ void AnswerButton(const std::string& root, const std::string& name, const std::s
 } // namespace
 
 DEMO_ART(meeting) {
-    Canvas bk(800, 600, 0);
-    bk.Gradient(0, 600, 0xFF202840, 0xFF404860);
-    Save(root, "comics/meeting/bk", bk);
     Canvas a(160, 300, 0);
     Person(a, 0xFFF0C8A0, 0xFF8A4A20, 0xFF3060C0, true);
     Save(root, "comics/meeting/ann", a);

@@ -59,5 +59,5 @@ DEMO_ART(ui) {
     // The paper behind texts written over the dusk.
     Canvas pad(24, 24, Palette::kPaper);
     pad.Frame(0, 0, 24, 24, 2, Palette::kInk);
-    for (const char* folder : {"scenes/players/", "scenes/options/", "scenes/ending/"}) Save(root, std::string(folder) + "pad", pad);
+    for (const char* folder : {"scenes/players/", "scenes/ending/"}) Save(root, std::string(folder) + "pad", pad);
 }
