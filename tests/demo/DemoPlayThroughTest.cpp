@@ -126,7 +126,11 @@ struct CursorWatch {
         const bool dragging = scene && scene->mDraggedObject >= 0;
         const bool drawnByScene = scene && scene->mCursorAnimating;
         const int kind = p.mApp.GetCursorKind();
-        if ((kind == CURSOR_NONE && !drawnByScene && !dragging) || (scene && scene->mHideCursor && !dragging))
+        // The plain pointer is a system cursor the dummy driver does make, so its handle is looked at too; the
+        // hand and dragging cursors are made from pictures, which that driver cannot show, so only their kind is.
+        const bool blankPointer = kind == CURSOR_POINTER && p.mApp.mSystemCursorInUse && p.mApp.mCurrentCursor == 0;
+        if ((kind == CURSOR_NONE && !drawnByScene && !dragging) || (scene && scene->mHideCursor && !dragging) ||
+            blankPointer)
             mFirstHidden = std::string(step) + " (update " + std::to_string(p.mApp.mUpdateCount) + ", kind " +
                            std::to_string(kind) + ")";
     }
