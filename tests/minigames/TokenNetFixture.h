@@ -34,6 +34,21 @@ public:
         mSet.Clear();
     }
 
+    // A new empty scene in place of the current one (the games are stopped first: they bind to its objects).
+    void Fresh() {
+        for (MiniGameKind kind : {MiniGameKind::Match3, MiniGameKind::Bloppit})
+            if (mSet.Running(kind))
+                mSet.Game(kind)->Stop();
+        mQuest = std::make_unique<Quest>(nullptr, 0, &mHost);
+        mQuest->mConfig = &mConfig;
+        mQuest->Resize(0, 0, 800, 600);
+        mQuest->ResetScene();
+        mQuest->mMiniGames = &mSet;
+        mHost.mQuest = mQuest.get();
+        mSet.mScene = mQuest.get();
+        mHost.mBoxes.clear();
+    }
+
     // The scene's cells for the layout and `kinds` token objects.
     void Scene(const std::vector<std::string>& rows, int kinds) {
         MemoryImage* cell = Picture(40, 40, 0xFF30405A);
@@ -75,9 +90,12 @@ public:
         mHost.mBoxes.clear();
         return out;
     }
-    // The names posted since the last call, in set order.
+    // The games' names ("mg_...") posted since the last call, in set order.
     std::vector<std::string> Posted() {
-        std::vector<std::string> out(mQuest->mMessages.begin(), mQuest->mMessages.end());
+        std::vector<std::string> out;
+        for (const std::string& name : mQuest->mMessages)
+            if (name.rfind("mg_", 0) == 0)
+                out.push_back(name);
         mQuest->mMessages.clear();
         return out;
     }
