@@ -38,14 +38,12 @@ struct ScanNet {
 
     int CellAt(int i, int j) const {
         for (size_t c = 0; c < mCells.size(); ++c)
-            if (mCells[c].mI == i && mCells[c].mJ == j)
-                return int(c);
+            if (mCells[c].mI == i && mCells[c].mJ == j) return int(c);
         return -1;
     }
     int TokenAt(int i, int j) const {
         for (size_t t = 0; t < mTokens.size(); ++t)
-            if (mTokens[t].mI == i && mTokens[t].mJ == j)
-                return int(t);
+            if (mTokens[t].mI == i && mTokens[t].mJ == j) return int(t);
         return -1;
     }
     bool Same(int a, int b) const { return a >= 0 && b >= 0 && mTokens[size_t(a)].mKind == mTokens[size_t(b)].mKind; }
@@ -59,8 +57,7 @@ struct ScanNet {
     }
     bool HasMatch() const {
         for (size_t t = 0; t < mTokens.size(); ++t)
-            if (CentreJ(int(t)) || CentreI(int(t)))
-                return true;
+            if (CentreJ(int(t)) || CentreI(int(t))) return true;
         return false;
     }
     void Swap(int a, int b) {
@@ -71,25 +68,21 @@ struct ScanNet {
         for (size_t t = 0; t < mTokens.size(); ++t) {
             for (const auto& [di, dj] : {std::pair{1, 0}, std::pair{0, -1}}) {
                 const int o = TokenAt(mTokens[t].mI + di, mTokens[t].mJ + dj);
-                if (o < 0)
-                    continue;
+                if (o < 0) continue;
                 Swap(int(t), o);
                 const bool run = HasMatch();
                 Swap(int(t), o);
-                if (run)
-                    return int(t);
+                if (run) return int(t);
             }
         }
         return -1;
     }
     void ClearEnclosed(double clearingTime) {
-        for (TokenCell& c : mCells)
-            c.mReached = 0;
+        for (TokenCell& c : mCells) c.mReached = 0;
         for (bool changed = true; changed;) {
             changed = false;
             for (TokenCell& c : mCells) {
-                if (!c.mUncleared || c.mReached)
-                    continue;
+                if (!c.mUncleared || c.mReached) continue;
                 for (const auto& [di, dj] : {std::pair{0, -1}, std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, 1}}) {
                     const int n = CellAt(c.mI + di, c.mJ + dj);
                     if (n < 0 || mCells[size_t(n)].mReached) {
@@ -110,8 +103,7 @@ struct ScanNet {
         for (int k : {a, t, b}) {
             ++mTokens[size_t(k)].mMark;
             TokenCell& c = mCells[size_t(CellAt(mTokens[size_t(k)].mI, mTokens[size_t(k)].mJ))];
-            if (c.mUncleared && rules.mFlashOnRun)
-                c.mFlash = rules.mClearingTime;
+            if (c.mUncleared && rules.mFlashOnRun) c.mFlash = rules.mClearingTime;
             c.mUncleared = 0;
         }
     }
@@ -120,22 +112,18 @@ struct ScanNet {
         const std::string prefix = rules.mPrefix;
         for (size_t t = 0; t < mTokens.size(); ++t) {
             const Token k = mTokens[t];
-            if (CentreJ(int(t)))
-                Mark(TokenAt(k.mI - 1, k.mJ), int(t), TokenAt(k.mI + 1, k.mJ), rules);
-            if (CentreI(int(t)))
-                Mark(TokenAt(k.mI, k.mJ - 1), int(t), TokenAt(k.mI, k.mJ + 1), rules);
+            if (CentreJ(int(t))) Mark(TokenAt(k.mI - 1, k.mJ), int(t), TokenAt(k.mI + 1, k.mJ), rules);
+            if (CentreI(int(t))) Mark(TokenAt(k.mI, k.mJ - 1), int(t), TokenAt(k.mI, k.mJ + 1), rules);
         }
         int removed[kKinds] = {};
         std::vector<int> marks;
         bool any = false;
         for (size_t t = 0; t < mTokens.size(); ++t) {
             Token& k = mTokens[t];
-            if (k.mMark <= 0)
-                continue;
+            if (k.mMark <= 0) continue;
             any = true;
             ++removed[k.mKind];
-            if (std::find(marks.begin(), marks.end(), k.mMark) == marks.end())
-                marks.push_back(k.mMark);
+            if (std::find(marks.begin(), marks.end(), k.mMark) == marks.end()) marks.push_back(k.mMark);
             int end = rules.mLineMode == 'l' ? k.mJ : k.mI;
             for (Token& o : mTokens) {
                 if (rules.mLineMode == 'l' && o.mI == k.mI && o.mJ < k.mJ)
@@ -160,25 +148,20 @@ struct ScanNet {
                                         PaddedName("", removed[kind], 2));
             do {
                 for (Token& k : mTokens)
-                    if (k.mMark > 0)
-                        k.mKind = RandomInt(mKinds);
+                    if (k.mMark > 0) k.mKind = RandomInt(mKinds);
             } while (rules.mRefillNeedsMove && FindMove() < 0);
         }
-        for (Token& k : mTokens)
-            k.mMark = 0;
+        for (Token& k : mTokens) k.mMark = 0;
         ClearEnclosed(rules.mClearingTime);
         std::sort(marks.rbegin(), marks.rend());
-        for (int m : marks)
-            names.push_back(prefix + "_match" + std::to_string(m + 2));
+        for (int m : marks) names.push_back(prefix + "_match" + std::to_string(m + 2));
         int cleared = 0;
-        for (const TokenCell& c : mCells)
-            cleared += !c.mUncleared;
+        for (const TokenCell& c : mCells) cleared += !c.mUncleared;
         const int percent = cleared * 100 / int(mCells.size());
         for (int p = mLastPercent + 1; p <= percent; ++p)
             names.push_back(prefix + "_" + std::to_string(p) + "_percent");
         mLastPercent = std::max(mLastPercent, percent);
-        if (double(cleared) / double(mCells.size()) >= rules.mWinCondition)
-            names.push_back(prefix + "_done");
+        if (double(cleared) / double(mCells.size()) >= rules.mWinCondition) names.push_back(prefix + "_done");
     }
     // A start: every object name asked for, then kinds drawn until the position suits.
     void Start(Quest& quest, bool match3) {
@@ -189,10 +172,8 @@ struct ScanNet {
                 int object = quest.FindObjectQuiet(StrFormat("MG_net_%d_%d", i, j));
                 if (match3)
                     for (const char* form : {"MG_net_0%d_%d", "MG_net_0%d_0%d", "MG_net_%d_0%d"})
-                        if (object < 0)
-                            object = quest.FindObjectQuiet(StrFormat(form, i, j));
-                if (object < 0)
-                    continue;
+                        if (object < 0) object = quest.FindObjectQuiet(StrFormat(form, i, j));
+                if (object < 0) continue;
                 const QuestObject& o = quest.mObjects[size_t(object)];
                 TokenCell cell;
                 cell.mImage = o.mImage;
@@ -204,8 +185,7 @@ struct ScanNet {
             }
         }
         mKinds = 0;
-        while (quest.FindObjectQuiet(StrFormat("MG_token_%d", mKinds + 1)) > 0)
-            ++mKinds;
+        while (quest.FindObjectQuiet(StrFormat("MG_token_%d", mKinds + 1)) > 0) ++mKinds;
         mTokens.assign(mCells.size(), Token{});
         for (size_t c = 0; c < mCells.size(); ++c) {
             mTokens[c].mI = mCells[c].mI;
@@ -214,8 +194,7 @@ struct ScanNet {
             mTokens[c].mY = mCells[c].mY + 16;
         }
         do {
-            for (Token& t : mTokens)
-                t.mKind = RandomInt(mKinds);
+            for (Token& t : mTokens) t.mKind = RandomInt(mKinds);
         } while (HasMatch() || (match3 && FindMove() < 0));
         mLastPercent = 0;
     }
@@ -229,10 +208,8 @@ struct Scene {
         cell.Create(24, 24);
         token.Create(20, 20);
         for (int i = 1; i <= kSide; ++i)
-            for (int j = 1; j <= kSide; ++j)
-                Add(StrFormat("MG_net_%d_%d", i, j), &cell, 10 + 30 * i, 10 + 30 * j);
-        for (int k = 1; k <= kKinds; ++k)
-            Add(StrFormat("MG_token_%d", k), &token, 0, 0);
+            for (int j = 1; j <= kSide; ++j) Add(StrFormat("MG_net_%d_%d", i, j), &cell, 10 + 30 * i, 10 + 30 * j);
+        for (int k = 1; k <= kKinds; ++k) Add(StrFormat("MG_token_%d", k), &token, 0, 0);
         Add("MG_mask", nullptr, 0, 0);
         Add("MG_HL", &token, 0, 0);
         games.mScene = quest.get();
@@ -268,9 +245,9 @@ RemovalRules Rules(bool match3) {
     return rules;
 }
 
-template <typename Net> void PlantRuns(Net& net, const std::vector<int>& tokens) {
-    for (int t : tokens)
-        net.mTokens[size_t(t)].mKind = 0;
+template <typename Net>
+void PlantRuns(Net& net, const std::vector<int>& tokens) {
+    for (int t : tokens) net.mTokens[size_t(t)].mKind = 0;
 }
 
 void Fail(const char* what) {
@@ -279,8 +256,7 @@ void Fail(const char* what) {
 }
 
 void Compare(const TokenNet& net, const ScanNet& scan, const char* what) {
-    if (net.mTokens.size() != scan.mTokens.size() || net.mCells.size() != scan.mCells.size())
-        Fail(what);
+    if (net.mTokens.size() != scan.mTokens.size() || net.mCells.size() != scan.mCells.size()) Fail(what);
     for (size_t t = 0; t < net.mTokens.size(); ++t) {
         const Token &a = net.mTokens[t], &b = scan.mTokens[t];
         if (a.mKind != b.mKind || a.mI != b.mI || a.mJ != b.mJ || a.mFade != b.mFade || a.mX != b.mX || a.mY != b.mY)
@@ -332,8 +308,7 @@ void CheckSides() {
         SeedRandom(kSeed);
         scan.Resolve(Rules(match3), b);
         Compare(net, scan, match3 ? "match-three pass" : "sliding pass");
-        if (a != b || a.empty())
-            Fail("posted names");
+        if (a != b || a.empty()) Fail("posted names");
     }
 }
 
@@ -344,8 +319,7 @@ struct Checked {
 void BM_Match3Start_IndexGrid(benchmark::State& state) {
     static Checked checked;
     SeedRandom(kSeed);
-    for (auto _ : state)
-        StartGame(true);
+    for (auto _ : state) StartGame(true);
 }
 BENCHMARK(BM_Match3Start_IndexGrid)->Unit(benchmark::kMicrosecond);
 
@@ -353,8 +327,7 @@ void BM_Match3Start_Scans(benchmark::State& state) {
     static Checked checked;
     SeedRandom(kSeed);
     ScanNet scan;
-    for (auto _ : state)
-        scan.Start(*TheScene().quest, true);
+    for (auto _ : state) scan.Start(*TheScene().quest, true);
 }
 BENCHMARK(BM_Match3Start_Scans)->Unit(benchmark::kMicrosecond);
 
@@ -362,8 +335,7 @@ BENCHMARK(BM_Match3Start_Scans)->Unit(benchmark::kMicrosecond);
 void BM_SlidingStart_NameWalk(benchmark::State& state) {
     static Checked checked;
     SeedRandom(kSeed);
-    for (auto _ : state)
-        StartGame(false);
+    for (auto _ : state) StartGame(false);
 }
 BENCHMARK(BM_SlidingStart_NameWalk)->Unit(benchmark::kMicrosecond);
 
@@ -372,13 +344,13 @@ void BM_SlidingStart_NameLookups(benchmark::State& state) {
     static Checked checked;
     SeedRandom(kSeed);
     ScanNet scan;
-    for (auto _ : state)
-        scan.Start(*TheScene().quest, false);
+    for (auto _ : state) scan.Start(*TheScene().quest, false);
 }
 BENCHMARK(BM_SlidingStart_NameLookups)->Unit(benchmark::kMicrosecond);
 
 // One removal pass with three runs, from the same started net each time (copied outside the timing on both sides).
-template <typename Net, typename Pass> void TimePasses(benchmark::State& state, const Net& start, Pass pass) {
+template <typename Net, typename Pass>
+void TimePasses(benchmark::State& state, const Net& start, Pass pass) {
     std::vector<std::string> names;
     for (auto _ : state) {
         state.PauseTiming();

@@ -40,8 +40,7 @@ public:
 MemoryImage* Picture(int width, int height, uint32_t argb) {
     auto* image = new MemoryImage();
     image->Create(width, height);
-    for (int i = 0; i < width * height; ++i)
-        image->GetPixels()[i] = argb;
+    for (int i = 0; i < width * height; ++i) image->GetPixels()[i] = argb;
     image->MarkPixelsChanged();
     return image;
 }
@@ -72,10 +71,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int kinds = in.Next() % 18;
     const int width = 1 + in.Next() % 17, height = 1 + in.Next() % 17;
 
-    auto quest = std::make_unique<Quest>(nullptr, 0, &host);
-    quest->Resize(0, 0, 800, 600);
+    // One scene for every input (making a scene costs far more than a run): its object table goes back to the null
+    // object, as a scene load does.
+    static std::unique_ptr<Quest> scene = [] {
+        auto made = std::make_unique<Quest>(nullptr, 0, &host);
+        made->Resize(0, 0, 800, 600);
+        return made;
+    }();
+    Quest* quest = scene.get();
+    quest->ResetScene();
+    quest->mObjectCount = 1;
+    quest->mObjectMap.clear();
+    quest->mObjectMap[quest->mObjects[0].mName] = 0;
+    quest->mMessages.clear();
+    quest->mNotes.clear();
     quest->mMiniGames = &games;
-    games.mScene = quest.get();
+    games.mScene = quest;
     SeedRandom(4357);
     const auto object = [&](const std::string& name, Image* image, double x, double y) {
         quest->MakeObject(std::string(), name, false, false);
@@ -87,40 +98,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     for (int i = 0; i < width; ++i)
         for (int j = 0; j < height; ++j)
-            if ((in.Next() & 3) != 0)  // a hole otherwise
+            if ((in.Next() & 3) != 0) // a hole otherwise
                 object("MG_net_" + std::to_string(i + 1) + "_" + std::to_string(j + 1), cellImage, 20 + 40 * i,
                        20 + 30 * j);
-    for (int k = 1; k <= kinds; ++k)
-        object("MG_token_" + std::to_string(k), tokenImage, 0, 0);
+    for (int k = 1; k <= kinds; ++k) object("MG_token_" + std::to_string(k), tokenImage, 0, 0);
     object("MG_mask", nullptr, 0, 0);
     object("MG_HL", tokenImage, 0, 0);
 
     const MiniGameKind kind = sliding ? MiniGameKind::Bloppit : MiniGameKind::Match3;
     MiniGame& game = *games.Game(kind);
-    if (header & 2)
-        quest->Execute(sliding ? "set_mg_bloppit_ret_speed 40" : "set_mg_match3_ret_speed 40");
+    // The speed the input asks for, set every time: a game keeps its parameters from one start to the next.
+    const std::string speed = (header & 2) ? " 40" : " 10";
+    quest->Execute((sliding ? "set_mg_bloppit_ret_speed" : "set_mg_match3_ret_speed") + speed);
     quest->Execute(sliding ? "start_mg_bloppit" : "start_mg_match3");
 
-    MemoryImage screen;
-    screen.Create(800, 600);
+    static MemoryImage screen;
+    if (screen.GetWidth() == 0) screen.Create(800, 600);
     Graphics g(&screen);
     for (int action = 0; action < 64 && in.More() && game.IsRunning(); ++action) {
         const int op = in.Next();
         const int x = 20 + 40 * (in.Next() % 18) + 15, y = 20 + 30 * (in.Next() % 18) + 26;
         switch (op % 5) {
-        case 0: quest->MouseDown(x, y, 0, 1); break;
-        case 1: quest->MouseDrag(x, y); break;
-        case 2: quest->MouseUp(x, y, 0, 1); break;
+        case 0:
+            quest->MouseDown(x, y, 0, 1);
+            break;
+        case 1:
+            quest->MouseDrag(x, y);
+            break;
+        case 2:
+            quest->MouseUp(x, y, 0, 1);
+            break;
         case 3:
-            for (int n = 0; n <= op / 5 % 16; ++n)
-                game.UpdateF(1.0f);
+            for (int n = 0; n <= op / 5 % 16; ++n) game.UpdateF(1.0f);
             quest->mMessages.clear();
             break;
-        case 4: game.DrawForScene(&g); break;
+        case 4:
+            game.DrawForScene(&g);
+            break;
         }
     }
-    if (game.IsRunning())
-        game.Stop();
-    games.mScene = nullptr;
+    if (game.IsRunning()) game.Stop();
     return 0;
 }

@@ -16,8 +16,7 @@ void MGBloppit::Start() {
     mAxis = 'n';
     mNet.Clear();
     Quest* scene = CurrentScene();
-    if (!scene)
-        return;
+    if (!scene) return;
     mNet.BindCells(*scene, false);
     mNet.BindTokenImages(*scene);
     mMask = scene->mObjects[static_cast<size_t>(scene->find_obj("MG_mask"))].mImage;
@@ -27,8 +26,7 @@ void MGBloppit::Start() {
     if (result != TokenNet::StartResult::Started) {
         mNet.Clear();
         scene->ReportError("Bloppit mini-game does not start: " + TokenNet::StartError(result));
-        if (IsRunning())
-            Stop();
+        if (IsRunning()) Stop();
         return;
     }
     MiniGame::Start();
@@ -37,8 +35,7 @@ void MGBloppit::Start() {
 void MGBloppit::StepF(float step) {
     mPhase += step * mChosenSpeed;
     mIdle = mNet.Glide(step, mReturnSpeed);
-    if (!mIdle)
-        return;
+    if (!mIdle) return;
     RemovalRules rules;
     rules.mPrefix = "mg_bloppit";
     rules.mLineMode = mLineMode;
@@ -51,16 +48,14 @@ void MGBloppit::StepF(float step) {
     std::vector<std::string> names;
     mNet.ResolveMatches(rules, names);
     Quest* scene = CurrentScene();
-    for (const std::string& name : names)
-        scene->Post(name);
+    for (const std::string& name : names) scene->Post(name);
 }
 
 int MGBloppit::Extent(bool alongJ) const {
     const Token& s = mNet.mTokens[static_cast<size_t>(mSelected)];
     int low = alongJ ? s.mJ : s.mI, high = low;
     for (const Token& t : mNet.mTokens) {
-        if (alongJ ? t.mI != s.mI : t.mJ != s.mJ)
-            continue;
+        if (alongJ ? t.mI != s.mI : t.mJ != s.mJ) continue;
         const int n = alongJ ? t.mJ : t.mI;
         low = std::min(low, n), high = std::max(high, n);
     }
@@ -68,8 +63,7 @@ int MGBloppit::Extent(bool alongJ) const {
 }
 
 void MGBloppit::MouseDown(int x, int y, int /*button*/, int /*clickCount*/) {
-    if (!mIdle)
-        return;
+    if (!mIdle) return;
     Quest* scene = CurrentScene();
     const int token = mNet.TokenUnder(x, y);
     if (token < 0) {
@@ -77,8 +71,7 @@ void MGBloppit::MouseDown(int x, int y, int /*button*/, int /*clickCount*/) {
         return;
     }
     scene->Post("mg_bloppit_ball");
-    if (mGrabbed >= 0)
-        return;
+    if (mGrabbed >= 0) return;
     mGrabX = mCurrentX = x;
     mGrabY = mCurrentY = y;
     mPhase = 0;
@@ -89,8 +82,7 @@ void MGBloppit::MouseDown(int x, int y, int /*button*/, int /*clickCount*/) {
 
 void MGBloppit::StepVector() {
     mStepX = mStepY = 0;
-    if (mAxis != 'c' && mAxis != 'r')
-        return;
+    if (mAxis != 'c' && mAxis != 'r') return;
     const Token& s = mNet.mTokens[static_cast<size_t>(mSelected)];
     const int di = mAxis == 'r' ? 1 : 0, dj = mAxis == 'c' ? 1 : 0;
     const int before = mNet.TokenAt(s.mI - di, s.mJ - dj);
@@ -106,8 +98,7 @@ void MGBloppit::StepVector() {
 
 void MGBloppit::MouseDrag(int x, int y) {
     // The widget covers the screen; the pointer is over it while it lies inside its rectangle.
-    if (!GetRect().Contains(x, y) || mSelected < 0)
-        return;
+    if (!GetRect().Contains(x, y) || mSelected < 0) return;
     mCurrentX = x;
     mCurrentY = y;
     const double dx = x - mGrabX, dy = y - mGrabY;
@@ -123,8 +114,7 @@ void MGBloppit::MouseDrag(int x, int y) {
         }
     }
     StepVector();
-    if (mAxis == 'n')
-        return;
+    if (mAxis == 'n') return;
     const double stepLength = std::sqrt(mStepX * mStepX + mStepY * mStepY);
     const double dragLength = std::sqrt(dx * dx + dy * dy);
     if (stepLength > 0.0001 && dragLength > 0.0001) {
@@ -145,8 +135,7 @@ int MGBloppit::NearestInLine(bool alongJ, int x, int y) const {
     for (size_t t = 0; t < mNet.mTokens.size(); ++t) {
         const Token& token = mNet.mTokens[t];
         const Image* image = mNet.TokenImage(static_cast<int>(t));
-        if ((alongJ ? token.mI != s.mI : token.mJ != s.mJ) || !image)
-            continue;
+        if ((alongJ ? token.mI != s.mI : token.mJ != s.mJ) || !image) continue;
         const double cx = token.mX + image->GetWidth() / 2.0 - x, cy = token.mY + image->GetHeight() / 2.0 - y;
         const double distance = std::sqrt(cx * cx + cy * cy);
         if (distance < best) {
@@ -168,15 +157,13 @@ void MGBloppit::MouseUp(int x, int y, int /*button*/, int /*clickCount*/) {
         const auto inLine = [&](const Token& t) { return (alongJ ? t.mI : t.mJ) == line; };
         mNet.RotateLine(mSelected, alongJ, shift);
         for (Token& t : mNet.mTokens)
-            if (inLine(t))
-                t.mFade = 0.001;  // snaps to its new cell
+            if (inLine(t)) t.mFade = 0.001; // snaps to its new cell
         if (!mNet.HasMatch()) {
             mNet.RotateLine(mSelected, alongJ, -shift);
             // After a long drag the line fades back in at its old cells; a short one just snaps back.
             const bool longDrag = mRVotes >= kAxisVotes || mCVotes >= kAxisVotes;
             for (Token& t : mNet.mTokens)
-                if (inLine(t))
-                    t.mFade = longDrag ? mFadeTime : 0.01;
+                if (inLine(t)) t.mFade = longDrag ? mFadeTime : 0.01;
         }
     }
     mSelected = -1;
@@ -195,17 +182,15 @@ void MGBloppit::Paint(Graphics* g) {
         const Token& token = mNet.mTokens[t];
         Image* image = mNet.TokenImage(static_cast<int>(t));
         if (static_cast<int>(t) == mSelected && mHighlight && image)
-            g->DrawImage(mHighlight,
-                         TruncToInt(token.mX + image->GetWidth() / 2.0 - mHighlight->GetWidth() / 2.0) + ox,
+            g->DrawImage(mHighlight, TruncToInt(token.mX + image->GetWidth() / 2.0 - mHighlight->GetWidth() / 2.0) + ox,
                          TruncToInt(token.mY + image->GetHeight() / 2.0 - mHighlight->GetHeight() / 2.0) + oy);
-        const bool sliding = selected && ((mAxis == 'c' && token.mI == selected->mI) ||
-                                          (mAxis == 'r' && token.mJ == selected->mJ));
+        const bool sliding =
+            selected && ((mAxis == 'c' && token.mI == selected->mI) || (mAxis == 'r' && token.mJ == selected->mJ));
         if (!sliding) {
             mNet.DrawToken(g, static_cast<int>(t), TruncToInt(token.mX), TruncToInt(token.mY), mFadeTime);
             continue;
         }
-        if (!image)
-            continue;
+        if (!image) continue;
         // The line seems endless: copies one and two line lengths away on both sides, which the mask hides
         // beyond the board.
         const int extent = mAxis == 'c' ? mJExtent : mIExtent;
@@ -213,8 +198,7 @@ void MGBloppit::Paint(Graphics* g) {
             g->DrawImage(image, TruncToInt(token.mX + ox + k * extent * mStepX),
                          TruncToInt(token.mY + oy + k * extent * mStepY));
     }
-    if (mMask)
-        g->DrawImage(mMask, 0, 0);
+    if (mMask) g->DrawImage(mMask, 0, 0);
 }
 
 } // namespace Vell

@@ -34,7 +34,7 @@ public:
     char mLineMode = 'l';
     int mGrabX = 0, mGrabY = 0;
     int mCurrentX = 0, mCurrentY = 0;
-    char mAxis = 'n';  // 'c': the selected token's i-line slides along j; 'r': its j-line slides along i
+    char mAxis = 'n'; // 'c': the selected token's i-line slides along j; 'r': its j-line slides along i
     int mRVotes = 0;
     int mCVotes = 0;
     double mStepX = 0, mStepY = 0;

@@ -15,9 +15,7 @@ bool CmdOffset(Quest& q) {
 bool CmdRetSpeed(Quest& q) { return SetTokenGameDouble(q, kKind, &MGBloppit::mReturnSpeed, kTokenRetSpeedText); }
 bool CmdFadeTime(Quest& q) { return SetTokenGameDouble(q, kKind, &MGBloppit::mFadeTime, kTokenFadeTimeText); }
 bool CmdClearTime(Quest& q) { return SetTokenGameDouble(q, kKind, &MGBloppit::mClearingTime, kTokenClearTimeText); }
-bool CmdChosenSpeed(Quest& q) {
-    return SetTokenGameDouble(q, kKind, &MGBloppit::mChosenSpeed, kTokenChosenSpeedText);
-}
+bool CmdChosenSpeed(Quest& q) { return SetTokenGameDouble(q, kKind, &MGBloppit::mChosenSpeed, kTokenChosenSpeedText); }
 bool CmdWin(Quest& q) { return SetTokenGameDouble(q, kKind, &MGBloppit::mWinCondition, kTokenWinText); }
 
 } // namespace

@@ -13,8 +13,7 @@ void MGMatch3::Start() {
     mPhase = 0;
     mNet.Clear();
     Quest* scene = CurrentScene();
-    if (!scene)
-        return;
+    if (!scene) return;
     mNet.BindCells(*scene, true);
     mNet.BindTokenImages(*scene);
     mNet.Index(mOffsetX, mOffsetY);
@@ -23,8 +22,7 @@ void MGMatch3::Start() {
         // A net the game cannot be played on is not started (and a running game on it stops).
         mNet.Clear();
         scene->ReportError("Match3 mini-game does not start: " + TokenNet::StartError(result));
-        if (IsRunning())
-            Stop();
+        if (IsRunning()) Stop();
         return;
     }
     MiniGame::Start();
@@ -46,13 +44,11 @@ RemovalRules MGMatch3::Rules() const {
 void MGMatch3::StepF(float step) {
     mPhase += step * mChosenSpeed;
     mIdle = mNet.Glide(step, mReturnSpeed);
-    if (!mIdle)
-        return;
+    if (!mIdle) return;
     std::vector<std::string> names;
     const bool refilled = mNet.ResolveMatches(Rules(), names);
     Quest* scene = CurrentScene();
-    for (const std::string& name : names)
-        scene->Post(name);
+    for (const std::string& name : names) scene->Post(name);
     if (!refilled) {
         scene->ReportError("Match3 mini-game ends: no refill with a move found");
         Stop();
@@ -60,11 +56,9 @@ void MGMatch3::StepF(float step) {
 }
 
 void MGMatch3::Press(int x, int y) {
-    if (!mIdle)
-        return;
+    if (!mIdle) return;
     const int token = mNet.TokenUnder(x, y);
-    if (token < 0)
-        return;
+    if (token < 0) return;
     if (mSelected < 0) {
         mSelected = token;
         mPhase = 0;
@@ -89,8 +83,7 @@ void MGMatch3::MouseDown(int x, int y, int /*button*/, int /*clickCount*/) { Pre
 
 void MGMatch3::MouseDrag(int x, int y) {
     // Dragging from the selected token onto its neighbour swaps them, without restarting the wobble.
-    if (mSelected < 0 || mNet.TokenUnder(x, y) < 0)
-        return;
+    if (mSelected < 0 || mNet.TokenUnder(x, y) < 0) return;
     const double phase = mPhase;
     Press(x, y);
     mPhase = phase;
@@ -98,8 +91,7 @@ void MGMatch3::MouseDrag(int x, int y) {
 
 void MGMatch3::PlaceHint(int hintObject) {
     Quest* scene = CurrentScene();
-    if (!IsRunning() || !scene || hintObject <= 0 || hintObject >= scene->mObjectCount)
-        return;
+    if (!IsRunning() || !scene || hintObject <= 0 || hintObject >= scene->mObjectCount) return;
     static constexpr int kTried[4][2] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
     // Whether swapping the token with its neighbour makes the first run of the net one of the token's kind (and,
     // when asked, one lying on an uncleared cell).
@@ -133,11 +125,9 @@ void MGMatch3::PlaceHint(int hintObject) {
                 }
             }
         }
-        if (chosen >= 0)
-            break;
+        if (chosen >= 0) break;
     }
-    if (chosen < 0)
-        return;
+    if (chosen < 0) return;
     const Token& token = mNet.mTokens[static_cast<size_t>(chosen)];
     const Image* image = mNet.TokenImage(chosen);
     QuestObject& hint = scene->mObjects[static_cast<size_t>(hintObject)];

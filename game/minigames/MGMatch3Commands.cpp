@@ -15,9 +15,7 @@ bool CmdOffset(Quest& q) {
 bool CmdRetSpeed(Quest& q) { return SetTokenGameDouble(q, kKind, &MGMatch3::mReturnSpeed, kTokenRetSpeedText); }
 bool CmdFadeTime(Quest& q) { return SetTokenGameDouble(q, kKind, &MGMatch3::mFadeTime, kTokenFadeTimeText); }
 bool CmdClearTime(Quest& q) { return SetTokenGameDouble(q, kKind, &MGMatch3::mClearingTime, kTokenClearTimeText); }
-bool CmdChosenSpeed(Quest& q) {
-    return SetTokenGameDouble(q, kKind, &MGMatch3::mChosenSpeed, kTokenChosenSpeedText);
-}
+bool CmdChosenSpeed(Quest& q) { return SetTokenGameDouble(q, kKind, &MGMatch3::mChosenSpeed, kTokenChosenSpeedText); }
 bool CmdWin(Quest& q) { return SetTokenGameDouble(q, kKind, &MGMatch3::mWinCondition, kTokenWinText); }
 
 } // namespace

@@ -31,8 +31,7 @@ bool ParsePlainCellName(const std::string& name, int& i, int& j) {
             value = value * 10 + (name[at++] - '0');
         return at > begin && name[begin] != '0' && value >= 1 && value <= 256;
     };
-    if (!number(i) || at >= name.size() || name[at] != '_')
-        return false;
+    if (!number(i) || at >= name.size() || name[at] != '_') return false;
     ++at;
     return number(j) && at == name.size();
 }
@@ -78,25 +77,21 @@ void TokenNet::BindCells(Quest& quest, bool paddedForms) {
             for (int j = 1; j <= 16; ++j) {
                 int object = -1;
                 for (const char* form : {"MG_net_%d_%d", "MG_net_0%d_%d", "MG_net_0%d_0%d", "MG_net_%d_0%d"})
-                    if (object < 0)
-                        object = quest.FindObjectQuiet(StrFormat(form, i, j));
-                if (object > 0)
-                    add(object, i - 1, j - 1);
+                    if (object < 0) object = quest.FindObjectQuiet(StrFormat(form, i, j));
+                if (object > 0) add(object, i - 1, j - 1);
             }
         }
         return;
     }
     // The plain form only, i and j up to 256: 65536 names, so the scene's names are walked once instead of asking
     // for each; the cells still come in the order of i, then j.
-    std::vector<std::pair<int, int>> found;  // (i * 256 + j, object)
+    std::vector<std::pair<int, int>> found; // (i * 256 + j, object)
     ForEachObjectWithPrefix(quest, "MG_net_", [&](const std::string& name, int object) {
         int i = 0, j = 0;
-        if (ParsePlainCellName(name, i, j))
-            found.emplace_back((i - 1) * 256 + (j - 1), object);
+        if (ParsePlainCellName(name, i, j)) found.emplace_back((i - 1) * 256 + (j - 1), object);
     });
     std::sort(found.begin(), found.end());
-    for (const auto& [key, object] : found)
-        add(object, key / 256, key % 256);
+    for (const auto& [key, object] : found) add(object, key / 256, key % 256);
 }
 
 void TokenNet::BindTokenImages(Quest& quest) {
@@ -124,8 +119,7 @@ void TokenNet::Index(int offsetX, int offsetY) {
     mJLineOf.assign(mCells.size(), -1);
     mIPos.assign(mCells.size(), 0);
     mJPos.assign(mCells.size(), 0);
-    if (count == 0)
-        return;
+    if (count == 0) return;
     int maxI = mCells[0].mI, maxJ = mCells[0].mJ;
     mMinI = maxI;
     mMinJ = maxJ;
@@ -141,7 +135,7 @@ void TokenNet::Index(int offsetX, int offsetY) {
         const TokenCell& cell = mCells[static_cast<size_t>(c)];
         int16_t& slot = mCellGrid[static_cast<size_t>(cell.mI - mMinI) * static_cast<size_t>(mSpanJ) +
                                   static_cast<size_t>(cell.mJ - mMinJ)];
-        if (slot < 0)  // the first record with those numbers is the one a lookup finds
+        if (slot < 0) // the first record with those numbers is the one a lookup finds
             slot = static_cast<int16_t>(c);
         int& iLine = iLineAt[static_cast<size_t>(cell.mI - mMinI)];
         if (iLine < 0) {
@@ -180,18 +174,13 @@ void TokenNet::Index(int offsetX, int offsetY) {
 }
 
 TokenNet::StartResult TokenNet::Fill(bool needsMove) {
-    if (mTooManyCells)
-        return StartResult::TooManyCells;
-    if (mTooManyKinds)
-        return StartResult::TooManyKinds;
-    if (mCells.empty())
-        return StartResult::NoCells;
-    if (mTokenImageCount == 0)
-        return StartResult::NoTokenImages;
+    if (mTooManyCells) return StartResult::TooManyCells;
+    if (mTooManyKinds) return StartResult::TooManyKinds;
+    if (mCells.empty()) return StartResult::NoCells;
+    if (mTokenImageCount == 0) return StartResult::NoTokenImages;
     for (int tries = 0; tries < mMaxTries; ++tries) {
         RandomKinds(false);
-        if (!HasMatch() && (!needsMove || FindMove() >= 0))
-            return StartResult::Started;
+        if (!HasMatch() && (!needsMove || FindMove() >= 0)) return StartResult::Started;
     }
     return StartResult::NoPosition;
 }
@@ -223,8 +212,7 @@ void TokenNet::PlaceToken(int token, int cell) {
 
 int TokenNet::CellAt(int i, int j) const {
     const int gi = i - mMinI, gj = j - mMinJ;
-    if (gi < 0 || gj < 0 || gi >= mSpanI || gj >= mSpanJ)
-        return -1;
+    if (gi < 0 || gj < 0 || gi >= mSpanI || gj >= mSpanJ) return -1;
     return mCellGrid[static_cast<size_t>(gi) * static_cast<size_t>(mSpanJ) + static_cast<size_t>(gj)];
 }
 
@@ -246,8 +234,7 @@ Image* TokenNet::TokenImage(int token) const {
 int TokenNet::TokenUnder(int x, int y) const {
     for (size_t t = 0; t < mTokens.size(); ++t) {
         const Image* image = TokenImage(static_cast<int>(t));
-        if (!image)
-            continue;
+        if (!image) continue;
         const Token& k = mTokens[t];
         if (x > k.mX && y > k.mY && x < k.mX + image->GetWidth() && y < k.mY + image->GetHeight())
             return static_cast<int>(t);
@@ -266,11 +253,9 @@ int TokenNet::CentreRunKind(int token, bool alongJLine) const {
     const Token& t = mTokens[static_cast<size_t>(token)];
     const int di = alongJLine ? 1 : 0, dj = alongJLine ? 0 : 1;
     const int a = TokenAt(t.mI - di, t.mJ - dj);
-    if (a < 0 || mTokens[static_cast<size_t>(a)].mKind != t.mKind)
-        return -1;
+    if (a < 0 || mTokens[static_cast<size_t>(a)].mKind != t.mKind) return -1;
     const int b = TokenAt(t.mI + di, t.mJ + dj);
-    if (b < 0 || mTokens[static_cast<size_t>(b)].mKind != t.mKind)
-        return -1;
+    if (b < 0 || mTokens[static_cast<size_t>(b)].mKind != t.mKind) return -1;
     return t.mKind;
 }
 
@@ -310,8 +295,7 @@ int TokenNet::FindMove() {
     };
     int runsBefore = 0;
     for (size_t t = 0; t < mTokens.size(); ++t)
-        for (int dir = 0; dir < 2; ++dir)
-            runsBefore += CentreRunKind(static_cast<int>(t), dir == 0) >= 0;
+        for (int dir = 0; dir < 2; ++dir) runsBefore += CentreRunKind(static_cast<int>(t), dir == 0) >= 0;
     const auto runAt = [&](const Centre& c) {
         const int token = mTokenOfCell[static_cast<size_t>(c.mCell)];
         return token >= 0 && CentreRunKind(token, c.mDir == 0) >= 0;
@@ -320,8 +304,7 @@ int TokenNet::FindMove() {
         for (const auto& [di, dj] : {std::pair{1, 0}, std::pair{0, -1}}) {
             const Token& self = mTokens[t];
             const int other = TokenAt(self.mI + di, self.mJ + dj);
-            if (other < 0)
-                continue;
+            if (other < 0) continue;
             Centre affected[12];
             int count = 0;
             for (const int token : {static_cast<int>(t), other}) {
@@ -329,28 +312,22 @@ int TokenNet::FindMove() {
                 for (int dir = 0; dir < 2; ++dir) {
                     for (int step = -1; step <= 1; ++step) {
                         const int cell = CellAt(k.mI + step * kRunDirs[dir][0], k.mJ + step * kRunDirs[dir][1]);
-                        if (cell < 0)
-                            continue;
+                        if (cell < 0) continue;
                         bool seen = false;
                         for (int n = 0; n < count; ++n)
                             seen = seen || (affected[n].mCell == cell && affected[n].mDir == dir);
-                        if (!seen)
-                            affected[count++] = Centre{cell, dir};
+                        if (!seen) affected[count++] = Centre{cell, dir};
                     }
                 }
             }
             int affectedBefore = 0;
-            for (int n = 0; n < count; ++n)
-                affectedBefore += runAt(affected[n]);
-            if (runsBefore > affectedBefore)
-                return static_cast<int>(t);
+            for (int n = 0; n < count; ++n) affectedBefore += runAt(affected[n]);
+            if (runsBefore > affectedBefore) return static_cast<int>(t);
             SwapCells(static_cast<int>(t), other);
             bool run = false;
-            for (int n = 0; n < count && !run; ++n)
-                run = runAt(affected[n]);
+            for (int n = 0; n < count && !run; ++n) run = runAt(affected[n]);
             SwapCells(static_cast<int>(t), other);
-            if (run)
-                return static_cast<int>(t);
+            if (run) return static_cast<int>(t);
         }
     }
     return -1;
@@ -362,12 +339,10 @@ void TokenNet::ClearEnclosed(double clearingTime) {
     static constexpr int kSteps[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
     std::vector<int> queue;
     queue.reserve(mCells.size());
-    for (TokenCell& c : mCells)
-        c.mReached = 0;
+    for (TokenCell& c : mCells) c.mReached = 0;
     for (size_t c = 0; c < mCells.size(); ++c) {
         TokenCell& cell = mCells[c];
-        if (!cell.mUncleared)
-            continue;
+        if (!cell.mUncleared) continue;
         for (const auto& step : kSteps) {
             if (CellAt(cell.mI + step[0], cell.mJ + step[1]) < 0) {
                 cell.mReached = 1;
@@ -380,8 +355,7 @@ void TokenNet::ClearEnclosed(double clearingTime) {
         const TokenCell& cell = mCells[static_cast<size_t>(queue[head])];
         for (const auto& step : kSteps) {
             const int n = CellAt(cell.mI + step[0], cell.mJ + step[1]);
-            if (n < 0)
-                continue;
+            if (n < 0) continue;
             TokenCell& next = mCells[static_cast<size_t>(n)];
             if (next.mUncleared && !next.mReached) {
                 next.mReached = 1;
@@ -414,8 +388,7 @@ void TokenNet::RotateLine(int token, bool alongJ, int steps) {
     const Line& line = (alongJ ? mILines : mJLines)[static_cast<size_t>((alongJ ? mILineOf : mJLineOf)[size_t(cell)])];
     const int n = static_cast<int>(line.mCells.size());
     const int shift = ((steps % n) + n) % n;
-    if (shift == 0)
-        return;
+    if (shift == 0) return;
     std::vector<int> moving(static_cast<size_t>(n));
     for (int p = 0; p < n; ++p)
         moving[static_cast<size_t>(p)] = mTokenOfCell[static_cast<size_t>(line.mCells[static_cast<size_t>(p)])];
@@ -425,14 +398,12 @@ void TokenNet::RotateLine(int token, bool alongJ, int steps) {
 
 void TokenNet::RandomKinds(bool onlyMarked) {
     for (Token& t : mTokens)
-        if (!onlyMarked || t.mMark > 0)
-            t.mKind = RandomInt(mTokenImageCount);
+        if (!onlyMarked || t.mMark > 0) t.mKind = RandomInt(mTokenImageCount);
 }
 
 int TokenNet::ClearedCount() const {
     int cleared = 0;
-    for (const TokenCell& c : mCells)
-        cleared += c.mUncleared == 0;
+    for (const TokenCell& c : mCells) cleared += c.mUncleared == 0;
     return cleared;
 }
 
@@ -442,15 +413,13 @@ bool TokenNet::ResolveMatches(const RemovalRules& rules, std::vector<std::string
     bool anyMarked = false;
     for (size_t t = 0; t < mTokens.size(); ++t) {
         for (int dir = 0; dir < 2; ++dir) {
-            if (CentreRunKind(static_cast<int>(t), dir == 0) < 0)
-                continue;
+            if (CentreRunKind(static_cast<int>(t), dir == 0) < 0) continue;
             const Token centre = mTokens[t];
             for (int step = -1; step <= 1; ++step) {
                 const int cell = CellAt(centre.mI + step * kRunDirs[dir][0], centre.mJ + step * kRunDirs[dir][1]);
                 ++mTokens[static_cast<size_t>(mTokenOfCell[static_cast<size_t>(cell)])].mMark;
                 TokenCell& c = mCells[static_cast<size_t>(cell)];
-                if (c.mUncleared && rules.mFlashOnRun)
-                    c.mFlash = rules.mClearingTime;
+                if (c.mUncleared && rules.mFlashOnRun) c.mFlash = rules.mClearingTime;
                 c.mUncleared = 0;
             }
             anyMarked = true;
@@ -465,10 +434,8 @@ bool TokenNet::ResolveMatches(const RemovalRules& rules, std::vector<std::string
     if (anyMarked) {
         for (size_t t = 0; t < mTokens.size(); ++t) {
             Token& token = mTokens[t];
-            if (token.mMark <= 0)
-                continue;
-            if (token.mKind >= 0 && token.mKind < kMaxKinds)
-                ++removed[static_cast<size_t>(token.mKind)];
+            if (token.mMark <= 0) continue;
+            if (token.mKind >= 0 && token.mKind < kMaxKinds) ++removed[static_cast<size_t>(token.mKind)];
             if (std::find(markValues.begin(), markValues.end(), token.mMark) == markValues.end())
                 markValues.push_back(token.mMark);
             const bool alongJ = rules.mLineMode == 'l';
@@ -509,27 +476,23 @@ bool TokenNet::ResolveMatches(const RemovalRules& rules, std::vector<std::string
     }
 
     // 5. Marks end with the pass; regions cut off by cleared cells go too.
-    for (Token& t : mTokens)
-        t.mMark = 0;
+    for (Token& t : mTokens) t.mMark = 0;
     ClearEnclosed(rules.mClearingTime);
 
     // 6. Run sizes: a mark of m stands for a run of m + 2.
     std::sort(markValues.rbegin(), markValues.rend());
-    for (int m : markValues)
-        names.push_back(prefix + "_match" + std::to_string(m + 2));
+    for (int m : markValues) names.push_back(prefix + "_match" + std::to_string(m + 2));
 
     // 7. Every whole percentage reached since the last one posted. The count is taken after the marking and the
     // fill, so the cells cleared anywhere in this pass count in it.
     const int cells = static_cast<int>(mCells.size());
     const int cleared = ClearedCount();
     const int percent = cells > 0 ? cleared * 100 / cells : 0;
-    for (int p = mLastPercent + 1; p <= percent; ++p)
-        names.push_back(prefix + "_" + std::to_string(p) + "_percent");
+    for (int p = mLastPercent + 1; p <= percent; ++p) names.push_back(prefix + "_" + std::to_string(p) + "_percent");
     mLastPercent = std::max(mLastPercent, percent);
 
     // 8. The win, every pass while it holds.
-    if (cells > 0 && static_cast<double>(cleared) / cells >= rules.mWinCondition)
-        names.push_back(prefix + "_done");
+    if (cells > 0 && static_cast<double>(cleared) / cells >= rules.mWinCondition) names.push_back(prefix + "_done");
     return refilled;
 }
 
@@ -546,26 +509,21 @@ bool TokenNet::Glide(float step, double returnSpeed) {
             token.mY = ty;
             continue;
         }
-        if (dx != 0)
-            token.mX -= returnSpeed * dx / distance;
-        if (dy != 0)
-            token.mY -= returnSpeed * dy / distance;
+        if (dx != 0) token.mX -= returnSpeed * dx / distance;
+        if (dy != 0) token.mY -= returnSpeed * dy / distance;
         idle = false;
     }
     for (TokenCell& c : mCells)
-        if (c.mFlash > 0)
-            c.mFlash = std::max(0.0, c.mFlash - step);
+        if (c.mFlash > 0) c.mFlash = std::max(0.0, c.mFlash - step);
     if (idle)
         for (Token& t : mTokens)
-            if (t.mFade > 0)
-                t.mFade = std::max(0.0, t.mFade - step);
+            if (t.mFade > 0) t.mFade = std::max(0.0, t.mFade - step);
     return idle;
 }
 
 void TokenNet::DrawCells(Graphics* g, double clearingTime) const {
     for (const TokenCell& c : mCells) {
-        if (c.mFlash <= 0 || !c.mImage)
-            continue;
+        if (c.mFlash <= 0 || !c.mImage) continue;
         // The cell drops away and fades as its clearing time runs out.
         const double e = (clearingTime - c.mFlash) / clearingTime;
         g->SetColorizeImages(true);
@@ -574,22 +532,19 @@ void TokenNet::DrawCells(Graphics* g, double clearingTime) const {
         g->SetColorizeImages(false);
     }
     for (const TokenCell& c : mCells)
-        if (c.mUncleared && c.mImage)
-            g->DrawImage(c.mImage, c.mX, c.mY);
+        if (c.mUncleared && c.mImage) g->DrawImage(c.mImage, c.mX, c.mY);
 }
 
 void TokenNet::DrawToken(Graphics* g, int token, int x, int y, double fadeTime) const {
     Image* image = TokenImage(token);
-    if (!image)
-        return;
+    if (!image) return;
     const double fade = mTokens[static_cast<size_t>(token)].mFade;
     if (fade > 0) {
         g->SetColorizeImages(true);
         g->SetColor(Color(255, 255, 255, std::clamp(TruncToInt((1 - fade / fadeTime) * 255), 0, 255)));
     }
     g->DrawImage(image, x, y);
-    if (fade > 0)
-        g->SetColorizeImages(false);
+    if (fade > 0) g->SetColorizeImages(false);
 }
 
 } // namespace Vell

@@ -28,34 +28,34 @@ struct TokenCell {
     Image* mImage = nullptr;
     int mJ = 0;
     int mI = 0;
-    int mX = 0;  // top-left of the object's box at start
+    int mX = 0; // top-left of the object's box at start
     int mY = 0;
     uint8_t mUncleared = 1;
-    uint8_t mReached = 1;  // scratch of the cut-off fill
-    double mFlash = 0;     // time left of the clearing animation
+    uint8_t mReached = 1; // scratch of the cut-off fill
+    double mFlash = 0;    // time left of the clearing animation
 };
 
 struct Token {
-    double mX = 0;  // drawing position (top-left of the image)
+    double mX = 0; // drawing position (top-left of the image)
     double mY = 0;
     int mKind = 0;
     int mJ = 0;
     int mI = 0;
-    double mFade = 0;  // time left of the fade-in
-    int mMark = 0;     // runs of three covering the token in the current pass
+    double mFade = 0; // time left of the fade-in
+    int mMark = 0;    // runs of three covering the token in the current pass
 };
 
 // How a game's removal pass differs from the other's.
 struct RemovalRules {
-    const char* mPrefix = "mg_match3";  // of the posted names
-    char mLineMode = 'l';               // 'l': removed tokens re-enter at the start of their i-line; 'r': at the end
-                                        // of their j-line
-    bool mFlashOnRun = false;           // a cell cleared by a run starts its clearing animation
-    bool mPostKinds = true;             // the per-kind "tokens" names
-    bool mRefillNeedsMove = true;       // new kinds are drawn again until a move exists
+    const char* mPrefix = "mg_match3"; // of the posted names
+    char mLineMode = 'l';              // 'l': removed tokens re-enter at the start of their i-line; 'r': at the end
+                                       // of their j-line
+    bool mFlashOnRun = false;          // a cell cleared by a run starts its clearing animation
+    bool mPostKinds = true;            // the per-kind "tokens" names
+    bool mRefillNeedsMove = true;      // new kinds are drawn again until a move exists
     double mFadeTime = 30.0;
     double mClearingTime = 100.0;
-    double mWinCondition = 1.0;  // the cleared share that wins
+    double mWinCondition = 1.0; // the cleared share that wins
 };
 
 class TokenNet {
@@ -133,7 +133,7 @@ public:
 
 private:
     struct Line {
-        std::vector<int> mCells;  // in the order of their number along the line
+        std::vector<int> mCells; // in the order of their number along the line
     };
     void PlaceToken(int token, int cell);
     int CentreRunKind(int token, bool alongJLine) const;
@@ -143,9 +143,9 @@ private:
     int mMinI = 0, mMinJ = 0, mSpanI = 0, mSpanJ = 0;
     std::vector<int16_t> mCellGrid;
     std::vector<int16_t> mTokenOfCell;
-    std::vector<Line> mILines, mJLines;       // i-lines (same i), j-lines (same j)
-    std::vector<int> mILineOf, mJLineOf;      // per cell
-    std::vector<int> mIPos, mJPos;            // per cell: position within its i-line, j-line
+    std::vector<Line> mILines, mJLines;  // i-lines (same i), j-lines (same j)
+    std::vector<int> mILineOf, mJLineOf; // per cell
+    std::vector<int> mIPos, mJPos;       // per cell: position within its i-line, j-line
 };
 
 } // namespace Vell

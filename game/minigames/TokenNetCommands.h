@@ -9,12 +9,12 @@ namespace Vell {
 template <typename Game>
 bool SetTokenGameDouble(Quest& q, MiniGameKind kind, double Game::*field, const char* message) {
     Game* game = CommandGame<Game>(q, kind);
-    if (game && HasWords(q, 2, message))
-        game->*field = WordDouble(q, 1, game->*field);
+    if (game && HasWords(q, 2, message)) game->*field = WordDouble(q, 1, game->*field);
     return true;
 }
 
-template <typename Game> bool SetTokenGameOffset(Quest& q, MiniGameKind kind, const char* message) {
+template <typename Game>
+bool SetTokenGameOffset(Quest& q, MiniGameKind kind, const char* message) {
     Game* game = CommandGame<Game>(q, kind);
     if (game && HasWords(q, 3, message)) {
         game->mOffsetX = WordInt(q, 1, game->mOffsetX);

@@ -14,7 +14,7 @@ using namespace DemoPlay;
 
 namespace {
 
-constexpr double kSeedMillis = 271828;  // the clock at start-up, which a recording takes as its seed
+constexpr double kSeedMillis = 271828; // the clock at start-up, which a recording takes as its seed
 
 MGMatch3* Match3(Player& p) {
     return p.mApp.mMiniGames ? p.mApp.mMiniGames->Get<MGMatch3>(MiniGameKind::Match3) : nullptr;
@@ -90,7 +90,8 @@ bool BestSlide(TokenNet& net, int& grabbed, int& target) {
 }
 
 // Ready once the game rests (or has ended) and a few updates have passed since the last move.
-template <typename Get> std::function<bool(Player&)> WhenResting(Get get) {
+template <typename Get>
+std::function<bool(Player&)> WhenResting(Get get) {
     return [get, count = 0](Player& p) mutable {
         auto* game = get(p);
         if (!game || !game->IsRunning()) return true;
@@ -129,8 +130,8 @@ TEST_F(TokensPlay, BothTraysPlayedToTheirWinThenReplayed) {
         steps.push_back({"swap", WhenResting(Match3), swap});
         if (n == 3) steps.push_back({"match-three frame", After(12), frame("tokens_match3")});
     }
-    steps.push_back({"match-three won", [](Player& p) { return p.mApp.mSaveSet.count("tokens_match3_done") > 0; },
-                     [](Player&) {}});
+    steps.push_back(
+        {"match-three won", [](Player& p) { return p.mApp.mSaveSet.count("tokens_match3_done") > 0; }, [](Player&) {}});
     steps.push_back({"sliding tray",
                      [](Player& p) { return p.InScene("tokens_2") && Sliding(p) && Sliding(p)->IsRunning(); },
                      [](Player&) {}});

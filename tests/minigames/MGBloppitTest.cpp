@@ -13,8 +13,7 @@ protected:
     MGBloppit& Game() { return *mSet.Get<MGBloppit>(K::Bloppit); }
     TokenNet& Net() { return Game().mNet; }
     void Step(int count = 1) {
-        for (int n = 0; n < count; ++n)
-            Game().UpdateF(1.0f);
+        for (int n = 0; n < count; ++n) Game().UpdateF(1.0f);
     }
     void Started(const std::vector<std::string>& rows, int kinds) {
         Scene(rows, kinds);
@@ -30,14 +29,12 @@ protected:
     void Slide(int i, int j, int dx, int dy, int samples) {
         const auto [x, y] = TokenPoint(Net(), i, j);
         mQuest->MouseDown(x, y, 0, 1);
-        for (int s = 1; s <= samples; ++s)
-            mQuest->MouseDrag(x + dx * s / samples, y + dy * s / samples);
+        for (int s = 1; s <= samples; ++s) mQuest->MouseDrag(x + dx * s / samples, y + dy * s / samples);
         mQuest->MouseUp(x + dx, y + dy, 0, 1);
     }
     std::vector<double> Fades() const {
         std::vector<double> fades;
-        for (const Token& t : mSet.Get<MGBloppit>(K::Bloppit)->mNet.mTokens)
-            fades.push_back(t.mFade);
+        for (const Token& t : mSet.Get<MGBloppit>(K::Bloppit)->mNet.mTokens) fades.push_back(t.mFade);
         return fades;
     }
 };
@@ -86,8 +83,8 @@ TEST_F(Bloppit, TheAxisVote) {
         int mDx, mDy;
         char mAxis;
     };
-    for (const Case& c : {Case{12, 0, 'r'}, Case{0, 12, 'r'}, Case{0, -12, 'r'}, Case{12, 12, 'c'},
-                          Case{-12, -12, 'c'}, Case{12, -12, 'r'}}) {
+    for (const Case& c : {Case{12, 0, 'r'}, Case{0, 12, 'r'}, Case{0, -12, 'r'}, Case{12, 12, 'c'}, Case{-12, -12, 'c'},
+                          Case{12, -12, 'r'}}) {
         SCOPED_TRACE(testing::Message() << c.mDx << "," << c.mDy);
         const auto [x, y] = TokenPoint(Net(), 1, 1);
         mQuest->MouseDown(x, y, 0, 1);
@@ -103,8 +100,7 @@ TEST_F(Bloppit, TheAxisVote) {
     }
     const auto [x, y] = TokenPoint(Net(), 1, 1);
     mQuest->MouseDown(x, y, 0, 1);
-    for (int s = 1; s <= 5; ++s)
-        mQuest->MouseDrag(x + 2 * s, y);
+    for (int s = 1; s <= 5; ++s) mQuest->MouseDrag(x + 2 * s, y);
     mQuest->MouseDrag(x + 20, y + 20);
     EXPECT_EQ(Game().mAxis, 'r');
     EXPECT_EQ(Game().mRVotes, 5);
@@ -119,8 +115,7 @@ TEST_F(Bloppit, ASlideWithoutARunSpringsBack) {
         Started(kRowSlide, 11);
         Slide(1, 2, 40, 0, samples);
         EXPECT_EQ(Kinds(Net(), 4, 4, false), kRowSlide);
-        for (const Token& t : Net().mTokens)
-            EXPECT_EQ(t.mFade, t.mJ == 2 ? fade : 0.0);
+        for (const Token& t : Net().mTokens) EXPECT_EQ(t.mFade, t.mJ == 2 ? fade : 0.0);
         EXPECT_EQ(Game().mSelected, -1);
     }
 }
@@ -130,7 +125,7 @@ TEST_F(Bloppit, ASlideWithoutARunSpringsBack) {
 TEST_F(Bloppit, SlidesWrapAndRefillAlongTheLastAxis) {
     Started(kRowSlide, 11);
     Slide(1, 1, 40, 0, 6);
-    EXPECT_EQ(Kinds(Net(), 4, 4, false)[1], "abcd");  // the last one wrapped to the front
+    EXPECT_EQ(Kinds(Net(), 4, 4, false)[1], "abcd"); // the last one wrapped to the front
     EXPECT_EQ(Game().mLineMode, 'r');
     Step();
     EXPECT_EQ(Kinds(Net(), 4, 4), (std::vector<std::string>{"bcd*", "bcd*", "efg*", "hijk"}));

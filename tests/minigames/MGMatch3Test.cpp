@@ -14,8 +14,7 @@ protected:
     MGMatch3& Game() { return *mSet.Get<MGMatch3>(K::Match3); }
     TokenNet& Net() { return Game().mNet; }
     void Step(int count = 1) {
-        for (int n = 0; n < count; ++n)
-            Game().UpdateF(1.0f);
+        for (int n = 0; n < count; ++n) Game().UpdateF(1.0f);
     }
     void ClickCell(int i, int j) {
         const auto [x, y] = TokenPoint(Net(), i, j);
@@ -28,7 +27,7 @@ protected:
         mQuest->Execute("start_mg_match3");
         ASSERT_TRUE(Game().IsRunning()) << (mHost.mBoxes.empty() ? "" : mHost.mBoxes[0]);
         SetKinds(Net(), rows);
-        Step();  // idle from here on
+        Step(); // idle from here on
         Posted();
     }
 };
@@ -37,7 +36,7 @@ const std::vector<std::string> kBoard = {"abcd", "bcda", "cdab", "dabc"};
 
 TEST_F(Match3, StartBuildsTheNetWithoutRunsAndWithAMove) {
     Scene({"aaaaa", "aa.aa", "aaaaa", "aaaaa"}, 5);
-    Object("MG_net_01_06", Picture(40, 40, 0xFF000000), 100, 300);  // a padded form is a cell too
+    Object("MG_net_01_06", Picture(40, 40, 0xFF000000), 100, 300); // a padded form is a cell too
     mQuest->Execute("set_mg_match3_dXY 5 7");
     mQuest->Execute("start_mg_match3");
     EXPECT_TRUE(Boxes().empty());
@@ -66,8 +65,8 @@ TEST_F(Match3, StartRefusesNetsThatCannotBePlayed) {
         {{}, 3, "the net has no cells (objects MG_net_1_1 and so on)"},
         {{"abc"}, 0, "the net has no tokens (objects MG_token_1 and so on)"},
         {{"abc"}, 17, "the net has more than 16 token kinds"},
-        {{"aaa", "aaa", "aaa"}, 1, "no position without runs and with a move found"},  // one kind: always a run
-        {{"aa"}, 2, "no position without runs and with a move found"},                  // never a move
+        {{"aaa", "aaa", "aaa"}, 1, "no position without runs and with a move found"}, // one kind: always a run
+        {{"aa"}, 2, "no position without runs and with a move found"},                // never a move
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mError);
@@ -117,7 +116,7 @@ TEST_F(Match3, ASwapThatMakesARunGlidesAndIsRemoved) {
     for (const bool drag : {false, true}) {
         SCOPED_TRACE(drag ? "drag" : "clicks");
         Fresh();
-        Started({"abcd", "bcaa", "aabc", "dcab"}, 4);  // (2,1) moved down completes a, a, a in the third row
+        Started({"abcd", "bcaa", "aabc", "dcab"}, 4); // (2,1) moved down completes a, a, a in the third row
         const int moving = Net().TokenAt(2, 1);
         ClickCell(2, 1);
         const auto [x, y] = TokenPoint(Net(), 2, 2);
@@ -131,7 +130,7 @@ TEST_F(Match3, ASwapThatMakesARunGlidesAndIsRemoved) {
         EXPECT_FALSE(Game().mIdle);
         EXPECT_EQ(Net().mTokens[size_t(moving)].mY, 60 + 40 + 16 + 10);
         EXPECT_TRUE(Posted().empty());
-        Step(4);  // 40 pixels at 10 a step take four steps; the next finds them resting and runs the pass
+        Step(4); // 40 pixels at 10 a step take four steps; the next finds them resting and runs the pass
         const std::vector<std::string> posted = Posted();
         EXPECT_NE(std::find(posted.begin(), posted.end(), "mg_match3_tokens01_03"), posted.end());
         EXPECT_NE(std::find(posted.begin(), posted.end(), "mg_match3_match3"), posted.end());
@@ -172,7 +171,7 @@ TEST_F(Match3, HintPrefersASwapThatClearsACell) {
     struct Case {
         const char* mWhat;
         std::vector<std::pair<int, int>> mCleared;
-        int mI, mJ;  // the token hinted
+        int mI, mJ; // the token hinted
     };
     const Case cases[] = {
         {"all uncleared: the first", {}, 0, 1},
@@ -183,8 +182,7 @@ TEST_F(Match3, HintPrefersASwapThatClearsACell) {
         SCOPED_TRACE(c.mWhat);
         Fresh();
         Started({"aaca", "bdef", "gbbh", "ijkl"}, 12);
-        for (const auto& [i, j] : c.mCleared)
-            Net().mCells[size_t(Net().CellAt(i, j))].mUncleared = 0;
+        for (const auto& [i, j] : c.mCleared) Net().mCells[size_t(Net().CellAt(i, j))].mUncleared = 0;
         Object("MG_MATCH3_HINT", Picture(10, 10, 0xFFFFFFFF), 0, 0);
         mQuest->Execute("hint MG_MATCH3_HINT");
         mQuest->Execute("show_hint");

@@ -21,8 +21,7 @@ protected:
             for (int y = 0; y < 20; ++y)
                 for (int x = 0; x < 30; ++x) {
                     const bool corner = (x < 2 || x > 27) && (y < 2 || y > 17);
-                    if (!corner)
-                        image->GetPixels()[y * 30 + x] = y < 6 ? (colour | 0x00404040) : colour;
+                    if (!corner) image->GetPixels()[y * 30 + x] = y < 6 ? (colour | 0x00404040) : colour;
                 }
             image->MarkPixelsChanged();
             Object(StrFormat("MG_token_%d", k + 1), image, 0, 0);
@@ -50,16 +49,16 @@ TEST_F(TokenGolden, Match3NetMidFall) {
     MGMatch3& game = *mSet.Get<MGMatch3>(K::Match3);
     ASSERT_TRUE(game.IsRunning());
     SetKinds(game.mNet, rows);
-    game.mNet.mCells[size_t(game.mNet.CellAt(4, 4))].mUncleared = 0;  // a cleared cell shows the background
+    game.mNet.mCells[size_t(game.mNet.CellAt(4, 4))].mUncleared = 0; // a cleared cell shows the background
     game.UpdateF(1.0f);
     // (2,2) moved down completes a, a, a in the fourth row; the pass removes it and the columns fall.
     game.mSelected = game.mNet.TokenAt(2, 2);
     game.mNet.SwapCells(game.mSelected, game.mNet.TokenAt(2, 3));
     game.mSelected = -1;
-    for (int n = 0; n < 5; ++n)  // four steps of gliding, then the pass
+    for (int n = 0; n < 5; ++n) // four steps of gliding, then the pass
         game.UpdateF(1.0f);
     game.UpdateF(1.0f);
-    game.UpdateF(1.0f);  // half a cell down
+    game.UpdateF(1.0f); // half a cell down
     Check(340, 300, "match3_mid_fall");
 }
 
@@ -70,8 +69,7 @@ TEST_F(TokenGolden, SlideWithTheMaskHidingTheWrappedCopies) {
     // The mask: a frame over everything but the board.
     MemoryImage* mask = Picture(480, 260, 0xFF283848);
     for (int y = 56; y < 224; ++y)
-        for (int x = 96; x < 264; ++x)
-            mask->GetPixels()[y * 480 + x] = 0;
+        for (int x = 96; x < 264; ++x) mask->GetPixels()[y * 480 + x] = 0;
     mask->MarkPixelsChanged();
     Object("MG_mask", mask, 0, 0);
     Object("MG_HL", Picture(36, 26, 0xA0FFFFFF), 0, 0);
@@ -82,8 +80,7 @@ TEST_F(TokenGolden, SlideWithTheMaskHidingTheWrappedCopies) {
     game.UpdateF(1.0f);
     const auto [x, y] = TokenPoint(game.mNet, 1, 1);
     mQuest->MouseDown(x, y, 0, 1);
-    for (int s = 1; s <= 6; ++s)
-        mQuest->MouseDrag(x + 4 * s, y);
+    for (int s = 1; s <= 6; ++s) mQuest->MouseDrag(x + 4 * s, y);
     Check(480, 260, "sliding_mask");
 }
 

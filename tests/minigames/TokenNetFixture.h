@@ -37,8 +37,7 @@ public:
     // A new empty scene in place of the current one (the games are stopped first: they bind to its objects).
     void Fresh() {
         for (MiniGameKind kind : {MiniGameKind::Match3, MiniGameKind::Bloppit})
-            if (mSet.Running(kind))
-                mSet.Game(kind)->Stop();
+            if (mSet.Running(kind)) mSet.Game(kind)->Stop();
         mQuest = std::make_unique<Quest>(nullptr, 0, &mHost);
         mQuest->mConfig = &mConfig;
         mQuest->Resize(0, 0, 800, 600);
@@ -85,8 +84,7 @@ public:
 
     std::vector<std::string> Boxes() {
         std::vector<std::string> out;
-        for (const std::string& box : mHost.mBoxes)
-            out.push_back(BoxText(box));
+        for (const std::string& box : mHost.mBoxes) out.push_back(BoxText(box));
         mHost.mBoxes.clear();
         return out;
     }
@@ -94,8 +92,7 @@ public:
     std::vector<std::string> Posted() {
         std::vector<std::string> out;
         for (const std::string& name : mQuest->mMessages)
-            if (name.rfind("mg_", 0) == 0)
-                out.push_back(name);
+            if (name.rfind("mg_", 0) == 0) out.push_back(name);
         mQuest->mMessages.clear();
         return out;
     }

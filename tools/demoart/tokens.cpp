@@ -71,11 +71,16 @@ const uint32_t kGemDark[5] = {0xFF8A1020, 0xFF0F6A38, 0xFF1A2E8A, 0xFF9A6A10, 0x
 
 double GemShape(int kind, double x, double y, double cx, double cy, double r) {
     switch (kind) {
-    case 0: return std::hypot(x - cx, y - cy) - r;
-    case 1: return Polygon(x, y, cx, cy, r * 1.04, 8, 0);
-    case 2: return Diamond(x, y, cx, cy, r * 1.05, r * 1.05);
-    case 3: return RoundedBox(x, y, cx, cy, r * 0.88, r * 0.88, r * 0.35);
-    default: return Polygon(x, y, cx, cy + r * 0.2, r * 1.15, 3, -kPi / 2 - kPi / 3);
+    case 0:
+        return std::hypot(x - cx, y - cy) - r;
+    case 1:
+        return Polygon(x, y, cx, cy, r * 1.04, 8, 0);
+    case 2:
+        return Diamond(x, y, cx, cy, r * 1.05, r * 1.05);
+    case 3:
+        return RoundedBox(x, y, cx, cy, r * 0.88, r * 0.88, r * 0.35);
+    default:
+        return Polygon(x, y, cx, cy + r * 0.2, r * 1.15, 3, -kPi / 2 - kPi / 3);
     }
 }
 
@@ -83,25 +88,31 @@ double GemShape(int kind, double x, double y, double cx, double cy, double r) {
 void Gem(Canvas& c, int kind) {
     const int w = c.mImage.mWidth, h = c.mImage.mHeight;
     const double cx = w / 2.0, cy = h / 2.0 - 1, r = std::min(w, h) / 2.0 - 4;
-    Fill(c, 0, 0, w, h, [&](double x, double y) { return GemShape(kind, x, y, cx + 1.5, cy + 2.5, r) - 1.5; },
-         [&](double, double) { return 0x50000000u; });
-    Fill(c, 0, 0, w, h, [&](double x, double y) { return GemShape(kind, x, y, cx, cy, r); },
-         [&](double x, double y) {
-             const double t = std::hypot(x - (cx - r * 0.45), y - (cy - r * 0.5)) / (r * 1.9);
-             return Mix(kGemLight[kind], kGemDark[kind], t);
-         });
+    Fill(
+        c, 0, 0, w, h, [&](double x, double y) { return GemShape(kind, x, y, cx + 1.5, cy + 2.5, r) - 1.5; },
+        [&](double, double) { return 0x50000000u; });
+    Fill(
+        c, 0, 0, w, h, [&](double x, double y) { return GemShape(kind, x, y, cx, cy, r); },
+        [&](double x, double y) {
+            const double t = std::hypot(x - (cx - r * 0.45), y - (cy - r * 0.5)) / (r * 1.9);
+            return Mix(kGemLight[kind], kGemDark[kind], t);
+        });
     // The rim: the outer band of the body, darker.
-    Fill(c, 0, 0, w, h,
-         [&](double x, double y) {
-             const double d = GemShape(kind, x, y, cx, cy, r);
-             return std::max(d, -d - 1.6);
-         },
-         [&](double, double) { return (kGemDark[kind] & 0x00FFFFFF) | 0xB0000000; });
+    Fill(
+        c, 0, 0, w, h,
+        [&](double x, double y) {
+            const double d = GemShape(kind, x, y, cx, cy, r);
+            return std::max(d, -d - 1.6);
+        },
+        [&](double, double) { return (kGemDark[kind] & 0x00FFFFFF) | 0xB0000000; });
     // The table facet: a smaller copy, a little lighter.
-    Fill(c, 0, 0, w, h, [&](double x, double y) { return GemShape(kind, x, y, cx, cy, r * 0.5); },
-         [&](double, double) { return 0x38FFFFFF; });
-    Fill(c, 0, 0, w, h, [&](double x, double y) { return std::hypot(x - (cx - r * 0.4), y - (cy - r * 0.45)) - r * 0.16; },
-         [&](double, double) { return 0xE0FFFFFF; });
+    Fill(
+        c, 0, 0, w, h, [&](double x, double y) { return GemShape(kind, x, y, cx, cy, r * 0.5); },
+        [&](double, double) { return 0x38FFFFFF; });
+    Fill(
+        c, 0, 0, w, h,
+        [&](double x, double y) { return std::hypot(x - (cx - r * 0.4), y - (cy - r * 0.45)) - r * 0.16; },
+        [&](double, double) { return 0xE0FFFFFF; });
 }
 
 // The bench: dark wood with grain, a felt strip, lamplight from above.
@@ -122,54 +133,64 @@ void Bench(Canvas& c) {
 // A felt cell: deep green with a soft inner shadow at its top and left.
 void SquareCell(Canvas& c) {
     const int size = c.mImage.mWidth;
-    Fill(c, 0, 0, size, size, [&](double x, double y) { return RoundedBox(x, y, size / 2.0, size / 2.0, size / 2.0 - 1, size / 2.0 - 1, 6); },
-         [&](double x, double y) {
-             const double shade = std::min(x, y) / size;
-             return Mix(0xFF0A2A20, 0xFF1E5444, shade * 2.2);
-         });
+    Fill(
+        c, 0, 0, size, size,
+        [&](double x, double y) { return RoundedBox(x, y, size / 2.0, size / 2.0, size / 2.0 - 1, size / 2.0 - 1, 6); },
+        [&](double x, double y) {
+            const double shade = std::min(x, y) / size;
+            return Mix(0xFF0A2A20, 0xFF1E5444, shade * 2.2);
+        });
 }
 
 void DiamondCell(Canvas& c) {
     const int w = c.mImage.mWidth, h = c.mImage.mHeight;
-    Fill(c, 0, 0, w, h, [&](double x, double y) { return Diamond(x, y, w / 2.0, h / 2.0, w / 2.0 - 1, h / 2.0 - 1); },
-         [&](double, double y) { return Mix(0xFF1C2E58, 0xFF0C1430, y / h); });
-    Fill(c, 0, 0, w, h,
-         [&](double x, double y) {
-             const double d = Diamond(x, y, w / 2.0, h / 2.0, w / 2.0 - 1, h / 2.0 - 1);
-             return std::max(d, -d - 1.2);
-         },
-         [&](double, double) { return 0x70A0B8FFu; });
+    Fill(
+        c, 0, 0, w, h, [&](double x, double y) { return Diamond(x, y, w / 2.0, h / 2.0, w / 2.0 - 1, h / 2.0 - 1); },
+        [&](double, double y) { return Mix(0xFF1C2E58, 0xFF0C1430, y / h); });
+    Fill(
+        c, 0, 0, w, h,
+        [&](double x, double y) {
+            const double d = Diamond(x, y, w / 2.0, h / 2.0, w / 2.0 - 1, h / 2.0 - 1);
+            return std::max(d, -d - 1.2);
+        },
+        [&](double, double) { return 0x70A0B8FFu; });
 }
 
 // An arrow pointing left on a brass plate: the way back to the hallway.
 void BackArrow(Canvas& c) {
-    Fill(c, 0, 0, 72, 44, [&](double x, double y) { return RoundedBox(x, y, 36, 22, 34, 20, 8); },
-         [&](double, double y) { return Mix(0xFFE8C870, 0xFF8A6420, y / 44); });
-    Fill(c, 0, 0, 72, 44,
-         [&](double x, double y) {
-             const double head = Polygon(x, y, 26, 22, 13, 3, kPi);
-             const double shaft = RoundedBox(x, y, 42, 22, 16, 4, 2);
-             return std::min(head, shaft);
-         },
-         [&](double, double) { return 0xFF3A2810u; });
+    Fill(
+        c, 0, 0, 72, 44, [&](double x, double y) { return RoundedBox(x, y, 36, 22, 34, 20, 8); },
+        [&](double, double y) { return Mix(0xFFE8C870, 0xFF8A6420, y / 44); });
+    Fill(
+        c, 0, 0, 72, 44,
+        [&](double x, double y) {
+            const double head = Polygon(x, y, 26, 22, 13, 3, kPi);
+            const double shaft = RoundedBox(x, y, 42, 22, 16, 4, 2);
+            return std::min(head, shaft);
+        },
+        [&](double, double) { return 0xFF3A2810u; });
 }
 
 // A picture of that size drawn by `draw` on a transparent canvas and saved.
-template <typename Draw> void SaveDrawn(const std::string& root, const std::string& name, int w, int h, Draw draw) {
+template <typename Draw>
+void SaveDrawn(const std::string& root, const std::string& name, int w, int h, Draw draw) {
     Canvas c(w, h, 0);
     draw(c);
     Save(root, name, c);
 }
 
 void Title(Canvas& c, int x, int y, int w, int h) {
-    Fill(c, x, y, x + w, y + h, [&](double px, double py) { return RoundedBox(px, py, x + w / 2.0, y + h / 2.0, w / 2.0, h / 2.0, 10); },
-         [&](double, double py) { return Mix(0xF0F4E4C0, 0xF0C8B488, (py - y) / h); });
-    Fill(c, x, y, x + w, y + h,
-         [&](double px, double py) {
-             const double d = RoundedBox(px, py, x + w / 2.0, y + h / 2.0, w / 2.0, h / 2.0, 10);
-             return std::max(d, -d - 2);
-         },
-         [&](double, double) { return 0xFF6A4A20u; });
+    Fill(
+        c, x, y, x + w, y + h,
+        [&](double px, double py) { return RoundedBox(px, py, x + w / 2.0, y + h / 2.0, w / 2.0, h / 2.0, 10); },
+        [&](double, double py) { return Mix(0xF0F4E4C0, 0xF0C8B488, (py - y) / h); });
+    Fill(
+        c, x, y, x + w, y + h,
+        [&](double px, double py) {
+            const double d = RoundedBox(px, py, x + w / 2.0, y + h / 2.0, w / 2.0, h / 2.0, 10);
+            return std::max(d, -d - 2);
+        },
+        [&](double, double) { return 0xFF6A4A20u; });
 }
 
 } // namespace
@@ -180,12 +201,15 @@ DEMO_ART(tokens) {
         Canvas bk(800, 600, 0);
         Bench(bk);
         // The tray's wooden rim and its shadow.
-        Fill(bk, 150, 50, 650, 550, [](double x, double y) { return RoundedBox(x, y, 402, 296, 222, 222, 18); },
-             [](double, double) { return 0x70000000u; });
-        Fill(bk, 150, 50, 650, 550, [](double x, double y) { return RoundedBox(x, y, 400, 292, 220, 220, 18); },
-             [](double x, double y) { return Mix(0xFFB07A40, 0xFF5A3418, (x + y - 260) / 900.0); });
-        Fill(bk, 150, 50, 650, 550, [](double x, double y) { return RoundedBox(x, y, 400, 292, 200, 200, 8); },
-             [](double, double) { return 0xFF06140Fu; });
+        Fill(
+            bk, 150, 50, 650, 550, [](double x, double y) { return RoundedBox(x, y, 402, 296, 222, 222, 18); },
+            [](double, double) { return 0x70000000u; });
+        Fill(
+            bk, 150, 50, 650, 550, [](double x, double y) { return RoundedBox(x, y, 400, 292, 220, 220, 18); },
+            [](double x, double y) { return Mix(0xFFB07A40, 0xFF5A3418, (x + y - 260) / 900.0); });
+        Fill(
+            bk, 150, 50, 650, 550, [](double x, double y) { return RoundedBox(x, y, 400, 292, 200, 200, 8); },
+            [](double, double) { return 0xFF06140Fu; });
         Title(bk, 225, 530, 350, 50);
         Save(root, "scenes/tokens/bk", bk);
         SaveDrawn(root, "scenes/tokens/cell", 56, 56, SquareCell);
@@ -213,12 +237,13 @@ DEMO_ART(tokens) {
                     p = (p & 0x00FFFFFF) | uint32_t(std::lround(keep * 255)) << 24;
                 }
             }
-        Fill(mask, 0, 0, 800, 600,
-             [&](double x, double y) {
-                 const double d = opening(x, y);
-                 return std::max(-d, d - 9);
-             },
-             [](double x, double y) { return Mix(0xFFF0D080, 0xFF7A5420, (x - y + 200) / 900.0); });
+        Fill(
+            mask, 0, 0, 800, 600,
+            [&](double x, double y) {
+                const double d = opening(x, y);
+                return std::max(-d, d - 9);
+            },
+            [](double x, double y) { return Mix(0xFFF0D080, 0xFF7A5420, (x - y + 200) / 900.0); });
         Title(mask, 225, 530, 350, 50);
         Save(root, "scenes/tokens_2/mask", mask);
         SaveDrawn(root, "scenes/tokens_2/cell", 80, 50, DiamondCell);
