@@ -371,13 +371,6 @@ void TokenNet::ClearEnclosed(double clearingTime) {
     }
 }
 
-int TokenNet::LineLength(int token, bool alongJ) const {
-    const int cell = CellOf(token);
-    const auto& lines = alongJ ? mILines : mJLines;
-    const int line = (alongJ ? mILineOf : mJLineOf)[static_cast<size_t>(cell)];
-    return static_cast<int>(lines[static_cast<size_t>(line)].mCells.size());
-}
-
 int TokenNet::LinePosition(int token, bool alongJ) const {
     const int cell = CellOf(token);
     return (alongJ ? mIPos : mJPos)[static_cast<size_t>(cell)];

@@ -73,8 +73,8 @@ public:
     bool AddCell(int i, int j, Image* image, int x, int y);
     // Indexes the cells and lines and places one token on each cell at its position + the offset.
     void Index(int offsetX, int offsetY);
-    // The checks and the random fill of a start: kinds are drawn until there is no run (and, when wanted, a move);
-    // a failed check leaves the net without tokens.
+    // The checks and the random fill of a start: kinds are drawn until there is no run (and, when wanted, a move).
+    // Anything but Started means the net cannot be played; the game then clears it and does not start.
     StartResult Fill(bool needsMove);
     static std::string StartError(StartResult result);
 
@@ -87,7 +87,6 @@ public:
     // ----- lookups
     int CellAt(int i, int j) const;
     int TokenAt(int i, int j) const;
-    int TokenOfCell(int cell) const { return mTokenOfCell[static_cast<size_t>(cell)]; }
     int CellOf(int token) const;
     int TokenUnder(int x, int y) const;
     Image* TokenImage(int token) const;
@@ -103,8 +102,6 @@ public:
     // Shifts every token of the line through `token` (its i-line when alongJ, else its j-line) by `steps` cells
     // along the line's existing cells, wrapping at the ends.
     void RotateLine(int token, bool alongJ, int steps);
-    // The number of cells of the line through the token.
-    int LineLength(int token, bool alongJ) const;
     // The position of the token's cell in its line (0 = smallest number).
     int LinePosition(int token, bool alongJ) const;
 
@@ -127,7 +124,7 @@ public:
     int mOffsetX = 3;
     int mOffsetY = 16;
     int mLastPercent = 0;
-    int mMaxTries = kMaxTries;
+    int mMaxTries = kMaxTries; // lowered by tests to reach the end of the tries
     bool mTooManyCells = false;
     bool mTooManyKinds = false;
 
