@@ -1,6 +1,8 @@
 // The program's mini-games, one line each. A game that is not listed is absent: the application leaves its slot
 // empty, and the script's commands for it take the script's error path.
 #include "game/minigames/MgLogicBase.h"
+#include "game/minigames/MgLogicPursuit.h"
+#include "game/minigames/MgLogicRoad.h"
 #include "game/minigames/MiniGameSet.h"
 
 namespace Vell {
@@ -11,6 +13,9 @@ void RegisterWidgetGames(MiniGameFactory& /*factory*/) {}
 
 // Logic games, by kind word ("tank3", "road", "buttons", "sign", "sudoku", "pursuit", "firefly"), for example
 //     factory.Add("road", [] { return new c_MgLogicRoad; });
-void RegisterLogicKinds(LogicFactory& /*factory*/) {}
+void RegisterLogicKinds(LogicFactory& factory) {
+    factory.Add("road", [] { return new c_MgLogicRoad; });
+    factory.Add("pursuit", [] { return new c_MgLogicPursuit; });
+}
 
 } // namespace Vell
