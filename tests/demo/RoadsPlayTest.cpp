@@ -1,8 +1,9 @@
 // The roads room played by the real game program on SDL's dummy drivers, entered directly: the road is built from
 // the queue (a piece that fits one of the gaps is laid there, any other goes to the bin), the car drives it to the
-// finish, and the pursuit is played until the blue car catches the red one. The player reads the games' state to
-// choose its clicks; the clicks themselves go through SDL's queue, so the demo records them. The run's seed is
-// fixed by the clock the recording starts at; the replay takes it from the recording.
+// finish, and the pursuit is played until the blue car catches the red one; the arrow leads back to the hallway,
+// whose door for the room shows it done. The player reads the games' state to choose its clicks; the clicks
+// themselves go through SDL's queue, so the demo records them. The run's seed is fixed by the clock the recording
+// starts at; the replay takes it from the recording.
 #include "engine/app/DemoRecorder.h"
 #include "engine/foundation/Buffer.h"
 #include "game/minigames/MgLogicPursuit.h"
@@ -109,6 +110,10 @@ TEST_F(RoadsPlay, RoadBuiltDrivenThenPursuitWon) {
         {"caught", Chase(), [](Player&) {}},
         {"room done", [](Player& p) { return p.mApp.mSaveSet.count("roads_done") > 0; }, [](Player&) {}},
         {"pursuit frame", After(20), frame("roads_pursuit")},
+        {"way back", After(5), [](Player& p) { p.ClickObject("back"); }},
+        {"hallway marks the room done",
+         [](Player& p) { return p.InScene("hub") && p.Object("done_roads") && p.Object("done_roads")->mVisible; },
+         [](Player&) {}},
     };
     const Played played = PlayRecordedThenReplayed(steps, 20000);
     EXPECT_EQ(recordedSeed, kSeed);
