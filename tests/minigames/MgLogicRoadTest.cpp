@@ -103,6 +103,12 @@ TEST_F(RoadGame, InitBuildsTheBoardTheEndsAndTheQueue) {
         EXPECT_EQ(o.mImage, mPictureOf[entry.mKind == 1 ? "CURSOR_LINE" : "CURSOR_CORNER"]->mImage);
     }
     EXPECT_EQ(CurrentRoadLogic(), &logic);
+    // Another third word is reported; the road is still made, stepped only on demand.
+    Run("mg_logic_init road sideways");
+    ASSERT_NE(CurrentRoadLogic(), nullptr);
+    EXPECT_FALSE(CurrentRoadLogic()->mAutoUpdate);
+    ASSERT_EQ(mHost.mBoxes.size(), 1u);
+    EXPECT_EQ(BoxText(mHost.mBoxes[0]), "Unknown parameter 'sideways' in command 'mg_logic_init road sideways'.");
     mQuest->ResetScene();
     EXPECT_EQ(CurrentRoadLogic(), nullptr) << "the process-wide pointer goes with the logic";
 }
