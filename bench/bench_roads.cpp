@@ -88,15 +88,21 @@ BENCHMARK(BM_PursuitPlan12x12)->DenseRange(3, 6)->Unit(benchmark::kMicrosecond);
 
 void BM_RoadPossibleLargestBoard(benchmark::State& state) {
     Board board;
-    for (const char* name : {"BLOCK_LINE", "BLOCK_CORNER", "CURSOR_LINE", "CURSOR_CORNER", "START_BLOCK",
-                             "FIN_BLOCK", "BLOCK_BLOCKED_01"})
+    for (const char* name :
+         {"BLOCK_LINE", "BLOCK_CORNER", "CURSOR_LINE", "CURSOR_CORNER", "START_BLOCK", "FIN_BLOCK", "BLOCK_BLOCKED_01"})
         board.Object(name, &board.mCell);
     board.Object("CAR", &board.mCar);
     for (int k = 0; k < 5; ++k) board.Object("Q_" + std::to_string(k), &board.mCell);
-    for (const auto& [name, value] : {std::pair<const char*, int>{"FIELD_W", 22}, {"FIELD_H", 22},
-                                      {"START_ELEM_X", 0}, {"START_EMEM_Y", 1}, {"FIN_ELEM_X", 23},
-                                      {"FIN_ELEM_Y", 22}, {"CAR_ELEM_X", -1}, {"CAR_ELEM_Y", 1},
-                                      {"TRASH_X", 22}, {"TRASH_Y", 1}})
+    for (const auto& [name, value] : {std::pair<const char*, int>{"FIELD_W", 22},
+                                      {"FIELD_H", 22},
+                                      {"START_ELEM_X", 0},
+                                      {"START_EMEM_Y", 1},
+                                      {"FIN_ELEM_X", 23},
+                                      {"FIN_ELEM_Y", 22},
+                                      {"CAR_ELEM_X", -1},
+                                      {"CAR_ELEM_Y", 1},
+                                      {"TRASH_X", 22},
+                                      {"TRASH_Y", 1}})
         board.Counter(name, value);
     board.mQuest->SetString("$START_ELEM", "LINE");
     board.mQuest->SetString("$FIN_ELEM", "LINE");

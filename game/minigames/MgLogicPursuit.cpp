@@ -36,7 +36,7 @@ int CornerRotation(int a, int b) {
 
 // The side of `from` toward `to`, by the order the games use: columns first, then rows; -1 for the same cell.
 int SideToward(int fromColumn, int fromRow, int toColumn, int toRow) {
-    return toColumn > fromColumn ? kRight
+    return toColumn > fromColumn   ? kRight
            : toColumn < fromColumn ? kLeft
            : toRow > fromRow       ? kDown
            : toRow < fromRow       ? kUp
@@ -50,7 +50,7 @@ bool HeadEmpty(const std::vector<QueueEntry>& queue) {
 } // namespace
 
 const char* const c_MgLogicPursuit::kReasons[6] = {
-    "REASON_OUT_OF_FIELD_cpp",       "REASON_NON_NEIGHBOUR_cpp",  "REASON_NOT_FREE_ELEM_cpp",
+    "REASON_OUT_OF_FIELD_cpp",      "REASON_NON_NEIGHBOUR_cpp", "REASON_NOT_FREE_ELEM_cpp",
     "REASON_BLOCKS_DO_NOT_FIT_cpp", "REASON_BLOCKING_MOVE_cpp", "REASON_TRASH_IS_NOT_READY_cpp",
 };
 
@@ -123,8 +123,7 @@ void c_MgLogicPursuit::Init() {
     mTrashReady = true;
 
     const bool sized = mColumns >= 1 && mRows >= 1 && mColumns <= kMaxSide && mRows <= kMaxSide;
-    if (!sized)
-        q.ReportError(StrFormat("The pursuit board of %d x %d cells is no board", mColumns, mRows));
+    if (!sized) q.ReportError(StrFormat("The pursuit board of %d x %d cells is no board", mColumns, mRows));
     if (!sized || !RoomForObjects(q, 2 * mColumns * mRows, "The pursuit board")) mColumns = mRows = 0;
     mCells.assign(static_cast<size_t>(mColumns) * static_cast<size_t>(mRows), PCell{});
     for (size_t i = 0; i < mCells.size(); ++i) {
@@ -203,7 +202,8 @@ void c_MgLogicPursuit::SetCell(PCell& cell, int kind, int rotation, bool animate
         SetTurn(front, rotation);
         cell.mRotation = QuarterTurn(rotation);
         break;
-    default: break;
+    default:
+        break;
     }
     if (!animate) return;
     if (kind == kEmpty) {
@@ -215,8 +215,7 @@ void c_MgLogicPursuit::SetCell(PCell& cell, int kind, int rotation, bool animate
     }
 }
 
-bool c_MgLogicPursuit::Fits(int kindA, int rotA, int colA, int rowA, int kindB, int rotB, int colB,
-                            int rowB) const {
+bool c_MgLogicPursuit::Fits(int kindA, int rotA, int colA, int rowA, int kindB, int rotB, int colB, int rowB) const {
     if (!IsBlock(kindA) || !IsBlock(kindB)) return false;
     const int side = SideOf(colA, rowA, colB, rowB);
     if (side < 0) return false;
@@ -245,8 +244,7 @@ int c_MgLogicPursuit::Valid(const Side& side, int column, int row, int kind, int
     for (int k = 0; k < count; ++k) {
         int c = column, r = row;
         StepToward(exits[k], c, r);
-        if (!inBoard(c, r) || (c == mTrashColumn && r == mTrashRow) || (c == side.mColumn && r == side.mRow))
-            continue;
+        if (!inBoard(c, r) || (c == mTrashColumn && r == mTrashRow) || (c == side.mColumn && r == side.mRow)) continue;
         const PCell& next = mCells[static_cast<size_t>(r * mColumns + c)];
         if (next.mKind == kEmpty || Fits(kind, rotation, column, row, next.mKind, next.mRotation, c, r)) return -1;
     }
@@ -518,7 +516,9 @@ void c_MgLogicPursuit::ComputerStep() {
             mComputerState = 3;
         }
         break;
-    default: CarStep(mComputer); break;
+    default:
+        CarStep(mComputer);
+        break;
     }
 }
 
@@ -537,7 +537,7 @@ void c_MgLogicPursuit::SearchPlan() {
     mPlan.clear();
     mPath.assign(1, PathStep{-1, mComputer.mColumn, mComputer.mRow, false});
     if (CellAt(mComputer.mColumn, mComputer.mRow)) Search(mComputer, 0);
-    if (mCandidates.empty()) return;  // no way at all: the turn ends without a move
+    if (mCandidates.empty()) return; // no way at all: the turn ends without a move
 
     int chosen = RandomInt(static_cast<int>(mCandidates.size()));
     int moving = -1, any = -1;

@@ -34,16 +34,16 @@ public:
     struct Side {
         int mColumn = 0;
         int mRow = 0;
-        int mPrevColumn = -1;  // -1: none
+        int mPrevColumn = -1; // -1: none
         int mPrevRow = -1;
         int mBlocksPerTurn = 0;
-        Road::CarDrive mDrive;  // the car's object and the piece it drives now
+        Road::CarDrive mDrive; // the car's object and the piece it drives now
         Road::Shape mNextShape = Road::Shape::Line;
         int mNextRotation = 0;
         bool mNextReversed = false;
         int mNextLeft = 0;
         int mNextTop = 0;
-        int mPhase = 0;  // 1 leaving the current cell, 2 entering the next
+        int mPhase = 0; // 1 leaving the current cell, 2 entering the next
     };
     // One step of a computer's path: the queue entry laid, the cell the car is in afterwards (a skipped entry keeps
     // the cell).
@@ -54,8 +54,8 @@ public:
         bool mSkip = false;
     };
     struct Candidate {
-        std::vector<PathStep> mSteps;  // the start, then one per entry
-        bool mPasses = false;  // its end is not next to (and fitting with) the player's car or previous cell
+        std::vector<PathStep> mSteps; // the start, then one per entry
+        bool mPasses = false;         // its end is not next to (and fitting with) the player's car or previous cell
         int mScore = 0;
     };
 
@@ -89,11 +89,11 @@ public:
     int mTrashRow = -1;
     std::vector<PCell> mCells;
     std::vector<Road::QueueEntry> mQueue;
-    std::vector<std::array<int, 2>> mStartList;  // kind and rotation the player's queue takes first
+    std::vector<std::array<int, 2>> mStartList; // kind and rotation the player's queue takes first
     std::vector<Road::PathDot> mLineDots;
     std::vector<Road::PathDot> mCornerDots;
-    double mCarTime = 0;  // "CAR_MOVE_SPEED"
-    int mStopDot = 0;     // "CAR_STOP_POINT", 1-based
+    double mCarTime = 0; // "CAR_MOVE_SPEED"
+    int mStopDot = 0;    // "CAR_STOP_POINT", 1-based
     int mCursorDX = 0;
     int mCursorDY = 0;
     int mCursorLine = 0;
@@ -103,18 +103,18 @@ public:
     std::vector<int> mHouses;
     Side mPlayer;
     Side mComputer;
-    int mLastColumn = -1;  // the last placed cell; -1 before any placement
+    int mLastColumn = -1; // the last placed cell; -1 before any placement
     int mLastRow = -1;
     bool mComputerTurn = false;
-    int mPlayerState = 0;    // 0 deal, 1 wait for a click, 2 wait for the placement animation, 3 car driving
-    int mComputerState = 0;  // 0 plan, 1 next move, 2 wait for the placement animation, 3 car driving
+    int mPlayerState = 0;   // 0 deal, 1 wait for a click, 2 wait for the placement animation, 3 car driving
+    int mComputerState = 0; // 0 plan, 1 next move, 2 wait for the placement animation, 3 car driving
     bool mGoalReached = false;
     bool mTrashReady = true;
     bool mMouseInBoard = true;
     int mLastReason = 0;
     std::vector<PathStep> mPath;
     std::vector<Candidate> mCandidates;
-    std::vector<PathStep> mPlan;  // the chosen moves, skips and start left out
+    std::vector<PathStep> mPlan; // the chosen moves, skips and start left out
 
 private:
     void ReadSide(Side& side, const char* name);

@@ -24,7 +24,7 @@ int Rounded(double value) { return std::isfinite(value) ? static_cast<int>(std::
 } // namespace
 
 const char* const c_MgLogicRoad::kReasons[6] = {
-    "REASON_OCCUPIED_BY_ROAD_cpp",   "REASON_OCCUPIED_BY_CAR_cpp",          "REASON_OCCUPIED_BY_HOUSE_cpp",
+    "REASON_OCCUPIED_BY_ROAD_cpp",  "REASON_OCCUPIED_BY_CAR_cpp",          "REASON_OCCUPIED_BY_HOUSE_cpp",
     "REASON_ROAD_CANT_BE_MADE_cpp", "REASON_CAR_BLOCKED_WHILE_MOVING_cpp", "REASON_TRASH_IS_NOT_READY_cpp",
 };
 
@@ -125,8 +125,7 @@ void c_MgLogicRoad::Init() {
     mCellH = q.mObjects[static_cast<size_t>(mBlockLine)].mHeight;
     mHouses = NumberedObjects(q, "BLOCK_BLOCKED_");
     mQueue.assign(5, QueueEntry{});
-    for (int k = 0; k < 5; ++k)
-        mQueue[static_cast<size_t>(k)].mObject = q.find_obj(StrFormat("Q_%d", k));
+    for (int k = 0; k < 5; ++k) mQueue[static_cast<size_t>(k)].mObject = q.find_obj(StrFormat("Q_%d", k));
     mDrive.mObject = q.find_obj("CAR");
     const int startObject = q.find_obj("START_BLOCK");
     const int finishObject = q.find_obj("FIN_BLOCK");
@@ -138,8 +137,7 @@ void c_MgLogicRoad::Init() {
 
     // ----- the board
     const bool sized = mFieldW >= 1 && mFieldH >= 1 && mFieldW <= kMaxSide && mFieldH <= kMaxSide;
-    if (!sized)
-        q.ReportError(StrFormat("The road board of %d x %d cells is no board", mFieldW, mFieldH));
+    if (!sized) q.ReportError(StrFormat("The road board of %d x %d cells is no board", mFieldW, mFieldH));
     if (!sized || !RoomForObjects(q, 2 * mFieldW * mFieldH, "The road board")) {
         mFieldW = mFieldH = 0;
     }
@@ -151,12 +149,10 @@ void c_MgLogicRoad::Init() {
         MakeCellObjects(q, cell, static_cast<int>(i), mLeft + (cell.mColumn - 1) * mCellW,
                         mTop + (cell.mRow - 1) * mCellH);
         cell.mBlocked = Listed(mBlockedList, cell.mColumn, cell.mRow);
-        if (cell.mBlocked)
-            q.mObjects[static_cast<size_t>(cell.mFront)].SetImage(HouseImage(*this, mHouses));
+        if (cell.mBlocked) q.mObjects[static_cast<size_t>(cell.mFront)].SetImage(HouseImage(*this, mHouses));
     }
     for (const PrePlaced& piece : prePlaced) {
-        if (piece.mColumn < 1 || piece.mColumn > mFieldW || piece.mRow < 1 || piece.mRow > mFieldH)
-            continue;
+        if (piece.mColumn < 1 || piece.mColumn > mFieldW || piece.mRow < 1 || piece.mRow > mFieldH) continue;
         Cell& cell = mCells[static_cast<size_t>((piece.mRow - 1) * mFieldW + piece.mColumn - 1)];
         cell.mKind = piece.mKind;
         cell.mPrePlaced = true;
@@ -169,8 +165,7 @@ void c_MgLogicRoad::Init() {
     PlaceEndCell(mStart, startX, startY, "$START_ELEM");
     PlaceEndCell(mFinish, finX, finY, "$FIN_ELEM");
 
-    for (QueueEntry& entry : mQueue)
-        NewQueuePiece(entry);
+    for (QueueEntry& entry : mQueue) NewQueuePiece(entry);
     ResetCar();
     mMouseInBoard = false;
 }
@@ -413,7 +408,7 @@ void c_MgLogicRoad::Restart() {
     for (Cell& cell : mCells) {
         cell.mFadeDelay = 0;
         if (cell.mBlocked || cell.mPrePlaced || cell.mKind == 0) continue;
-        const int f = from == 1 ? cell.mColumn - 1
+        const int f = from == 1   ? cell.mColumn - 1
                       : from == 0 ? mFieldW - cell.mColumn
                       : from == 3 ? cell.mRow - 1
                                   : mFieldH - cell.mRow;
@@ -433,7 +428,7 @@ void c_MgLogicRoad::ClearStep(float step) {
         if (cell.mFadeDelay > 0) {
             cell.mFadeDelay -= step;
             if (cell.mFadeDelay <= 0) FadeOutObject(front, 0.02);
-            done = false;  // a fade started in this pass has not ended
+            done = false; // a fade started in this pass has not ended
         } else if (front.mOpacitySpeed != 0) {
             done = false;
         }

@@ -45,7 +45,7 @@ public:
     int mTop = 0;
     int mCellW = 0;
     int mCellH = 0;
-    std::vector<Road::Cell> mCells;  // row by row
+    std::vector<Road::Cell> mCells; // row by row
     Road::Cell mStart;
     Road::Cell mFinish;
     int mTrashX = 0;
@@ -54,7 +54,7 @@ public:
     std::vector<std::pair<int, int>> mPrePlacedList;
 
     // ----- parameters
-    int mReturnTime = 0;  // "Q_0_TO_FIED_MOVE_SPEED"
+    int mReturnTime = 0; // "Q_0_TO_FIED_MOVE_SPEED"
     int mCarHomeX = 0;
     int mCarHomeY = 0;
     int mReleaseDot = 0;
@@ -79,7 +79,7 @@ public:
     std::vector<Road::QueueEntry> mQueue;
 
     // ----- the car
-    int mCarX = 0;  // current cell
+    int mCarX = 0; // current cell
     int mCarY = 0;
     int mCarPrevX = 0;
     int mCarPrevY = 0;
@@ -111,7 +111,7 @@ private:
     void CarStep();
     void ClearStep(float step);
 
-    std::vector<Road::Cell*> mFlood;  // the searches' work list, kept to spare allocations
+    std::vector<Road::Cell*> mFlood; // the searches' work list, kept to spare allocations
 };
 
 // The current road logic of the process (null when there is none).

@@ -17,11 +17,20 @@ constexpr double kTiny = 1e-10;
 
 void StepToward(int side, int& column, int& row) {
     switch (side) {
-    case kUp: --row; break;
-    case kRight: ++column; break;
-    case kDown: ++row; break;
-    case kLeft: --column; break;
-    default: break;
+    case kUp:
+        --row;
+        break;
+    case kRight:
+        ++column;
+        break;
+    case kDown:
+        ++row;
+        break;
+    case kLeft:
+        --column;
+        break;
+    default:
+        break;
     }
 }
 
@@ -42,11 +51,13 @@ int QuarterTurn(double degrees) {
 unsigned Openings(Shape shape, int rotation) {
     const int quarter = (rotation / 90) & 3;
     switch (shape) {
-    case Shape::Cross: return 15u;
-    case Shape::Line: return quarter % 2 == 0 ? Bit(kUp) | Bit(kDown) : Bit(kLeft) | Bit(kRight);
+    case Shape::Cross:
+        return 15u;
+    case Shape::Line:
+        return quarter % 2 == 0 ? Bit(kUp) | Bit(kDown) : Bit(kLeft) | Bit(kRight);
     case Shape::Corner: {
-        static constexpr unsigned kCorner[4] = {Bit(kUp) | Bit(kRight), Bit(kUp) | Bit(kLeft),
-                                                Bit(kDown) | Bit(kLeft), Bit(kDown) | Bit(kRight)};
+        static constexpr unsigned kCorner[4] = {Bit(kUp) | Bit(kRight), Bit(kUp) | Bit(kLeft), Bit(kDown) | Bit(kLeft),
+                                                Bit(kDown) | Bit(kRight)};
         return kCorner[quarter];
     }
     }
@@ -98,8 +109,8 @@ std::vector<PathDot> ReadPathDots(c_MgLogicBase& logic, const std::string& name)
     const std::string text = logic.GetListVar(name);
     for (const std::vector<std::string>& item : ListItems(text)) {
         if (item.size() != 3) {
-            quest.ReportError(StrFormat("A path dot of %s needs three numbers (x, y, angle); found %d",
-                                        name.c_str(), static_cast<int>(item.size())));
+            quest.ReportError(StrFormat("A path dot of %s needs three numbers (x, y, angle); found %d", name.c_str(),
+                                        static_cast<int>(item.size())));
             continue;
         }
         PathDot dot;
@@ -108,8 +119,7 @@ std::vector<PathDot> ReadPathDots(c_MgLogicBase& logic, const std::string& name)
         quest.ArgToDouble(item[2], dot.mAngle);
         dots.push_back(dot);
     }
-    if (dots.empty())
-        quest.ReportError(StrFormat("%s gives no path dots: the car cannot drive", name.c_str()));
+    if (dots.empty()) quest.ReportError(StrFormat("%s gives no path dots: the car cannot drive", name.c_str()));
     return dots;
 }
 
@@ -120,10 +130,18 @@ Pose DotPose(const std::vector<PathDot>& dots, int k, int rotation, bool reverse
     const double dx = dot.mX - cx, dy = dot.mY - cy;
     Pose pose;
     switch ((rotation / 90) & 3) {
-    case 1: pose.mX = cx + dy, pose.mY = cy - dx; break;
-    case 2: pose.mX = cx - dx, pose.mY = cy - dy; break;
-    case 3: pose.mX = cx - dy, pose.mY = cy + dx; break;
-    default: pose.mX = dot.mX, pose.mY = dot.mY; break;
+    case 1:
+        pose.mX = cx + dy, pose.mY = cy - dx;
+        break;
+    case 2:
+        pose.mX = cx - dx, pose.mY = cy - dy;
+        break;
+    case 3:
+        pose.mX = cx - dy, pose.mY = cy + dx;
+        break;
+    default:
+        pose.mX = dot.mX, pose.mY = dot.mY;
+        break;
     }
     pose.mAngle = dot.mAngle + rotation + (reversed ? 180 : 0);
     return pose;

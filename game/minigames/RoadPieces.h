@@ -82,11 +82,11 @@ struct Cell {
     int mKind = 0;
     int mColumn = 0;
     int mRow = 0;
-    int mFront = 0;  // object slots; 0 (the null object) when the scene had no room
+    int mFront = 0; // object slots; 0 (the null object) when the scene had no room
     int mBack = 0;
     float mFadeDelay = 0;  // the road's clearing sweep
     int mVisit = 0;        // searches
-    bool mBlocked = false;  // a house
+    bool mBlocked = false; // a house
     bool mPrePlaced = false;
 };
 
@@ -105,7 +105,7 @@ Image* HouseImage(c_MgLogicBase& logic, const std::vector<int>& houses);
 // The piece a car drives now and where it is on it.
 struct CarDrive {
     int mObject = 0;
-    int mLeft = 0;  // the cell's top-left corner
+    int mLeft = 0; // the cell's top-left corner
     int mTop = 0;
     Shape mShape = Shape::Line;
     int mRotation = 0;
@@ -122,7 +122,7 @@ struct CarDrive {
 // A queue of pieces on objects "Q_0", "Q_1", ...; entry 0 is the head.
 struct QueueEntry {
     int mKind = 0;
-    int mRotation = 0;  // also the object's; kept here so that a missing object loses nothing
+    int mRotation = 0; // also the object's; kept here so that a missing object loses nothing
     int mObject = 0;
 };
 // Entry i takes entry i + 1's position, picture, rotation and kind.

@@ -93,7 +93,7 @@ std::function<bool(Player&)> Chase() {
 
 TEST_F(RoadsPlay, RoadBuiltDrivenThenPursuitWon) {
     EnterDirectly("scenes/roads/");
-    mClock.AdvanceMillis(kSeed);  // the recording starts at this clock, which becomes its seed
+    mClock.AdvanceMillis(kSeed); // the recording starts at this clock, which becomes its seed
     std::uint32_t recordedSeed = 0;
     std::string version;
     const auto frame = [this](const char* name) { return [this, name](Player& p) { Frame(p.mApp, name); }; };

@@ -94,10 +94,10 @@ TEST_F(PursuitGame, FitsAndValidTables) {
         bool mFits;
     };
     const Fit fits[] = {
-        {Logic::kLine, 90, Logic::kLine, 270, true, true},   {Logic::kLine, 0, Logic::kLine, 180, false, true},
-        {Logic::kLine, 0, Logic::kCross, 0, true, false},    {Logic::kCross, 0, Logic::kLine, 90, false, false},
-        {Logic::kCross, 0, Logic::kCross, 0, true, true},    {Logic::kCross, 0, Logic::kCross, 0, false, true},
-        {Logic::kCross, 0, Logic::kEmpty, 0, true, false},   {Logic::kHouse, 0, Logic::kCross, 0, true, false},
+        {Logic::kLine, 90, Logic::kLine, 270, true, true}, {Logic::kLine, 0, Logic::kLine, 180, false, true},
+        {Logic::kLine, 0, Logic::kCross, 0, true, false},  {Logic::kCross, 0, Logic::kLine, 90, false, false},
+        {Logic::kCross, 0, Logic::kCross, 0, true, true},  {Logic::kCross, 0, Logic::kCross, 0, false, true},
+        {Logic::kCross, 0, Logic::kEmpty, 0, true, false}, {Logic::kHouse, 0, Logic::kCross, 0, true, false},
     };
     for (const Fit& f : fits) {
         SCOPED_TRACE(testing::Message() << f.mKindA << "/" << f.mRotA << " and " << f.mKindB << "/" << f.mRotB);
@@ -109,16 +109,16 @@ TEST_F(PursuitGame, FitsAndValidTables) {
 
     struct Case {
         int mColumn, mRow, mKind, mRotation;
-        int mReason;  // -1: valid
+        int mReason; // -1: valid
     };
     const Case cases[] = {
         {-1, 1, Logic::kCross, 0, Logic::kOutOfField},
         {3, 3, Logic::kCross, 0, Logic::kNonNeighbour},
-        {0, 1, Logic::kCross, 0, Logic::kNotFree},          // the line the car came over
-        {2, 1, Logic::kLine, 0, Logic::kDoNotFit},          // a line across the way
+        {0, 1, Logic::kCross, 0, Logic::kNotFree}, // the line the car came over
+        {2, 1, Logic::kLine, 0, Logic::kDoNotFit}, // a line across the way
         {1, 0, Logic::kLine, 90, Logic::kDoNotFit},
-        {1, 0, Logic::kLine, 0, Logic::kBlockingMove},      // leads only off the board
-        {1, 0, Logic::kCross, 0, -1},                       // a cross leads left
+        {1, 0, Logic::kLine, 0, Logic::kBlockingMove}, // leads only off the board
+        {1, 0, Logic::kCross, 0, -1},                  // a cross leads left
         {1, 2, Logic::kLine, 180, -1},
         {2, 1, Logic::kLine, 270, -1},
     };
@@ -247,7 +247,8 @@ TEST_F(PursuitGame, TrashThenTheComputersTurn) {
 
 TEST_F(PursuitGame, ComputerSearchTakesTheFarthestEnd) {
     Logic& logic = Start();
-    for (int k = 0; k < 2; ++k) logic.mQueue[static_cast<size_t>(k)] = {Logic::kCross, 0, logic.mQueue[static_cast<size_t>(k)].mObject};
+    for (int k = 0; k < 2; ++k)
+        logic.mQueue[static_cast<size_t>(k)] = {Logic::kCross, 0, logic.mQueue[static_cast<size_t>(k)].mObject};
     logic.SearchPlan();
     EXPECT_EQ(logic.mCandidates.size(), 14u);
     // Down to (3, 3), four from the player's car, then the second block is kept: the first of the best.
@@ -291,7 +292,8 @@ TEST_F(PursuitGame, ComputerTurnFromASeed) {
     const std::vector<std::array<int, 3>> expected = {{1, 3, 3}};
     EXPECT_EQ(moves, expected);
     for (int k = 0; k < 2; ++k)
-        EXPECT_EQ(mQuest->FindObjectRecord("Q_" + std::to_string(k)).mOpacity, 0.0) << "the computer's blocks are not shown";
+        EXPECT_EQ(mQuest->FindObjectRecord("Q_" + std::to_string(k)).mOpacity, 0.0)
+            << "the computer's blocks are not shown";
 
     // Move by move: laid, animated, driven; the last one hands the turn back.
     int made = 0;
@@ -314,7 +316,7 @@ TEST_F(PursuitGame, ComputerTurnFromASeed) {
 }
 
 TEST_F(PursuitGame, GoalWhenAChainJoinsTheCars) {
-    mQuest->SetString("$COMP_INIT", "2|4|CROSS|0|2|3|4|LINE|90");  // the computer at (1, 3)
+    mQuest->SetString("$COMP_INIT", "2|4|CROSS|0|2|3|4|LINE|90"); // the computer at (1, 3)
     Logic& logic = Start();
     Step(logic);
     EXPECT_FALSE(logic.GoalJoined()) << "the cell between is empty";

@@ -26,11 +26,23 @@ protected:
             end.mRotation = end.mRotationTarget = 90;
             end.mRotated = true;
         }
-        for (const auto& [name, value] : std::vector<std::pair<const char*, int>>{
-                 {"FIELD_W", 4}, {"FIELD_H", 3}, {"START_ELEM_X", 0}, {"START_EMEM_Y", 2}, {"FIN_ELEM_X", 5},
-                 {"FIN_ELEM_Y", 2}, {"FIELD_LEFT", 100}, {"FIELD_TOP", 100}, {"Q_0_TO_FIED_MOVE_SPEED", 0},
-                 {"CAR_ELEM_X", -1}, {"CAR_ELEM_Y", 2}, {"CAR_PATH_RELEASE_DOT", 2}, {"ON_FAIL_SCENARIO", 1},
-                 {"TRASH_X", 4}, {"TRASH_Y", 3}, {"Q_0_AS_CURSOR_DELTA_X", 0}, {"Q_0_AS_CURSOR_DELTA_Y", 0}})
+        for (const auto& [name, value] : std::vector<std::pair<const char*, int>>{{"FIELD_W", 4},
+                                                                                  {"FIELD_H", 3},
+                                                                                  {"START_ELEM_X", 0},
+                                                                                  {"START_EMEM_Y", 2},
+                                                                                  {"FIN_ELEM_X", 5},
+                                                                                  {"FIN_ELEM_Y", 2},
+                                                                                  {"FIELD_LEFT", 100},
+                                                                                  {"FIELD_TOP", 100},
+                                                                                  {"Q_0_TO_FIED_MOVE_SPEED", 0},
+                                                                                  {"CAR_ELEM_X", -1},
+                                                                                  {"CAR_ELEM_Y", 2},
+                                                                                  {"CAR_PATH_RELEASE_DOT", 2},
+                                                                                  {"ON_FAIL_SCENARIO", 1},
+                                                                                  {"TRASH_X", 4},
+                                                                                  {"TRASH_Y", 3},
+                                                                                  {"Q_0_AS_CURSOR_DELTA_X", 0},
+                                                                                  {"Q_0_AS_CURSOR_DELTA_Y", 0}})
             Run("make_counter " + std::string(name) + " " + std::to_string(value));
         mQuest->SetString("$START_ELEM", "LINE");
         mQuest->SetString("$FIN_ELEM", "LINE");
@@ -83,7 +95,7 @@ TEST_F(RoadGame, InitBuildsTheBoardTheEndsAndTheQueue) {
     c_MgLogicRoad& logic = Start();
     EXPECT_TRUE(mHost.mBoxes.empty());
     ASSERT_EQ(logic.mCells.size(), 12u);
-    const QuestObject& front = mQuest->FindObjectRecord("ELEM_5");  // column 2, row 2
+    const QuestObject& front = mQuest->FindObjectRecord("ELEM_5"); // column 2, row 2
     EXPECT_EQ(front.mX, 140);
     EXPECT_EQ(front.mY, 140);
     EXPECT_EQ(mQuest->FindObjectRecord("ELEM_1").mImage, mPictureOf["BLOCK_BLOCKED_01"]->mImage) << "the house";
@@ -117,20 +129,19 @@ TEST_F(RoadGame, ConnectedAndPassableTables) {
     c_MgLogicRoad& logic = Start();
     struct Case {
         int mKindA, mRotA, mKindB, mRotB;
-        bool mSideBySide;  // B right of A, else B below A
+        bool mSideBySide; // B right of A, else B below A
         bool mConnected;
         bool mPassable;
     };
     const Case cases[] = {
-        {1, 90, 2, 90, true, true, true},     // right opening meets left opening
-        {1, 0, 2, 90, true, false, false},    // the line runs up-down
-        {1, 90, 2, 0, true, false, false},    // the corner opens up and right
-        {1, 0, 2, 0, false, true, true},      // down meets up
-        {1, 0, 2, 180, false, false, false},  // the corner opens down and left
-        {2, 270, 1, 180, false, true, true},
-        {1, 90, 0, 0, true, false, true},     // a piece opening toward an empty cell
-        {1, 0, 0, 0, true, false, false},     // a piece turned away from it
-        {0, 0, 0, 0, true, false, true},      // two empty cells
+        {1, 90, 2, 90, true, true, true},                                      // right opening meets left opening
+        {1, 0, 2, 90, true, false, false},                                     // the line runs up-down
+        {1, 90, 2, 0, true, false, false},                                     // the corner opens up and right
+        {1, 0, 2, 0, false, true, true},                                       // down meets up
+        {1, 0, 2, 180, false, false, false},                                   // the corner opens down and left
+        {2, 270, 1, 180, false, true, true}, {1, 90, 0, 0, true, false, true}, // a piece opening toward an empty cell
+        {1, 0, 0, 0, true, false, false},                                      // a piece turned away from it
+        {0, 0, 0, 0, true, false, true},                                       // two empty cells
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mKindA << "/" << c.mRotA << " then " << c.mKindB << "/" << c.mRotB
@@ -177,7 +188,7 @@ TEST_F(RoadGame, PlacementRefusalsInOrder) {
         EXPECT_TRUE(Posted(c.mReason));
         EXPECT_EQ(mQuest->mMessages.count("QUEUE_MOVEMENT_ANIM_NEEDED_cpp"), 0u);
     }
-    logic.mCarX = logic.mCarPrevX = -1;  // the car has gone: the house is named
+    logic.mCarX = logic.mCarPrevX = -1; // the car has gone: the house is named
     Click(logic, 2, 1);
     EXPECT_TRUE(Posted("REASON_OCCUPIED_BY_HOUSE_cpp"));
 
@@ -229,7 +240,7 @@ TEST_F(RoadGame, HoverGlidesTheHeadOrCarriesItAsCursor) {
     mQuest->SetString("$Q_0_AS_CURSOR", "no");
     c_MgLogicRoad& logic = Start();
     QuestObject& head = mQuest->FindObjectRecord("Q_0");
-    mQuest->mMouseX = 190;  // cell (3, 1), front at (180, 100); the head at (400, 500): 456 away
+    mQuest->mMouseX = 190; // cell (3, 1), front at (180, 100); the head at (400, 500): 456 away
     mQuest->mMouseY = 110;
     const double distance = std::hypot(220.0, 400.0);
     Step(logic);
@@ -302,9 +313,9 @@ TEST_F(RoadGame, CellBehindTheCarIsReleasedAfterTheReleaseDot) {
     EXPECT_EQ(logic.mCarPrevX, 1);
     EXPECT_EQ(logic.PlacePiece(1, 2), c_MgLogicRoad::Placement::Refused);
     EXPECT_EQ(logic.mLastReason, c_MgLogicRoad::kOccupiedByCar);
-    Step(logic);  // dot 0 -> 1
+    Step(logic); // dot 0 -> 1
     EXPECT_EQ(logic.mCarPrevX, 1);
-    Step(logic);  // at dot 1 (the release dot 2, counted from 1) the cell behind is freed
+    Step(logic); // at dot 1 (the release dot 2, counted from 1) the cell behind is freed
     EXPECT_EQ(logic.mCarPrevX, 2);
     EXPECT_EQ(logic.PlacePiece(1, 2), c_MgLogicRoad::Placement::Refused);
     EXPECT_EQ(logic.mLastReason, c_MgLogicRoad::kOccupiedByRoad);
@@ -363,13 +374,13 @@ TEST_F(RoadGame, CarMeetingAGapStopsOrTurnsBack) {
         EXPECT_EQ(logic.mCarStarted, !stop);
         if (stop)
             EXPECT_EQ(cells, (std::vector<int>{0, 1}));
-        else  // back along the road into the start, whose other end is no road either, and on again
+        else // back along the road into the start, whose other end is no road either, and on again
             EXPECT_EQ(cells, (std::vector<int>{0, 1, 0, 1, 0}));
     }
 }
 
 TEST_F(RoadGame, CompletingTheRoadSwitchesToTheFastSpeed) {
-    mQuest->SetString("$DOUBLE_VALS", "8|2|10|5|99");  // a fifth number is ignored
+    mQuest->SetString("$DOUBLE_VALS", "8|2|10|5|99"); // a fifth number is ignored
     c_MgLogicRoad& logic = Start();
     EXPECT_TRUE(mHost.mBoxes.empty());
     for (int column = 1; column <= 3; ++column) Lay(logic, column, 2, 1, 90);
@@ -407,9 +418,10 @@ TEST_F(RoadGame, CompletingTheRoadSwitchesToTheFastSpeed) {
 TEST_F(RoadGame, RestartSweepsTheBoardClear) {
     mQuest->SetString("$ROAD_ELEMS", "4,1,1,0");
     c_MgLogicRoad& logic = Start();
-    for (const auto& [column, row] : std::vector<std::pair<int, int>>{{1, 2}, {2, 2}, {3, 3}}) Click(logic, column, row);
+    for (const auto& [column, row] : std::vector<std::pair<int, int>>{{1, 2}, {2, 2}, {3, 3}})
+        Click(logic, column, row);
     ASSERT_EQ(logic.CellAt(3, 3)->mKind != 0, true);
-    logic.mCarX = 2;  // the car was on the road
+    logic.mCarX = 2; // the car was on the road
     SeedRandom(77);
     const int from = RandomInt(4);
     SeedRandom(77);
@@ -455,11 +467,13 @@ TEST_F(RoadGame, BadSetUpIsReported) {
     const Case cases[] = {
         {"$CAR_PATH_LINE", "", "$CAR_PATH_LINE gives no path dots: the car cannot drive"},
         {"$CAR_PATH_CORNER", "1,2", "A path dot of $CAR_PATH_CORNER needs three numbers (x, y, angle); found 2"},
-        {"$DOUBLE_VALS", "1|2", "$DOUBLE_VALS needs four numbers (car speed, fast speed, clearing delay, delay per "
-                                "line); found 2"},
+        {"$DOUBLE_VALS", "1|2",
+         "$DOUBLE_VALS needs four numbers (car speed, fast speed, clearing delay, delay per "
+         "line); found 2"},
         {"$BLOCKED_ELEMS", "3", "An item of $BLOCKED_ELEMS needs a column and a row"},
-        {"$ROAD_ELEMS", "1,1,7,0", "An item of $ROAD_ELEMS needs a column, a row, a kind (1 line, 2 corner) and a "
-                                   "rotation"},
+        {"$ROAD_ELEMS", "1,1,7,0",
+         "An item of $ROAD_ELEMS needs a column, a row, a kind (1 line, 2 corner) and a "
+         "rotation"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mVariable);

@@ -60,13 +60,13 @@ void House(Canvas& c, uint32_t roof) {
 // A car seen from above, its nose at the top.
 void Car(Canvas& c, uint32_t body) {
     c.Rect(2, 2, 16, 28, body);
-    c.Rect(4, 7, 12, 6, 0xFFB0D8F0);   // windscreen
-    c.Rect(4, 22, 12, 4, 0xFF90B8D0);  // rear window
+    c.Rect(4, 7, 12, 6, 0xFFB0D8F0);  // windscreen
+    c.Rect(4, 22, 12, 4, 0xFF90B8D0); // rear window
     c.Rect(0, 5, 2, 6, 0xFF202020);
     c.Rect(18, 5, 2, 6, 0xFF202020);
     c.Rect(0, 21, 2, 6, 0xFF202020);
     c.Rect(18, 21, 2, 6, 0xFF202020);
-    c.Rect(4, 2, 3, 2, 0xFFFFF0A0);  // lamps
+    c.Rect(4, 2, 3, 2, 0xFFFFF0A0); // lamps
     c.Rect(13, 2, 3, 2, 0xFFFFF0A0);
 }
 
@@ -98,7 +98,7 @@ DEMO_ART(roads) {
     {
         Canvas bk(800, 600, 0);
         bk.Gradient(0, 600, 0xFF6AA050, 0xFF3C6A2C);
-        bk.Rect(200, 132, 400, 272, 0xFF2C4A22);  // the board's bed
+        bk.Rect(200, 132, 400, 272, 0xFF2C4A22); // the board's bed
         bk.Rect(200, 436, 400, 88, 0xFF5A4630);  // the queue's tray
         bk.Rect(204, 440, 392, 80, 0xFF7A6448);
         Save(root, "scenes/roads/bk", bk);
@@ -127,14 +127,15 @@ DEMO_ART(roads) {
         Canvas start(kCell, kCell, 0);
         Ground(start);
         LineRoad(start);
-        start.Rect(44, 6, 3, 26, 0xFF303030);  // a flag on a pole beside the road
+        start.Rect(44, 6, 3, 26, 0xFF303030); // a flag on a pole beside the road
         start.Rect(47, 6, 14, 10, 0xFF40C040);
         Save(root, "scenes/roads/start", start);
         Canvas finish(kCell, kCell, 0);
         Ground(finish);
         LineRoad(finish);
         for (int x = 0; x < 4; ++x)
-            for (int y = 0; y < 2; ++y) finish.Rect(19 + x * 7, 28 + y * 4, 7, 4, (x + y) % 2 ? 0xFF101010 : 0xFFF8F8F8);
+            for (int y = 0; y < 2; ++y)
+                finish.Rect(19 + x * 7, 28 + y * 4, 7, 4, (x + y) % 2 ? 0xFF101010 : 0xFFF8F8F8);
         Save(root, "scenes/roads/finish", finish);
         Canvas car(20, 32, 0);
         Car(car, 0xFFD03030);
@@ -150,9 +151,9 @@ DEMO_ART(roads) {
     {
         Canvas bk(800, 600, 0);
         bk.Gradient(0, 600, 0xFF8A9470, 0xFF56603E);
-        bk.Rect(168, 112, 464, 336, 0xFF4A4030);  // the square's border
+        bk.Rect(168, 112, 464, 336, 0xFF4A4030); // the square's border
         bk.Rect(176, 120, 448, 320, 0xFF9A8C70);
-        bk.Rect(168, 464, 248, 88, 0xFF5A4630);  // the queue's tray
+        bk.Rect(168, 464, 248, 88, 0xFF5A4630); // the queue's tray
         bk.Rect(172, 468, 240, 80, 0xFF7A6448);
         Save(root, "scenes/pursuit/bk", bk);
         Canvas line(kCell, kCell, 0), cross(kCell, kCell, 0);
