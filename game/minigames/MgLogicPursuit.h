@@ -131,7 +131,6 @@ private:
     void Search(Side side, size_t depth);
     void ScoreLeaf(const Side& side, Candidate& candidate);
     void DrawPiece(Road::QueueEntry& entry, bool shown);
-    bool Playable() const { return !mLineDots.empty() && !mCornerDots.empty(); }
 };
 
 // The current pursuit logic of the process (null when there is none).

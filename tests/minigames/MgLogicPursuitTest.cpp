@@ -334,5 +334,40 @@ TEST_F(PursuitGame, GoalWhenAChainJoinsTheCars) {
     EXPECT_FALSE(logic.mComputerTurn);
 }
 
+TEST_F(PursuitGame, BadSetUpIsReported) {
+    const struct {
+        const char* mVariable;
+        const char* mText;
+        const char* mBox;
+    } cases[] = {
+        {"$GAME_INIT", "5|4|100",
+         "$GAME_INIT needs seven numbers (columns, rows, left, top, trash column, trash row, "
+         "queue length); found 3"},
+        {"$COMP_INIT", "4|3|CROSS",
+         "$COMP_INIT needs nine items (car column, row, kind, rotation, blocks per turn, "
+         "previous column, row, kind, rotation); found 3"},
+        {"$CAR_PATH_LINE", "", "$CAR_PATH_LINE gives no path dots: the car cannot drive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mVariable);
+        const std::string kept = mQuest->mStrings[static_cast<size_t>(mQuest->FindString(c.mVariable))].mText;
+        mQuest->SetString(c.mVariable, c.mText);
+        mHost.mBoxes.clear();
+        Run("mg_logic_init pursuit");
+        ASSERT_FALSE(mHost.mBoxes.empty());
+        EXPECT_EQ(BoxText(mHost.mBoxes.front()), c.mBox);
+        mQuest->SetString(c.mVariable, kept);
+    }
+    // Without path dots a move still ends, the car standing still.
+    mQuest->SetString("$CAR_PATH_LINE", "");
+    Logic& logic = Start();
+    Step(logic);
+    Click(logic, 1, 2);
+    mQuest->AddNote("PLACEMENT_ANIM_END_to_cpp");
+    for (int i = 0; i < 10 && logic.mPlayerState != 1; ++i) Step(logic);
+    EXPECT_EQ(logic.mPlayerState, 1);
+    EXPECT_EQ(logic.mPlayer.mRow, 2);
+}
+
 } // namespace
 } // namespace Vell::Test
