@@ -3,6 +3,8 @@
 #include "game/minigames/MGBloppit.h"
 #include "game/minigames/MGMatch3.h"
 #include "game/minigames/MgLogicBase.h"
+#include "game/minigames/MgLogicPursuit.h"
+#include "game/minigames/MgLogicRoad.h"
 #include "game/minigames/MiniGameSet.h"
 
 namespace Vell {
@@ -16,6 +18,9 @@ void RegisterWidgetGames(MiniGameFactory& factory) {
 
 // Logic games, by kind word ("tank3", "road", "buttons", "sign", "sudoku", "pursuit", "firefly"), for example
 //     factory.Add("road", [] { return new c_MgLogicRoad; });
-void RegisterLogicKinds(LogicFactory& /*factory*/) {}
+void RegisterLogicKinds(LogicFactory& factory) {
+    factory.Add("road", [] { return new c_MgLogicRoad; });
+    factory.Add("pursuit", [] { return new c_MgLogicPursuit; });
+}
 
 } // namespace Vell
