@@ -223,6 +223,8 @@ public:
     // ends the pass, when the script is emptied or replaced, and (when asked) after the statement "endfe".
     void RunStatements(size_t position, bool stopAfterEndfe);
     bool Execute(const std::string& statement);
+    // Counts one turn of a loop against the pass's budget; false, reported once per pass, when it is spent.
+    bool SpendLoopTurn();
     // Word i of the statement being run; empty beyond its word count.
     const std::string& Word(int i) const { return i < mWordCount ? mWords[i] : mEmptyWord; }
     // Jump entry of a position; an entry never made reads 0 (and is made).
@@ -261,6 +263,10 @@ public:
     void ReportError(const std::string& message);
     void ReportLoadError(const std::string& message);
     bool CheckParamCount(int count, int minimum, int maximum);
+    // Every file a script names passes here: false, after a report, for a name that would leave the game's data
+    // (a parent step, an absolute path or a drive); else the path below the scene's folder or the game's.
+    enum class FileRoot { Scene, Game };
+    bool ScriptFilePath(const std::string& name, FileRoot root, std::string& path);
     void HideMiniGames();
     // The sound manager the scene plays through: the one given to it, else the application's; null without either.
     SoundManager* ActiveSoundManager();
@@ -526,6 +532,10 @@ public:
     std::map<std::string, std::string> mDialogs;
     std::string mLoadingFile;
     std::vector<std::string> mIncludeStack;  // files being read, to refuse include cycles
+    static constexpr size_t kMaxIncludeDepth = 32;
+    static constexpr size_t kMaxScriptBytes = 16u << 20;
+    size_t mExpandedBytes = 0;   // compiled text made by the load in progress, includes counted once
+    bool mExpansionCut = false;  // the ceiling was reached: the rest of the load is left out
     unsigned mScriptGeneration = 0;          // counts loads of mScript, so that runners notice a replaced script
 
     // --- statement engine

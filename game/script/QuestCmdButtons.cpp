@@ -36,7 +36,8 @@ bool SetButtonImage(Quest& q, Image* QuestObject::*slot, const char* missing) {
         return true;
     }
     const bool bit32 = q.mWordCount == 4 && q.Word(3) == "32bit";
-    const QuestImage* entry = q.LoadImage(q.mSceneFolder + q.Word(2), bit32);
+    std::string path;
+    const QuestImage* entry = q.ScriptFilePath(q.Word(2), Quest::FileRoot::Scene, path) ? q.LoadImage(path, bit32) : nullptr;
     object.*slot = entry ? entry->mImage.get() : nullptr;
     return true;
 }

@@ -266,7 +266,7 @@ bool CmdCursorNone(Quest& q) {
 }
 
 bool CmdTportCursor(Quest& q) {
-    if (!HasWords(q, 4, "'tport_cursor' requires 'by' or 'to' and a pare of ccordinates")) return true;
+    if (!HasWords(q, 4, "'tport_cursor' requires 'by' or 'to' and a pair of ccordinates")) return true;
     const int x = WordInt(q, 2), y = WordInt(q, 3);
     // The scene's pointer is in the window's coordinates; moving it moves the system pointer too.
     if (q.Word(1) == "by") q.WarpCursor(q.mMouseX + x, q.mMouseY + y);

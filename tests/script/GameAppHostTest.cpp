@@ -70,7 +70,8 @@ TEST_F(GameAppHost, ExpressionMouseButtonsFollowTheInputQueue) {
 // Without a movie player, "add_flash" still places a widget on the object: it shows its background, and its movie
 // counts as one that ended at once.
 TEST_F(GameAppHost, AddFlashPlacesAMovieThatEndedAtOnce) {
-    const std::string movie = (mFolder / "intro.swf").string();
+    // Script file names are relative to the game's folder, the working folder here.
+    const std::string movie = mFolder.filename().string() + "_intro.swf";
     std::ofstream(movie) << "movie";
     Quest quest(mApp.get(), 0);
     quest.ResetScene();
@@ -94,6 +95,7 @@ TEST_F(GameAppHost, AddFlashPlacesAMovieThatEndedAtOnce) {
     EXPECT_EQ(o.mFlash->mPlayState, FlashWidget::STATE_ENDED);
     EXPECT_TRUE(quest.Execute("restart_flash screen"));
     mApp->mCurrentQuest = nullptr;
+    std::filesystem::remove(movie);
 }
 
 } // namespace

@@ -89,6 +89,8 @@ TEST_F(HintTest, CursorAndScreenCallsReachTheApplication) {
     Run("tport_cursor by 5 -5");
     EXPECT_EQ(mQuest->mMouseX, 35);
     EXPECT_EQ(mQuest->mMouseY, 35);
+    Run("tport_cursor to 30");
+    EXPECT_EQ(Boxes().back(), "'tport_cursor' requires 'by' or 'to' and a pair of ccordinates");
 }
 
 TEST_F(HintTest, SlotsAreCheckedAndMoveTheirObject) {
