@@ -171,9 +171,11 @@ std::vector<int>* CellMade(Quest& q, HintMatrixRow& row) {
         q.ReportError(StrFormat("Hint matrix cell must be from 0 to %d. Found: %d", kMaxHintCells - 1, cell));
         return nullptr;
     }
+    // Cells made only to reach a higher number hold nothing to hint at: they start done, so that "show_hint"
+    // never picks an empty one. The caller marks the cell that gets an object.
     while (static_cast<int>(row.mCells.size()) <= cell) {
         row.mCells.emplace_back();
-        row.mDone.push_back(false);
+        row.mDone.push_back(true);
         row.mSeparated.push_back(false);
     }
     return &row.mCells[static_cast<size_t>(cell)];
@@ -397,7 +399,7 @@ bool CmdSaveInventory(Quest& q) {
     std::stable_sort(shown.begin(), shown.end(),
                      [](const QuestObject* a, const QuestObject* b) { return a->mHomeX < b->mHomeX; });
     for (size_t i = 0; i < shown.size(); ++i)
-        q.Execute(StrFormat("save _INV_%d_%s", static_cast<int>(i), shown[i]->mName.c_str()));
+        q.ExecuteWords({"save", StrFormat("_INV_%d_", static_cast<int>(i)) + shown[i]->mName});
     return true;
 }
 
@@ -416,15 +418,15 @@ bool CmdLoadInventory(Quest& q) {
         q.ArgToInt(entry.substr(5, cut - 5), position);
         saved.push_back({position, entry.substr(cut + 1)});
     }
-    for (const Saved& s : saved) q.Execute(StrFormat("forget _INV_%d_%s", s.mPosition, s.mName.c_str()));
+    for (const Saved& s : saved) q.ExecuteWords({"forget", StrFormat("_INV_%d_", s.mPosition) + s.mName});
     std::stable_sort(saved.begin(), saved.end(), [](const Saved& a, const Saved& b) { return a.mPosition < b.mPosition; });
 
     std::vector<std::string> held;
     for (int i = 0; i < q.mInventoryCount; ++i)
         if (q.mInventory[static_cast<size_t>(i)]) held.push_back(q.mInventory[static_cast<size_t>(i)]->mName);
     for (const std::string& name : held) {
-        q.Execute("deinvent " + name);
-        q.Execute("hide " + name);
+        q.ExecuteWords({"deinvent", name});
+        q.ExecuteWords({"hide", name});
     }
     for (int i = 0; i < q.mInventoryCount; ++i)
         if (q.mInventory[static_cast<size_t>(i)]) q.mInventory[static_cast<size_t>(i)]->mInInventory = false;
@@ -447,7 +449,7 @@ bool CmdLoadInventory(Quest& q) {
             o.mX = o.mWorldX = o.mHomeX = o.mReturnTargetX = o.mSlideTargetX = slot.mX;
             o.mY = o.mWorldY = o.mHomeY = o.mReturnTargetY = o.mSlideTargetY = slot.mY - o.mHeight / 2;
             o.mReturnTime = o.mFlightTime = 0;
-            q.Execute("show " + o.mName);
+            q.ExecuteWords({"show", o.mName});
             ++k;
         }
     }

@@ -398,7 +398,7 @@ bool CmdMoveToCenter(Quest& q) {
     const double time = WordDouble(q, 3);
     const double x = other.mX + other.mWidth / 2 - o.mWidth / 2;
     const double y = other.mY + other.mHeight / 2 - o.mHeight / 2;
-    q.Execute(StrFormat("move %s %.2f %.2f %.2f", o.mName.c_str(), x, y, time));
+    q.ExecuteWords({"move", o.mName, StrFormat("%.2f", x), StrFormat("%.2f", y), StrFormat("%.2f", time)});
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "game/scene/Cover.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/GameProfile.h"
+#include "game/scene/Loading.h"
 #include "game/script/Quest.h"
 #include "game/script/QuestCommands.h"
 #include "game/script/ScriptWord.h"
@@ -103,7 +104,11 @@ bool CmdShowSceneCharsHere(Quest& q) {
     return true;
 }
 
-bool CmdClickOnSplash(Quest&) { return true; }
+// The player's click on the loading screen, as the script's way past the splash.
+bool CmdClickOnSplash(Quest& q) {
+    if (q.mApp && q.mApp->mLoading) q.mApp->mLoading->MouseUp(0, 0, 0, 0);
+    return true;
+}
 
 // ----- game
 

@@ -62,6 +62,22 @@ void Quest::RunStatements(size_t position, bool stopAfterEndfe) {
     }
 }
 
+bool Quest::ExecuteWords(const std::vector<std::string>& words) {
+    if (words.empty() || words.size() > static_cast<size_t>(kMaxWords)) return true;
+    const QuestCommandTable& commands = QuestCommands();
+    const int row = commands.Find(words[0]);
+    if (row < 0) {
+        ReportError("No such operator\"" + words[0] + "\"");
+        return true;
+    }
+    mRunnerStart = -1;
+    mItUsed = false;
+    for (size_t k = 0; k < words.size(); ++k) mWords[k] = words[k];
+    mWordCount = static_cast<int>(words.size());
+    if (row < kCommandCounters) ++mCommandUsage[static_cast<size_t>(row)];
+    return commands.Row(row).mHandler(*this);
+}
+
 bool Quest::SpendLoopTurn() {
     if (++mJumpsThisPass <= mJumpBudget) return true;
     if (mJumpsThisPass == mJumpBudget + 1)

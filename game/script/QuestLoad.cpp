@@ -144,10 +144,10 @@ void Quest::PreprocessText(const std::string& file, const std::string& text, std
         ++lineNumber;
         // Includes can repeat one file many times over; the whole expanded text has a ceiling.
         mExpandedBytes += output.size() - before;
-        if (mExpandedBytes > kMaxScriptBytes) {
+        if (mExpandedBytes > mScriptByteLimit) {
             mExpansionCut = true;
-            ReportLoadError(StrFormat("The script grows beyond %d bytes with its includes; the rest is left out",
-                                      static_cast<int>(kMaxScriptBytes)));
+            ReportLoadError(StrFormat("The script grows beyond %zu bytes with its includes; the rest is left out",
+                                      mScriptByteLimit));
         }
     });
     output += StrFormat("[c_ln %d %s]", lineNumber, file.c_str());

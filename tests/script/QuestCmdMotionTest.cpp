@@ -111,6 +111,15 @@ TEST_F(MotionTest, TimesOfZeroOrBelowTakeTheTargetAtOnce) {
     }
 }
 
+TEST_F(MotionTest, MoveToCenterTakesANameWithBlanks) {
+    QuestObject& box = Make("big box");
+    QuestObject& table = Make("table", 100, 100);
+    Run("move_to_center \"big box\" table 2");
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_DOUBLE_EQ(box.mSlideTargetX, table.mX + table.mWidth / 2 - box.mWidth / 2);
+    EXPECT_GT(box.mSlideSpeedX, 0);
+}
+
 TEST_F(MotionTest, NegativeSpinPeriodTurnsTheOtherWay) {
     QuestObject& o = Make("o");
     Run("spin_CCW o -2 to 30");

@@ -106,20 +106,20 @@ TEST_F(ScriptFilesTest, IncludeDepthAndExpandedSizeHaveCeilings) {
     EXPECT_TRUE(Posted("c0"));
     EXPECT_FALSE(Posted("c" + std::to_string(chain - 1)));
 
-    // A file included many times over, each copy legal on its own.
+    // A file included many times over, each copy legal on its own (under a lower ceiling, to stay quick).
+    mQuest->mScriptByteLimit = 1 << 20;
     const std::string line = "[post " + std::string(2000, 'w') + "]\n";
     std::string leaf;
     for (int i = 0; i < 64; ++i) leaf += line;
     Write("scene/leaf.scr", leaf);
     std::string middle;
-    for (int i = 0; i < 64; ++i) middle += "#include \"leaf.scr\"\n";
+    for (int i = 0; i < 16; ++i) middle += "#include \"leaf.scr\"\n";
     Write("scene/middle.scr", middle);
     mBoxes.clear();
-    RunScene("#include \"middle.scr\"\n#include \"middle.scr\"\n#include \"middle.scr\"\n#include \"middle.scr\"\n"
-             "#include \"middle.scr\"\n#include \"middle.scr\"\n");
+    RunScene("#include \"middle.scr\"\n#include \"middle.scr\"\n");
     ASSERT_EQ(mBoxes.size(), 1u);
-    EXPECT_NE(mBoxes[0].mText.find("The script grows beyond"), std::string::npos);
-    EXPECT_LT(mQuest->mScript.size(), Quest::kMaxScriptBytes + 64 * 1024);
+    EXPECT_NE(mBoxes[0].mText.find("The script grows beyond 1048576 bytes"), std::string::npos);
+    EXPECT_LT(mQuest->mScript.size(), mQuest->mScriptByteLimit + 64 * 1024);
 }
 
 } // namespace VellTest
