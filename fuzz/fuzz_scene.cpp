@@ -26,14 +26,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Vell::StandaloneQuestHost host;
     static const auto canvas = [] {
         auto image = std::make_unique<Vell::MemoryImage>();
-        image->Create(800, 600);
+        image->Create(400, 300);
         return image;
     }();
-    host.mLogPath.clear();
+    // One scene for every input, unloaded and reset in between as a scene slot is reused: making the scene's
+    // tables anew would cost more than running the input.
+    static auto quest = [] {
+        host.mLogPath.clear();
+        return std::make_unique<Vell::Quest>(nullptr, 0, &host);
+    }();
     host.mSaveSet.clear();
     folder.Fill(data, size);
-    auto quest = std::make_unique<Vell::Quest>(nullptr, 0, &host);
+    quest->StopAllSounds(false);
+    quest->UnloadScene();
     quest->ResetScene();
+    quest->mMessages.clear();
+    quest->mShutdownRequested = false;
+    quest->mLeftScene = false;
+    quest->mQuestion.clear();
+    quest->mQuestionStack.clear();
     quest->mJumpBudget = 2000;
     quest->mScriptByteLimit = 256 * 1024;
     if (quest->LoadScene(nullptr, folder.Path())) {
