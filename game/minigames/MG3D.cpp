@@ -148,7 +148,8 @@ void MG3D::SetCoords(int x, int y) {
 void MG3D::Throw(int x, int y) {
     MouseDown(x, y, 0, 1);
     mVelocity.z = 3.0f;
-    MouseUp(x, y, 0, 1);
+    // The script's throw works while the player's clicks are forbidden.
+    Release(x, y, true);
 }
 
 void MG3D::PostCoords() {
@@ -174,14 +175,16 @@ void MG3D::MouseDown(int x, int y, int /*button*/, int /*clickCount*/) {
     }
 }
 
-void MG3D::MouseUp(int x, int y, int /*button*/, int /*clickCount*/) {
+void MG3D::MouseUp(int x, int y, int /*button*/, int /*clickCount*/) { Release(x, y, false); }
+
+void MG3D::Release(int x, int y, bool byScript) {
     if (!InBox(x, y))
         return;
     if (mSkipClick) {
         mSkipClick = false;
         return;
     }
-    if (mThrown || !mClickAllowed || mHidden)
+    if (mThrown || !(mClickAllowed || byScript) || mHidden)
         return;
     mAngles.x = static_cast<float>(RandomInt(360));
     mAngles.y = static_cast<float>(RandomInt(360));

@@ -92,6 +92,8 @@ private:
     };
 
     bool InBox(int x, int y) const;
+    // The throw of a release in the box; the script's throw does not need the player's clicks allowed.
+    void Release(int x, int y, bool byScript);
     bool TakesClicks() const { return !mThrown && mClickAllowed && !mSkipClick && !mHidden; }
     void LoadFiles();
     void DrawShadow(Graphics* g) const;
