@@ -67,7 +67,7 @@ MG3D::~MG3D() = default;
 
 void MG3D::LoadFiles() {
     Quest* scene = CurrentScene();
-    mModel.clear();
+    SetModel({});
     mTextures.clear();
     mTexture = nullptr;
     mShadow.reset();
@@ -80,8 +80,9 @@ void MG3D::LoadFiles() {
     }
     std::string text;
     host.ReadSceneFile(kModelFile, text);
+    std::vector<DiceTriangle> model;
     // One box for the whole file: a damaged file may hold thousands of faces the die cannot use.
-    if (ReadDiceModel(text, mModel) > 0)
+    if (ReadDiceModel(text, model) > 0)
         host.ShowBox("This format is not supported, try trianglizing the mesh", "Error loading 3d model", MB_OK);
     for (int i = 0; i <= 9; ++i) {
         const std::string name = StrFormat("images/3d/dice%d", i);
@@ -92,11 +93,7 @@ void MG3D::LoadFiles() {
     }
     mShadow = host.LoadSceneImage("images/3d/shadow");
     mTexture = mTextures.empty() ? nullptr : mTextures.front().get();
-    for (DiceTriangle& t : mModel)
-        for (Vector4& p : t.mP) {
-            p *= kModelScale;
-            p.w = 1;
-        }
+    SetModel(std::move(model));
     mPosition = {400, 300, 5.0f, 0};
     mAngles = {30, 0, 0, 0};
     mVelocity = mAngularVelocity = {};
@@ -107,18 +104,27 @@ void MG3D::Start() {
     mDrawnByScene = false;
     MiniGame::Start();
     LoadFiles();
-    mCentre = {};
-    if (!mModel.empty()) {
-        for (const DiceTriangle& t : mModel)
-            for (const Vector4& p : t.mP)
-                mCentre += p;
-        mCentre *= 1.0f / static_cast<float>(3 * mModel.size());
-    }
     mLastX = Truncated(mPosition.x);
     mLastY = Truncated(mPosition.y);
     mThrown = false;
     mSkipClick = false;
     mClickAllowed = true;
+}
+
+void MG3D::SetModel(std::vector<DiceTriangle> model) {
+    mModel = std::move(model);
+    for (DiceTriangle& t : mModel)
+        for (Vector4& p : t.mP) {
+            p *= kModelScale;
+            p.w = 1;
+        }
+    mCentre = {};
+    if (mModel.empty())
+        return;
+    for (const DiceTriangle& t : mModel)
+        for (const Vector4& p : t.mP)
+            mCentre += p;
+    mCentre *= 1.0f / static_cast<float>(3 * mModel.size());
 }
 
 void MG3D::Stop() { MiniGame::Stop(); }

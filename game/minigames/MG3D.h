@@ -25,6 +25,8 @@ public:
 
     void Start() override;
     void Stop() override;
+    // Takes a model as its file gives it: scaled up to screen pixels, with its centre.
+    void SetModel(std::vector<DiceTriangle> model);
     void Restart();
     void RestartSkipClick();
     void ForbidClick() { mClickAllowed = false; }
