@@ -1,6 +1,7 @@
 // The playroom played by the real game program on SDL's dummy drivers, entered directly: the die lifted by a held
 // button, dragged about and thrown by letting go; then the wall broken by steering the bat with pointer moves; then a
-// point won at pong by steering the player's bat the same way; recorded as a demo and replayed from it.
+// point won at pong by steering the player's bat the same way; then back to the hallway, whose door for the room now
+// shows it done; recorded as a demo and replayed from it.
 #include "game/minigames/MG3D.h"
 #include "game/minigames/MGArcanoid.h"
 #include "game/minigames/MGPong.h"
@@ -127,6 +128,10 @@ TEST_F(PlayroomPlay, DieThrownWallBrokenAndPongWonThenReplayed) {
          },
          [](Player&) {}},
         {"done frame", after(5), frame("playroom_done")},
+        {"way back", after(5), [](Player& p) { p.ClickObject("way_back"); }},
+        {"hallway marks the room done",
+         [](Player& p) { return p.InScene("hub") && p.Object("done_playroom") && p.Object("done_playroom")->mVisible; },
+         [](Player&) {}},
     };
 
     const Played played = PlayRecordedThenReplayed(steps);

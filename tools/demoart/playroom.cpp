@@ -131,6 +131,15 @@ DEMO_ART(playroom) {
     for (int x = 2; x < 14; ++x) ball.Put(x, 7, 0xFFD03030), ball.Put(x, 8, 0xFFD03030);
     Save(root, "scenes/playroom/ball", ball);
 
+    // The way back to the hallway: an arrow pointing left on a wooden plate.
+    Canvas back(64, 40, 0);
+    Block(back, 0, 0, 64, 40, kWood, 0xFFB07A48, kWoodDark);
+    for (int x = 12; x < 52; ++x) {
+        const int half = x < 28 ? x - 12 : 5;
+        back.Rect(x, 20 - half, 1, 2 * half + 1, 0xFFF4ECD8);
+    }
+    Save(root, "scenes/playroom/back", back);
+
     // The die: ivory with black pips, and gold with dark red pips after a high roll.
     SaveDieTexture(root, "images/3d/dice0", 0xFFF4ECD8, 0xFF202020);
     SaveDieTexture(root, "images/3d/dice1", 0xFFE8C040, 0xFF701818);
