@@ -2,8 +2,12 @@
 // empty, and the script's commands for it take the script's error path.
 #include "game/minigames/MG3D.h"
 #include "game/minigames/MGArcanoid.h"
+#include "game/minigames/MGBloppit.h"
+#include "game/minigames/MGMatch3.h"
 #include "game/minigames/MGPong.h"
 #include "game/minigames/MgLogicBase.h"
+#include "game/minigames/MgLogicPursuit.h"
+#include "game/minigames/MgLogicRoad.h"
 #include "game/minigames/MiniGameSet.h"
 
 namespace Vell {
@@ -14,10 +18,15 @@ void RegisterWidgetGames(MiniGameFactory& factory) {
     factory.Add(MiniGameKind::Dice3D, [](MiniGameSet& set) { return new MG3D(set); });
     factory.Add(MiniGameKind::Arcanoid, [](MiniGameSet& set) { return new MGArcanoid(set); });
     factory.Add(MiniGameKind::Pong, [](MiniGameSet& set) { return new MGPong(set); });
+    factory.Add(MiniGameKind::Match3, [](MiniGameSet& set) { return new MGMatch3(set); });
+    factory.Add(MiniGameKind::Bloppit, [](MiniGameSet& set) { return new MGBloppit(set); });
 }
 
 // Logic games, by kind word ("tank3", "road", "buttons", "sign", "sudoku", "pursuit", "firefly"), for example
 //     factory.Add("road", [] { return new c_MgLogicRoad; });
-void RegisterLogicKinds(LogicFactory& /*factory*/) {}
+void RegisterLogicKinds(LogicFactory& factory) {
+    factory.Add("road", [] { return new c_MgLogicRoad; });
+    factory.Add("pursuit", [] { return new c_MgLogicPursuit; });
+}
 
 } // namespace Vell

@@ -94,6 +94,9 @@ MiniGame* CommandGame(Quest& quest, MiniGameKind kind) {
     return game;
 }
 
+void AddMatch3Commands(QuestCommandTable& table);
+void AddBloppitCommands(QuestCommandTable& table);
+
 void AddMiniGameCommands(QuestCommandTable& table) {
     table.Add({{"mg_logic_init", CmdMgLogicInit}, {"mg_logic", CmdMgLogic}, {"halt_mg", CmdHaltMiniGames}});
     for (int k = 0; k < kMiniGameCount; ++k) {
@@ -103,6 +106,8 @@ void AddMiniGameCommands(QuestCommandTable& table) {
     AddDiceCommands(table);
     AddArcanoidCommands(table);
     AddPongCommands(table);
+    AddMatch3Commands(table);
+    AddBloppitCommands(table);
 }
 
 } // namespace Vell
