@@ -9,6 +9,10 @@
 
 namespace Vell {
 
+void AddDiceCommands(QuestCommandTable& table);
+void AddArcanoidCommands(QuestCommandTable& table);
+void AddPongCommands(QuestCommandTable& table);
+
 namespace {
 
 std::string WholeStatement(const Quest& q) {
@@ -105,6 +109,9 @@ void AddMiniGameCommands(QuestCommandTable& table) {
         const MiniGameInfo& info = InfoOf(static_cast<MiniGameKind>(k));
         table.Add({{info.mStartWord, CmdStartStopMiniGame}, {info.mStopWord, CmdStartStopMiniGame}});
     }
+    AddDiceCommands(table);
+    AddArcanoidCommands(table);
+    AddPongCommands(table);
     AddMatch3Commands(table);
     AddBloppitCommands(table);
 }
