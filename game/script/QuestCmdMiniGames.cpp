@@ -3,6 +3,7 @@
 // AddMiniGameCommands (see game/minigames/MiniGameCommands.h).
 #include "engine/foundation/Common.h"
 #include "game/minigames/MgLogicBase.h"
+#include "game/minigames/MgLogicSudoku.h"
 #include "game/minigames/MiniGameCommands.h"
 #include "game/script/Quest.h"
 #include "game/script/QuestCommands.h"
@@ -96,6 +97,7 @@ void AddMiniGameCommands(QuestCommandTable& table) {
         const MiniGameInfo& info = InfoOf(static_cast<MiniGameKind>(k));
         table.Add({{info.mStartWord, CmdStartStopMiniGame}, {info.mStopWord, CmdStartStopMiniGame}});
     }
+    AddSudokuCommands(table);
 }
 
 } // namespace Vell
