@@ -12,7 +12,7 @@
 
 namespace Vell {
 
-struct QuestObject;
+class QuestObject;
 
 class c_MgFireFly : public c_MgLogicBase {
 public:

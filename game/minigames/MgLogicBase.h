@@ -27,7 +27,7 @@ namespace Vell {
 class GameApp;
 class Image;
 class Quest;
-struct QuestObject;
+class QuestObject;
 
 class c_MgLogicBase {
 public:

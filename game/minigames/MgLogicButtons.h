@@ -14,7 +14,7 @@
 
 namespace Vell {
 
-struct QuestObject;
+class QuestObject;
 
 class c_MgLogicButtons : public c_MgLogicBase {
 public:

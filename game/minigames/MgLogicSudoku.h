@@ -15,7 +15,7 @@
 namespace Vell {
 
 class Image;
-struct QuestObject;
+class QuestObject;
 class QuestCommandTable;
 
 class c_MgLogicSudoku : public c_MgLogicBase {
