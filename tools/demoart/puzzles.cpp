@@ -11,12 +11,8 @@ namespace {
 
 using DemoArt::Canvas;
 
-constexpr uint32_t kWoodLight = 0xFF7A5030;
-constexpr uint32_t kWoodDark = 0xFF3A2410;
-constexpr uint32_t kGold = 0xFFE0C040;
-constexpr uint32_t kPaper = 0xFFF4ECD0;
-constexpr uint32_t kInk = 0xFF2C3C78;
-constexpr uint32_t kBrown = 0xFF4A3020;
+using namespace DemoArt::Palette;
+constexpr uint32_t kBlueInk = 0xFF2C3C78;  // the player's own digits, apart from the printed ones
 
 std::string Numbered(const char* pattern, int number) {
     char name[64];
@@ -83,18 +79,26 @@ void Digit(Canvas& c, int d, int x, int y, int w, int h, int r, uint32_t colour)
 }
 
 // A table top of planks seen from above, under a dark wall: the room's shared ground.
-void Table(Canvas& bk, uint32_t wallTop, uint32_t wallBottom) {
-    bk.Gradient(0, 110, wallTop, wallBottom);
+void Table(Canvas& bk) {
+    bk.Gradient(0, 110, kWallTop, kWallBottom);
     for (int p = 0; p < 7; ++p) {
-        const uint32_t plank = Blend(kWoodLight, kWoodDark, 0.15 * (p % 3));
+        const uint32_t plank = Blend(kWood, kWoodDark, 0.2 * (p % 3));
         bk.Gradient(110 + p * 70, 70, Blend(plank, 0xFFFFFFFF, 0.08), Blend(plank, 0xFF000000, 0.2));
         bk.Rect(0, 110 + p * 70, 800, 2, kWoodDark);
     }
+    DemoArt::InventoryBar(bk);
+}
+
+// The paper behind a table's line of text, as every scene of the game has it.
+void Pad(const std::string& root, const std::string& scene) {
+    Canvas pad(24, 24, kPaper);
+    pad.Frame(0, 0, 24, 24, 2, kInk);
+    Save(root, "scenes/" + scene + "/pad", pad);
 }
 
 void Buttons(const std::string& root) {
     Canvas bk(800, 600, 0);
-    Table(bk, 0xFF403028, 0xFF5A4030);
+    Table(bk);
     // The board's frame: the cells lie at (310, 200), 50 pixels each with 10 between.
     bk.Rect(286, 176, 228, 228, 0xFF20140A);
     Bevel(bk, 290, 180, 220, 220, 0xFF6A4828, 6);
@@ -102,6 +106,7 @@ void Buttons(const std::string& root) {
         for (int c = 0; c < 3; ++c)
             bk.Rect(310 + c * 60, 200 + r * 60, 50, 50, 0xFF2A1C10);
     Save(root, "scenes/puzzles/bk", bk);
+    Pad(root, "puzzles");
 
     Canvas blocked(50, 50, 0);
     Bevel(blocked, 0, 0, 50, 50, 0xFF8C6A48, 4);
@@ -110,7 +115,7 @@ void Buttons(const std::string& root) {
     Save(root, "scenes/puzzles/cell_a", blocked);
 
     // Twelve pieces: the first is the queen (a gold crown), the others pair symbols in their own colours.
-    const std::array<uint32_t, 12> colours = {kGold,      0xFFC04838, 0xFF3878C0, 0xFF48A050, 0xFF9050B0, 0xFFE08830,
+    const std::array<uint32_t, 12> colours = {kBrass,      0xFFC04838, 0xFF3878C0, 0xFF48A050, 0xFF9050B0, 0xFFE08830,
                                               0xFF30A8A8, 0xFFD05890, 0xFF808080, 0xFFA0C030, 0xFF6050D0, 0xFFF0F0F0};
     for (int k = 0; k < 12; ++k) {
         Canvas piece(50, 50, 0);
@@ -137,7 +142,7 @@ void Buttons(const std::string& root) {
 
 void Switches(const std::string& root) {
     Canvas bk(800, 600, 0);
-    Table(bk, 0xFF283038, 0xFF403028);
+    Table(bk);
     // The panel with eleven slots; the switches stand at x = 94 + 58 i, y = 250.
     bk.Rect(66, 206, 668, 168, 0xFF181410);
     Bevel(bk, 70, 210, 660, 160, 0xFF505860, 6);
@@ -152,6 +157,7 @@ void Switches(const std::string& root) {
         }
     }
     Save(root, "scenes/puzzles_2/bk", bk);
+    Pad(root, "puzzles_2");
 
     Canvas sw(44, 74, 0);
     Bevel(sw, 0, 0, 44, 74, 0xFF707880, 3);
@@ -166,15 +172,16 @@ void Switches(const std::string& root) {
 
 void Sudoku(const std::string& root) {
     Canvas bk(800, 600, 0);
-    Table(bk, 0xFF383028, 0xFF504030);
+    Table(bk);
     bk.Rect(206, 106, 388, 388, 0x60000000);  // the paper's shadow
     Save(root, "scenes/puzzles_3/bk", bk);
+    Pad(root, "puzzles_3");
 
     // The board: 40-pixel cells; the game draws a 34-pixel cell over each, so the lines between stay.
     Canvas field(360, 360, kPaper);
     for (int i = 0; i <= 9; ++i) {
         const int width = i % 3 == 0 ? 4 : 2;
-        const uint32_t colour = i % 3 == 0 ? kBrown : 0xFFB8A888;
+        const uint32_t colour = i % 3 == 0 ? kInk : 0xFFB8A888;
         const int at = std::min(i * 40 - width / 2, 360 - width);
         field.Rect(std::max(at, 0), 0, width, 360, colour);
         field.Rect(0, std::max(at, 0), 360, width, colour);
@@ -184,10 +191,10 @@ void Sudoku(const std::string& root) {
     Save(root, "scenes/puzzles_3/cell", cell);
     for (int d = 1; d <= 9; ++d) {
         Canvas given(20, 28, 0);
-        Digit(given, d, 0, 0, 20, 28, 2, kBrown);
+        Digit(given, d, 0, 0, 20, 28, 2, kInk);
         Save(root, Numbered("scenes/puzzles_3/g%d", d), given);
         Canvas mine(20, 28, 0);
-        Digit(mine, d, 0, 0, 20, 28, 1, kInk);
+        Digit(mine, d, 0, 0, 20, 28, 1, kBlueInk);
         Save(root, Numbered("scenes/puzzles_3/d%d", d), mine);
     }
     Canvas wrong(12, 12, 0);
@@ -198,7 +205,7 @@ void Sudoku(const std::string& root) {
     Canvas panel(96, 96, 0);
     Bevel(panel, 0, 0, 96, 96, 0xFFE8DCC0, 3);
     for (int d = 1; d <= 9; ++d)
-        Digit(panel, d, 32 * ((d - 1) % 3) + 9, 32 * ((d - 1) / 3) + 6, 14, 20, 1, kInk);
+        Digit(panel, d, 32 * ((d - 1) % 3) + 9, 32 * ((d - 1) / 3) + 6, 14, 20, 1, kBlueInk);
     Save(root, "scenes/puzzles_3/panel", panel);
     Canvas ring(30, 30, 0);
     Glow(ring, 15, 15, 14, 3, 0xC0E0A020);
@@ -220,8 +227,10 @@ void Fireflies(const std::string& root) {
         bk.Rect(x, h, 1, 600 - h, 0xFF142014);
     }
     for (int n = 0; n < 4; ++n)  // the four frames the choices stand in
-        bk.Rect(96 + 160 * n, 446, 128, 88, 0x80000000);
+        bk.Rect(96 + 160 * n, 386, 128, 88, 0xFF0A100C);
+    DemoArt::InventoryBar(bk);
     Save(root, "scenes/puzzles_4/bk", bk);
+    Pad(root, "puzzles_4");
 
     Canvas base(320, 220, 0);
     Bevel(base, 0, 0, 320, 220, 0xFF2A3A30, 5);
@@ -261,10 +270,10 @@ void Fireflies(const std::string& root) {
     fly.Disc(14, 14, 3, 0xFFFFFFD0);
     Save(root, "scenes/puzzles_4/fly", fly);
     Canvas back(90, 40, 0);
-    Bevel(back, 0, 0, 90, 40, kWoodLight, 4);
-    Stroke(back, 24, 20, 66, 20, 3, kGold);
-    Stroke(back, 24, 20, 36, 10, 3, kGold);
-    Stroke(back, 24, 20, 36, 30, 3, kGold);
+    Bevel(back, 0, 0, 90, 40, kWood, 4);
+    Stroke(back, 24, 20, 66, 20, 3, kBrass);
+    Stroke(back, 24, 20, 36, 10, 3, kBrass);
+    Stroke(back, 24, 20, 36, 30, 3, kBrass);
     Save(root, "scenes/puzzles_4/back", back);
 }
 
