@@ -2,6 +2,7 @@
 // data/ folder). Everything is made from code, so the output is the same on every run and CI can compare it with
 // the committed files.
 #include "tools/demoart/DemoArt.h"
+#include "tools/ToolArgs.h"
 
 #include <cmath>
 #include <cstdio>
@@ -88,10 +89,8 @@ void MakeSounds(const std::string& root) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: makedemodata OUT_FOLDER\n");
-        return 2;
-    }
+    if (const int status = ToolArgs::Check(argc, argv, "makedemodata OUT_FOLDER", argc == 2); status >= 0)
+        return status;
     MakeImages(argv[1]);
     MakeSounds(argv[1]);
     RunRegistered(argv[1]);
