@@ -13,14 +13,18 @@ const char* const kElemReference = "_ELEM";
 const char* const kQueensCounter = "CHESS_QUEENS";
 // The pairs need the fixed centre cell and at most twelve pair pictures.
 constexpr int kMaxPairCells = 24;
+// Far beyond any screen, and small enough that the board's sums stay within an int.
+constexpr int kFarthest = 1000000;
+
+int Near(int value) { return std::clamp(value, -kFarthest, kFarthest); }
 
 } // namespace
 
 void c_MgLogicButtons::ReadParameters() {
-    mLeft = GetCounter("FIELD_LEFT");
-    mTop = GetCounter("FIELD_TOP");
-    mGapX = GetCounter("ELEMS_DELTA_X");
-    mGapY = GetCounter("ELEMS_DELTA_Y");
+    mLeft = Near(GetCounter("FIELD_LEFT"));
+    mTop = Near(GetCounter("FIELD_TOP"));
+    mGapX = Near(GetCounter("ELEMS_DELTA_X"));
+    mGapY = Near(GetCounter("ELEMS_DELTA_Y"));
     const int startX = GetCounter("CHESS_QUEEN_START_X");
     const int startY = GetCounter("CHESS_QUEEN_START_Y");
     mStartColumn = startX != 0 ? startX - 1 : -1;

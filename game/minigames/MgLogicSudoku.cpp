@@ -5,6 +5,7 @@
 #include "game/scene/GameApp.h"
 #include "game/script/Quest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,6 +17,15 @@ namespace {
 void DrawCentred(Graphics& g, const QuestObject* object, int x, int y) {
     if (object && object->mImage)
         g.DrawImage(object->mImage, x - object->mImage->GetWidth() / 2, y - object->mImage->GetHeight() / 2);
+}
+
+// Far beyond any screen, and small enough that the board's sums stay within an int.
+constexpr int kFarthest = 1000000;
+
+int Near(double value) {
+    if (!(value == value))
+        return 0;
+    return static_cast<int>(std::lround(std::clamp(value, -1.0 * kFarthest, 1.0 * kFarthest)));
 }
 
 int ImageWidth(const QuestObject* o) { return o && o->mImage ? o->mImage->GetWidth() : 0; }
@@ -49,10 +59,10 @@ void c_MgLogicSudoku::Init() {
     std::vector<int> rect;
     ReadIntVector4("$SUDOKU_RECT", rect);
     rect.resize(4, 0);
-    mRectLeft = rect[0];
-    mRectTop = rect[1];
-    mRectWidth = rect[2];
-    mRectHeight = rect[3];
+    mRectLeft = Near(rect[0]);
+    mRectTop = Near(rect[1]);
+    mRectWidth = Near(rect[2]);
+    mRectHeight = Near(rect[3]);
 
     int puzzle = 0;
     const bool drawn = DrawRandom(GetCounter("SUDOKU_FIELDS"), "SUDOKU_FIELDS", puzzle);
@@ -189,8 +199,8 @@ void c_MgLogicSudoku::BoardClick() {
 }
 
 void c_MgLogicSudoku::PanelStep() {
-    const int left = static_cast<int>(std::lround(mPanel->mWorldX));
-    const int top = static_cast<int>(std::lround(mPanel->mWorldY));
+    const int left = Near(mPanel->mWorldX);
+    const int top = Near(mPanel->mWorldY);
     const int right = left + mPanel->mWidth - 1, bottom = top + mPanel->mHeight - 1;
     if (mMouseX < left || mMouseY < top || mMouseX >= right || mMouseY >= bottom) {
         Post("HIDE_INPUT_RECT_cpp");
