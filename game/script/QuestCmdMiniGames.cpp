@@ -91,12 +91,17 @@ MiniGame* CommandGame(Quest& quest, MiniGameKind kind) {
     return game;
 }
 
+void AddMatch3Commands(QuestCommandTable& table);
+void AddBloppitCommands(QuestCommandTable& table);
+
 void AddMiniGameCommands(QuestCommandTable& table) {
     table.Add({{"mg_logic_init", CmdMgLogicInit}, {"mg_logic", CmdMgLogic}, {"halt_mg", CmdHaltMiniGames}});
     for (int k = 0; k < kMiniGameCount; ++k) {
         const MiniGameInfo& info = InfoOf(static_cast<MiniGameKind>(k));
         table.Add({{info.mStartWord, CmdStartStopMiniGame}, {info.mStopWord, CmdStartStopMiniGame}});
     }
+    AddMatch3Commands(table);
+    AddBloppitCommands(table);
     AddSudokuCommands(table);
 }
 
