@@ -5,9 +5,13 @@
 #include "game/minigames/MGBloppit.h"
 #include "game/minigames/MGMatch3.h"
 #include "game/minigames/MGPong.h"
+#include "game/minigames/MgFireFly.h"
 #include "game/minigames/MgLogicBase.h"
+#include "game/minigames/MgLogicButtons.h"
 #include "game/minigames/MgLogicPursuit.h"
 #include "game/minigames/MgLogicRoad.h"
+#include "game/minigames/MgLogicSudoku.h"
+#include "game/minigames/MgLogicTank3.h"
 #include "game/minigames/MiniGameSet.h"
 
 namespace Vell {
@@ -25,8 +29,12 @@ void RegisterWidgetGames(MiniGameFactory& factory) {
 // Logic games, by kind word ("tank3", "road", "buttons", "sign", "sudoku", "pursuit", "firefly"), for example
 //     factory.Add("road", [] { return new c_MgLogicRoad; });
 void RegisterLogicKinds(LogicFactory& factory) {
+    factory.Add("tank3", [] { return new c_MgLogicTank3; });
     factory.Add("road", [] { return new c_MgLogicRoad; });
+    factory.Add("buttons", [] { return new c_MgLogicButtons; });
+    factory.Add("sudoku", [] { return new c_MgLogicSudoku; });
     factory.Add("pursuit", [] { return new c_MgLogicPursuit; });
+    factory.Add("firefly", [] { return new c_MgFireFly; });
 }
 
 } // namespace Vell

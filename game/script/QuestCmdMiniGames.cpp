@@ -3,6 +3,7 @@
 // AddMiniGameCommands (see game/minigames/MiniGameCommands.h).
 #include "engine/foundation/Common.h"
 #include "game/minigames/MgLogicBase.h"
+#include "game/minigames/MgLogicSudoku.h"
 #include "game/minigames/MiniGameCommands.h"
 #include "game/script/Quest.h"
 #include "game/script/QuestCommands.h"
@@ -114,6 +115,7 @@ void AddMiniGameCommands(QuestCommandTable& table) {
     AddPongCommands(table);
     AddMatch3Commands(table);
     AddBloppitCommands(table);
+    AddSudokuCommands(table);
 }
 
 } // namespace Vell
