@@ -1,5 +1,9 @@
 // The program's mini-games, one line each. A game that is not listed is absent: the application leaves its slot
 // empty, and the script's commands for it take the script's error path.
+#include "game/minigames/MGComp.h"
+#include "game/minigames/MGJumble.h"
+#include "game/minigames/MGScrabble.h"
+#include "game/minigames/MGSplitWords.h"
 #include "game/minigames/MgLogicBase.h"
 #include "game/minigames/MiniGameSet.h"
 
@@ -7,7 +11,12 @@ namespace Vell {
 
 // Widget mini-games, by kind, for example
 //     factory.Add(MiniGameKind::Pong, [](MiniGameSet& set) { return new MGPong(set); });
-void RegisterWidgetGames(MiniGameFactory& /*factory*/) {}
+void RegisterWidgetGames(MiniGameFactory& factory) {
+    factory.Add(MiniGameKind::Comp, [](MiniGameSet& set) { return new MGComp(set); });
+    factory.Add(MiniGameKind::Scrabble, [](MiniGameSet& set) { return new MGScrabble(set); });
+    factory.Add(MiniGameKind::Jumble, [](MiniGameSet& set) { return new MGJumble(set); });
+    factory.Add(MiniGameKind::SplitWords, [](MiniGameSet& set) { return new MGSplitWords(set); });
+}
 
 // Logic games, by kind word ("tank3", "road", "buttons", "sign", "sudoku", "pursuit", "firefly"), for example
 //     factory.Add("road", [] { return new c_MgLogicRoad; });
