@@ -49,6 +49,10 @@ public:
     void MouseMove(int x, int y) override;
     void MouseDrag(int x, int y) override { MouseMove(x, y); }
 
+    // The strike strip stretched and turned so that it starts with its left cap on point 1 and runs towards point 2;
+    // nothing for a stroke shorter than the strip.
+    void DrawStrike(Graphics* g, int x1, int y1, int x2, int y2);
+
     // Cell geometry: the centre of a column and a row, and the column and row under a point.
     int CentreX(int column) const { return mOriginX + mPitchX * column; }
     int CentreY(int row) const { return mOriginY + mPitchY * row - Ascent() / 2; }
@@ -90,7 +94,6 @@ private:
     std::string CheckWords(int width, int height) const;
     void LayOutLines();
     bool PlaceWord(Word& word, std::vector<char>& taken);
-    void DrawStrike(Graphics* g, int x1, int y1, int x2, int y2);
     int Ascent() const;
     // Words 0 .. n/2 - 1 form line A, the rest line B.
     int LineOf(int word) const { return word < static_cast<int>(mWords.size()) / 2 ? 0 : 1; }

@@ -2,7 +2,11 @@
 // takes from its words, finding a word from either end, presses outside the field, the two list lines, and the
 // lists that cannot be placed or are outside the limits, which end with a script error instead of a hang.
 #include "game/minigames/MGJumble.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
 #include "tests/minigames/WordGameTestSupport.h"
+
+#include <algorithm>
 
 namespace Vell::Test {
 namespace {
@@ -159,6 +163,40 @@ TEST_F(Jumble, ListsOutsideTheLimitsAreRefusedAtPrepare) {
     Prepare("tea", 10, 9);
     EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{
                                "\"$jumble_uppercase\" must hold a capital for every letter of \"$jumble_lowercase\""}));
+}
+
+TEST_F(Jumble, AStrikeStartsOnItsFirstPointAndRunsTowardsTheSecond) {
+    Prepare("tea", 6, 6);
+    MemoryImage screen;
+    ASSERT_TRUE(screen.Create(800, 600));
+    const struct {
+        int mDx, mDy;
+    } kDirections[] = {{1, 0}, {0, 1}, {1, 1}, {-1, 0}, {0, -1}, {-1, -1}, {1, -1}, {-1, 1}};
+    for (const auto& d : kDirections) {
+        SCOPED_TRACE(std::to_string(d.mDx) + "," + std::to_string(d.mDy));
+        std::fill_n(screen.GetPixels(), 800 * 600, 0u);
+        screen.MarkPixelsChanged();
+        Graphics g(&screen);
+        const int x2 = 400 + 80 * d.mDx, y2 = 300 + 80 * d.mDy;
+        Game().DrawStrike(&g, 400, 300, x2, y2);
+        // The painted pixels lie along the segment, their middle near its middle.
+        long sumX = 0, sumY = 0, count = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (screen.GetPixels()[y * 800 + x] >> 24) {
+                    sumX += x;
+                    sumY += y;
+                    ++count;
+                }
+        ASSERT_GT(count, 0);
+        EXPECT_NEAR(static_cast<double>(sumX) / count, (400 + x2) / 2.0, 8);
+        EXPECT_NEAR(static_cast<double>(sumY) / count, (300 + y2) / 2.0, 8);
+    }
+    // Shorter than the strip (30 px): nothing.
+    std::fill_n(screen.GetPixels(), 800 * 600, 0u);
+    Graphics g(&screen);
+    Game().DrawStrike(&g, 400, 300, 420, 310);
+    EXPECT_TRUE(std::all_of(screen.GetPixels(), screen.GetPixels() + 800 * 600, [](uint32_t p) { return p == 0; }));
 }
 
 } // namespace
