@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
-jobs=$(nproc)
+jobs=${VELL_JOBS:-$(nproc)}
 mode=${1:-release}
 case "$mode" in
   release|--release)

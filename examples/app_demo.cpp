@@ -15,6 +15,7 @@
 #include "engine/foundation/Buffer.h"
 #include "engine/foundation/MersenneTwister.h"
 #include "engine/platform/PlatformWindow.h"
+#include <filesystem>
 #include <string>
 #include <algorithm>
 #include <cstdlib>
@@ -204,7 +205,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) options.mFrames = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--updates") == 0 && i + 1 < argc) options.mUpdates = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) options.mPng = argv[++i];
+        // The application moves to its own folder as it starts: the picture goes where the user stands.
+        else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) options.mPng = std::filesystem::absolute(argv[++i]).string();
         else if (std::strcmp(argv[i], "--speed") == 0 && i + 1 < argc) options.mSpeed = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--script") == 0) options.mScript = true;
         else args.push_back(argv[i]);

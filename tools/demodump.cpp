@@ -3,6 +3,7 @@
 // and the dump exits with 1.
 #include "engine/app/DemoRecorder.h"
 #include "engine/platform/FileSystem.h"
+#include "tools/ToolArgs.h"
 
 #include <cstdio>
 #include <string>
@@ -64,10 +65,7 @@ std::string Fields(const DemoEvent& e) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: demodump FILE\n");
-        return 2;
-    }
+    if (const int status = ToolArgs::Check(argc, argv, "demodump FILE", argc == 2); status >= 0) return status;
     std::vector<std::uint8_t> bytes;
     if (!FileSystem::ReadWholeFile(argv[1], bytes)) {
         std::fprintf(stderr, "demodump: cannot read %s\n", argv[1]);

@@ -2,6 +2,7 @@
 // "Define NAME VALUE" statements made; stops at the first error and prints it with its line and statement.
 #include "engine/foundation/Common.h"
 #include "engine/foundation/DescParser.h"
+#include "tools/ToolArgs.h"
 
 #include <cstdio>
 #include <string>
@@ -62,10 +63,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: descdump FILE\n");
-        return 2;
-    }
+    if (const int status = ToolArgs::Check(argc, argv, "descdump FILE", argc == 2); status >= 0) return status;
     DumpParser parser;
     bool ok = parser.ReadDescriptorFile(argv[1]);
     parser.PrintDefines();

@@ -12,6 +12,7 @@
 #include "engine/graphics/ImageLib.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/SysFont.h"
+#include "tools/ToolArgs.h"
 
 using namespace Vell;
 
@@ -38,10 +39,10 @@ std::unique_ptr<Font> MakeFont(const std::string& name, int pointSize) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: fontdemo DESCRIPTOR|sys:FACE TEXT OUT.png [POINTSIZE]\n");
-        return 2;
-    }
+    if (const int status = ToolArgs::Check(argc, argv, "fontdemo DESCRIPTOR|sys:FACE TEXT OUT.png [POINTSIZE]",
+                                           argc == 4 || argc == 5);
+        status >= 0)
+        return status;
     StandaloneImageHost host;
     ImageHost::SetCurrent(&host);
     int status = 1;

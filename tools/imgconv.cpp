@@ -3,13 +3,11 @@
 #include <cstdio>
 
 #include "engine/graphics/ImageLib.h"
+#include "tools/ToolArgs.h"
 
 int main(int argc, char** argv) {
     using namespace Vell::ImageLib;
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: imgconv IN OUT.png\n");
-        return 2;
-    }
+    if (const int status = ToolArgs::Check(argc, argv, "imgconv IN OUT.png", argc == 3); status >= 0) return status;
     LoadJpeg2000Codec();
     ImagePtr image = LoadImageFile(argv[1], true);
     if (!image) {

@@ -2,6 +2,7 @@
 // data/ folder). Everything is made from code, so the output is the same on every run and CI can compare it with
 // the committed files.
 #include "tools/demoart/DemoArt.h"
+#include "tools/ToolArgs.h"
 
 #include <cmath>
 #include <cstdio>
@@ -38,8 +39,9 @@ void MakeImages(const std::string& root) {
         Canvas missing(64, 64, 0xFFFF00FF);
         for (int i = 0; i < 64; ++i) missing.Put(i, i, 0xFF000000), missing.Put(63 - i, i, 0xFF000000);
         Save(root, "images/404", missing);
-        Canvas candy(16, 16, 0);
-        candy.Disc(8, 8, 6, 0xFFFF60A0);
+        // The interface overlay every scene draws at its top left corner: the demo game has nothing to put there, so
+        // it is left clear rather than leaving a mark in every scene.
+        Canvas candy(1, 1, 0);
         Save(root, "images/candy", candy);
     }
     // The particle sprite: a soft white spot the effects tint. Every emitter first loads the engine's default sprite
@@ -61,92 +63,6 @@ void MakeImages(const std::string& root) {
         Canvas strip(128, 32, 0);
         for (int cel = 0; cel < 4; ++cel) DrawCursor(strip, cel * 32, k, cel);
         Save(root, "images/cursors/cur" + std::to_string(k) + "_ani", strip);
-    }
-    // Scene 1, the study: a locked door, a key hidden among the books.
-    {
-        Canvas bk(800, 600, 0);
-        bk.Gradient(0, 420, 0xFF5A4030, 0xFF302018);
-        bk.Gradient(420, 180, 0xFF604828, 0xFF403018);
-        bk.Rect(60, 120, 220, 260, 0xFF3A2410);  // bookshelf
-        for (int s = 0; s < 4; ++s)
-            for (int b = 0; b < 10; ++b) bk.Rect(70 + b * 21, 130 + s * 62, 16, 52, 0xFF000000 | uint32_t((b * 37 + s * 91) % 200 + 40) << 16 | 0x3020);
-        Save(root, "scenes/study/bk", bk);
-        Canvas door(140, 260, 0xFF6A4020);
-        door.Rect(10, 10, 120, 240, 0xFF7A5030);
-        door.Disc(110, 130, 8, 0xFFD0B040);
-        Save(root, "scenes/study/door", door);
-        Canvas open(140, 260, 0xFF101010);
-        Save(root, "scenes/study/door_open", open);
-        Canvas key(48, 20, 0);
-        key.Disc(10, 10, 8, 0xFFE0C040);
-        key.Rect(16, 8, 30, 4, 0xFFE0C040);
-        key.Rect(38, 12, 4, 6, 0xFFE0C040);
-        Save(root, "scenes/study/key", key);
-        Canvas cup(36, 36, 0);
-        cup.Rect(6, 8, 22, 24, 0xFFE0E0F0);
-        cup.Rect(28, 14, 6, 10, 0xFFE0E0F0);
-        Save(root, "scenes/study/cup", cup);
-        Canvas feather(20, 50, 0);
-        for (int y = 0; y < 50; ++y) feather.Rect(10 - (25 - std::abs(y - 25)) / 4, y, (25 - std::abs(y - 25)) / 2 + 1, 1, 0xFFF0F0E0);
-        Save(root, "scenes/study/feather", feather);
-        Canvas note(120, 90, 0xFFF4ECD0);  // the player draws on it with the script's drawing commands
-        Save(root, "scenes/study/note", note);
-        Canvas spark(8, 8, 0);
-        spark.Disc(4, 4, 3, 0xFFFFF080);
-        Save(root, "scenes/study/spark", spark);
-        Canvas ring(64, 64, 0);  // the hint that blinks over the key
-        ring.Disc(32, 32, 30, 0xFFFFE060);
-        ring.Disc(32, 32, 24, 0);
-        Save(root, "scenes/study/hint", ring);
-    }
-    // Scene 2, the garden behind the door.
-    {
-        Canvas bk(800, 600, 0);
-        bk.Gradient(0, 300, 0xFF80B0E0, 0xFFC0E0F0);
-        bk.Gradient(300, 300, 0xFF408030, 0xFF205018);
-        bk.Disc(650, 90, 50, 0xFFFFF0A0);
-        Save(root, "scenes/garden/bk", bk);
-        Canvas shell(40, 30, 0);
-        shell.Disc(20, 18, 12, 0xFFF0C0A0);
-        Save(root, "scenes/garden/shell", shell);
-        Canvas coin(24, 24, 0);
-        coin.Disc(12, 12, 10, 0xFFF0D040);
-        Save(root, "scenes/garden/coin", coin);
-        Canvas gate(120, 40, 0xFF806040);
-        Save(root, "scenes/garden/back", gate);
-    }
-    // Scene 3, the shed opened from the garden and left again.
-    {
-        Canvas bk(800, 600, 0);
-        bk.Gradient(0, 600, 0xFF403830, 0xFF201810);
-        bk.Rect(0, 480, 800, 120, 0xFF302010);
-        Save(root, "scenes/shed/bk", bk);
-        Canvas lamp(30, 40, 0);
-        lamp.Disc(15, 15, 12, 0xFFFFE080);
-        lamp.Rect(12, 26, 6, 14, 0xFF808080);
-        Save(root, "scenes/shed/lamp", lamp);
-        Canvas back(120, 40, 0xFF806040);
-        Save(root, "scenes/shed/back", back);
-    }
-    // The comic scene: two characters.
-    {
-        Canvas bk(800, 600, 0);
-        bk.Gradient(0, 600, 0xFF202840, 0xFF404860);
-        Save(root, "comics/meeting/bk", bk);
-        Canvas a(160, 300, 0);
-        a.Disc(80, 60, 45, 0xFFF0C8A0);
-        a.Rect(30, 110, 100, 190, 0xFF3060C0);
-        Save(root, "comics/meeting/ann", a);
-        Canvas b(160, 300, 0);
-        b.Disc(80, 60, 45, 0xFFC89070);
-        b.Rect(30, 110, 100, 190, 0xFFC04030);
-        Save(root, "comics/meeting/bert", b);
-        Canvas yes(100, 40, 0xFF40A040), no(100, 40, 0xFFA04040);
-        Save(root, "comics/meeting/yes", yes);
-        Save(root, "comics/meeting/no", no);
-        Canvas bubble(48, 48, 0xFFFFFFFF);
-        bubble.Rect(0, 0, 48, 2, 0xFF000000), bubble.Rect(0, 46, 48, 2, 0xFF000000);
-        Save(root, "comics/meeting/bubble", bubble);
     }
 }
 
@@ -173,10 +89,8 @@ void MakeSounds(const std::string& root) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: makedemodata OUT_FOLDER\n");
-        return 2;
-    }
+    if (const int status = ToolArgs::Check(argc, argv, "makedemodata OUT_FOLDER", argc == 2); status >= 0)
+        return status;
     MakeImages(argv[1]);
     MakeSounds(argv[1]);
     RunRegistered(argv[1]);

@@ -3,6 +3,7 @@
 #include "engine/foundation/PakBuilder.h"
 #include "engine/foundation/PakInterface.h"
 #include "engine/platform/FileSystem.h"
+#include "tools/ToolArgs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,13 +16,13 @@ using namespace Vell;
 
 namespace {
 
-int Usage() {
+int Usage(std::FILE* out = stderr) {
     std::fputs("usage: paktool list ARCHIVE\n"
                "       paktool print ARCHIVE NAME\n"
                "       paktool extract ARCHIVE FOLDER\n"
                "       paktool build FOLDER ARCHIVE\n",
-               stderr);
-    return 2;
+               out);
+    return out == stdout ? 0 : 2;
 }
 
 int Fail(const std::string& message) {
@@ -132,6 +133,7 @@ int Build(const char* folder, const char* archive) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (ToolArgs::AsksForHelp(argc, argv)) return Usage(stdout);
     if (argc < 3) return Usage();
     const std::string command = argv[1];
     if (command == "list" && argc == 3) return List(argv[2]);

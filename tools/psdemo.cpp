@@ -8,6 +8,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ParticleKestrunAPI.h"
 #include "engine/graphics/ParticleRandom.h"
+#include "tools/ToolArgs.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,14 +57,15 @@ bool WriteFrame(Vell::MemoryImage& screen, const std::string& path) {
     return Vell::ImageLib::WritePNGImage(path, frame);
 }
 
-int Usage() {
-    std::fprintf(stderr, "usage: psdemo EFFECT.xml --steps N --out DIR [--seed S]\n");
-    return 2;
+int Usage(std::FILE* out = stderr) {
+    std::fprintf(out, "usage: psdemo EFFECT.xml --steps N --out DIR [--seed S]\n");
+    return out == stdout ? 0 : 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (ToolArgs::AsksForHelp(argc, argv)) return Usage(stdout);
     std::string effect, outDir;
     long steps = -1;
     unsigned long seed = 1;

@@ -5,6 +5,7 @@
 
 #include "engine/foundation/ResourceManager.h"
 #include "engine/foundation/StandaloneResourceHost.h"
+#include "tools/ToolArgs.h"
 
 namespace {
 
@@ -38,10 +39,7 @@ std::string Describe(const Vell::ResourceManager::BaseRes* res) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: resdump FILE\n");
-        return 2;
-    }
+    if (const int status = ToolArgs::Check(argc, argv, "resdump FILE", argc == 2); status >= 0) return status;
     Vell::StandaloneResourceHost host;
     Vell::ResourceManager manager(&host);
     if (!manager.ParseResourcesFile(argv[1])) {

@@ -9,6 +9,7 @@
 #include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/SysFont.h"
 #include "game/script/Quest.h"
+#include "tools/ToolArgs.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,14 +46,15 @@ public:
     SysFont mFont{"DejaVu Sans", 12};
 };
 
-int Usage() {
-    std::fprintf(stderr, "usage: scene_render SCENE_FOLDER --updates N OUT.png [--post U:NAME]...\n");
-    return 2;
+int Usage(std::FILE* out = stderr) {
+    std::fprintf(out, "usage: scene_render SCENE_FOLDER --updates N OUT.png [--post U:NAME]...\n");
+    return out == stdout ? 0 : 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (ToolArgs::AsksForHelp(argc, argv)) return Usage(stdout);
     std::string folder, out;
     long updates = -1;
     std::vector<std::pair<long, std::string>> posts;

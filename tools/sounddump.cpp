@@ -5,13 +5,11 @@
 
 #include "engine/audio/SoundFiles.h"
 #include "engine/platform/FileSystem.h"
+#include "tools/ToolArgs.h"
 
 int main(int argc, char** argv) {
     using namespace Vell;
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: sounddump FILE OUT.wav\n");
-        return 2;
-    }
+    if (const int status = ToolArgs::Check(argc, argv, "sounddump FILE OUT.wav", argc == 3); status >= 0) return status;
     DecodedSound sound;
     std::string error;
     if (!ReadSoundFile(argv[1], sound, &error)) {

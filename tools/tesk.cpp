@@ -4,6 +4,7 @@
 #include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
 #include "game/script/TeSk.h"
+#include "tools/ToolArgs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,18 +29,20 @@ public:
     }
 };
 
-int Usage() {
-    std::fprintf(stderr, "usage: tesk [--define 'STATEMENTS']... EXPR\n");
-    return 2;
+int Usage(std::FILE* out = stderr) {
+    std::fprintf(out, "usage: tesk [--define 'STATEMENTS']... EXPR\n");
+    return out == stdout ? 0 : 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (ToolArgs::AsksForHelp(argc, argv)) return Usage(stdout);
     std::vector<std::string> defines;
     int i = 1;
     for (; i + 1 < argc && std::strcmp(argv[i], "--define") == 0; i += 2) defines.emplace_back(argv[i + 1]);
-    if (i != argc - 1) return Usage();
+    // An expression never starts with "--" in practice, while a mistyped option does.
+    if (i != argc - 1 || std::strncmp(argv[i], "--", 2) == 0) return Usage();
     const std::string expression = argv[i];
 
     ToolHost host;

@@ -1,6 +1,7 @@
 // xmldump FILE: prints every node the XML reader gives, one a line (a long section path cut to its last 64
 // characters), or the error that stopped it with its line.
 #include "engine/foundation/XMLParser.h"
+#include "tools/ToolArgs.h"
 
 #include <cstdio>
 #include <string>
@@ -19,10 +20,7 @@ std::string ShortSection(const std::string& section) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: xmldump FILE\n");
-        return 2;
-    }
+    if (const int status = ToolArgs::Check(argc, argv, "xmldump FILE", argc == 2); status >= 0) return status;
     static const char* const kKinds[] = {"none", "start", "end", "text", "instruction", "comment"};
     Vell::XMLParser parser;
     if (parser.OpenFile(argv[1])) {

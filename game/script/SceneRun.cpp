@@ -68,11 +68,16 @@ std::string BoxLine(const MessageBoxRequest& request) {
 } // namespace
 
 int RunSceneTranscript(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    static const char* const kUsage = "usage: scriptrun SCENE_FOLDER --updates N [--post U:NAME]... [--seed S]\n";
+    for (const std::string& arg : args)
+        if (arg == "--help" || arg == "-h") {
+            out << kUsage;
+            return 0;
+        }
     Options options;
     std::string problem;
     if (!ParseOptions(args, options, problem)) {
-        err << "scriptrun: " << problem << "\n"
-            << "usage: scriptrun SCENE_FOLDER --updates N [--post U:NAME]... [--seed S]\n";
+        err << "scriptrun: " << problem << "\n" << kUsage;
         return 2;
     }
     if (options.mSeeded) SeedRandom(options.mSeed);

@@ -223,6 +223,19 @@ public:
         PushTestMouseButton(window->GetHandle(), 1, true, 1, wx, wy);
         PushTestMouseButton(window->GetHandle(), 1, false, 1, wx, wy);
     }
+    // The pointer moved to a point of the game's screen, without a click: hover labels and cursors.
+    void MoveTo(int x, int y) {
+        PlatformWindow* window = mApp.GetMainWindow();
+        const WindowRect rect = window->GetWindowRect();
+        PushTestMouseMove(window->GetHandle(), (2 * x + 1) * rect.mWidth / (2 * mApp.mWidth),
+                          (2 * y + 1) * rect.mHeight / (2 * mApp.mHeight));
+    }
+    void MoveToObject(const char* name) {
+        const QuestObject* o = Object(name);
+        ASSERT_NE(o, nullptr) << name;
+        MoveTo(static_cast<int>((o->mCorners[0].mX + o->mCorners[2].mX) / 2),
+               static_cast<int>((o->mCorners[0].mY + o->mCorners[2].mY) / 2));
+    }
     // A click at the middle of an object's box as it is on the screen now.
     void ClickObject(const char* name) {
         const QuestObject* o = Object(name);

@@ -1,60 +1,342 @@
-// The demo game played from the splash to the finish by the real game program on SDL's dummy drivers: once with
-// clicks and typing pushed into SDL's event queue at the objects' positions, recording a demo; once more by replaying
-// that demo. Time is the main loop's own: a manual tick source that only sleeping moves, so every update is 10 ms of
-// game time however long it takes to compute.
+// The demo game played from the splash to the end screen and round again by the real game program on SDL's dummy
+// drivers: once with clicks and typing pushed into SDL's event queue at the objects' positions, recording a demo;
+// once more by replaying that demo. Time is the main loop's own: a manual tick source that only sleeping moves, so
+// every update is 10 ms of game time however long it takes to compute.
+//
+// The route: the menu, a new player typed in, a new game, the study, the garden and the shed, the comic, the
+// hallway, the end screen, back to the menu, Continue (the hallway with the finds), back to the menu, New game with
+// its question, and the whole story again to the end screen.
 #include "tests/demo/DemoPlaySupport.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace DemoPlay;
+
+namespace {
+
+using FrameFn = std::function<void(Player&, const char*)>;
+
+bool Saved(Player& p, const char* flag) { return p.mApp.mSaveSet.count(flag) > 0; }
+
+// Ready once SCENE is current and OBJECT rests in it (a scene that has just been switched to has it).
+std::function<bool(Player&)> InSceneWith(const char* scene, const char* object) {
+    return [scene, object](Player& p) { return p.InScene(scene) && p.AtRest(object); };
+}
+
+// A click while the comic types makes the rest of the speech appear at once, as a player in a hurry does.
+bool Typing(Player& p) {
+    if (!p.ComicIs("Reading")) return false;
+    const UCD& comic = *p.mApp.mUCD;
+    const size_t current = static_cast<size_t>(comic.CurrentCharacter());
+    return current < comic.Characters().size() && !comic.Characters()[current].speech.empty();
+}
+Step Hurry(const char* what) {
+    return {what, [](Player& p) { return p.ComicIs("Waiting") || p.ComicIs("Asking") || Typing(p); },
+            [](Player& p) {
+                if (Typing(p)) p.Click(400, 300);
+            }};
+}
+
+// The story from the study's first sight to the hallway. FRAME, when given, checks the golden frames on the way and
+// leaves time for them to settle; without, the route is the same with the comic hurried.
+std::vector<Step> Story(const FrameFn& frame) {
+    const auto shot = [frame](const char* name) {
+        return [frame, name](Player& p) {
+            if (frame) frame(p, name);
+        };
+    };
+    const auto settle = [&frame](int updates) { return After(frame ? updates : 2); };
+    std::vector<Step> story = {
+        {"study", InSceneWith("study", "key"), [](Player&) {}},
+        {"study settled", settle(30), shot("study")},
+        // The pointer resting on the key shows the pointing hand and its label, typed out over a moment.
+        {"hover the key", After(1), [](Player& p) { p.MoveToObject("key"); }},
+        {"key label", [](Player& p) { return p.Scene()->mLabelText == "A brass key" && p.Scene()->mLabelDelay < 0.02; },
+         [](Player&) {}},
+        {"label frame", settle(20), shot("hover_label")},
+        {"cup", After(2), [](Player& p) { p.ClickObject("cup"); }},
+        {"sparkle frame", After(8), shot("sparkle")},
+        {"feather", After(8), [](Player& p) { p.ClickObject("feather"); }},
+        {"note", After(8), [](Player& p) { p.ClickObject("note"); }},
+        {"door locked", After(8), [](Player& p) { p.ClickObject("door"); }},
+        {"hint button", After(8), [](Player& p) { p.ClickObject("hint_btn"); }},
+        {"hint", [](Player& p) { return p.Scene()->mHint != -1 && p.Scene()->mHintTimer > 0; }, [](Player&) {}},
+        {"hint frame", After(10), shot("hint")},
+        {"key", After(10), [](Player& p) { p.ClickObject("key"); }},
+        {"key in inventory", [](Player& p) { return p.Object("key")->mInInventory && p.AtRest("key"); },
+         [](Player& p) { p.ClickObject("key"); }},
+        {"key on door", After(8), [](Player& p) { p.ClickObject("door"); }},
+        {"door open frame", settle(20), shot("door_open")},
+        {"garden", InSceneWith("garden", "shell"), [](Player&) {}},
+        {"shell", After(10), [](Player& p) { p.ClickObject("shell"); }},
+        {"coin", After(8), [](Player& p) { p.ClickObject("coin"); }},
+        {"garden frame", [](Player& p) { return Saved(p, "got_coin") && p.AtRest("shell") && p.AtRest("coin"); },
+         shot("garden")},
+        {"shed door", After(10), [](Player& p) { p.ClickObject("shed"); }},
+        {"shed", InSceneWith("shed", "lamp"), [](Player&) {}},
+        {"lamp", After(10), [](Player& p) { p.ClickObject("lamp"); }},
+        {"shed frame", settle(40), shot("shed")},
+        {"leave shed", After(10), [](Player& p) { p.ClickObject("door"); }},
+        {"finished", [](Player& p) { return Saved(p, "finished"); }, [](Player&) {}},
+    };
+    std::vector<Step> comic = {
+        Hurry("hurry the greeting"),
+        // The comic: each speech waits for a click, the question for one of its two buttons.
+        {"comic greeting", [](Player& p) { return p.ComicIs("Waiting"); }, shot("comic")},
+        {"greeting read", After(5), [](Player& p) { p.Click(400, 300); }},
+        {"bert comes in", After(40), [](Player&) {}},
+        Hurry("hurry the question"),
+        {"question asked", [](Player& p) { return p.ComicIs("Asking"); }, [](Player&) {}},
+        {"question frame", settle(10), shot("comic_question")},
+        {"comic answer", After(1), [](Player& p) { p.ClickComicButton("yes"); }},
+        {"ann answers", After(5), [](Player&) {}},
+        Hurry("hurry the farewell"),
+        {"comic farewell", [](Player& p) { return p.ComicIs("Waiting"); }, [](Player& p) { p.Click(400, 300); }},
+        {"comic over", [](Player& p) { return p.mApp.mUCD && !p.mApp.mUCD->mVisible; }, [](Player&) {}},
+        {"hub", InSceneWith("hub", "door_story"), [](Player&) {}},
+        {"hub frame", settle(20), shot("hub")},
+    };
+    for (Step& s : comic) story.push_back(std::move(s));
+    return story;
+}
+
+// From the hallway through the front door to the end screen and back to the menu.
+std::vector<Step> ToTheEnd(const FrameFn& frame) {
+    return {
+        {"front door", After(1), [](Player& p) { p.ClickObject("front_door"); }},
+        {"ending", InSceneWith("ending", "back_button"), [](Player&) {}},
+        {"ending frame", After(20),
+         [frame](Player& p) {
+             if (frame) frame(p, "ending");
+         }},
+        {"back to the menu", After(1), [](Player& p) { p.ClickObject("back_button"); }},
+        {"menu again", InSceneWith("menu", "b_continue"), [](Player&) {}},
+    };
+}
+
+// Every step's wait also looks at the cursor: the pointer the player sees is never the "no cursor" kind unless the
+// scene draws its own animated one in its place, or an object is being dragged (the object is the pointer then).
+// The first update where it is hidden is kept, with the step the route was waiting for.
+struct CursorWatch {
+    std::string mFirstHidden;
+    void Check(Player& p, const char* step) {
+        if (!mFirstHidden.empty()) return;
+        Quest* scene = p.Scene();
+        const bool dragging = scene && scene->mDraggedObject >= 0;
+        const bool drawnByScene = scene && scene->mCursorAnimating;
+        const int kind = p.mApp.GetCursorKind();
+        if ((kind == CURSOR_NONE && !drawnByScene && !dragging) || (scene && scene->mHideCursor && !dragging))
+            mFirstHidden = std::string(step) + " (update " + std::to_string(p.mApp.mUpdateCount) + ", kind " +
+                           std::to_string(kind) + ")";
+    }
+    std::vector<Step> Watched(std::vector<Step> steps) {
+        for (Step& s : steps)
+            s.mReady = [this, ready = s.mReady, what = s.mWhat](Player& p) {
+                Check(p, what);
+                return ready(p);
+            };
+        return steps;
+    }
+};
+
+void Append(std::vector<Step>& to, std::vector<Step> more) {
+    for (Step& s : more) to.push_back(std::move(s));
+}
+
+// WCAG relative luminance and contrast ratio of two opaque colours.
+double Luminance(std::uint32_t argb) {
+    double l = 0;
+    const double weights[3] = {0.0722, 0.7152, 0.2126};  // blue, green, red from the low byte up
+    for (int k = 0; k < 3; ++k) {
+        const double c = static_cast<double>(argb >> (8 * k) & 0xFF) / 255.0;
+        l += weights[k] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return l;
+}
+double Contrast(std::uint32_t a, std::uint32_t b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
 
 using DemoPlayThrough = DemoGameTest;
 
 TEST_F(DemoPlayThrough, PlayedWithInputThenReplayedFromItsDemo) {
-    // ----- first run: a player at the keyboard and mouse, recorded
-    const auto after = [](int updates) { return After(updates); };
-    const auto frame = [this](const char* name) { return [this, name](Player& p) { Frame(p.mApp, name); }; };
-    const std::vector<Step> steps = {
+    const FrameFn frame = [this](Player& p, const char* name) { Frame(p.mApp, name); };
+    double musicBefore = 0;
+    std::vector<Step> steps = {
         {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
          [](Player& p) { p.Click(400, 300); }},
-        {"name prompt", [](Player& p) { return p.InScene("study") && p.Object("note"); }, [](Player&) {}},
-        {"typed name", after(10), [](Player& p) { p.Type("Robin"); }},
-        {"named", [](Player& p) { return p.mApp.mSaveSet.count("named") > 0; }, [](Player&) {}},
-        {"cup", after(8), [](Player& p) { p.ClickObject("cup"); }},
-        {"feather", after(8), [](Player& p) { p.ClickObject("feather"); }},
-        {"note", after(8), [](Player& p) { p.ClickObject("note"); }},
-        {"door locked", after(8), [](Player& p) { p.ClickObject("door"); }},
-        {"study frame", after(10), frame("study")},
-        {"hint", [](Player& p) { return p.Scene()->mHint != -1 && p.Scene()->mHintTimer > 0; }, [](Player&) {}},
-        {"hint frame", after(10), frame("hint")},
-        {"key", after(10), [](Player& p) { p.ClickObject("key"); }},
-        {"key in inventory", [](Player& p) { return p.Object("key")->mInInventory && p.AtRest("key"); },
-         [](Player& p) { p.ClickObject("key"); }},
-        {"key on door", after(8), [](Player& p) { p.ClickObject("door"); }},
-        {"door open frame", after(20), frame("door_open")},
-        {"garden", [](Player& p) { return p.InScene("garden") && p.Object("shell"); }, [](Player&) {}},
-        {"shell", after(10), [](Player& p) { p.ClickObject("shell"); }},
-        {"coin", after(8), [](Player& p) { p.ClickObject("coin"); }},
-        {"garden frame", [](Player& p) { return p.AtRest("shell") && p.AtRest("coin"); }, frame("garden")},
-        {"shed door", after(10), [](Player& p) { p.ClickObject("shed"); }},
-        {"shed", [](Player& p) { return p.InScene("shed") && p.Object("lamp"); }, [](Player&) {}},
-        {"lamp", after(10), [](Player& p) { p.ClickObject("lamp"); }},
-        {"shed frame", after(40), frame("shed")},
-        {"leave shed", after(10), [](Player& p) { p.ClickObject("door"); }},
-        {"finished", [](Player& p) { return p.mApp.mSaveSet.count("finished") > 0; }, [](Player&) {}},
-        // The comic: each speech waits for a click, the question for one of its two buttons.
-        {"comic greeting", [](Player& p) { return p.ComicIs("Waiting"); }, [](Player& p) { p.Click(400, 300); }},
-        {"comic question", [](Player& p) { return p.ComicIs("Asking"); }, [](Player&) {}},
-        {"comic frame", after(10), frame("comic")},
-        {"comic answer", after(1), [](Player& p) { p.ClickComicButton("yes"); }},
-        {"comic farewell", [](Player& p) { return p.ComicIs("Waiting"); }, [](Player& p) { p.Click(400, 300); }},
-        {"comic over", [](Player& p) { return p.mApp.mUCD && !p.mApp.mUCD->mVisible; }, [](Player&) {}},
-        {"end", after(10), [](Player& p) { p.mApp.StopApplication(); }},
+        {"menu", InSceneWith("menu", "b_new"), [](Player&) {}},
+        {"menu settled", After(30), [&frame](Player& p) { frame(p, "menu"); }},
+        // A player of one's own: the players screen, a name typed, back to the menu.
+        {"players", After(1), [](Player& p) { p.ClickObject("b_player"); }},
+        {"players screen", InSceneWith("players", "b_add"), [](Player&) {}},
+        {"new player", After(10), [](Player& p) { p.ClickObject("b_add"); }},
+        {"type the name", After(10), [](Player& p) { p.Type("Robin"); }},
+        {"named", [](Player& p) { return p.mApp.mCurrentPlayer == "Robin"; }, [](Player&) {}},
+        {"players back", After(10), [](Player& p) { p.ClickObject("b_back"); }},
+        {"menu as Robin", InSceneWith("menu", "b_new"), [](Player&) {}},
+        // The options: the music a step quieter, through the script's own volume command.
+        {"options", After(1), [](Player& p) { p.ClickObject("b_options"); }},
+        {"options screen", InSceneWith("options", "b_back"), [](Player&) {}},
+        {"music quieter", After(10),
+         [&musicBefore](Player& p) {
+             musicBefore = p.mApp.GetMusicVolume();
+             p.ClickObject("music_down");
+         }},
+        {"music turned down", [&musicBefore](Player& p) { return p.mApp.GetMusicVolume() < musicBefore - 0.05; },
+         [](Player& p) { p.ClickObject("b_back"); }},
+        {"menu from the options", InSceneWith("menu", "b_new"), [](Player&) {}},
+        {"new game", After(10), [](Player& p) { p.ClickObject("b_new"); }},
     };
+    Append(steps, Story(frame));
+    Append(steps, ToTheEnd(frame));
+    // Continue: the hallway as it was left, the garden's finds in the inventory.
+    Append(steps, {
+        {"continue", After(10), [](Player& p) { p.ClickObject("b_continue"); }},
+        {"hub continued", InSceneWith("hub", "door_story"), [](Player&) {}},
+        {"finds restored",
+         [](Player& p) { return p.Object("shell")->mInInventory && p.Object("coin")->mInInventory; },
+         [](Player&) {}},
+    });
+    Append(steps, ToTheEnd(nullptr));
+    // New game asks first; yes clears the save and the story starts again.
+    Append(steps, {
+        {"new game again", After(10), [](Player& p) { p.ClickObject("b_new"); }},
+        {"asked", [](Player& p) { return p.AtRest("b_yes"); }, [](Player& p) { p.ClickObject("b_yes"); }},
+        {"save cleared", [](Player& p) { return p.InScene("study") && !Saved(p, "finished"); }, [](Player&) {}},
+    });
+    Append(steps, Story(nullptr));
+    Append(steps, ToTheEnd(nullptr));
+    Append(steps, {{"end", After(10), [](Player& p) { p.mApp.StopApplication(); }}});
 
-    const Played played = PlayRecordedThenReplayed(steps);
+    CursorWatch cursor;
+    const Played played = PlayRecordedThenReplayed(cursor.Watched(steps));
+    EXPECT_EQ(cursor.mFirstHidden, "") << "the cursor was hidden while waiting for this step";
     const RunResult& recorded = played.mRecorded;
-    for (const char* flag : {"named", "got_key", "door_open", "got_shell", "got_coin", "lamp_seen", "finished"})
+    for (const char* flag : {"started", "got_key", "door_open", "got_shell", "got_coin", "lamp_seen", "finished",
+                             "place_3", "ended"})
         EXPECT_TRUE(recorded.mSaveSet.count(flag)) << flag;
     EXPECT_NE(recorded.mSaveFile.find("finished"), std::string::npos) << "save.dat: " << recorded.mSaveFile;
     RecordProperty("updates", recorded.mEndUpdate);
     EXPECT_TRUE(played.mReplayed.mSaveSet.count("finished"));
+}
+
+// The comic's speech is ink on its bubble's paper: every pixel behind the typed text, away from the letters' own
+// soft edges, differs from the text colour by a contrast of at least 4.5:1.
+TEST_F(DemoPlayThrough, ComicTextStandsOutFromWhatIsBehindIt) {
+    EnterDirectly("scenes/garden/");
+    std::vector<Step> steps = {
+        {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
+         [](Player& p) { p.Click(400, 300); }},
+        {"garden", InSceneWith("garden", "shell"), [](Player&) {}},
+        {"shell", After(10), [](Player& p) { p.ClickObject("shell"); }},
+        {"coin", After(8), [](Player& p) { p.ClickObject("coin"); }},
+        {"shed door", After(10), [](Player& p) { p.ClickObject("shed"); }},
+        {"shed", InSceneWith("shed", "lamp"), [](Player&) {}},
+        {"lamp", After(10), [](Player& p) { p.ClickObject("lamp"); }},
+        {"leave shed", After(10), [](Player& p) { p.ClickObject("door"); }},
+    };
+    int checked = 0;
+    // Both speeches that wait for a click and the question are measured, each on the frame as presented.
+    const auto measure = [this, &checked](Player& p) {
+        const fs::path shot = mRoot / ("contrast_" + std::to_string(checked) + ".png");
+        ASSERT_TRUE(p.mApp.GetDisplay()->WriteScreenshot(shot.string()));
+        ImageLib::ImagePtr image = ImageLib::LoadImageFile(shot.string(), false);
+        ASSERT_TRUE(image);
+        const UCD& comic = *p.mApp.mUCD;
+        const UCD::Character& speaker = comic.Characters()[static_cast<size_t>(comic.CurrentCharacter())];
+        ASSERT_FALSE(speaker.speech.empty());
+        const UCD::Picture* bubble = nullptr;
+        for (const UCD::Picture& picture : comic.Pictures())
+            if (picture.bubbleWidth > 0) bubble = &picture;
+        ASSERT_NE(bubble, nullptr) << "the speech has no bubble";
+        const std::uint32_t ink = 0xFF000000u | static_cast<std::uint32_t>(speaker.color[0]) << 16 |
+                                  static_cast<std::uint32_t>(speaker.color[1]) << 8 |
+                                  static_cast<std::uint32_t>(speaker.color[2]);
+        // The text box: the speaker's, as deep as the bubble leaves for text.
+        const int x0 = speaker.textX, y0 = speaker.textY, x1 = x0 + speaker.textWidth;
+        const int y1 = static_cast<int>(bubble->y) + bubble->bubbleHeight - 16;
+        const int w = image->GetWidth();
+        const auto at = [&](int x, int y) { return image->GetBits()[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; };
+        const auto isInk = [&](std::uint32_t c) { return Contrast(c, ink) < 1.5; };
+        int letters = 0, behind = 0;
+        double worst = 100;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                bool nearInk = false;
+                for (int dy = -2; dy <= 2 && !nearInk; ++dy)
+                    for (int dx = -2; dx <= 2 && !nearInk; ++dx) nearInk = isInk(at(x + dx, y + dy));
+                if (isInk(at(x, y))) ++letters;
+                if (nearInk) continue;
+                ++behind;
+                worst = std::min(worst, Contrast(at(x, y), ink));
+            }
+        EXPECT_GT(letters, 50) << "no text found in the box";
+        EXPECT_GT(behind, (x1 - x0) * (y1 - y0) / 3) << "the box is mostly text-coloured";
+        EXPECT_GE(worst, 4.5) << "speech " << checked;
+        ++checked;
+    };
+    Append(steps, {
+        Hurry("hurry the greeting"),
+        {"comic greeting", [](Player& p) { return p.ComicIs("Waiting"); }, measure},
+        {"greeting read", After(5), [](Player& p) { p.Click(400, 300); }},
+        {"bert comes in", After(40), [](Player&) {}},
+        Hurry("hurry the question"),
+        {"comic question", [](Player& p) { return p.ComicIs("Asking"); }, [](Player&) {}},
+        {"question typed", After(2), measure},
+        {"comic answer", After(1), [](Player& p) { p.ClickComicButton("no"); }},
+        {"ann answers", After(5), [](Player&) {}},
+        Hurry("hurry the farewell"),
+        {"comic farewell", [](Player& p) { return p.ComicIs("Waiting"); }, measure},
+        {"farewell read", After(5), [](Player& p) { p.Click(400, 300); }},
+        {"hub", InSceneWith("hub", "door_story"), [](Player& p) { p.mApp.StopApplication(); }},
+    });
+    PlayRecordedThenReplayed(steps);
+    EXPECT_EQ(checked, 3);
+}
+
+// A room added the way the hallway's README tells its authors: a door file, one include line in place of the
+// room's placeholder, a room that sets its done flag and switches back. The door leads in, the way back leads out,
+// and the door then wears the done mark.
+TEST_F(DemoPlayThrough, RoomDoorAddedAsTheHallwaysReadmeSays) {
+    const fs::path game = mRoot / "game";
+    std::ofstream(game / "scenes/hub/doors/cellar.scr")
+        << "The cellar's door, slot 4.\n"
+           "[once] [load door.png as door_cellar] [tport door_cellar 329 250] [name door_cellar The cellar] "
+           "[highlight_finger door_cellar] [load done.png as done_cellar] [tport done_cellar 346 214] "
+           "[hide done_cellar] [endo]\n"
+           "[if cellar_done] [show done_cellar] [endif]\n"
+           "[if door_cellar_is_clicked] [switch_to scenes/cellar/] [endif]\n";
+    const fs::path hubScript = game / "scenes/hub/game.scr";
+    std::ifstream in(hubScript);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    const std::string placeholder = "Door slot 4, cellar: its include line goes here.";
+    ASSERT_NE(text.find(placeholder), std::string::npos);
+    text.replace(text.find(placeholder), placeholder.size(), "#include \"doors/cellar.scr\"");
+    std::ofstream(hubScript, std::ios::trunc) << text;
+    fs::create_directories(game / "scenes/cellar");
+    fs::copy_file(game / "scenes/hub/done.png", game / "scenes/cellar/finish.png");
+    std::ofstream(game / "scenes/cellar/init.scr") << "[load finish.png as finish] [tport finish 386 286]\n";
+    std::ofstream(game / "scenes/cellar/game.scr")
+        << "[if finish_is_clicked] [save cellar_done] [save_game] [switch_to scenes/hub/] [endif]\n";
+    EnterDirectly("scenes/hub/");
+
+    const std::vector<Step> steps = {
+        {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
+         [](Player& p) { p.Click(400, 300); }},
+        {"hub", InSceneWith("hub", "door_cellar"),
+         [](Player& p) { EXPECT_FALSE(p.Object("done_cellar")->mVisible) << "done before the room was played"; }},
+        {"cellar door", After(10), [](Player& p) { p.ClickObject("door_cellar"); }},
+        {"cellar", InSceneWith("cellar", "finish"), [](Player&) {}},
+        {"finish", After(10), [](Player& p) { p.ClickObject("finish"); }},
+        {"back in the hub", [](Player& p) { return p.InScene("hub") && p.AtRest("done_cellar"); },
+         [](Player& p) { p.mApp.StopApplication(); }},
+    };
+    const Played played = PlayRecordedThenReplayed(steps);
+    EXPECT_TRUE(played.mRecorded.mSaveSet.count("cellar_done"));
 }

@@ -10,7 +10,10 @@ status=0
 cd "$data"
 for args in "scenes/study/ --updates 3 --post 2:key_is_clicked --post 3:key_on_door" \
             "scenes/garden/ --updates 3 --post 2:shell_is_clicked --post 2:coin_is_clicked" \
-            "scenes/shed/ --updates 2 --post 2:lamp_is_clicked"; do
+            "scenes/shed/ --updates 2 --post 2:lamp_is_clicked" \
+            "scenes/menu/ --updates 3 --post 2:b_new_is_clicked" \
+            "scenes/hub/ --updates 2 --post 2:front_door_is_clicked" \
+            "scenes/ending/ --updates 2"; do
     name=$(echo "$args" | cut -d/ -f2)
     # shellcheck disable=SC2086
     actual=$("$tool" $args 2>&1; echo "exit $?")

@@ -103,7 +103,7 @@ TEST_F(GameFrames, DemoGameShowsTheSplashThenTheEntryScene) {
     EXPECT_FALSE(mApp->mLoading->mVisible);
     ASSERT_NE(mApp->mCurrentQuest, nullptr);
     EXPECT_TRUE(mApp->mCurrentQuest->mVisible);
-    EXPECT_EQ(mApp->mCurrentQuest->mSceneName, "scenes/study/");
+    EXPECT_EQ(mApp->mCurrentQuest->mSceneName, "scenes/menu/");
     ImageLib::ImagePtr entry = Frame();
     ASSERT_NE(entry, nullptr);
     VellTest::ExpectGoldenFrame(*entry, "scene/game_entry");

@@ -141,7 +141,7 @@ TEST_F(UCDTest, DemoGameComicPlaysToItsEnd) {
     host.AddFile(std::string(VELL_TEST_DATA_DIR) + "/../../data/comics/meeting.ucd", "comics/meeting.ucd");
     ucd.PlayScene("comics/meeting");
     RunUntil("Waiting");
-    EXPECT_EQ(Ch(0).speech, "Hello! You found your way into the garden.");
+    EXPECT_EQ(Ch(0).speech, "Hello! You found your way into the garden, and the shell and the coin too.");
     Click();
     RunUntil("Asking");
     ASSERT_EQ(ucd.Buttons().size(), 2u);

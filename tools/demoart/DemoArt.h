@@ -34,18 +34,64 @@ struct Canvas {
             for (int x = cx - r; x <= cx + r; ++x)
                 if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) Put(x, y, c);
     }
+    // An outline THICK pixels wide inside the box: door frames, panels, buttons.
+    void Frame(int x0, int y0, int w, int h, int thick, uint32_t c) {
+        Rect(x0, y0, w, thick, c), Rect(x0, y0 + h - thick, w, thick, c);
+        Rect(x0, y0, thick, h, c), Rect(x0 + w - thick, y0, thick, h, c);
+    }
+    // A straight line of width 1 + 2 * HALF, for planks, struts and the tick of a done mark.
+    void Line(int x0, int y0, int x1, int y1, int half, uint32_t c) {
+        const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+        for (int i = 0; i <= steps; ++i) {
+            const int x = x0 + (steps ? (x1 - x0) * i / steps : 0), y = y0 + (steps ? (y1 - y0) * i / steps : 0);
+            Rect(x - half, y - half, 2 * half + 1, 2 * half + 1, c);
+        }
+    }
     // Vertical blend between two opaque colours: the scenes' skies and floors.
-    void Gradient(int y0, int h, uint32_t top, uint32_t bottom) {
+    void Gradient(int y0, int h, uint32_t top, uint32_t bottom) { GradientBox(0, y0, mImage.mWidth, h, top, bottom); }
+    // The same within a box: a window's sky, a panel.
+    void GradientBox(int x0, int y0, int w, int h, uint32_t top, uint32_t bottom) {
         for (int y = 0; y < h; ++y) {
             uint32_t c = 0xFF000000;
             for (int shift = 0; shift < 24; shift += 8) {
                 const int a = int((top >> shift) & 0xFF), b = int((bottom >> shift) & 0xFF);
                 c |= uint32_t(a + (b - a) * y / (h > 1 ? h - 1 : 1)) << shift;
             }
-            Rect(0, y0 + y, mImage.mWidth, 1, c);
+            Rect(x0, y0 + y, w, 1, c);
         }
     }
 };
+
+// The demo game's one palette: every room draws with these, so the scenes read as one house.
+namespace Palette {
+constexpr uint32_t kInk = 0xFF1E1A24;        // outlines and text on light grounds
+constexpr uint32_t kPaper = 0xFFF6EED8;      // notes, bubbles, plaques
+constexpr uint32_t kWallTop = 0xFF3E5A50, kWallBottom = 0xFF2C4038;  // dark, so white hover labels read on it
+constexpr uint32_t kWood = 0xFF8A5A30, kWoodDark = 0xFF5A3418, kWoodLight = 0xFFB07840;
+constexpr uint32_t kBrass = 0xFFE0B848;
+constexpr uint32_t kLeaf = 0xFF4A8A38, kLeafDark = 0xFF2A5A20;
+constexpr uint32_t kSkyTop = 0xFF6A9ED8, kSkyBottom = 0xFFB8D8F0;
+constexpr uint32_t kDone = 0xFF3A9A48;       // rooms and steps done
+constexpr uint32_t kShadow = 0x60000000;     // the soft dark under things (blended by the drawing, not here)
+constexpr uint32_t kBar = 0xFF3A2A20, kBarEdge = 0xFF1E140E;  // the inventory bar
+} // namespace Palette
+
+// The inventory bar every scene draws behind the configured slots (y 560, x 120 to 610).
+inline void InventoryBar(Canvas& c) {
+    c.Rect(0, 520, 800, 80, Palette::kBarEdge);
+    c.Rect(0, 524, 800, 76, Palette::kBar);
+    for (int k = 0; k < 8; ++k) {
+        c.Rect(110 + k * 70, 530, 62, 60, Palette::kBarEdge);
+        c.Rect(113 + k * 70, 533, 56, 54, 0xFF4A3828);
+    }
+}
+
+// Capital letters, digits and a few signs in a 5 x 7 grid, drawn SCALE times as big with their top left at (X, Y):
+// for words that are part of a picture (the comic's answer buttons), where no font is at hand. Other characters
+// leave a gap.
+void Letters(Canvas& c, int x, int y, const std::string& text, int scale, uint32_t colour);
+// The width Letters takes for TEXT at SCALE.
+inline int LettersWidth(const std::string& text, int scale) { return int(text.size()) * 6 * scale - scale; }
 
 // A small deterministic noise source, so that the sounds are the same bytes on every machine.
 struct Noise {
