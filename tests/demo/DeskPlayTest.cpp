@@ -1,7 +1,8 @@
 // The writing desk played by the real game program, entered directly: the letter tiles carried into their slots
 // with clicks, the word typed on the keys as SDL text (lower case, one of them the code page's e acute), every word
-// of the search dragged from its first letter to its last, and the word pieces joined; recorded, then replayed from
-// the demo. The player reads where the pieces lie from the games themselves, so the test holds whatever the seed.
+// of the search dragged from its first letter to its last, and the word pieces joined, then back to the hallway;
+// recorded, then replayed from the demo. The player reads where the pieces lie from the games themselves, so the
+// test holds whatever the seed.
 #include "game/minigames/MGJumble.h"
 #include "game/minigames/MGScrabble.h"
 #include "game/minigames/MGSplitWords.h"
@@ -125,6 +126,13 @@ TEST_F(DeskPlay, FourWordGamesSolvedThenReplayedFromTheDemo) {
     }
     steps.push_back({"done", [](Player& p) { return p.mApp.mSaveSet.count("desk_done") > 0; }, [](Player&) {}});
     steps.push_back({"done frame", After(10), frame("desk_done")});
+    // The way back leads to the hallway, whose desk door now carries its done mark.
+    steps.push_back({"back", After(10), [](Player& p) { p.ClickObject("back"); }});
+    steps.push_back({"hallway", [](Player& p) {
+                         const QuestObject* mark = p.Object("done_desk");
+                         return p.InScene("hub") && mark && mark->mVisible;
+                     },
+                     [](Player&) {}});
 
     const Played played = PlayRecordedThenReplayed(steps);
     EXPECT_TRUE(played.mRecorded.mSaveSet.count("desk_done"));
