@@ -188,4 +188,12 @@ int BindNumbered(Quest& quest, const std::string& pattern, NumberForms forms, in
     return count;
 }
 
+void ForEachObjectWithPrefix(Quest& quest, const std::string& prefix,
+                             const std::function<void(const std::string& name, int object)>& visit) {
+    for (auto it = quest.mObjectMap.lower_bound(prefix);
+         it != quest.mObjectMap.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
+        if (it->second > 0)
+            visit(it->first, it->second);
+}
+
 } // namespace Vell

@@ -157,4 +157,9 @@ enum class NumberForms {
 int BindNumbered(Quest& quest, const std::string& pattern, NumberForms forms, int capacity,
                  const std::function<void(int object, int number)>& bind);
 
+// Every scene object whose name begins with the prefix, in name order, with its slot: for a game whose numbered names
+// are too many to ask for one by one.
+void ForEachObjectWithPrefix(Quest& quest, const std::string& prefix,
+                             const std::function<void(const std::string& name, int object)>& visit);
+
 } // namespace Vell

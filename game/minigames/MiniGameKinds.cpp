@@ -1,10 +1,14 @@
 // The program's mini-games, one line each. A game that is not listed is absent: the application leaves its slot
 // empty, and the script's commands for it take the script's error path.
+#include "game/minigames/MGBloppit.h"
 #include "game/minigames/MGComp.h"
 #include "game/minigames/MGJumble.h"
+#include "game/minigames/MGMatch3.h"
 #include "game/minigames/MGScrabble.h"
 #include "game/minigames/MGSplitWords.h"
 #include "game/minigames/MgLogicBase.h"
+#include "game/minigames/MgLogicPursuit.h"
+#include "game/minigames/MgLogicRoad.h"
 #include "game/minigames/MiniGameSet.h"
 
 namespace Vell {
@@ -16,10 +20,15 @@ void RegisterWidgetGames(MiniGameFactory& factory) {
     factory.Add(MiniGameKind::Scrabble, [](MiniGameSet& set) { return new MGScrabble(set); });
     factory.Add(MiniGameKind::Jumble, [](MiniGameSet& set) { return new MGJumble(set); });
     factory.Add(MiniGameKind::SplitWords, [](MiniGameSet& set) { return new MGSplitWords(set); });
+    factory.Add(MiniGameKind::Match3, [](MiniGameSet& set) { return new MGMatch3(set); });
+    factory.Add(MiniGameKind::Bloppit, [](MiniGameSet& set) { return new MGBloppit(set); });
 }
 
 // Logic games, by kind word ("tank3", "road", "buttons", "sign", "sudoku", "pursuit", "firefly"), for example
 //     factory.Add("road", [] { return new c_MgLogicRoad; });
-void RegisterLogicKinds(LogicFactory& /*factory*/) {}
+void RegisterLogicKinds(LogicFactory& factory) {
+    factory.Add("road", [] { return new c_MgLogicRoad; });
+    factory.Add("pursuit", [] { return new c_MgLogicPursuit; });
+}
 
 } // namespace Vell

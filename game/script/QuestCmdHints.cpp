@@ -4,6 +4,8 @@
 #include "engine/foundation/Common.h"
 #include "engine/foundation/MersenneTwister.h"
 #include "engine/graphics/ParticleSystem.h"
+#include "game/minigames/MGMatch3.h"
+#include "game/minigames/MiniGameSet.h"
 #include "game/scene/GameConfig.h"
 #include "game/script/Quest.h"
 #include "game/script/QuestCmdSupport.h"
@@ -81,6 +83,10 @@ bool TargetsFromMatrix(Quest& q, QuestObject& hint) {
 bool CmdShowHint(Quest& q) {
     if (q.mHint <= 0 || q.mHint >= q.mObjectCount) return true;
     QuestObject& hint = ObjectSlot(q, q.mHint);
+    // The match-three hint goes to a token whose swap makes a run.
+    if (hint.mName == "MG_MATCH3_HINT" && q.mMiniGames)
+        if (auto* match3 = q.mMiniGames->Get<MGMatch3>(MiniGameKind::Match3))
+            match3->PlaceHint(q.mHint);
     if (!q.mHintMatrix.empty() && !TargetsFromMatrix(q, hint)) {
         NothingToHint(q);
         return true;

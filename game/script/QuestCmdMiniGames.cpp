@@ -91,6 +91,9 @@ MiniGame* CommandGame(Quest& quest, MiniGameKind kind) {
     return game;
 }
 
+void AddMatch3Commands(QuestCommandTable& table);
+void AddBloppitCommands(QuestCommandTable& table);
+
 void AddMiniGameCommands(QuestCommandTable& table) {
     table.Add({{"mg_logic_init", CmdMgLogicInit}, {"mg_logic", CmdMgLogic}, {"halt_mg", CmdHaltMiniGames}});
     for (int k = 0; k < kMiniGameCount; ++k) {
@@ -101,6 +104,8 @@ void AddMiniGameCommands(QuestCommandTable& table) {
     AddCompCommands(table);
     AddJumbleCommands(table);
     AddSplitWordsCommands(table);
+    AddMatch3Commands(table);
+    AddBloppitCommands(table);
 }
 
 } // namespace Vell

@@ -3,9 +3,9 @@
 // once more by replaying that demo. Time is the main loop's own: a manual tick source that only sleeping moves, so
 // every update is 10 ms of game time however long it takes to compute.
 //
-// The route: the menu, a new player typed in, a new game, the study, the garden and the shed, the comic, the
-// hallway, the end screen, back to the menu, Continue (the hallway with the finds), back to the menu, New game with
-// its question, and the whole story again to the end screen.
+// The route: the menu, a new player typed in and the default one deleted, the options, a new game, the study, the
+// garden and the shed, the comic, the hallway, the end screen, back to the menu, Continue (the hallway with the
+// finds), back to the menu, New game with its question, and the whole story again to the end screen.
 #include "tests/demo/DemoPlaySupport.h"
 
 #include <algorithm>
@@ -126,7 +126,11 @@ struct CursorWatch {
         const bool dragging = scene && scene->mDraggedObject >= 0;
         const bool drawnByScene = scene && scene->mCursorAnimating;
         const int kind = p.mApp.GetCursorKind();
-        if ((kind == CURSOR_NONE && !drawnByScene && !dragging) || (scene && scene->mHideCursor && !dragging))
+        // The plain pointer is a system cursor the dummy driver does make, so its handle is looked at too; the
+        // hand and dragging cursors are made from pictures, which that driver cannot show, so only their kind is.
+        const bool blankPointer = kind == CURSOR_POINTER && p.mApp.mSystemCursorInUse && p.mApp.mCurrentCursor == 0;
+        if ((kind == CURSOR_NONE && !drawnByScene && !dragging) || (scene && scene->mHideCursor && !dragging) ||
+            blankPointer)
             mFirstHidden = std::string(step) + " (update " + std::to_string(p.mApp.mUpdateCount) + ", kind " +
                            std::to_string(kind) + ")";
     }
@@ -147,7 +151,7 @@ void Append(std::vector<Step>& to, std::vector<Step> more) {
 // WCAG relative luminance and contrast ratio of two opaque colours.
 double Luminance(std::uint32_t argb) {
     double l = 0;
-    const double weights[3] = {0.0722, 0.7152, 0.2126};  // blue, green, red from the low byte up
+    const double weights[3] = {0.0722, 0.7152, 0.2126}; // blue, green, red from the low byte up
     for (int k = 0; k < 3; ++k) {
         const double c = static_cast<double>(argb >> (8 * k) & 0xFF) / 255.0;
         l += weights[k] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
@@ -177,6 +181,15 @@ TEST_F(DemoPlayThrough, PlayedWithInputThenReplayedFromItsDemo) {
         {"new player", After(10), [](Player& p) { p.ClickObject("b_add"); }},
         {"type the name", After(10), [](Player& p) { p.Type("Robin"); }},
         {"named", [](Player& p) { return p.mApp.mCurrentPlayer == "Robin"; }, [](Player&) {}},
+        // The first start's default player goes: Delete, then its name.
+        {"delete", After(10), [](Player& p) { p.ClickObject("b_delete"); }},
+        {"the default player", After(10), [](Player& p) { p.ClickObject("p_1"); }},
+        {"deleted",
+         [](Player& p) {
+             return p.mApp.mPlayers == std::vector<std::string>{"Robin"} && p.AtRest("p_1") &&
+                    !p.Object("p_2")->mVisible;
+         },
+         [](Player&) {}},
         {"players back", After(10), [](Player& p) { p.ClickObject("b_back"); }},
         {"menu as Robin", InSceneWith("menu", "b_new"), [](Player&) {}},
         // The options: the music a step quieter, through the script's own volume command.
@@ -196,19 +209,20 @@ TEST_F(DemoPlayThrough, PlayedWithInputThenReplayedFromItsDemo) {
     Append(steps, ToTheEnd(frame));
     // Continue: the hallway as it was left, the garden's finds in the inventory.
     Append(steps, {
-        {"continue", After(10), [](Player& p) { p.ClickObject("b_continue"); }},
-        {"hub continued", InSceneWith("hub", "door_story"), [](Player&) {}},
-        {"finds restored",
-         [](Player& p) { return p.Object("shell")->mInInventory && p.Object("coin")->mInInventory; },
-         [](Player&) {}},
-    });
+                      {"continue", After(10), [](Player& p) { p.ClickObject("b_continue"); }},
+                      {"hub continued", InSceneWith("hub", "door_story"), [](Player&) {}},
+                      {"finds restored",
+                       [](Player& p) { return p.Object("shell")->mInInventory && p.Object("coin")->mInInventory; },
+                       [](Player&) {}},
+                  });
     Append(steps, ToTheEnd(nullptr));
     // New game asks first; yes clears the save and the story starts again.
-    Append(steps, {
-        {"new game again", After(10), [](Player& p) { p.ClickObject("b_new"); }},
-        {"asked", [](Player& p) { return p.AtRest("b_yes"); }, [](Player& p) { p.ClickObject("b_yes"); }},
-        {"save cleared", [](Player& p) { return p.InScene("study") && !Saved(p, "finished"); }, [](Player&) {}},
-    });
+    Append(steps,
+           {
+               {"new game again", After(10), [](Player& p) { p.ClickObject("b_new"); }},
+               {"asked", [](Player& p) { return p.AtRest("b_yes"); }, [](Player& p) { p.ClickObject("b_yes"); }},
+               {"save cleared", [](Player& p) { return p.InScene("study") && !Saved(p, "finished"); }, [](Player&) {}},
+           });
     Append(steps, Story(nullptr));
     Append(steps, ToTheEnd(nullptr));
     Append(steps, {{"end", After(10), [](Player& p) { p.mApp.StopApplication(); }}});
@@ -217,8 +231,8 @@ TEST_F(DemoPlayThrough, PlayedWithInputThenReplayedFromItsDemo) {
     const Played played = PlayRecordedThenReplayed(cursor.Watched(steps));
     EXPECT_EQ(cursor.mFirstHidden, "") << "the cursor was hidden while waiting for this step";
     const RunResult& recorded = played.mRecorded;
-    for (const char* flag : {"started", "got_key", "door_open", "got_shell", "got_coin", "lamp_seen", "finished",
-                             "place_3", "ended"})
+    for (const char* flag :
+         {"started", "got_key", "door_open", "got_shell", "got_coin", "lamp_seen", "finished", "place_3", "ended"})
         EXPECT_TRUE(recorded.mSaveSet.count(flag)) << flag;
     EXPECT_NE(recorded.mSaveFile.find("finished"), std::string::npos) << "save.dat: " << recorded.mSaveFile;
     RecordProperty("updates", recorded.mEndUpdate);
@@ -261,7 +275,9 @@ TEST_F(DemoPlayThrough, ComicTextStandsOutFromWhatIsBehindIt) {
         const int x0 = speaker.textX, y0 = speaker.textY, x1 = x0 + speaker.textWidth;
         const int y1 = static_cast<int>(bubble->y) + bubble->bubbleHeight - 16;
         const int w = image->GetWidth();
-        const auto at = [&](int x, int y) { return image->GetBits()[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; };
+        const auto at = [&](int x, int y) {
+            return image->GetBits()[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+        };
         const auto isInk = [&](std::uint32_t c) { return Contrast(c, ink) < 1.5; };
         int letters = 0, behind = 0;
         double worst = 100;
@@ -281,20 +297,20 @@ TEST_F(DemoPlayThrough, ComicTextStandsOutFromWhatIsBehindIt) {
         ++checked;
     };
     Append(steps, {
-        Hurry("hurry the greeting"),
-        {"comic greeting", [](Player& p) { return p.ComicIs("Waiting"); }, measure},
-        {"greeting read", After(5), [](Player& p) { p.Click(400, 300); }},
-        {"bert comes in", After(40), [](Player&) {}},
-        Hurry("hurry the question"),
-        {"comic question", [](Player& p) { return p.ComicIs("Asking"); }, [](Player&) {}},
-        {"question typed", After(2), measure},
-        {"comic answer", After(1), [](Player& p) { p.ClickComicButton("no"); }},
-        {"ann answers", After(5), [](Player&) {}},
-        Hurry("hurry the farewell"),
-        {"comic farewell", [](Player& p) { return p.ComicIs("Waiting"); }, measure},
-        {"farewell read", After(5), [](Player& p) { p.Click(400, 300); }},
-        {"hub", InSceneWith("hub", "door_story"), [](Player& p) { p.mApp.StopApplication(); }},
-    });
+                      Hurry("hurry the greeting"),
+                      {"comic greeting", [](Player& p) { return p.ComicIs("Waiting"); }, measure},
+                      {"greeting read", After(5), [](Player& p) { p.Click(400, 300); }},
+                      {"bert comes in", After(40), [](Player&) {}},
+                      Hurry("hurry the question"),
+                      {"comic question", [](Player& p) { return p.ComicIs("Asking"); }, [](Player&) {}},
+                      {"question typed", After(2), measure},
+                      {"comic answer", After(1), [](Player& p) { p.ClickComicButton("no"); }},
+                      {"ann answers", After(5), [](Player&) {}},
+                      Hurry("hurry the farewell"),
+                      {"comic farewell", [](Player& p) { return p.ComicIs("Waiting"); }, measure},
+                      {"farewell read", After(5), [](Player& p) { p.Click(400, 300); }},
+                      {"hub", InSceneWith("hub", "door_story"), [](Player& p) { p.mApp.StopApplication(); }},
+                  });
     PlayRecordedThenReplayed(steps);
     EXPECT_EQ(checked, 3);
 }

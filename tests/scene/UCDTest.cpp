@@ -145,9 +145,11 @@ TEST_F(UCDTest, DemoGameComicPlaysToItsEnd) {
     Click();
     RunUntil("Asking");
     ASSERT_EQ(ucd.Buttons().size(), 2u);
+    EXPECT_EQ(Ch(1).speech, "Did you look in the shed? Then you know about the lamp. Shall we light it again tonight?");
     Click(ucd.Buttons()[0].x + 5, ucd.Buttons()[0].y + 5);
     EXPECT_EQ(ucd.Condition(), "yes");
     RunUntil("Waiting");
+    EXPECT_EQ(Ch(1).speech, "") << "the question stays after its answer";
     EXPECT_EQ(Ch(0).speech, "Then the evening is saved. Good night!");
     Click();
     RunUntil("");

@@ -72,7 +72,6 @@ constexpr uint32_t kBrass = 0xFFE0B848;
 constexpr uint32_t kLeaf = 0xFF4A8A38, kLeafDark = 0xFF2A5A20;
 constexpr uint32_t kSkyTop = 0xFF6A9ED8, kSkyBottom = 0xFFB8D8F0;
 constexpr uint32_t kDone = 0xFF3A9A48;       // rooms and steps done
-constexpr uint32_t kShadow = 0x60000000;     // the soft dark under things (blended by the drawing, not here)
 constexpr uint32_t kBar = 0xFF3A2A20, kBarEdge = 0xFF1E140E;  // the inventory bar
 } // namespace Palette
 

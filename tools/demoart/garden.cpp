@@ -6,17 +6,19 @@ using namespace DemoArt;
 DEMO_ART(garden) {
     Canvas bk(800, 600, 0);
     bk.Gradient(0, 300, Palette::kSkyTop, Palette::kSkyBottom);
-    bk.Disc(690, 80, 44, 0xFFFFF0A0), bk.Disc(690, 80, 36, 0xFFFFF8C8);  // the sun, away from the line of text
-    for (int k = 0; k < 3; ++k) bk.Disc(120 + k * 34, 120 + (k % 2) * 8, 26, 0xFFF4F8FC);  // a cloud
+    bk.Disc(690, 80, 44, 0xFFFFF0A0), bk.Disc(690, 80, 36, 0xFFFFF8C8); // the sun, away from the line of text
+    for (int k = 0; k < 3; ++k) bk.Disc(120 + k * 34, 120 + (k % 2) * 8, 26, 0xFFF4F8FC); // a cloud
     bk.Gradient(300, 220, Palette::kLeaf, Palette::kLeafDark);
     // A fence along the back of the lawn.
     for (int x = 0; x < 800; x += 28) bk.Rect(x, 250, 16, 56, 0xFFE8DCC0), bk.Rect(x + 2, 246, 12, 4, 0xFFE8DCC0);
     bk.Rect(0, 266, 800, 6, 0xFFD0C4A8), bk.Rect(0, 290, 800, 6, 0xFFD0C4A8);
-    Noise noise;  // flowers and tufts scattered the same way on every run
+    Noise noise; // flowers and tufts scattered the same way on every run
     for (int k = 0; k < 70; ++k) {
         const int x = int((noise.Next() + 1) * 400), y = 320 + int((noise.Next() + 1) * 95);
-        if (k % 3 == 0) bk.Disc(x, y, 3, k % 2 ? 0xFFF06080 : 0xFFF8E060), bk.Disc(x, y, 1, 0xFFFFFFFF);
-        else bk.Line(x, y, x + 2, y - 6, 0, Palette::kLeafDark);
+        if (k % 3 == 0)
+            bk.Disc(x, y, 3, k % 2 ? 0xFFF06080 : 0xFFF8E060), bk.Disc(x, y, 1, 0xFFFFFFFF);
+        else
+            bk.Line(x, y, x + 2, y - 6, 0, Palette::kLeafDark);
     }
     InventoryBar(bk);
     Save(root, "scenes/garden/bk", bk);
@@ -24,7 +26,7 @@ DEMO_ART(garden) {
     // The two finds; the hallway shows them again in its inventory, so they are saved there too.
     Canvas shell(40, 30, 0);
     shell.Disc(20, 18, 13, 0xFF9A6A50), shell.Disc(20, 18, 11, 0xFFF4D0B0);
-    for (int k = -2; k <= 2; ++k) shell.Line(20, 28, 20 + k * 5, 8, 0, 0xFFC8906A);  // ridges fanning out
+    for (int k = -2; k <= 2; ++k) shell.Line(20, 28, 20 + k * 5, 8, 0, 0xFFC8906A); // ridges fanning out
     shell.Rect(14, 26, 12, 4, 0xFF9A6A50);
     Save(root, "scenes/garden/shell", shell);
     Save(root, "scenes/hub/shell", shell);
@@ -36,12 +38,13 @@ DEMO_ART(garden) {
 
     // The shed: plank walls, a pitched roof, a door with a handle and a small window.
     Canvas shed(200, 190, 0);
-    for (int y = 0; y < 60; ++y) shed.Rect(100 - y * 100 / 60 - 4, y, 2 * (y * 100 / 60) + 9, 1, y < 4 ? 0xFF5A2A20 : 0xFF7A3A2A);
+    for (int y = 0; y < 60; ++y)
+        shed.Rect(100 - y * 100 / 60 - 4, y, 2 * (y * 100 / 60) + 9, 1, y < 4 ? 0xFF5A2A20 : 0xFF7A3A2A);
     shed.Rect(8, 60, 184, 130, Palette::kWood);
     for (int x = 8; x < 192; x += 16) shed.Rect(x, 60, 2, 130, Palette::kWoodDark);
     shed.Rect(0, 56, 200, 6, 0xFF5A2A20);
     shed.Rect(70, 96, 60, 94, Palette::kWoodDark), shed.Rect(74, 100, 52, 90, 0xFF6A4020);
-    shed.Line(76, 104, 122, 186, 2, Palette::kWoodDark);  // the door's brace
+    shed.Line(76, 104, 122, 186, 2, Palette::kWoodDark); // the door's brace
     shed.Disc(118, 146, 4, Palette::kBrass);
     shed.Rect(146, 88, 34, 30, Palette::kWoodDark), shed.Rect(150, 92, 26, 22, 0xFFFFE8A0);
     Save(root, "scenes/garden/shed", shed);
@@ -55,17 +58,17 @@ DEMO_ART(garden) {
 
 DEMO_ART(shed) {
     Canvas bk(800, 600, 0);
-    bk.Rect(0, 0, 800, 440, 0xFF5A3A22);  // plank walls, lit from the window
+    bk.Rect(0, 0, 800, 440, 0xFF5A3A22); // plank walls, lit from the window
     for (int x = 0; x < 800; x += 40) bk.Rect(x, 0, 3, 440, 0xFF3A2414);
     bk.Rect(560, 90, 150, 110, Palette::kWoodDark), bk.GradientBox(568, 98, 134, 94, 0xFF4A5A88, 0xFF8A7AA0);
     bk.Rect(632, 98, 6, 94, Palette::kWoodDark);
-    bk.Gradient(440, 80, 0xFF4A3020, 0xFF302010);  // the floor
+    bk.Gradient(440, 80, 0xFF4A3020, 0xFF302010); // the floor
     // The workbench the lamp stands on, with tools on the wall above it.
     bk.Rect(280, 276, 280, 18, Palette::kWoodLight), bk.Rect(280, 294, 280, 8, Palette::kWoodDark);
     bk.Rect(296, 302, 14, 150, Palette::kWoodDark), bk.Rect(530, 302, 14, 150, Palette::kWoodDark);
-    bk.Line(320, 120, 360, 200, 3, 0xFF9A9AA0), bk.Rect(312, 110, 20, 16, 0xFF6A4A2A);  // a hammer
-    bk.Line(440, 110, 440, 210, 2, 0xFF9A9AA0), bk.Rect(434, 200, 12, 30, 0xFFA04030);  // a screwdriver
-    bk.Rect(34, 244, 112, 206, Palette::kWoodDark);  // the door's frame
+    bk.Line(320, 120, 360, 200, 3, 0xFF9A9AA0), bk.Rect(312, 110, 20, 16, 0xFF6A4A2A); // a hammer
+    bk.Line(440, 110, 440, 210, 2, 0xFF9A9AA0), bk.Rect(434, 200, 12, 30, 0xFFA04030); // a screwdriver
+    bk.Rect(34, 244, 112, 206, Palette::kWoodDark);                                    // the door's frame
     InventoryBar(bk);
     Save(root, "scenes/shed/bk", bk);
     Canvas lamp(30, 40, 0);

@@ -24,17 +24,17 @@ void Door(Canvas& c, uint32_t wood, uint32_t dark, uint32_t light) {
 DEMO_ART(hub) {
     Canvas bk(800, 600, 0);
     bk.Gradient(0, 400, Palette::kWallTop, Palette::kWallBottom);
-    for (int x = 0; x < 800; x += 40) bk.Rect(x, 0, 2, 330, 0xFF4A6A5E);  // striped paper
-    bk.Rect(0, 330, 800, 70, 0xFF9A7450);                                   // wainscot
+    for (int x = 0; x < 800; x += 40) bk.Rect(x, 0, 2, 330, 0xFF4A6A5E); // striped paper
+    bk.Rect(0, 330, 800, 70, 0xFF9A7450);                                // wainscot
     bk.Rect(0, 330, 800, 4, Palette::kWoodDark);
-    bk.Gradient(400, 120, 0xFF7A5030, 0xFF50301A);                          // floor boards
+    bk.Gradient(400, 120, 0xFF7A5030, 0xFF50301A); // floor boards
     for (int y = 412; y < 520; y += 18) bk.Rect(0, y, 800, 2, 0xFF402410);
-    bk.Rect(120, 440, 560, 60, 0xFF8A2E2E), bk.Frame(120, 440, 560, 60, 4, 0xFFD0A040);  // the runner
+    bk.Rect(120, 440, 560, 60, 0xFF8A2E2E), bk.Frame(120, 440, 560, 60, 4, 0xFFD0A040); // the runner
     // A lamp hanging from the ceiling, so the hall is lit.
     bk.Rect(398, 0, 4, 60, Palette::kInk), bk.Disc(400, 78, 22, 0xFFFFE8A0), bk.Rect(376, 60, 48, 16, 0xFF6A5030);
     for (int k = 0; k < 10; ++k) {
         const int x = DoorX(k);
-        bk.Rect(x - 6, kDoorTop - 6, kDoorWidth + 12, kDoorHeight + 6, Palette::kWoodDark);  // the frame
+        bk.Rect(x - 6, kDoorTop - 6, kDoorWidth + 12, kDoorHeight + 6, Palette::kWoodDark); // the frame
         bk.Rect(x, kDoorTop, kDoorWidth, kDoorHeight, 0xFF2A2018);                          // dark opening
         // Two planks across an opening whose room is not there yet.
         bk.Line(x + 4, kDoorTop + 30, x + kDoorWidth - 5, kDoorTop + 60, 4, 0xFF8A6A48);
@@ -49,7 +49,8 @@ DEMO_ART(hub) {
     // The front door: painted green, with a window at the top, so it reads as the way out.
     Canvas front(kDoorWidth, kDoorHeight, 0);
     Door(front, 0xFF2E6A3A, 0xFF183A20, 0xFF4A8A58);
-    front.Rect(10, 12, 42, 52, 0xFFB8D8F0), front.Rect(30, 12, 2, 52, 0xFF183A20), front.Rect(10, 37, 42, 2, 0xFF183A20);
+    front.Rect(10, 12, 42, 52, 0xFFB8D8F0), front.Rect(30, 12, 2, 52, 0xFF183A20),
+        front.Rect(10, 37, 42, 2, 0xFF183A20);
     Save(root, "scenes/hub/front", front);
     // The mark over a door whose room is done: a green badge with a white tick.
     Canvas done(28, 28, 0);

@@ -8,17 +8,17 @@ namespace {
 
 // A person from the waist up: hair, a face with eyes and a smile, a shirt with arms.
 void Person(Canvas& c, uint32_t skin, uint32_t hair, uint32_t shirt, bool longHair) {
-    c.Rect(22, 116, 116, 184, Palette::kInk), c.Rect(26, 120, 108, 180, shirt);  // body
-    c.Rect(10, 136, 20, 120, shirt), c.Rect(130, 136, 20, 120, shirt);           // arms
-    c.Disc(20, 262, 10, skin), c.Disc(140, 262, 10, skin);                       // hands
-    c.Rect(66, 100, 28, 24, skin);                                               // neck
+    c.Rect(22, 116, 116, 184, Palette::kInk), c.Rect(26, 120, 108, 180, shirt); // body
+    c.Rect(10, 136, 20, 120, shirt), c.Rect(130, 136, 20, 120, shirt);          // arms
+    c.Disc(20, 262, 10, skin), c.Disc(140, 262, 10, skin);                      // hands
+    c.Rect(66, 100, 28, 24, skin);                                              // neck
     if (longHair) c.Rect(28, 40, 104, 100, hair);
     c.Disc(80, 62, 47, Palette::kInk), c.Disc(80, 62, 45, skin);
-    c.Disc(80, 38, 44, hair), c.Rect(36, 38, 88, 8, skin), c.Disc(80, 62, 36, skin);  // hair over the forehead
+    c.Disc(80, 38, 44, hair), c.Rect(36, 38, 88, 8, skin), c.Disc(80, 62, 36, skin); // hair over the forehead
     c.Rect(36, 30, 88, 16, hair);
-    c.Disc(64, 64, 5, Palette::kInk), c.Disc(96, 64, 5, Palette::kInk);          // eyes
+    c.Disc(64, 64, 5, Palette::kInk), c.Disc(96, 64, 5, Palette::kInk); // eyes
     c.Disc(62, 62, 1, 0xFFFFFFFF), c.Disc(94, 62, 1, 0xFFFFFFFF);
-    for (int x = -12; x <= 12; ++x) c.Rect(80 + x, 84 + (144 - x * x) / 36, 1, 3, 0xFF8A3A3A);  // a smile
+    for (int x = -12; x <= 12; ++x) c.Rect(80 + x, 84 + (144 - x * x) / 36, 1, 3, 0xFF8A3A3A); // a smile
 }
 
 // A button plate with its word in capitals, ink on paper, edged in COLOUR.
@@ -46,7 +46,11 @@ DEMO_ART(meeting) {
         for (int x = 0; x < 48; ++x) {
             const int dx = std::max({12 - x, x - 35, 0}), dy = std::max({12 - y, y - 35, 0});
             const int d2 = dx * dx + dy * dy;
-            if (d2 <= 144) bubble.Put(x, y, d2 > 100 || (dx == 0 && (y < 2 || y > 45)) || (dy == 0 && (x < 2 || x > 45)) ? Palette::kInk : Palette::kPaper);
+            if (d2 <= 144)
+                bubble.Put(x, y,
+                           d2 > 100 || (dx == 0 && (y < 2 || y > 45)) || (dy == 0 && (x < 2 || x > 45))
+                               ? Palette::kInk
+                               : Palette::kPaper);
         }
     Save(root, "comics/meeting/bubble", bubble);
     // The tails under the bubbles, pointing down towards each speaker's head.

@@ -11,16 +11,16 @@ void HintButtons(const std::string& root, const std::string& folder) {
     for (int lit = 0; lit < 2; ++lit) {
         Canvas b(60, 56, 0);
         b.Disc(30, 28, 27, Palette::kBarEdge), b.Disc(30, 28, 25, lit ? 0xFF6A5030 : 0xFF3A2E24);
-        b.Disc(30, 22, 13, lit ? 0xFFFFE060 : 0xFF6A6458);  // the bulb
+        b.Disc(30, 22, 13, lit ? 0xFFFFE060 : 0xFF6A6458); // the bulb
         b.Rect(24, 34, 12, 10, lit ? 0xFFB0B0B0 : 0xFF585858), b.Rect(24, 37, 12, 2, 0xFF404040);
         if (lit) b.Disc(26, 18, 4, 0xFFFFFFD0);
         Save(root, folder + (lit ? "hint_btn" : "hint_off"), b);
     }
-    Canvas ring(64, 64, 0);  // the hint that blinks over the next thing to do
+    Canvas ring(64, 64, 0); // the hint that blinks over the next thing to do
     ring.Disc(32, 32, 30, 0xFFFFE060);
     ring.Disc(32, 32, 24, 0);
     Save(root, folder + "hint", ring);
-    Canvas pad(24, 24, Palette::kPaper);  // the paper behind the scene's line of text
+    Canvas pad(24, 24, Palette::kPaper); // the paper behind the scene's line of text
     pad.Frame(0, 0, 24, 24, 2, Palette::kInk);
     Save(root, folder + "pad", pad);
 }
@@ -29,21 +29,24 @@ void HintButtons(const std::string& root, const std::string& folder) {
 
 DEMO_ART(study) {
     Canvas bk(800, 600, 0);
-    bk.Gradient(0, 420, 0xFF6A4A3A, 0xFF3A2820);  // papered wall
+    bk.Gradient(0, 420, 0xFF6A4A3A, 0xFF3A2820); // papered wall
     for (int x = 10; x < 800; x += 36) bk.Rect(x, 0, 3, 420, 0xFF5A3C2E);
-    bk.Gradient(420, 100, 0xFF7A5430, 0xFF5A3A20);  // floor boards
+    bk.Gradient(420, 100, 0xFF7A5430, 0xFF5A3A20); // floor boards
     for (int y = 432; y < 520; y += 16) bk.Rect(0, y, 800, 2, 0xFF40281A);
     // A window with the garden's sky in it.
-    bk.Rect(330, 50, 170, 120, Palette::kWoodDark), bk.GradientBox(336, 56, 158, 108, Palette::kSkyTop, Palette::kSkyBottom);
+    bk.Rect(330, 50, 170, 120, Palette::kWoodDark),
+        bk.GradientBox(336, 56, 158, 108, Palette::kSkyTop, Palette::kSkyBottom);
     bk.Rect(412, 56, 6, 108, Palette::kWoodDark), bk.Rect(336, 108, 158, 6, Palette::kWoodDark);
     // The bookshelf, its books in rows.
     bk.Rect(56, 112, 228, 276, Palette::kWoodDark), bk.Rect(60, 120, 220, 260, 0xFF3A2410);
     for (int s = 0; s < 4; ++s) {
         bk.Rect(60, 182 + s * 62, 220, 6, Palette::kWood);
         for (int b = 0; b < 10; ++b) {
-            const uint32_t colour = 0xFF000000 | uint32_t((b * 37 + s * 91) % 160 + 60) << 16 | uint32_t((b * 53 + s * 29) % 90 + 30) << 8 | 0x30;
+            const uint32_t colour = 0xFF000000 | uint32_t((b * 37 + s * 91) % 160 + 60) << 16 |
+                                    uint32_t((b * 53 + s * 29) % 90 + 30) << 8 | 0x30;
             const int h = 44 + (b * 7 + s * 3) % 9;
-            bk.Rect(70 + b * 21, 182 + s * 62 - h, 16, h, colour), bk.Rect(72 + b * 21, 188 + s * 62 - h, 12, 2, 0xFFE0C080);
+            bk.Rect(70 + b * 21, 182 + s * 62 - h, 16, h, colour),
+                bk.Rect(72 + b * 21, 188 + s * 62 - h, 12, 2, 0xFFE0C080);
         }
     }
     // The desk the note lies on.
@@ -59,7 +62,7 @@ DEMO_ART(study) {
     door.Frame(16, 16, 108, 100, 3, Palette::kWoodDark), door.Rect(19, 19, 102, 3, Palette::kWoodLight);
     door.Frame(16, 136, 108, 108, 3, Palette::kWoodDark), door.Rect(19, 139, 102, 3, Palette::kWoodLight);
     door.Disc(118, 128, 8, Palette::kBrass), door.Disc(116, 126, 2, 0xFFFFF0C0);
-    door.Rect(114, 140, 6, 12, Palette::kInk);  // the keyhole
+    door.Rect(114, 140, 6, 12, Palette::kInk); // the keyhole
     Save(root, "scenes/study/door", door);
     // Open: the garden's sky and grass seen through the doorway, the door swung in against the frame.
     Canvas open(140, 260, 0);
@@ -73,10 +76,10 @@ DEMO_ART(study) {
     key.Rect(36, 12, 4, 7, Palette::kBrass), key.Rect(42, 12, 4, 5, Palette::kBrass);
     Save(root, "scenes/study/key", key);
     Canvas cup(44, 36, 0);
-    cup.Rect(0, 30, 44, 5, 0xFFC8C8D8);                         // saucer
-    cup.Rect(8, 8, 24, 23, 0xFF6A7AB0), cup.Rect(8, 8, 24, 4, 0xFF8C5A30);  // the cup and its tea
-    cup.Frame(30, 13, 9, 12, 3, 0xFF6A7AB0);                   // handle
-    cup.Line(16, 6, 14, 0, 0, 0xFFE0E0E0), cup.Line(24, 6, 26, 0, 0, 0xFFE0E0E0);  // steam
+    cup.Rect(0, 30, 44, 5, 0xFFC8C8D8);                                           // saucer
+    cup.Rect(8, 8, 24, 23, 0xFF6A7AB0), cup.Rect(8, 8, 24, 4, 0xFF8C5A30);        // the cup and its tea
+    cup.Frame(30, 13, 9, 12, 3, 0xFF6A7AB0);                                      // handle
+    cup.Line(16, 6, 14, 0, 0, 0xFFE0E0E0), cup.Line(24, 6, 26, 0, 0, 0xFFE0E0E0); // steam
     Save(root, "scenes/study/cup", cup);
     // A dark quill, so that it shows on the light note it is drawn on.
     Canvas feather(20, 50, 0);
@@ -86,14 +89,14 @@ DEMO_ART(study) {
     }
     feather.Line(10, 2, 10, 49, 0, 0xFF1E1A24);
     Save(root, "scenes/study/feather", feather);
-    Canvas note(120, 90, Palette::kPaper);  // the player draws on it with the script's drawing commands
+    Canvas note(120, 90, Palette::kPaper); // the player draws on it with the script's drawing commands
     note.Frame(0, 0, 120, 90, 1, 0xFFC8B890);
     for (int y = 16; y < 84; y += 12) note.Rect(8, y, 104, 1, 0xFFD8CCB0);
     Save(root, "scenes/study/note", note);
     Canvas spark(8, 8, 0);
     spark.Disc(4, 4, 3, 0xFFFFF080);
     Save(root, "scenes/study/spark", spark);
-    Save(root, "scenes/garden/spark", spark);  // the garden's sparkle emitter stands on it too
+    Save(root, "scenes/garden/spark", spark); // the garden's sparkle emitter stands on it too
     HintButtons(root, "scenes/study/");
     HintButtons(root, "scenes/garden/");
     Canvas pad(24, 24, Palette::kPaper);

@@ -21,7 +21,7 @@ void Dusk(Canvas& bk) {
         bk.Disc(x, y, k % 3 == 0 ? 1 : 0, 0xFFF8F0D0);
     }
     bk.Gradient(430, 170, Palette::kLeafDark, 0xFF142A10);
-    for (int x = 0; x < 800; ++x) {  // the hill's crest
+    for (int x = 0; x < 800; ++x) { // the hill's crest
         const int top = 430 - int(30 * std::sin(x * kPi / 800));
         bk.Rect(x, top, 1, 430 - top, Palette::kLeafDark);
     }
@@ -35,7 +35,8 @@ void Dusk(Canvas& bk) {
 } // namespace
 
 DEMO_ART(ui) {
-    for (const char* folder : {"scenes/menu/", "scenes/players/", "scenes/options/", "scenes/ending/"}) Plates(root, folder);
+    for (const char* folder : {"scenes/menu/", "scenes/players/", "scenes/options/", "scenes/ending/"})
+        Plates(root, folder);
 
     Canvas menu(800, 600, 0);
     Dusk(menu);

@@ -1,0 +1,130 @@
+// The roads room played by the real game program on SDL's dummy drivers, entered directly: the road is built from
+// the queue (a piece that fits one of the gaps is laid there, any other goes to the bin), the car drives it to the
+// finish, and the pursuit is played until the blue car catches the red one; the arrow leads back to the hallway,
+// whose door for the room shows it done. The player reads the games' state to choose its clicks; the clicks
+// themselves go through SDL's queue, so the demo records them. The run's seed is fixed by the clock the recording
+// starts at; the replay takes it from the recording.
+#include "engine/app/DemoRecorder.h"
+#include "engine/foundation/Buffer.h"
+#include "game/minigames/MgLogicPursuit.h"
+#include "game/minigames/MgLogicRoad.h"
+#include "tests/demo/DemoPlaySupport.h"
+
+#include <cstdlib>
+
+using namespace DemoPlay;
+
+using RoadsPlay = DemoGameTest;
+
+namespace {
+
+constexpr std::uint32_t kSeed = 4242;
+
+// The road scene's board: cells of 64 pixels from (208, 140); the gaps of its road want lines laid across.
+constexpr int kRoadLeft = 208, kRoadTop = 140;
+const std::pair<int, int> kGaps[] = {{1, 2}, {3, 3}, {4, 3}, {6, 2}};
+const std::pair<int, int> kRoadBin = {6, 1};
+// The pursuit's board: cells of 64 pixels from (176, 120), counted from 0 here.
+constexpr int kChaseLeft = 176, kChaseTop = 120;
+
+void ClickRoadCell(Player& p, int column, int row) {
+    p.Click(kRoadLeft + (column - 1) * 64 + 32, kRoadTop + (row - 1) * 64 + 32);
+}
+
+void ClickChaseCell(Player& p, int column, int row) {
+    p.Click(kChaseLeft + column * 64 + 32, kChaseTop + row * 64 + 32);
+}
+
+// Lays a piece that fits a gap, else bins the head when the bin is ready; waits a little after each click.
+std::function<bool(Player&)> BuildRoad() {
+    return [wait = 0](Player& p) mutable {
+        c_MgLogicRoad* road = CurrentRoadLogic();
+        if (!road || road->RoadComplete()) return road != nullptr;
+        if (wait > 0) return --wait, false;
+        const Road::QueueEntry& head = road->mQueue[0];
+        if (head.mKind == 1 && head.mRotation % 180 == 90) {
+            for (const auto& [column, row] : kGaps) {
+                if (road->CellAt(column, row)->mKind == 0) {
+                    ClickRoadCell(p, column, row);
+                    wait = 12;
+                    return false;
+                }
+            }
+        }
+        if (road->mTrashReady) {
+            ClickRoadCell(p, kRoadBin.first, kRoadBin.second);
+            wait = 12;
+        }
+        return false;
+    };
+}
+
+// In the player's turn: the valid cell next to the blue car nearest the red one, else the bin.
+std::function<bool(Player&)> Chase() {
+    return [wait = 0](Player& p) mutable {
+        c_MgLogicPursuit* chase = CurrentPursuitLogic();
+        if (!chase) return false;
+        if (chase->mGoalReached) return true;
+        if (wait > 0) return --wait, false;
+        if (chase->mComputerTurn || chase->mPlayerState != 1 || chase->mQueue[0].mKind == c_MgLogicPursuit::kEmpty)
+            return false;
+        const auto& head = chase->mQueue[0];
+        const auto& me = chase->mPlayer;
+        const auto& them = chase->mComputer;
+        int best = -1, bestColumn = 0, bestRow = 0;
+        for (const auto& [dc, dr] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const int c = me.mColumn + dc, r = me.mRow + dr;
+            if (chase->Valid(me, c, r, head.mKind, head.mRotation) >= 0) continue;
+            const int distance = std::abs(c - them.mColumn) + std::abs(r - them.mRow);
+            if (best < 0 || distance < best) best = distance, bestColumn = c, bestRow = r;
+        }
+        if (best >= 0) {
+            ClickChaseCell(p, bestColumn, bestRow);
+            wait = 10;
+        } else if (chase->mTrashReady) {
+            ClickChaseCell(p, chase->mTrashColumn, chase->mTrashRow);
+            wait = 10;
+        }
+        return false;
+    };
+}
+
+} // namespace
+
+TEST_F(RoadsPlay, RoadBuiltDrivenThenPursuitWon) {
+    EnterDirectly("scenes/roads/");
+    mClock.AdvanceMillis(kSeed); // the recording starts at this clock, which becomes its seed
+    std::uint32_t recordedSeed = 0;
+    std::string version;
+    const auto frame = [this](const char* name) { return [this, name](Player& p) { Frame(p.mApp, name); }; };
+    const std::vector<Step> steps = {
+        {"road scene", [](Player& p) { return p.InScene("roads") && CurrentRoadLogic(); },
+         [&](Player& p) {
+             recordedSeed = p.mApp.mRandSeed;
+             version = p.mApp.mProductVersion;
+         }},
+        {"road built", BuildRoad(), [](Player&) {}},
+        {"car over the finish", [](Player& p) { return p.mApp.mSaveSet.count("road_built") > 0; }, [](Player&) {}},
+        {"road frame", After(20), frame("roads_road")},
+        {"pursuit scene", [](Player& p) { return p.InScene("pursuit") && CurrentPursuitLogic(); }, [](Player&) {}},
+        {"caught", Chase(), [](Player&) {}},
+        {"room done", [](Player& p) { return p.mApp.mSaveSet.count("roads_done") > 0; }, [](Player&) {}},
+        {"pursuit frame", After(20), frame("roads_pursuit")},
+        {"way back", After(5), [](Player& p) { p.ClickObject("back"); }},
+        {"hallway marks the room done",
+         [](Player& p) { return p.InScene("hub") && p.Object("done_roads") && p.Object("done_roads")->mVisible; },
+         [](Player&) {}},
+    };
+    const Played played = PlayRecordedThenReplayed(steps, 20000);
+    EXPECT_EQ(recordedSeed, kSeed);
+    DemoHeader header;
+    Buffer events;
+    std::string error;
+    ASSERT_TRUE(LoadDemoFile(mDemoFile, version, header, events, error)) << error;
+    EXPECT_EQ(header.mSeed, kSeed) << "the replay draws from the recorded seed";
+    for (const char* flag : {"road_built", "roads_done"}) {
+        EXPECT_TRUE(played.mRecorded.mSaveSet.count(flag)) << flag;
+        EXPECT_TRUE(played.mReplayed.mSaveSet.count(flag)) << flag;
+    }
+    RecordProperty("updates", played.mRecorded.mEndUpdate);
+}
