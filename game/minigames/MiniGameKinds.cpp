@@ -1,9 +1,12 @@
 // The program's mini-games, one line each. A game that is not listed is absent: the application leaves its slot
 // empty, and the script's commands for it take the script's error path.
+#include "game/minigames/MG3D.h"
+#include "game/minigames/MGArcanoid.h"
 #include "game/minigames/MGBloppit.h"
 #include "game/minigames/MGComp.h"
 #include "game/minigames/MGJumble.h"
 #include "game/minigames/MGMatch3.h"
+#include "game/minigames/MGPong.h"
 #include "game/minigames/MGScrabble.h"
 #include "game/minigames/MGSplitWords.h"
 #include "game/minigames/MgLogicBase.h"
@@ -20,6 +23,9 @@ void RegisterWidgetGames(MiniGameFactory& factory) {
     factory.Add(MiniGameKind::Scrabble, [](MiniGameSet& set) { return new MGScrabble(set); });
     factory.Add(MiniGameKind::Jumble, [](MiniGameSet& set) { return new MGJumble(set); });
     factory.Add(MiniGameKind::SplitWords, [](MiniGameSet& set) { return new MGSplitWords(set); });
+    factory.Add(MiniGameKind::Dice3D, [](MiniGameSet& set) { return new MG3D(set); });
+    factory.Add(MiniGameKind::Arcanoid, [](MiniGameSet& set) { return new MGArcanoid(set); });
+    factory.Add(MiniGameKind::Pong, [](MiniGameSet& set) { return new MGPong(set); });
     factory.Add(MiniGameKind::Match3, [](MiniGameSet& set) { return new MGMatch3(set); });
     factory.Add(MiniGameKind::Bloppit, [](MiniGameSet& set) { return new MGBloppit(set); });
 }

@@ -10,6 +10,10 @@
 
 namespace Vell {
 
+void AddDiceCommands(QuestCommandTable& table);
+void AddArcanoidCommands(QuestCommandTable& table);
+void AddPongCommands(QuestCommandTable& table);
+
 namespace {
 
 std::string WholeStatement(const Quest& q) {
@@ -110,6 +114,9 @@ void AddMiniGameCommands(QuestCommandTable& table) {
     AddCompCommands(table);
     AddJumbleCommands(table);
     AddSplitWordsCommands(table);
+    AddDiceCommands(table);
+    AddArcanoidCommands(table);
+    AddPongCommands(table);
     AddMatch3Commands(table);
     AddBloppitCommands(table);
 }
