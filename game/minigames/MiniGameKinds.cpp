@@ -3,8 +3,12 @@
 #include "game/minigames/MG3D.h"
 #include "game/minigames/MGArcanoid.h"
 #include "game/minigames/MGBloppit.h"
+#include "game/minigames/MGComp.h"
+#include "game/minigames/MGJumble.h"
 #include "game/minigames/MGMatch3.h"
 #include "game/minigames/MGPong.h"
+#include "game/minigames/MGScrabble.h"
+#include "game/minigames/MGSplitWords.h"
 #include "game/minigames/MgFireFly.h"
 #include "game/minigames/MgLogicBase.h"
 #include "game/minigames/MgLogicButtons.h"
@@ -19,6 +23,10 @@ namespace Vell {
 // Widget mini-games, by kind, for example
 //     factory.Add(MiniGameKind::Pong, [](MiniGameSet& set) { return new MGPong(set); });
 void RegisterWidgetGames(MiniGameFactory& factory) {
+    factory.Add(MiniGameKind::Comp, [](MiniGameSet& set) { return new MGComp(set); });
+    factory.Add(MiniGameKind::Scrabble, [](MiniGameSet& set) { return new MGScrabble(set); });
+    factory.Add(MiniGameKind::Jumble, [](MiniGameSet& set) { return new MGJumble(set); });
+    factory.Add(MiniGameKind::SplitWords, [](MiniGameSet& set) { return new MGSplitWords(set); });
     factory.Add(MiniGameKind::Dice3D, [](MiniGameSet& set) { return new MG3D(set); });
     factory.Add(MiniGameKind::Arcanoid, [](MiniGameSet& set) { return new MGArcanoid(set); });
     factory.Add(MiniGameKind::Pong, [](MiniGameSet& set) { return new MGPong(set); });

@@ -35,6 +35,29 @@ TEST(TextEncoding, RoundTripsEveryByteAndReplacesTheRest) {
     EXPECT_EQ(Utf8To1252("\xFF\xC3(b"), "(b");                       // malformed bytes are skipped
 }
 
+TEST(TextEncoding, UpperCaseFollowsTheCodePageNotTheLocale) {
+    // Every small letter of the code page and its capital, by code point: a-z and the Latin-1 letters lie 0x20
+    // apart; s caron, oe, z caron and y diaeresis have their capitals elsewhere.
+    int changed = 0;
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        const char upper = UpperCase1252(c);
+        EXPECT_EQ(UpperCase1252(upper), upper) << b;  // capitals and non-letters stay
+        if (upper == c) continue;
+        ++changed;
+        const char32_t small = CodePointFrom1252(static_cast<unsigned char>(c));
+        const char32_t capital = CodePointFrom1252(static_cast<unsigned char>(upper));
+        const bool latin = small - capital == 0x20;
+        const bool extended = (small == 0x161 && capital == 0x160) || (small == 0x153 && capital == 0x152) ||
+                              (small == 0x17E && capital == 0x17D) || (small == 0xFF && capital == 0x178);
+        EXPECT_TRUE(latin || extended) << b;
+    }
+    EXPECT_EQ(changed, 26 + 30 + 4);
+    EXPECT_EQ(UpperCase1252('\xE9'), '\xC9');  // e acute
+    for (char same : {'\xDF', '\xB5', '\xF7', '1', 'Z', '_'})  // sharp s and micro have no capital here
+        EXPECT_EQ(UpperCase1252(same), same);
+}
+
 TEST(SettingsStore, TypedValuesRoundTripThroughTheFile) {
     const fs::path folder = FreshFolder("settings");
     const std::string path = SettingsStore::PathForKey(folder.string(), "Maker\\Game\\");
