@@ -211,3 +211,35 @@ TEST(AppOnSdl, StartsTheRealDisplayInTheWindowAndPresents) {
     }
     SetTickSource(nullptr);
 }
+
+// The application makes its hand and dragging cursors before its first window. On a real window system every kind
+// but "no cursor" must show a pointer, and the drawn ones must be the application's own, not the arrow.
+TEST(AppOnSdl, EveryCursorKindButNoneShowsAPointer) {
+    ManualTickSource clock;
+    SetTickSource(&clock);
+    {
+        TestApp app;
+        StartOnSdl(app, TempFolder("cursor_kinds"));
+        app.mMouseIn = true;
+        app.SetCursorKind(CURSOR_POINTER);
+        const CursorHandle arrow = app.mCurrentCursor;
+        for (int kind = CURSOR_POINTER; kind <= CURSOR_WAIT; ++kind) {
+            app.SetCursorKind(kind);
+            EXPECT_NE(app.mCurrentCursor, 0u) << "kind " << kind;
+            EXPECT_TRUE(app.mSystemCursorInUse) << "kind " << kind;
+        }
+        // SDL's dummy driver makes no cursors at all; there the arrow stands in for them.
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (driver == nullptr || std::string(driver) != "dummy") {
+            app.SetCursorKind(CURSOR_HAND);
+            const CursorHandle hand = app.mCurrentCursor;
+            app.SetCursorKind(CURSOR_DRAGGING);
+            EXPECT_NE(hand, arrow);
+            EXPECT_NE(app.mCurrentCursor, arrow);
+            EXPECT_NE(app.mCurrentCursor, hand);
+        }
+        app.SetCursorKind(CURSOR_NONE);
+        EXPECT_EQ(app.mCurrentCursor, 0u);
+    }
+    SetTickSource(nullptr);
+}
