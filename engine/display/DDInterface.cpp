@@ -306,6 +306,13 @@ void DDInterface::SetPresenter(std::unique_ptr<SurfacePresenter> presenter) {
     mPresenter = std::move(presenter);
 }
 
+void DDInterface::ReleaseWindow() {
+    std::lock_guard<CriticalSection> guard(mLock);
+    mInitialized = false;
+    mPresenter.reset();
+    mWindow = nullptr;
+}
+
 void DDInterface::ClientOrigin(int& x, int& y) const {
     x = y = 0;
     if (mIsWindowed) SurfaceMachine::Get().ClientOrigin(x, y);

@@ -3,6 +3,7 @@
 #include "engine/foundation/MersenneTwister.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/platform/sdl/SdlTestEvents.h"
 
 using namespace VellTest;
 
@@ -240,6 +241,49 @@ TEST(AppOnSdl, EveryCursorKindButNoneShowsAPointer) {
         }
         app.SetCursorKind(CURSOR_NONE);
         EXPECT_EQ(app.mCurrentCursor, 0u);
+    }
+    SetTickSource(nullptr);
+}
+
+// Alt+Enter recreates the main window. A window manager answers a new window with expose and focus events, which
+// redraw at once: nothing may present through the renderer or texture of the window just destroyed, in either
+// direction, with 3-D on or off.
+TEST(AppOnSdl, ScreenModeSwitchesWhileWindowEventsArrive) {
+    ManualTickSource clock;
+    SetTickSource(&clock);
+    {
+        TestApp app;
+        StartOnSdl(app, TempFolder("mode_switch"));
+        app.mAllowScreenModeKey = true;
+        app.mRunning = true;  // window events redraw only in a running application
+        Widget panel;
+        panel.Resize(0, 0, 800, 600);
+        app.GetWidgetManager()->AddWidget(&panel);
+        const auto pump = [&] {
+            for (int i = 0; i < 20; ++i) {
+                clock.AdvanceMillis(5);
+                app.PumpOrStep(nullptr);
+            }
+        };
+        for (int round = 0; round < 4; ++round) {
+            app.Set3DAcceleration(round % 4 < 2, true);
+            const bool windowed = app.mIsWindowed;
+            const WindowHandle window = app.GetMainWindow()->GetHandle();
+            PushTestKey(window, "Return", true, {.mAlt = true});
+            PushTestKey(window, "Return", false, {.mAlt = true});
+            // Events a window manager sends around the switch, for the old window and for the new one.
+            PushTestWindowEvent(window, TestWindowEvent::Exposed);
+            pump();
+            ASSERT_NE(app.mIsWindowed, windowed) << "round " << round;
+            const WindowHandle now = app.GetMainWindow()->GetHandle();
+            for (TestWindowEvent e : {TestWindowEvent::Exposed, TestWindowEvent::FocusGained, TestWindowEvent::Exposed})
+                PushTestWindowEvent(now, e);
+            panel.MarkDirty();
+            pump();
+            EXPECT_FALSE(app.mDisplayLost) << "round " << round;
+        }
+        app.mRunning = false;
+        app.GetWidgetManager()->RemoveWidget(&panel);
     }
     SetTickSource(nullptr);
 }

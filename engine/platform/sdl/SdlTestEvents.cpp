@@ -63,7 +63,8 @@ bool PushTestWheel(WindowHandle window, int notches) {
 bool PushTestWindowEvent(WindowHandle window, TestWindowEvent kind) {
     static constexpr Uint8 kMap[] = {SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_FOCUS_LOST,
                                      SDL_WINDOWEVENT_MINIMIZED,    SDL_WINDOWEVENT_RESTORED,
-                                     SDL_WINDOWEVENT_MAXIMIZED,    SDL_WINDOWEVENT_CLOSE};
+                                     SDL_WINDOWEVENT_MAXIMIZED,    SDL_WINDOWEVENT_CLOSE,
+                                     SDL_WINDOWEVENT_EXPOSED};
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
     event.window.windowID = static_cast<Uint32>(window);

@@ -15,7 +15,7 @@ bool PushTestText(WindowHandle window, const char* utf8);
 bool PushTestMouseButton(WindowHandle window, int button, bool down, int clicks, int x, int y);
 bool PushTestMouseMove(WindowHandle window, int x, int y);
 bool PushTestWheel(WindowHandle window, int notches);
-enum class TestWindowEvent { FocusGained, FocusLost, Minimised, Restored, Maximised, Close };
+enum class TestWindowEvent { FocusGained, FocusLost, Minimised, Restored, Maximised, Close, Exposed };
 bool PushTestWindowEvent(WindowHandle window, TestWindowEvent kind);
 
 } // namespace Vell
