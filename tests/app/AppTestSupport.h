@@ -32,6 +32,11 @@ public:
         if (mOnUpdate) mOnUpdate();
         return mDirty;
     }
+    bool UpdateFrameF(float fraction) override {
+        ++mFractionalUpdates;
+        mFractionSum += fraction;
+        return false;
+    }
     bool DrawScreen() override {
         ++mDraws;
         return mDrawsSomething;
@@ -62,7 +67,8 @@ public:
     std::function<void()> mOnUpdate;
     bool mDirty = false;
     bool mDrawsSomething = false;
-    int mUpdates = 0, mDraws = 0, mMarkAllDirty = 0;
+    int mUpdates = 0, mDraws = 0, mMarkAllDirty = 0, mFractionalUpdates = 0;
+    double mFractionSum = 0;
     std::vector<MouseCall> mMouse;
     std::vector<int> mKeys;
     std::string mChars;

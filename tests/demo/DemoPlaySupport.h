@@ -206,6 +206,15 @@ protected:
     };
     Played PlayRecordedThenReplayed(const std::vector<Step>& steps, int stuckLimit = 3000);
 
+    // Replays the demo recorded last, with SPEED applied on the first update (playback keys such as '0' or 'm'),
+    // until the update count reaches END.
+    RunResult ReplayAtSpeed(const std::function<void(PlayedGame&)>& speed, int end) {
+        return Run("-play", [&](PlayedGame& app, RunResult&) {
+            if (app.mUpdateCount == 1) speed(app);
+            if (app.mUpdateCount >= end) app.StopApplication();
+        });
+    }
+
     // For a step's action: compares the frame now presented with the golden frame NAME and replays the check.
     void Frame(PlayedGame& app, const std::string& name) {
         mFrames.push_back({name, app.mUpdateCount});
