@@ -248,12 +248,16 @@ void VellAppBase::StopApplication() {
         if (mWindow) mWindow->Wake();
         return;
     }
-    if (mShutdown) return;
+    if (mShutdown) {
+        // A fatal start-up error may have raised the flag directly: the threads started still end here.
+        StopCursorThread();
+        return;
+    }
     mLoopBreak = true;
     mShutdown = true;
     WakeCursorThread();
     PreShutdownHook();
-    if (mCursorThread.joinable()) mCursorThread.join();
+    StopCursorThread();
     if (mMusicInterface) mMusicInterface->StopAllMusic();
     if (!mIsPhysWindowed && mDisplay) mDisplay->RestoreDisplayMode();
     if (mWindow) mWindow->Show(false);
@@ -313,6 +317,12 @@ void VellAppBase::StartCursorThread() {
     if (mCursorThreadRunning || mCursorThread.joinable()) return;
     mCursorThreadRunning = true;
     mCursorThread = std::thread([this] { CursorThreadProc(); });
+}
+
+void VellAppBase::StopCursorThread() {
+    if (!mCursorThread.joinable()) return;
+    WakeCursorThread();
+    mCursorThread.join();
 }
 
 void VellAppBase::WakeCursorThread() {

@@ -567,6 +567,8 @@ protected:
     // Puts a cursor move the cursor thread left for the next present on the screen now, since none is coming.
     void ShowCursorBeforeWaiting();
     void WakeCursorThread();
+    // Wakes the cursor thread to see the shutdown flag and waits for it to end.
+    void StopCursorThread();
     void DrawOrSleep(double budget, bool maySleep, bool& slept);
     CriticalSection& ImageLock();
     std::unique_ptr<MemoryImage> NewDisplayImage();

@@ -85,6 +85,16 @@ TEST_F(AppServices, CursorKindsAndImages) {
     EXPECT_EQ(mApp->mCurrentCursor, arrow);
 }
 
+// A fatal configuration error raises the shutdown flag itself, before the box; the shutdown that follows must still
+// end the cursor thread, or the process never exits.
+TEST_F(AppServices, AShutdownFlagRaisedDirectlyStillEndsTheCursorThread) {
+    mApp->StartCursorThread();
+    ASSERT_TRUE(mApp->CursorThreadStarted());
+    mApp->mShutdown = true;
+    mApp->StopApplication();
+    EXPECT_FALSE(mApp->CursorThreadStarted());
+}
+
 TEST_F(AppServices, MuteCountsAndVolumes) {
     auto* music = mApp->GetMusicInterface();
     ASSERT_NE(music, nullptr);

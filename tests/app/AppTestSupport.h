@@ -96,6 +96,7 @@ public:
         mMessages.emplace_back(text, caption);
         return VellAppBase::MsgBox(text, caption, flags);
     }
+    bool CursorThreadStarted() const { return mCursorThread.joinable(); }
     static constexpr int kLoadingTasks = 200;
     std::vector<std::pair<std::string, std::string>> mMessages; // text, caption
     std::atomic<int> mLoadCalls{0};
