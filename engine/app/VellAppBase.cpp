@@ -279,6 +279,8 @@ void VellAppBase::RestoreAndExit(int exitCode) {
 void VellAppBase::OnSecondInstance() {
     if (!mOnlyAllowOneCopy) return;
     if (mSingleInstance) mSingleInstance->NotifyFirst();
+    std::fprintf(stderr, "%s is already running: the running copy was asked to show itself.\n",
+                 mProductName.c_str());
     RestoreAndExit(0);
 }
 
@@ -445,6 +447,8 @@ void VellAppBase::PopupError(const std::string& text) {
         LogScreenSaverError(text);
         return;
     }
+    // A box may never be seen (no display, a terminal start): the error goes to standard error as well.
+    std::fprintf(stderr, "%s\n", text.c_str());
     BeginPopup();
     if (!mShutdown)
         ShowMessageBox(mWindow ? mWindow->GetNativeWindow() : nullptr, text,

@@ -95,6 +95,16 @@ TEST_F(AppServices, AShutdownFlagRaisedDirectlyStillEndsTheCursorThread) {
     EXPECT_FALSE(mApp->CursorThreadStarted());
 }
 
+// Start-up failures and a second copy say so on standard error too: a box may never be seen.
+TEST_F(AppServices, StartUpMessagesReachStandardError) {
+    ::testing::internal::CaptureStderr();
+    mApp->PopupError("the data folder is missing");
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("the data folder is missing\n"), std::string::npos);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    mApp->mOnlyAllowOneCopy = true;
+    EXPECT_EXIT(mApp->OnSecondInstance(), ::testing::ExitedWithCode(0), "VellTest is already running");
+}
+
 TEST_F(AppServices, MuteCountsAndVolumes) {
     auto* music = mApp->GetMusicInterface();
     ASSERT_NE(music, nullptr);
