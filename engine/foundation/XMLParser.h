@@ -59,7 +59,7 @@ public:
     // Deepest nesting a file may open ("Nesting Too Deep" beyond): far more than any data file nests. Each node
     // carries a copy of its section path, so the path's length is bounded too, far above what the depth limit
     // allows with names of ordinary length.
-    static constexpr size_t kMaxDepth = 256;
+    static constexpr size_t kMaxDepth = 512;
     static constexpr size_t kMaxSectionLength = 65536;
     std::string GetErrorText() const { return mErrorText; }
     int GetCurrentLineNum() const { return mLineNum; }
