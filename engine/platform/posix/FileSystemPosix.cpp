@@ -255,6 +255,12 @@ int64_t GetModifiedTime(std::string_view name) {
     return static_cast<int64_t>(st.st_mtime);
 }
 
+int64_t GetModifiedTimeNanos(std::string_view name) {
+    struct stat st;
+    if (::stat(ResolvePath(name).c_str(), &st) != 0) return 0;
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 std::string GetCurrentFolder() {
     std::vector<char> buffer(256);
     while (!::getcwd(buffer.data(), buffer.size())) {
