@@ -1,4 +1,5 @@
 #include "engine/platform/Clipboard.h"
+#include "engine/platform/CrashSignals.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/PlatformWindow.h"
 #include "engine/platform/SettingsStore.h"
@@ -267,4 +268,20 @@ TEST(Clipboard, TextRoundTripsAsWindows1252) {
     ASSERT_TRUE(window->Create(WindowDesc{}));
     ASSERT_TRUE(SetClipboardText("caf\xE9 \x80"));
     EXPECT_EQ(GetClipboardText(), "caf\xE9 \x80");
+}
+
+// The crash report is written where it was asked for, never through a link planted in its place.
+TEST(CrashFile, WrittenInPlaceAndNeverThroughALink) {
+    const auto folder = std::filesystem::temp_directory_path() / ("vell_crashfile_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string report = "crash details";
+    ASSERT_TRUE(Vell::WriteCrashFile((folder / "crash.txt").c_str(), report.data(), report.size()));
+    std::ofstream(folder / "precious.txt") << "keep me";
+    std::filesystem::remove(folder / "crash.txt");
+    std::filesystem::create_symlink(folder / "precious.txt", folder / "crash.txt");
+    EXPECT_FALSE(Vell::WriteCrashFile((folder / "crash.txt").c_str(), report.data(), report.size()));
+    std::ifstream in(folder / "precious.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+    std::filesystem::remove_all(folder);
 }
