@@ -3,11 +3,17 @@
 // AddMiniGameCommands (see game/minigames/MiniGameCommands.h).
 #include "engine/foundation/Common.h"
 #include "game/minigames/MgLogicBase.h"
+#include "game/minigames/MgLogicSudoku.h"
 #include "game/minigames/MiniGameCommands.h"
+#include "game/minigames/WordGame.h"
 #include "game/script/Quest.h"
 #include "game/script/QuestCommands.h"
 
 namespace Vell {
+
+void AddDiceCommands(QuestCommandTable& table);
+void AddArcanoidCommands(QuestCommandTable& table);
+void AddPongCommands(QuestCommandTable& table);
 
 namespace {
 
@@ -57,12 +63,6 @@ bool CmdMgLogic(Quest& q) {
     return true;
 }
 
-void MakePlaceholder(Quest& q, const MiniGameInfo& info) {
-    q.MakeObject(std::string(), info.mPlaceholderName, false, false);
-    if (q.mItObject > 0 && q.mItObject < q.mObjectCount)
-        q.mObjects[static_cast<size_t>(q.mItObject)].mSpecialKind = info.mPlaceholderKind;
-}
-
 // Every "start_mg_..." and "stop_mg_..." word: the game's start or stop command, with its placeholder object.
 bool CmdStartStopMiniGame(Quest& q) {
     MiniGameKind kind{};
@@ -88,6 +88,12 @@ bool CmdStartStopMiniGame(Quest& q) {
 
 } // namespace
 
+void MakePlaceholder(Quest& q, const MiniGameInfo& info) {
+    q.MakeObject(std::string(), info.mPlaceholderName, false, false);
+    if (q.mItObject > 0 && q.mItObject < q.mObjectCount)
+        q.mObjects[static_cast<size_t>(q.mItObject)].mSpecialKind = info.mPlaceholderKind;
+}
+
 MiniGame* CommandGame(Quest& quest, MiniGameKind kind) {
     MiniGame* game = quest.mMiniGames ? quest.mMiniGames->Game(kind) : nullptr;
     if (!game)
@@ -105,8 +111,16 @@ void AddMiniGameCommands(QuestCommandTable& table) {
         const MiniGameInfo& info = InfoOf(static_cast<MiniGameKind>(k));
         table.Add({{info.mStartWord, CmdStartStopMiniGame}, {info.mStopWord, CmdStartStopMiniGame}});
     }
+    AddScrabbleCommands(table);
+    AddCompCommands(table);
+    AddJumbleCommands(table);
+    AddSplitWordsCommands(table);
+    AddDiceCommands(table);
+    AddArcanoidCommands(table);
+    AddPongCommands(table);
     AddMatch3Commands(table);
     AddBloppitCommands(table);
+    AddSudokuCommands(table);
 }
 
 } // namespace Vell

@@ -382,6 +382,36 @@ TEST_F(D3DTest, CentredMatrixAndClippedRotation) {
     EXPECT_EQ(At(frame, 520, 325), 0xFFFFFFu);
 }
 
+// The word search's strike: a wide picture whose ink fills only its first 72 columns, turned a quarter so that it
+// runs straight down. The software renderer copies upright quads as rectangles; a turned texture must not be.
+TEST_F(D3DTest, ATextureTurnedAQuarterIsDrawnTurned) {
+    ASSERT_EQ(Start3D(), RESULT_OK);
+    DDImage* screen = mDisplay->GetScreenImage();
+    MemoryImage strip;
+    ASSERT_TRUE(strip.Create(800, 12));
+    std::fill_n(strip.GetPixels(), 800 * 12, 0u);
+    for (int y = 0; y < 12; ++y) std::fill_n(strip.GetPixels() + y * 800, 72, 0xFF0000FFu);
+    strip.MarkPixelsChanged();
+    screen->FillRect(Rect(0, 0, 800, 600), Color(0, 0, 0), 0);
+    for (double angle : {-1.5707963267948966, 1.5707963267948966}) {
+        // Turned about the middle of its left cap, which sits on (400, 200).
+        screen->BltRotated(&strip, 394, 194, Rect(0, 0, 800, 12), Rect(0, 0, 800, 600), Color::White, 0, angle, 6, 6);
+    }
+    auto frame = Frame();
+    int minX = 800, maxX = -1, minY = 600, maxY = -1;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            if ((At(frame, x, y) & 0xFF) > 128) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    EXPECT_NEAR(maxX - minX + 1, 12, 1) << "as wide as the strip is high";
+    EXPECT_NEAR(minY, 200 - 72 + 6, 2) << "turned up";
+    EXPECT_NEAR(maxY, 200 + 72 - 6, 2) << "turned down";
+}
+
 TEST_F(D3DTest, TrianglesBatchSplitAndTakeTheirColour) {
     ASSERT_EQ(Start3D(), RESULT_OK);
     DDImage* screen = mDisplay->GetScreenImage();
