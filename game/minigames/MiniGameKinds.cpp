@@ -1,11 +1,14 @@
 // The program's mini-games, one line each. A game that is not listed is absent: the application leaves its slot
 // empty, and the script's commands for it take the script's error path.
 #include "game/minigames/MGBloppit.h"
+#include "game/minigames/MGElectrics.h"
+#include "game/minigames/MGGears.h"
 #include "game/minigames/MGMatch3.h"
 #include "game/minigames/MgLogicBase.h"
 #include "game/minigames/MgLogicPursuit.h"
 #include "game/minigames/MgLogicRoad.h"
 #include "game/minigames/MiniGameSet.h"
+#include "game/minigames/P_MGCashr.h"
 
 namespace Vell {
 
@@ -14,6 +17,9 @@ namespace Vell {
 void RegisterWidgetGames(MiniGameFactory& factory) {
     factory.Add(MiniGameKind::Match3, [](MiniGameSet& set) { return new MGMatch3(set); });
     factory.Add(MiniGameKind::Bloppit, [](MiniGameSet& set) { return new MGBloppit(set); });
+    factory.Add(MiniGameKind::Electrics, [](MiniGameSet& set) { return new MGElectrics(set); });
+    factory.Add(MiniGameKind::Gears, [](MiniGameSet& set) { return new MGGears(set); });
+    factory.Add(MiniGameKind::Cashr, [](MiniGameSet& set) { return new P_MGCashr(set); });
 }
 
 // Logic games, by kind word ("tank3", "road", "buttons", "sign", "sudoku", "pursuit", "firefly"), for example

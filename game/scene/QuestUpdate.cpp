@@ -12,6 +12,7 @@
 #include "engine/widgets/WidgetManager.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/GameConfig.h"
+#include "game/minigames/MiniGameSet.h"
 #include "game/script/Quest.h"
 
 #include <cmath>
@@ -107,6 +108,9 @@ void Quest::UpdateF(float step) {
                 ++i;
         }
     }
+    // Games that move scene objects step now, so that what they write is what this frame draws.
+    if (mMiniGames)
+        mMiniGames->UpdateAfterScene(step);
 
     for (int i = 0; i < mStringCount; ++i) {
         QuestString& text = mStrings[static_cast<size_t>(i)];
