@@ -108,9 +108,6 @@ void Quest::UpdateF(float step) {
                 ++i;
         }
     }
-    // Games that move scene objects step now, so that what they write is what this frame draws.
-    if (mMiniGames)
-        mMiniGames->UpdateAfterScene(step);
 
     for (int i = 0; i < mStringCount; ++i) {
         QuestString& text = mStrings[static_cast<size_t>(i)];
@@ -171,6 +168,11 @@ void Quest::UpdateF(float step) {
         Post(name);
     mCarriedMessages.clear();
     mButtonPressed = {};
+
+    // Games that move scene objects step last, so that what they write is what this frame draws; the names they
+    // post wait for the next update's pass, as those of the games stepped before the scene do.
+    if (mMiniGames && !mLeftScene)
+        mMiniGames->UpdateAfterScene(step);
 
     if (mWantedCursorKind != mCursorKind) {
         mCursorKind = mWantedCursorKind;

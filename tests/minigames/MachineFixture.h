@@ -27,6 +27,20 @@ public:
         mSet.Clear();
     }
 
+    // A new empty scene in place of the current one (running games are stopped first: they bind to its objects).
+    void Fresh() {
+        for (int k = 0; k < kMiniGameCount; ++k)
+            if (mSet.Running(static_cast<MiniGameKind>(k))) mSet.Game(static_cast<MiniGameKind>(k))->Stop();
+        mQuest = std::make_unique<Quest>(nullptr, 0, &mHost);
+        mQuest->mConfig = &mConfig;
+        mQuest->Resize(0, 0, 800, 600);
+        mQuest->ResetScene();
+        mQuest->mMiniGames = &mSet;
+        mHost.mQuest = mQuest.get();
+        mSet.mScene = mQuest.get();
+        mHost.mBoxes.clear();
+    }
+
     // The game names ("mg_...") posted since the last call, sorted; the message set is emptied.
     std::vector<std::string> Posted() {
         std::vector<std::string> names;
