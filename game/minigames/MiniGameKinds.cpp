@@ -5,6 +5,8 @@
 #include "game/minigames/MGBloppit.h"
 #include "game/minigames/MGComp.h"
 #include "game/minigames/MGJumble.h"
+#include "game/minigames/MGElectrics.h"
+#include "game/minigames/MGGears.h"
 #include "game/minigames/MGMatch3.h"
 #include "game/minigames/MGPong.h"
 #include "game/minigames/MGScrabble.h"
@@ -17,6 +19,7 @@
 #include "game/minigames/MgLogicSudoku.h"
 #include "game/minigames/MgLogicTank3.h"
 #include "game/minigames/MiniGameSet.h"
+#include "game/minigames/P_MGCashr.h"
 
 namespace Vell {
 
@@ -32,6 +35,9 @@ void RegisterWidgetGames(MiniGameFactory& factory) {
     factory.Add(MiniGameKind::Pong, [](MiniGameSet& set) { return new MGPong(set); });
     factory.Add(MiniGameKind::Match3, [](MiniGameSet& set) { return new MGMatch3(set); });
     factory.Add(MiniGameKind::Bloppit, [](MiniGameSet& set) { return new MGBloppit(set); });
+    factory.Add(MiniGameKind::Electrics, [](MiniGameSet& set) { return new MGElectrics(set); });
+    factory.Add(MiniGameKind::Gears, [](MiniGameSet& set) { return new MGGears(set); });
+    factory.Add(MiniGameKind::Cashr, [](MiniGameSet& set) { return new P_MGCashr(set); });
 }
 
 // Logic games, by kind word ("tank3", "road", "buttons", "sign", "sudoku", "pursuit", "firefly"), for example

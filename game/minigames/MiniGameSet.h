@@ -71,6 +71,8 @@ public:
     void RouteMouseMove(int x, int y);
     void RouteMouseDrag(int x, int y);
     void RouteKeyChar(char c);
+    // The games' steps that follow the scene's own update of the frame.
+    void UpdateAfterScene(float step);
     // The running compare game's second pointer for a point; false while it does not run.
     bool SecondPointer(int x, int y, int& sx, int& sy) const;
     // True while a game runs that keeps the cursor shape to itself (the die too when withDice).

@@ -103,6 +103,9 @@ MiniGame* CommandGame(Quest& quest, MiniGameKind kind) {
 
 void AddMatch3Commands(QuestCommandTable& table);
 void AddBloppitCommands(QuestCommandTable& table);
+void AddElectricsCommands(QuestCommandTable& table);
+void AddGearsCommands(QuestCommandTable& table);
+void AddCashrCommands(QuestCommandTable& table);
 
 void AddMiniGameCommands(QuestCommandTable& table) {
     table.Add({{"mg_logic_init", CmdMgLogicInit}, {"mg_logic", CmdMgLogic}, {"halt_mg", CmdHaltMiniGames},
@@ -120,6 +123,9 @@ void AddMiniGameCommands(QuestCommandTable& table) {
     AddPongCommands(table);
     AddMatch3Commands(table);
     AddBloppitCommands(table);
+    AddElectricsCommands(table);
+    AddGearsCommands(table);
+    AddCashrCommands(table);
     AddSudokuCommands(table);
 }
 
