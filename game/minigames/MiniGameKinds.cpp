@@ -1,7 +1,10 @@
 // The program's mini-games, one line each. A game that is not listed is absent: the application leaves its slot
 // empty, and the script's commands for it take the script's error path.
 #include "game/minigames/MGBloppit.h"
+#include "game/minigames/MGBox.h"
 #include "game/minigames/MGMatch3.h"
+#include "game/minigames/MGMemento.h"
+#include "game/minigames/MGPuzzle.h"
 #include "game/minigames/MgLogicBase.h"
 #include "game/minigames/MgLogicPursuit.h"
 #include "game/minigames/MgLogicRoad.h"
@@ -14,6 +17,9 @@ namespace Vell {
 void RegisterWidgetGames(MiniGameFactory& factory) {
     factory.Add(MiniGameKind::Match3, [](MiniGameSet& set) { return new MGMatch3(set); });
     factory.Add(MiniGameKind::Bloppit, [](MiniGameSet& set) { return new MGBloppit(set); });
+    factory.Add(MiniGameKind::Box, [](MiniGameSet& set) { return new MGBox(set); });
+    factory.Add(MiniGameKind::Memento, [](MiniGameSet& set) { return new MGMemento(set); });
+    factory.Add(MiniGameKind::Puzzle, [](MiniGameSet& set) { return new MGPuzzle(set); });
 }
 
 // Logic games, by kind word ("tank3", "road", "buttons", "sign", "sudoku", "pursuit", "firefly"), for example

@@ -92,6 +92,8 @@ MiniGame* CommandGame(Quest& quest, MiniGameKind kind) {
 
 void AddMatch3Commands(QuestCommandTable& table);
 void AddBloppitCommands(QuestCommandTable& table);
+void AddMementoCommands(QuestCommandTable& table);
+void AddPuzzleCommands(QuestCommandTable& table);
 
 void AddMiniGameCommands(QuestCommandTable& table) {
     table.Add({{"mg_logic_init", CmdMgLogicInit}, {"mg_logic", CmdMgLogic}, {"halt_mg", CmdHaltMiniGames}});
@@ -101,6 +103,8 @@ void AddMiniGameCommands(QuestCommandTable& table) {
     }
     AddMatch3Commands(table);
     AddBloppitCommands(table);
+    AddMementoCommands(table);
+    AddPuzzleCommands(table);
 }
 
 } // namespace Vell
