@@ -44,6 +44,11 @@ bool CmdHaltMiniGames(Quest& q) {
     return true;
 }
 
+bool CmdHaltTimers(Quest& q) {
+    q.mHaltTimers = true;
+    return true;
+}
+
 bool CmdMgLogic(Quest& q) {
     if (!q.mLogicGame)
         q.ReportError("Logic was not initialized");
@@ -96,7 +101,8 @@ void AddMementoCommands(QuestCommandTable& table);
 void AddPuzzleCommands(QuestCommandTable& table);
 
 void AddMiniGameCommands(QuestCommandTable& table) {
-    table.Add({{"mg_logic_init", CmdMgLogicInit}, {"mg_logic", CmdMgLogic}, {"halt_mg", CmdHaltMiniGames}});
+    table.Add({{"mg_logic_init", CmdMgLogicInit}, {"mg_logic", CmdMgLogic}, {"halt_mg", CmdHaltMiniGames},
+               {"halt_timers", CmdHaltTimers}});
     for (int k = 0; k < kMiniGameCount; ++k) {
         const MiniGameInfo& info = InfoOf(static_cast<MiniGameKind>(k));
         table.Add({{info.mStartWord, CmdStartStopMiniGame}, {info.mStopWord, CmdStartStopMiniGame}});
