@@ -467,6 +467,7 @@ public:
     bool mScreenshotMode = false;
     bool mHaltMiniGames = false;
     bool mHaltTimers = false;
+    bool mSudokuStopped = false;  // "stop_sudoku"; kept across scene loads and resets
     bool mLeftScene = false;
     bool mShutdownRequested = false;
     bool mLoaded = false;

@@ -3,11 +3,16 @@
 // AddMiniGameCommands (see game/minigames/MiniGameCommands.h).
 #include "engine/foundation/Common.h"
 #include "game/minigames/MgLogicBase.h"
+#include "game/minigames/MgLogicSudoku.h"
 #include "game/minigames/MiniGameCommands.h"
 #include "game/script/Quest.h"
 #include "game/script/QuestCommands.h"
 
 namespace Vell {
+
+void AddDiceCommands(QuestCommandTable& table);
+void AddArcanoidCommands(QuestCommandTable& table);
+void AddPongCommands(QuestCommandTable& table);
 
 namespace {
 
@@ -107,10 +112,14 @@ void AddMiniGameCommands(QuestCommandTable& table) {
         const MiniGameInfo& info = InfoOf(static_cast<MiniGameKind>(k));
         table.Add({{info.mStartWord, CmdStartStopMiniGame}, {info.mStopWord, CmdStartStopMiniGame}});
     }
+    AddDiceCommands(table);
+    AddArcanoidCommands(table);
+    AddPongCommands(table);
     AddMatch3Commands(table);
     AddBloppitCommands(table);
     AddMementoCommands(table);
     AddPuzzleCommands(table);
+    AddSudokuCommands(table);
 }
 
 } // namespace Vell
