@@ -7,7 +7,10 @@
 #include "game/minigames/MGJumble.h"
 #include "game/minigames/MGElectrics.h"
 #include "game/minigames/MGGears.h"
+#include "game/minigames/MGBox.h"
 #include "game/minigames/MGMatch3.h"
+#include "game/minigames/MGMemento.h"
+#include "game/minigames/MGPuzzle.h"
 #include "game/minigames/MGPong.h"
 #include "game/minigames/MGScrabble.h"
 #include "game/minigames/MGSplitWords.h"
@@ -38,6 +41,9 @@ void RegisterWidgetGames(MiniGameFactory& factory) {
     factory.Add(MiniGameKind::Electrics, [](MiniGameSet& set) { return new MGElectrics(set); });
     factory.Add(MiniGameKind::Gears, [](MiniGameSet& set) { return new MGGears(set); });
     factory.Add(MiniGameKind::Cashr, [](MiniGameSet& set) { return new P_MGCashr(set); });
+    factory.Add(MiniGameKind::Box, [](MiniGameSet& set) { return new MGBox(set); });
+    factory.Add(MiniGameKind::Memento, [](MiniGameSet& set) { return new MGMemento(set); });
+    factory.Add(MiniGameKind::Puzzle, [](MiniGameSet& set) { return new MGPuzzle(set); });
 }
 
 // Logic games, by kind word ("tank3", "road", "buttons", "sign", "sudoku", "pursuit", "firefly"), for example

@@ -106,6 +106,8 @@ void AddBloppitCommands(QuestCommandTable& table);
 void AddElectricsCommands(QuestCommandTable& table);
 void AddGearsCommands(QuestCommandTable& table);
 void AddCashrCommands(QuestCommandTable& table);
+void AddMementoCommands(QuestCommandTable& table);
+void AddPuzzleCommands(QuestCommandTable& table);
 
 void AddMiniGameCommands(QuestCommandTable& table) {
     table.Add({{"mg_logic_init", CmdMgLogicInit}, {"mg_logic", CmdMgLogic}, {"halt_mg", CmdHaltMiniGames},
@@ -126,6 +128,8 @@ void AddMiniGameCommands(QuestCommandTable& table) {
     AddElectricsCommands(table);
     AddGearsCommands(table);
     AddCashrCommands(table);
+    AddMementoCommands(table);
+    AddPuzzleCommands(table);
     AddSudokuCommands(table);
 }
 
