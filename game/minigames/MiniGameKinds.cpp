@@ -1,10 +1,14 @@
 // The program's mini-games, one line each. A game that is not listed is absent: the application leaves its slot
 // empty, and the script's commands for it take the script's error path.
 #include "game/minigames/MGBloppit.h"
+#include "game/minigames/MGCompare.h"
+#include "game/minigames/MGFlashlight.h"
+#include "game/minigames/MGLoupe.h"
 #include "game/minigames/MGMatch3.h"
 #include "game/minigames/MgLogicBase.h"
 #include "game/minigames/MgLogicPursuit.h"
 #include "game/minigames/MgLogicRoad.h"
+#include "game/minigames/MgLogicSign.h"
 #include "game/minigames/MiniGameSet.h"
 
 namespace Vell {
@@ -14,6 +18,9 @@ namespace Vell {
 void RegisterWidgetGames(MiniGameFactory& factory) {
     factory.Add(MiniGameKind::Match3, [](MiniGameSet& set) { return new MGMatch3(set); });
     factory.Add(MiniGameKind::Bloppit, [](MiniGameSet& set) { return new MGBloppit(set); });
+    factory.Add(MiniGameKind::Flashlight, [](MiniGameSet& set) { return new MGFlashlight(set); });
+    factory.Add(MiniGameKind::Loupe, [](MiniGameSet& set) { return new MGLoupe(set); });
+    factory.Add(MiniGameKind::Compare, [](MiniGameSet& set) { return new MGCompare(set); });
 }
 
 // Logic games, by kind word ("tank3", "road", "buttons", "sign", "sudoku", "pursuit", "firefly"), for example
@@ -21,6 +28,7 @@ void RegisterWidgetGames(MiniGameFactory& factory) {
 void RegisterLogicKinds(LogicFactory& factory) {
     factory.Add("road", [] { return new c_MgLogicRoad; });
     factory.Add("pursuit", [] { return new c_MgLogicPursuit; });
+    factory.Add("sign", [] { return new c_MgLogicSign; });
 }
 
 } // namespace Vell

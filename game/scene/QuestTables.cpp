@@ -5,6 +5,7 @@
 #include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/ParticleSystem.h"
 #include "game/minigames/MgLogicBase.h"
+#include "game/minigames/MiniGameSet.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/WInput.h"
 #include "game/script/Quest.h"
@@ -38,6 +39,8 @@ Quest::~Quest() {
     delete mInput;
     mLogicRunning = 0;
     RetireLogic();
+    if (mMiniGames)
+        mMiniGames->ForgetScene(this);
     // Object records own their particle systems; a scene deleted without being unloaded must not keep them.
     for (int i = 0; i < mObjectCount; ++i) {
         delete mObjects[static_cast<size_t>(i)].mParticles;
@@ -50,6 +53,8 @@ Quest::~Quest() {
 void Quest::ResetScene() {
     ResetRuntimeState();
     RetireLogic();
+    if (mMiniGames)
+        mMiniGames->ForgetScene(this);
     mTeSk->Reset(this);
     mInventoryShown = true;
 }

@@ -92,6 +92,9 @@ MiniGame* CommandGame(Quest& quest, MiniGameKind kind) {
 
 void AddMatch3Commands(QuestCommandTable& table);
 void AddBloppitCommands(QuestCommandTable& table);
+void AddFlashlightCommands(QuestCommandTable& table);
+void AddLoupeCommands(QuestCommandTable& table);
+void AddCompareCommands(QuestCommandTable& table);
 
 void AddMiniGameCommands(QuestCommandTable& table) {
     table.Add({{"mg_logic_init", CmdMgLogicInit}, {"mg_logic", CmdMgLogic}, {"halt_mg", CmdHaltMiniGames}});
@@ -101,6 +104,9 @@ void AddMiniGameCommands(QuestCommandTable& table) {
     }
     AddMatch3Commands(table);
     AddBloppitCommands(table);
+    AddFlashlightCommands(table);
+    AddLoupeCommands(table);
+    AddCompareCommands(table);
 }
 
 } // namespace Vell

@@ -1,0 +1,28 @@
+#pragma once
+// What the games that rebuild a picture at every pointer event share: a private drawing picture, pixel reads that
+// never leave the picture, and taking a mask's alpha over a picture.
+#include <cstdint>
+#include <memory>
+
+namespace Vell {
+
+class GameApp;
+class Image;
+class MemoryImage;
+class MiniGame;
+class Quest;
+
+// A new, fully transparent display picture of that size (null for a size of 0 or below).
+std::unique_ptr<MemoryImage> NewClearPicture(int width, int height);
+// Every pixel transparent black.
+void ClearPicture(MemoryImage& picture);
+// The alpha of the pixel (u, v) of an image held in memory; 0 outside it or for an image without pixels.
+int AlphaAt(Image* image, int u, int v);
+// Every pixel's alpha of the picture replaced by the alpha of the same pixel of the mask (0 where the mask ends).
+void TakeAlpha(MemoryImage& picture, Image* mask);
+// The image of the scene's object at that slot; null for no object.
+Image* ObjectImage(Quest& scene, int object);
+// Where the pointer is: the application's recorded position, or the scene's last one without application.
+void PointerPosition(const MiniGame& game, int& x, int& y);
+
+} // namespace Vell
