@@ -69,6 +69,8 @@ void MGFlashlight::Start() {
         if (o.mImage)
             g.DrawImage(o.mImage, TruncToInt(o.mCorners[0].mX), TruncToInt(o.mCorners[0].mY));
     }
+    // What was drawn through the Graphics must count in the picture's alpha when it is drawn from in turn.
+    mPicture->MarkPixelsChanged();
     mHidden = static_cast<int>(mObjects.size());
     MiniGame::Start();
     SetCursorKind(11);
@@ -97,6 +99,10 @@ void MGFlashlight::ReloadCover(int object) {
 
 int MGFlashlight::CelCount() const { return mCover ? std::max(1, mCover->mNumCols * mCover->mNumRows) : 1; }
 
+// A position summed in steps of a tenth lands a hair below the whole number it stands for; the small allowance keeps
+// each cel on screen for the intended number of steps.
+int MGFlashlight::Cel() const { return TruncToInt(mAnim + 1e-9) % CelCount(); }
+
 void MGFlashlight::MouseMove(int x, int y) {
     mPointerX = x;
     mPointerY = y;
@@ -107,9 +113,12 @@ void MGFlashlight::MouseMove(int x, int y) {
     mLightY = std::clamp(y, h / 2, std::max(h / 2, kScreenBottom - h / 2));
     ClearPicture(*mSpot);
     const Rect part(mLightX - w / 2, mLightY - h / 2, w, h);
-    Graphics g(mSpot.get());
-    g.DrawImageSrc(mLight, 0, 0, part);
-    g.DrawImageSrc(mPicture.get(), 0, 0, part);
+    {
+        Graphics g(mSpot.get());
+        g.DrawImageSrc(mLight, 0, 0, part);
+    }
+    // The hidden objects over the lit part: composed here, the picture being the game's own and in memory.
+    OverPart(*mSpot, *mPicture, part.mX, part.mY);
     TakeAlpha(*mSpot, mShape);
 }
 
@@ -132,6 +141,7 @@ void MGFlashlight::Redraw(int x, int y, int width, int height) {
         if (!mFound[i] && o.mImage)
             g.DrawImage(o.mImage, TruncToInt(o.mCorners[0].mX), TruncToInt(o.mCorners[0].mY));
     }
+    mPicture->MarkPixelsChanged();
 }
 
 void MGFlashlight::MouseUp(int x, int y, int /*button*/, int /*clickCount*/) {
@@ -176,7 +186,7 @@ void MGFlashlight::Paint(Graphics* g) {
     if (mCover) {
         const int cels = CelCount();
         g->DrawImageCel(mCover, mLightX - (mCover->GetWidth() / 2) / cels, mLightY - mCover->GetHeight() / 2,
-                        TruncToInt(mAnim) % cels);
+                        Cel());
     }
 }
 

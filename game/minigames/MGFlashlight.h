@@ -30,6 +30,8 @@ public:
     void MouseUp(int x, int y, int button, int clickCount) override;
 
     int CelCount() const;
+    // The cel shown now.
+    int Cel() const;
 
     Image* mDark = nullptr;
     Image* mLight = nullptr;

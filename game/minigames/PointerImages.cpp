@@ -54,6 +54,38 @@ void TakeAlpha(MemoryImage& picture, Image* mask) {
     picture.MarkPixelsChanged();
 }
 
+void OverPart(MemoryImage& picture, MemoryImage& source, int x, int y) {
+    uint32_t* bits = picture.GetPixels();
+    const uint32_t* from = source.GetPixels();
+    if (!bits || !from)
+        return;
+    for (int v = 0; v < picture.mHeight; ++v) {
+        const int sv = y + v;
+        if (sv < 0 || sv >= source.mHeight)
+            continue;
+        for (int u = 0; u < picture.mWidth; ++u) {
+            const int su = x + u;
+            if (su < 0 || su >= source.mWidth)
+                continue;
+            const uint32_t s = from[static_cast<size_t>(sv) * static_cast<size_t>(source.mWidth) + static_cast<size_t>(su)];
+            const uint32_t a = s >> 24;
+            if (a == 0)
+                continue;
+            uint32_t& d = bits[static_cast<size_t>(v) * static_cast<size_t>(picture.mWidth) + static_cast<size_t>(u)];
+            if (a == 255) {
+                d = s;
+                continue;
+            }
+            const auto mix = [a](uint32_t sc, uint32_t dc) { return (sc * a + dc * (255 - a) + 127) / 255; };
+            const uint32_t da = d >> 24;
+            const uint32_t outA = a + (da * (255 - a) + 127) / 255;
+            d = (outA << 24) | (mix((s >> 16) & 0xFF, (d >> 16) & 0xFF) << 16) |
+                (mix((s >> 8) & 0xFF, (d >> 8) & 0xFF) << 8) | mix(s & 0xFF, d & 0xFF);
+        }
+    }
+    picture.MarkPixelsChanged();
+}
+
 Image* ObjectImage(Quest& scene, int object) {
     if (object <= 0 || object >= scene.mObjectCount)
         return nullptr;

@@ -20,6 +20,8 @@ void ClearPicture(MemoryImage& picture);
 int AlphaAt(Image* image, int u, int v);
 // Every pixel's alpha of the picture replaced by the alpha of the same pixel of the mask (0 where the mask ends).
 void TakeAlpha(MemoryImage& picture, Image* mask);
+// The part of `source` with the top-left (x, y) laid over the whole of `picture` (source over, its alpha kept).
+void OverPart(MemoryImage& picture, MemoryImage& source, int x, int y);
 // The image of the scene's object at that slot; null for no object.
 Image* ObjectImage(Quest& scene, int object);
 // Where the pointer is: the application's recorded position, or the scene's last one without application.
