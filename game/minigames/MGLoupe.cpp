@@ -130,16 +130,19 @@ void MGLoupe::BuildLens() {
         return;
     const int w = mLens->mWidth, h = mLens->mHeight;
     ClearPicture(*mLens);
-    Graphics g(mLens.get());
     const Rect part(TruncToInt(mCentreX - (w / 2) / mScale), TruncToInt(mCentreY - (h / 2) / mScale),
                     TruncToInt(w / mScale), TruncToInt(h / mScale));
-    g.DrawImageStretchedSrc(mPicture, Rect(0, 0, w, h), part);
+    {
+        Graphics g(mLens.get());
+        g.DrawImageStretchedSrc(mPicture, Rect(0, 0, w, h), part);
+    }
     const int originX = TruncToInt(mCentreX * mScale - w / 2), originY = TruncToInt(mCentreY * mScale - h / 2);
     for (const Target& t : mTargets) {
         const QuestObject& o = scene->mObjects[static_cast<size_t>(t.mObject)];
-        if (!t.mFound && o.mImage)
-            g.DrawImage(o.mImage, TruncToInt(mScale * o.mCorners[0].mX - originX),
-                        TruncToInt(mScale * o.mCorners[0].mY - originY));
+        auto* image = dynamic_cast<MemoryImage*>(o.mImage);
+        if (!t.mFound && image)
+            OverPart(*mLens, *image, -TruncToInt(mScale * o.mCorners[0].mX - originX),
+                     -TruncToInt(mScale * o.mCorners[0].mY - originY));
     }
     TakeAlpha(*mLens, mMask);
 }
