@@ -9,6 +9,7 @@
 #include "game/script/Quest.h"
 
 #include <algorithm>
+#include <map>
 
 namespace Vell {
 
@@ -17,15 +18,25 @@ namespace {
 constexpr int kHiddenCursor = 11;
 constexpr int kPointerCursor = 1;
 
+// Each live drawing surface with the picture its zone showed before. A new sign logic is made before the one it
+// replaces goes, so it may find the older one's surface in the zone: the zone's own picture is the older one's.
+std::map<const Image*, Image*>& ZoneOwnImages() {
+    static std::map<const Image*, Image*> images;
+    return images;
+}
+
 } // namespace
 
 c_MgLogicSign::c_MgLogicSign() = default;
 
 c_MgLogicSign::~c_MgLogicSign() {
+    if (!mSurface)
+        return;
+    ZoneOwnImages().erase(mSurface);
     // The scene keeps DRAW_ZONE; it must not go on showing a picture that goes with this logic.
     if (mQuest && mZone > 0 && mZone < mQuest->mObjectCount) {
         QuestObject& zone = mQuest->mObjects[static_cast<size_t>(mZone)];
-        if (mSurface && zone.mImage == mSurface)
+        if (zone.mImage == mSurface)
             zone.mImage = mZoneOwnImage;
     }
 }
@@ -84,8 +95,10 @@ void c_MgLogicSign::Init() {
     if (mZone > 0) {
         QuestObject& zone = q.mObjects[static_cast<size_t>(mZone)];
         const int w = std::max(1, TruncToInt(zone.mWidth)), h = std::max(1, TruncToInt(zone.mHeight));
-        mZoneOwnImage = zone.mImage;
+        const auto earlier = ZoneOwnImages().find(zone.mImage);
+        mZoneOwnImage = earlier != ZoneOwnImages().end() ? earlier->second : zone.mImage;
         mSurface = static_cast<MemoryImage*>(OwnImage(NewClearPicture(w, h)));
+        ZoneOwnImages()[mSurface] = mZoneOwnImage;
         zone.mImage = mSurface;
         mStroke = NewClearPicture(w, h);
     }
