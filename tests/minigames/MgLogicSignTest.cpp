@@ -3,6 +3,7 @@
 // (120, 120) (zone-relative (20, 20)), a one-pixel brush so that the stroke's pixels are the drawn ones, and a
 // window whose right half is transparent.
 #include "game/minigames/MgLogicSign.h"
+#include "tests/GoldenImage.h"
 #include "tests/minigames/MiniGameTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,33 @@ TEST_F(SignGame, ABadConfigurationIsReportedAndEndsTheList) {
     EXPECT_NE(mHost.mBoxes[0].find("$PAT_01_CFG"), std::string::npos);
     Step(logic, 0, 0, false);
     EXPECT_EQ(Signals(), std::vector<std::string>{});
+}
+
+TEST_F(SignGame, GoldenStrokeOverItsPattern) {
+    // A round brush of 5 drawn along a curve over the pattern, as the player sees it just before the release.
+    MemoryImage* brush = Picture(5, 5, kInk);
+    for (int corner : {0, 4, 20, 24}) brush->GetPixels()[corner] = 0;
+    brush->MarkPixelsChanged();
+    mQuest->mObjects[size_t(mQuest->FindObjectQuiet("SIGN_BRUSH"))].mImage = brush;
+    c_MgLogicSign& logic = Start();
+    Step(logic, 130, 120, false);
+    Signals();
+    Step(logic, 130, 120, true, true);
+    for (int y = 121; y < 140; y += 3) Step(logic, 130 + (y - 130) * (y - 130) / 30, y, true);
+    MemoryImage screen;
+    ASSERT_TRUE(screen.Create(200, 100));
+    std::fill_n(screen.GetPixels(), 200 * 100, 0xFFF4EEDCu);
+    screen.MarkPixelsChanged();
+    {
+        Graphics g(&screen);
+        g.DrawImage(mPattern.get(), 20, 20);
+        g.DrawImage(logic.mSurface, 0, 0);
+    }
+    VellTest::ExpectGoldenImage(screen.GetPixels(), 200, 100,
+                                std::string(VELL_TEST_DATA_DIR) + "/../minigames/golden/sign_stroke.png", "sign_stroke",
+                                {8, 20, true});
+    Step(logic, 130, 139, false);
+    EXPECT_EQ(Signals(), std::vector<std::string>{"SIGN_PATH_FAIL_cpp"});  // wider than the tolerance band
 }
 
 } // namespace
