@@ -128,7 +128,7 @@ bool c_MgLogicBase::ConsumeSignal(const std::string& name) {
 }
 
 void c_MgLogicBase::ReferenceObject(const std::string& reference, const QuestObject& object) {
-    mQuest->Execute(StrFormat("reference %s %s", reference.c_str(), object.mName.c_str()));
+    mQuest->ExecuteWords({"reference", reference, object.mName});
 }
 
 void c_MgLogicBase::RunLines(const std::vector<std::string>& lines) {

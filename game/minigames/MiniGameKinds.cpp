@@ -1,10 +1,13 @@
 // The program's mini-games, one line each. A game that is not listed is absent: the application leaves its slot
 // empty, and the script's commands for it take the script's error path.
+#include "game/minigames/MG3D.h"
+#include "game/minigames/MGArcanoid.h"
 #include "game/minigames/MGBloppit.h"
 #include "game/minigames/MGCompare.h"
 #include "game/minigames/MGFlashlight.h"
 #include "game/minigames/MGLoupe.h"
 #include "game/minigames/MGMatch3.h"
+#include "game/minigames/MGPong.h"
 #include "game/minigames/MgLogicBase.h"
 #include "game/minigames/MgLogicPursuit.h"
 #include "game/minigames/MgLogicRoad.h"
@@ -16,6 +19,9 @@ namespace Vell {
 // Widget mini-games, by kind, for example
 //     factory.Add(MiniGameKind::Pong, [](MiniGameSet& set) { return new MGPong(set); });
 void RegisterWidgetGames(MiniGameFactory& factory) {
+    factory.Add(MiniGameKind::Dice3D, [](MiniGameSet& set) { return new MG3D(set); });
+    factory.Add(MiniGameKind::Arcanoid, [](MiniGameSet& set) { return new MGArcanoid(set); });
+    factory.Add(MiniGameKind::Pong, [](MiniGameSet& set) { return new MGPong(set); });
     factory.Add(MiniGameKind::Match3, [](MiniGameSet& set) { return new MGMatch3(set); });
     factory.Add(MiniGameKind::Bloppit, [](MiniGameSet& set) { return new MGBloppit(set); });
     factory.Add(MiniGameKind::Flashlight, [](MiniGameSet& set) { return new MGFlashlight(set); });

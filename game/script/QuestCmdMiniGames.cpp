@@ -9,6 +9,10 @@
 
 namespace Vell {
 
+void AddDiceCommands(QuestCommandTable& table);
+void AddArcanoidCommands(QuestCommandTable& table);
+void AddPongCommands(QuestCommandTable& table);
+
 namespace {
 
 std::string WholeStatement(const Quest& q) {
@@ -41,6 +45,11 @@ bool CmdMgLogicInit(Quest& q) {
 // Until the scene's next update its mouse handlers hand nothing to the mini-games.
 bool CmdHaltMiniGames(Quest& q) {
     q.mHaltMiniGames = true;
+    return true;
+}
+
+bool CmdHaltTimers(Quest& q) {
+    q.mHaltTimers = true;
     return true;
 }
 
@@ -97,11 +106,15 @@ void AddLoupeCommands(QuestCommandTable& table);
 void AddCompareCommands(QuestCommandTable& table);
 
 void AddMiniGameCommands(QuestCommandTable& table) {
-    table.Add({{"mg_logic_init", CmdMgLogicInit}, {"mg_logic", CmdMgLogic}, {"halt_mg", CmdHaltMiniGames}});
+    table.Add({{"mg_logic_init", CmdMgLogicInit}, {"mg_logic", CmdMgLogic}, {"halt_mg", CmdHaltMiniGames},
+               {"halt_timers", CmdHaltTimers}});
     for (int k = 0; k < kMiniGameCount; ++k) {
         const MiniGameInfo& info = InfoOf(static_cast<MiniGameKind>(k));
         table.Add({{info.mStartWord, CmdStartStopMiniGame}, {info.mStopWord, CmdStartStopMiniGame}});
     }
+    AddDiceCommands(table);
+    AddArcanoidCommands(table);
+    AddPongCommands(table);
     AddMatch3Commands(table);
     AddBloppitCommands(table);
     AddFlashlightCommands(table);
