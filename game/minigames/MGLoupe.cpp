@@ -3,6 +3,7 @@
 #include "engine/foundation/Common.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "game/minigames/GameInput.h"
 #include "game/minigames/PointerImages.h"
 #include "game/scene/QuestObject.h"
 #include "game/script/Quest.h"
@@ -150,7 +151,7 @@ void MGLoupe::BuildLens() {
 void MGLoupe::MouseDown(int x, int y, int button, int clickCount) { PassMouseDownToScene(x, y, button, clickCount); }
 
 void MGLoupe::MouseUp(int x, int y, int button, int clickCount) {
-    PassMouseUpToScene(x, y, button, clickCount);
+    PassMouseUpToScene(*this, x, y, button, clickCount);
     Quest* scene = CurrentScene();
     if (!scene || scene != mBound || !mMask || !(mScale > 0))
         return;

@@ -150,13 +150,6 @@ void MiniGame::PassMouseMoveToScene(int x, int y) {
         scene->MouseMove(x, y);
 }
 
-void MiniGame::PassMouseUpToScene(int x, int y, int button, int clickCount) {
-    if (mSet->mRouting)
-        return;
-    if (Quest* scene = CurrentScene())
-        scene->MouseUp(x, y, button, clickCount);
-}
-
 std::string PaddedName(const std::string& prefix, int value, int digits, const std::string& suffix) {
     // The zeros are chosen by comparing with 10, 100, ...: as many as thresholds the value lies below.
     std::string zeros;

@@ -78,13 +78,6 @@ bool GameApp::IsMouseButtonDown(int button) {
     return manager && button >= 0 && button < 2 && (manager->mButtonsDown & (1 << button)) != 0;
 }
 
-// The pointer as the widget manager last recorded it (the same in a demo's playback as in its recording).
-void GameApp::GetMousePosition(int& x, int& y) {
-    const WidgetManager* manager = GetWidgetManager();
-    x = manager ? manager->mLastMouseX : 0;
-    y = manager ? manager->mLastMouseY : 0;
-}
-
 Font* GameApp::GetFont(int index) {
     return index >= 0 && index < NUM_GAME_FONTS ? mFonts[static_cast<size_t>(index)] : nullptr;
 }
