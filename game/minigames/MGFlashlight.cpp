@@ -111,9 +111,9 @@ void MGFlashlight::MouseMove(int x, int y) {
     const int w = mSpot->mWidth, h = mSpot->mHeight;
     mLightX = std::clamp(x, w / 2, std::max(w / 2, kScreenRight - w / 2));
     mLightY = std::clamp(y, h / 2, std::max(h / 2, kScreenBottom - h / 2));
-    ClearPicture(*mSpot);
     const Rect part(mLightX - w / 2, mLightY - h / 2, w, h);
-    {
+    if (!CopyPart(*mSpot, mLight, part.mX, part.mY)) {
+        ClearPicture(*mSpot);
         Graphics g(mSpot.get());
         g.DrawImageSrc(mLight, 0, 0, part);
     }

@@ -133,7 +133,7 @@ void MGLoupe::BuildLens() {
     ClearPicture(*mLens);
     const Rect part(TruncToInt(mCentreX - (w / 2) / mScale), TruncToInt(mCentreY - (h / 2) / mScale),
                     TruncToInt(w / mScale), TruncToInt(h / mScale));
-    {
+    if (!StretchPart(*mLens, mPicture, part)) {
         Graphics g(mLens.get());
         g.DrawImageStretchedSrc(mPicture, Rect(0, 0, w, h), part);
     }

@@ -202,8 +202,8 @@ void c_MgLogicSign::DrawStroke() {
     }
     Image* brush = mBrush > 0 ? q.mObjects[static_cast<size_t>(mBrush)].mImage : nullptr;
     const uint32_t* bits = mStroke->GetPixels();
-    if (brush && bits) {
-        Graphics g(mSurface);
+    auto* memoryBrush = dynamic_cast<MemoryImage*>(brush);
+    if (memoryBrush && bits) {
         const int halfW = brush->GetWidth() / 2, halfH = brush->GetHeight() / 2;
         // Only the line's own box can hold stroke pixels.
         const int top = std::max(0, std::min(ay, by)), bottom = std::min(mStroke->mHeight - 1, std::max(ay, by));
@@ -211,7 +211,8 @@ void c_MgLogicSign::DrawStroke() {
         for (int v = top; v <= bottom; ++v)
             for (int u = left; u <= right; ++u)
                 if (bits[static_cast<size_t>(v) * static_cast<size_t>(mStroke->mWidth) + static_cast<size_t>(u)] != 0)
-                    g.DrawImage(brush, u - halfW, v - halfH);
+                    LayOver(*mSurface, *memoryBrush, u - halfW, v - halfH, false);
+        mSurface->MarkPixelsChanged();
     }
     mDrawn = true;
 }

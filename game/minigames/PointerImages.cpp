@@ -6,6 +6,7 @@
 #include "game/script/Quest.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Vell {
 
@@ -54,24 +55,23 @@ void TakeAlpha(MemoryImage& picture, Image* mask) {
     picture.MarkPixelsChanged();
 }
 
-void OverPart(MemoryImage& picture, MemoryImage& source, int x, int y) {
+void LayOver(MemoryImage& picture, MemoryImage& source, int dx, int dy, bool markChanged) {
     uint32_t* bits = picture.GetPixels();
     const uint32_t* from = source.GetPixels();
     if (!bits || !from)
         return;
-    for (int v = 0; v < picture.mHeight; ++v) {
-        const int sv = y + v;
-        if (sv < 0 || sv >= source.mHeight)
-            continue;
-        for (int u = 0; u < picture.mWidth; ++u) {
-            const int su = x + u;
-            if (su < 0 || su >= source.mWidth)
-                continue;
-            const uint32_t s = from[static_cast<size_t>(sv) * static_cast<size_t>(source.mWidth) + static_cast<size_t>(su)];
+    // Only where the two overlap.
+    const int u0 = std::max(0, dx), v0 = std::max(0, dy);
+    const int u1 = std::min(picture.mWidth, dx + source.mWidth), v1 = std::min(picture.mHeight, dy + source.mHeight);
+    for (int v = v0; v < v1; ++v) {
+        uint32_t* row = bits + static_cast<size_t>(v) * static_cast<size_t>(picture.mWidth);
+        const uint32_t* srcRow = from + static_cast<size_t>(v - dy) * static_cast<size_t>(source.mWidth);
+        for (int u = u0; u < u1; ++u) {
+            const uint32_t s = srcRow[u - dx];
             const uint32_t a = s >> 24;
             if (a == 0)
                 continue;
-            uint32_t& d = bits[static_cast<size_t>(v) * static_cast<size_t>(picture.mWidth) + static_cast<size_t>(u)];
+            uint32_t& d = row[u];
             if (a == 255) {
                 d = s;
                 continue;
@@ -83,7 +83,53 @@ void OverPart(MemoryImage& picture, MemoryImage& source, int x, int y) {
                 (mix((s >> 8) & 0xFF, (d >> 8) & 0xFF) << 8) | mix(s & 0xFF, d & 0xFF);
         }
     }
+    if (markChanged)
+        picture.MarkPixelsChanged();
+}
+
+void OverPart(MemoryImage& picture, MemoryImage& source, int x, int y) { LayOver(picture, source, -x, -y, true); }
+
+bool CopyPart(MemoryImage& picture, Image* source, int x, int y) {
+    auto* memory = dynamic_cast<MemoryImage*>(source);
+    uint32_t* bits = picture.GetPixels();
+    const uint32_t* from = memory ? memory->GetPixels() : nullptr;
+    if (!bits || !from)
+        return false;
+    for (int v = 0; v < picture.mHeight; ++v) {
+        uint32_t* row = bits + static_cast<size_t>(v) * static_cast<size_t>(picture.mWidth);
+        const int sv = y + v;
+        for (int u = 0; u < picture.mWidth; ++u) {
+            const int su = x + u;
+            row[u] = sv >= 0 && su >= 0 && sv < memory->mHeight && su < memory->mWidth
+                         ? from[static_cast<size_t>(sv) * static_cast<size_t>(memory->mWidth) + static_cast<size_t>(su)]
+                         : 0u;
+        }
+    }
     picture.MarkPixelsChanged();
+    return true;
+}
+
+bool StretchPart(MemoryImage& picture, Image* source, const Rect& part) {
+    auto* memory = dynamic_cast<MemoryImage*>(source);
+    uint32_t* bits = picture.GetPixels();
+    const uint32_t* from = memory ? memory->GetPixels() : nullptr;
+    if (!bits || !from || part.mWidth <= 0 || part.mHeight <= 0)
+        return false;
+    std::vector<int> columns(static_cast<size_t>(picture.mWidth));
+    for (int u = 0; u < picture.mWidth; ++u)
+        columns[static_cast<size_t>(u)] = part.mX + static_cast<int>(static_cast<int64_t>(u) * part.mWidth / picture.mWidth);
+    for (int v = 0; v < picture.mHeight; ++v) {
+        uint32_t* row = bits + static_cast<size_t>(v) * static_cast<size_t>(picture.mWidth);
+        const int sv = part.mY + static_cast<int>(static_cast<int64_t>(v) * part.mHeight / picture.mHeight);
+        const bool inside = sv >= 0 && sv < memory->mHeight;
+        const uint32_t* srcRow = from + (inside ? static_cast<size_t>(sv) * static_cast<size_t>(memory->mWidth) : 0);
+        for (int u = 0; u < picture.mWidth; ++u) {
+            const int su = columns[static_cast<size_t>(u)];
+            row[u] = inside && su >= 0 && su < memory->mWidth ? srcRow[su] : 0u;
+        }
+    }
+    picture.MarkPixelsChanged();
+    return true;
 }
 
 Image* ObjectImage(Quest& scene, int object) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/graphics/Rect.h"
+
 namespace Vell {
 
 class GameApp;
@@ -22,6 +24,15 @@ int AlphaAt(Image* image, int u, int v);
 void TakeAlpha(MemoryImage& picture, Image* mask);
 // The part of `source` with the top-left (x, y) laid over the whole of `picture` (source over, its alpha kept).
 void OverPart(MemoryImage& picture, MemoryImage& source, int x, int y);
+// The whole of `source` laid over `picture` with its top-left at (dx, dy) (source over); markChanged off leaves the
+// picture's change mark to the caller, for many stamps in a row.
+void LayOver(MemoryImage& picture, MemoryImage& source, int dx, int dy, bool markChanged);
+// The part of `source` with the top-left (x, y), the size of `picture`, copied as it is (transparent beyond the
+// source). False, with nothing done, for a source not held in memory.
+bool CopyPart(MemoryImage& picture, Image* source, int x, int y);
+// The part of `source` stretched over the whole of `picture`, each pixel taken from the nearest source pixel
+// (transparent beyond the source). False, with nothing done, for a source not held in memory or an empty part.
+bool StretchPart(MemoryImage& picture, Image* source, const Rect& part);
 // The image of the scene's object at that slot; null for no object.
 Image* ObjectImage(Quest& scene, int object);
 // Where the pointer is: the application's recorded position, or the scene's last one without application.
