@@ -132,6 +132,8 @@ public:
     // Events passed on to the current scene's own handlers (nothing for an event the scene routed itself).
     void PassMouseDownToScene(int x, int y, int button, int clickCount);
     void PassMouseMoveToScene(int x, int y);
+    // The scene is being discarded: a game that keeps its images or object slots beyond a scene change lets go.
+    virtual void ForgetScene(const Quest* /*scene*/) {}
 
     GameApp* mApp = nullptr;
     MiniGameSet* mSet = nullptr;

@@ -168,4 +168,10 @@ void MiniGameSet::StopForSceneChange() {
             Game(kind)->Stop();
 }
 
+void MiniGameSet::ForgetScene(const Quest* scene) {
+    for (auto& game : mGames)
+        if (game)
+            game->ForgetScene(scene);
+}
+
 } // namespace Vell

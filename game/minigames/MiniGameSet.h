@@ -79,6 +79,8 @@ public:
     bool CursorHeld(bool withDice) const;
     // Stops every running game except the loupe and the die, in the fixed order of a scene change.
     void StopForSceneChange();
+    // The scene is being discarded (reset or deleted): every game lets go of what it kept of it.
+    void ForgetScene(const Quest* scene);
 
     GameApp* mApp = nullptr;
     Quest* mScene = nullptr;  // without application: the scene the games work on

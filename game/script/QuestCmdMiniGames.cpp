@@ -108,6 +108,9 @@ void AddGearsCommands(QuestCommandTable& table);
 void AddCashrCommands(QuestCommandTable& table);
 void AddMementoCommands(QuestCommandTable& table);
 void AddPuzzleCommands(QuestCommandTable& table);
+void AddFlashlightCommands(QuestCommandTable& table);
+void AddLoupeCommands(QuestCommandTable& table);
+void AddCompareCommands(QuestCommandTable& table);
 
 void AddMiniGameCommands(QuestCommandTable& table) {
     table.Add({{"mg_logic_init", CmdMgLogicInit}, {"mg_logic", CmdMgLogic}, {"halt_mg", CmdHaltMiniGames},
@@ -131,6 +134,9 @@ void AddMiniGameCommands(QuestCommandTable& table) {
     AddMementoCommands(table);
     AddPuzzleCommands(table);
     AddSudokuCommands(table);
+    AddFlashlightCommands(table);
+    AddLoupeCommands(table);
+    AddCompareCommands(table);
 }
 
 } // namespace Vell
