@@ -387,11 +387,12 @@ TEST_F(D3DTest, CentredMatrixAndClippedRotation) {
 TEST_F(D3DTest, ATextureTurnedAQuarterIsDrawnTurned) {
     ASSERT_EQ(Start3D(), RESULT_OK);
     DDImage* screen = mDisplay->GetScreenImage();
-    MemoryImage strip;
-    ASSERT_TRUE(strip.Create(800, 12));
-    std::fill_n(strip.GetPixels(), 800 * 12, 0u);
-    for (int y = 0; y < 12; ++y) std::fill_n(strip.GetPixels() + y * 800, 72, 0xFF0000FFu);
-    strip.MarkPixelsChanged();
+    // An image of the display, which leaves the display's texture table when it goes.
+    std::vector<uint32_t> bits(800 * 12, 0u);
+    for (int y = 0; y < 12; ++y) std::fill_n(bits.data() + y * 800, 72, 0xFF0000FFu);
+    auto stripImage = std::make_unique<DDImage>(mDisplay.get());
+    stripImage->SetPixels(bits.data(), 800, 12, true);
+    DDImage& strip = *stripImage;
     screen->FillRect(Rect(0, 0, 800, 600), Color(0, 0, 0), 0);
     for (double angle : {-1.5707963267948966, 1.5707963267948966}) {
         // Turned about the middle of its left cap, which sits on (400, 200).
