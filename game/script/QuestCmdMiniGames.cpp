@@ -103,6 +103,14 @@ MiniGame* CommandGame(Quest& quest, MiniGameKind kind) {
 
 void AddMatch3Commands(QuestCommandTable& table);
 void AddBloppitCommands(QuestCommandTable& table);
+void AddElectricsCommands(QuestCommandTable& table);
+void AddGearsCommands(QuestCommandTable& table);
+void AddCashrCommands(QuestCommandTable& table);
+void AddMementoCommands(QuestCommandTable& table);
+void AddPuzzleCommands(QuestCommandTable& table);
+void AddFlashlightCommands(QuestCommandTable& table);
+void AddLoupeCommands(QuestCommandTable& table);
+void AddCompareCommands(QuestCommandTable& table);
 
 void AddMiniGameCommands(QuestCommandTable& table) {
     table.Add({{"mg_logic_init", CmdMgLogicInit}, {"mg_logic", CmdMgLogic}, {"halt_mg", CmdHaltMiniGames},
@@ -120,7 +128,15 @@ void AddMiniGameCommands(QuestCommandTable& table) {
     AddPongCommands(table);
     AddMatch3Commands(table);
     AddBloppitCommands(table);
+    AddElectricsCommands(table);
+    AddGearsCommands(table);
+    AddCashrCommands(table);
+    AddMementoCommands(table);
+    AddPuzzleCommands(table);
     AddSudokuCommands(table);
+    AddFlashlightCommands(table);
+    AddLoupeCommands(table);
+    AddCompareCommands(table);
 }
 
 } // namespace Vell

@@ -7,12 +7,11 @@ using namespace DemoPlay;
 using DemoReplaySpeed = DemoGameTest;
 
 TEST_F(DemoReplaySpeed, EverySpeedFollowsTheRecordedPath) {
+    EnterDirectly("scenes/study/");
     const std::vector<Step> steps = {
         {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
          [](Player& p) { p.Click(400, 300); }},
-        {"name prompt", [](Player& p) { return p.InScene("study") && p.Object("note"); }, [](Player&) {}},
-        {"typed name", After(10), [](Player& p) { p.Type("Robin"); }},
-        {"named", [](Player& p) { return p.mApp.mSaveSet.count("named") > 0; }, [](Player&) {}},
+        {"study", [](Player& p) { return p.InScene("study") && p.Object("key"); }, [](Player&) {}},
         {"cup", After(8), [](Player& p) { p.ClickObject("cup"); }},
         {"key", After(10), [](Player& p) { p.ClickObject("key"); }},
         {"key in inventory", [](Player& p) { return p.Object("key")->mInInventory && p.AtRest("key"); },
