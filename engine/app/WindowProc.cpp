@@ -334,8 +334,11 @@ void VellAppBase::HandleKeyDown(int key, std::uint32_t message) {
         ClearKeyStates();
         return;
     }
-    if (key == 'D' && mWidgetManager->mKeyDown[VK_CONTROL] && mWidgetManager->mKeyDown[VK_MENU])
-        mDebugKeysEnabled = !mDebugKeysEnabled;
+    if (key == 'D' && mWidgetManager->mKeyDown[VK_CONTROL] && mWidgetManager->mKeyDown[VK_MENU]) {
+        // Keys a game enabled from the start are switched on, not off, by the developer's first toggle.
+        const bool on = !(mDebugKeysEnabled && mDebugKeysSwitchedOn);
+        mDebugKeysEnabled = mDebugKeysSwitchedOn = on;
+    }
     if (!(mDebugKeysEnabled && DebugKeyDown(key))) mWidgetManager->KeyDown(key);
 }
 
