@@ -1,6 +1,8 @@
 // Loads an arbitrary script through the preprocessor (brackets, braces, includes, label and block pairing) and
-// runs one pass over the result. The input is the scene's "game.scr"; bytes after the first 0xFF form "inc.scr",
-// which the script may include (and which may include itself or the main file).
+// runs one pass over the result. The input fills a real scene folder: "game.scr", then after each 0xFF byte
+// "inc.scr" and "sub/deep.scr", which the scripts may include under any spelling, as folders, in cycles or deep
+// chains; files are read through the file layer as in a game.
+#include "FuzzSceneFolder.h"
 #include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
 #include <cstddef>
@@ -8,38 +10,19 @@
 #include <memory>
 #include <string>
 
-namespace {
-
-class MemoryHost : public Vell::StandaloneQuestHost {
-public:
-    bool SceneFileExists(const std::string& path) override { return path == "s/game.scr" || path == "s/inc.scr"; }
-    bool ReadSceneFile(const std::string& path, std::string& out) override {
-        if (!SceneFileExists(path)) return false;
-        out = path == "s/game.scr" ? mMain : mInclude;
-        return true;
-    }
-    bool ReadScrambledSceneFile(const std::string&, std::string& out) override {
-        out.clear();
-        return false;
-    }
-    std::string mMain;
-    std::string mInclude;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool hooked = [] {
         Vell::SetMessageBoxHook([](const Vell::MessageBoxRequest&) { return Vell::IDOK; });
         return true;
     }();
     (void)hooked;
-    static MemoryHost host;
-    static auto quest = std::make_unique<Vell::Quest>(nullptr, 0, &host);
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    const size_t split = input.find('\xFF');
-    host.mMain = input.substr(0, split);
-    host.mInclude = split == std::string::npos ? std::string() : input.substr(split + 1);
+    static Vell::Fuzz::SceneFolder folder({"game.scr", "inc.scr", "sub/deep.scr"});
+    static Vell::StandaloneQuestHost host;
+    static auto quest = [] {
+        host.mLogPath.clear();
+        return std::make_unique<Vell::Quest>(nullptr, 0, &host);
+    }();
+    folder.Fill(data, size);
     quest->ResetScene();
     quest->mMessages.clear();
     quest->mNotes.clear();
@@ -50,9 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quest->mListMap.clear();
     quest->mQuestion.clear();
     quest->mQuestionStack.clear();
-    quest->mSceneFolder = "s/";
-    quest->mJumpBudget = 200;  // a loop without end costs little time per input
-    quest->LoadScript("s/game.scr");
+    quest->mSceneFolder = folder.Path();
+    // A loop without end or a file included over and over costs little time per input.
+    quest->mJumpBudget = 200;
+    quest->mScriptByteLimit = 256 * 1024;
+    quest->LoadScript(folder.Path() + "game.scr");
     quest->Process();
     return 0;
 }

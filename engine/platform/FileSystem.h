@@ -16,6 +16,7 @@ namespace Vell::FileSystem {
 // about to be created resolves its folders and keeps its own file name.
 std::string ResolvePath(std::string_view name);
 // A stdio stream on a data name, resolved as above (every open of a data file goes through here); null on failure.
+// A read-only open takes regular files only and never waits (a folder, device or FIFO gives null).
 std::FILE* OpenFile(std::string_view name, const char* mode);
 
 bool Exists(std::string_view name);
@@ -57,6 +58,7 @@ bool WriteFileAtomic(std::string_view name, const void* data, size_t size);
 // folder is ever followed, so names from outside data (an archive's entries) cannot be redirected out of it by a link
 // already in the tree; "." and ".." components and absolute names are refused.
 bool WriteFileBelow(std::string_view folder, std::string_view relativeName, const void* data, size_t size);
+// Regular files only, as OpenFile reads them.
 bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& out);
 
 // A read-only mapping of a whole file. Moves, never copies; unmaps on destruction.

@@ -43,7 +43,7 @@ void Widget::SetColorsRGB(const int colors[][3], int count) {
 
 void Widget::SetColor(int index, const Color& color) {
     if (index < 0) return;
-    if (static_cast<int>(mColors.size()) <= index) mColors.resize(index + 1, Color(0, 0, 0, 255));
+    if (mColors.size() <= static_cast<size_t>(index)) mColors.resize(static_cast<size_t>(index) + 1, Color(0, 0, 0, 255));
     mColors[index] = color;
     MarkDirty();
 }

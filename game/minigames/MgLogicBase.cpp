@@ -5,6 +5,7 @@
 #include "engine/graphics/Image.h"
 #include "game/scene/GameApp.h"
 #include "game/script/Quest.h"
+#include "game/script/QuestCmdSupport.h"
 
 #include <algorithm>
 
@@ -51,8 +52,16 @@ void c_MgLogicBase::Bind(Quest* quest, bool autoUpdate) {
 }
 
 void c_MgLogicBase::Update(float step) {
+    // A statement the step runs ("mg_logic" among a game's animation lines) would step it again from inside, and
+    // that step would run the same lines: refused, so that a script slip cannot recurse without end.
+    if (mStepping) {
+        mQuest->ReportError("Logic step called from inside its own step");
+        return;
+    }
+    mStepping = true;
     ++mQuest->mLogicRunning;
     DoUpdateF(step);
+    mStepping = false;
     mQuest->LogicFinished();
 }
 
@@ -128,7 +137,7 @@ bool c_MgLogicBase::ConsumeSignal(const std::string& name) {
 }
 
 void c_MgLogicBase::ReferenceObject(const std::string& reference, const QuestObject& object) {
-    mQuest->Execute(StrFormat("reference %s %s", reference.c_str(), object.mName.c_str()));
+    mQuest->ExecuteWords({"reference", reference, object.mName});
 }
 
 void c_MgLogicBase::RunLines(const std::vector<std::string>& lines) {
@@ -149,6 +158,65 @@ bool c_MgLogicBase::DrawRandom(int range, const std::string& what, int& out) {
     out = RandomInt(range);
     return true;
 }
+
+QuestObject& c_MgLogicBase::Object(const std::string& name) {
+    return mQuest->mObjects[static_cast<size_t>(mQuest->find_obj(name))];
+}
+
+QuestObject* c_MgLogicBase::ObjectQuiet(const std::string& name) {
+    const int index = mQuest->FindObjectQuiet(name);
+    return index > 0 ? &mQuest->mObjects[static_cast<size_t>(index)] : nullptr;
+}
+
+QuestObject* c_MgLogicBase::MakeObject(const std::string& name) {
+    if (FreeObjectSlots() <= 0) {
+        mQuest->MakeObject(std::string(), name, false, false);  // the scene reports its full table
+        return nullptr;
+    }
+    mQuest->MakeObject(std::string(), name, false, false);
+    return &mQuest->mObjects[static_cast<size_t>(mQuest->mItObject)];
+}
+
+int c_MgLogicBase::FreeObjectSlots() const { return Quest::kMaxObjects - mQuest->mObjectCount; }
+
+void c_MgLogicBase::PutObject(QuestObject& object, double x, double y) {
+    object.mX = object.mSlideTargetX = x;
+    object.mY = object.mSlideTargetY = y;
+    // A child's place in the world follows its parent's at the scene's next transformation pass.
+    if (object.mParent <= 0) {
+        object.mWorldX = x;
+        object.mWorldY = y;
+    }
+}
+
+Image* c_MgLogicBase::DrawableImage(QuestObject& object) { return WritableImage(*mQuest, object); }
+
+bool c_MgLogicBase::HitTest(const QuestObject& object, int x, int y) {
+    return mQuest->HitTestObject(object.mIndex, x, y, -1);
+}
+
+void c_MgLogicBase::Post(const std::string& name) { mQuest->Post(name); }
+
+void c_MgLogicBase::AddNote(const std::string& name) { mQuest->AddNote(name); }
+
+void c_MgLogicBase::RemoveNote(const std::string& name) { mQuest->RemoveNote(name); }
+
+void c_MgLogicBase::Run(const std::string& statement) {
+    const std::string copy = statement;  // the statement may replace this logic and whatever held the text
+    mQuest->Execute(copy);
+}
+
+void c_MgLogicBase::RemoveTimer(const std::string& name) {
+    const int index = mQuest->FindTimerQuiet(name);
+    if (index > 0)
+        mQuest->RemoveTimer(index);
+}
+
+int c_MgLogicBase::MouseX() const { return mQuest->mMouseX; }
+
+int c_MgLogicBase::MouseY() const { return mQuest->mMouseY; }
+
+bool c_MgLogicBase::LeftPressed() const { return mQuest->mButtonPressed[0]; }
 
 void c_MgLogicBase::PublishInstance(c_MgLogicBase** slot) {
     *slot = this;

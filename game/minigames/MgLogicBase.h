@@ -14,6 +14,8 @@
 //
 // Kinds are made by a factory keyed by the kind word, exact and case-sensitive. Each kind adds one line to
 // RegisterLogicKinds (MiniGameKinds.cpp); a word without a line makes no logic.
+#include "engine/graphics/Image.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,7 +27,7 @@ namespace Vell {
 class GameApp;
 class Image;
 class Quest;
-struct QuestObject;
+class QuestObject;
 
 class c_MgLogicBase {
 public:
@@ -65,6 +67,35 @@ public:
     // counter left at 0) is a data error: it is reported, naming `what`, and the result is false with out = 0.
     bool DrawRandom(int range, const std::string& what, int& out);
 
+    // ----- scene objects, name sets and input, for the kinds
+    // The object of that name; a missing one is reported by the scene and its null object is given.
+    QuestObject& Object(const std::string& name);
+    // The object of that name, or null, without a report.
+    QuestObject* ObjectQuiet(const std::string& name);
+    // A new object without a picture, on top of the drawing order; null (after the scene's report) when the
+    // scene's object table is full.
+    QuestObject* MakeObject(const std::string& name);
+    // How many more objects the scene's table holds.
+    int FreeObjectSlots() const;
+    // Moves the object at once, as "tport" does (no slide left running towards an old target); a child object's
+    // place is relative to its parent.
+    void PutObject(QuestObject& object, double x, double y);
+    // The object's picture ready to be drawn into: a picture the object shares is first replaced by its own copy.
+    // Null when it has none.
+    Image* DrawableImage(QuestObject& object);
+    // The scene's own hit test of an object (visible, inside its box, its click mask).
+    bool HitTest(const QuestObject& object, int x, int y);
+    void Post(const std::string& name);
+    void AddNote(const std::string& name);
+    void RemoveNote(const std::string& name);
+    void Run(const std::string& statement);
+    // Removes the named timer when it exists.
+    void RemoveTimer(const std::string& name);
+    int MouseX() const;
+    int MouseY() const;
+    // The left button went down on the scene since its last update.
+    bool LeftPressed() const;
+
     // ----- what a kind hands to the frame so that nothing refers to it after it is gone
     // A process-wide pointer to the current instance of a kind: set now, cleared by the destructor when it still
     // points here.
@@ -78,6 +109,7 @@ public:
     bool mAutoUpdate = false;
 
 private:
+    bool mStepping = false;
     std::vector<c_MgLogicBase**> mPublished;
     std::vector<std::unique_ptr<Image>> mOwnedImages;
 };

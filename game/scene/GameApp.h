@@ -101,7 +101,8 @@ public:
     void SaveSettings() override;
     void LoadSettings() override;
     virtual void SetAmbientVolume(double volume);
-    void GetMousePosition(int& x, int& y);
+    // The pointer as the input queue last placed it (0, 0 before any), so that demos replay it.
+    void GetMousePosition(int& x, int& y) const;
     void CreateScaledCursors();
     void RescaleCursors();
 
@@ -115,9 +116,9 @@ public:
     void StopApplication() override;
     void RequestStop() override { StopApplication(); }
     void LogLine(const std::string& text) override;
-    std::string LocalScriptName() override { return mLocalScript; }
-    int DefaultPause() override { return mDefPause; }
-    bool DebugMode() override { return mDebugMode; }
+    std::string LocalScriptName() override { return mConfig.mLocalScript; }
+    int DefaultPause() override { return mConfig.mDefaultPause; }
+    bool DebugMode() override { return mConfig.mDebugMode; }
     std::set<std::string>& SaveSet() override { return mSaveSet; }
     double CoverLevel() override;
     bool IsWindowed() override { return mIsWindowed; }
@@ -159,18 +160,8 @@ public:
     Cover* mCover = nullptr;
     c_Spot* mSpot = nullptr;
     double mAmbientVolume = 0.85;
-    // configuration values (the configuration reader fills them); mConfig holds all of them, the members below
-    // the ones the script reads by name
+    // configuration values (the configuration reader fills them): the one place every reader takes them from
     GameConfig mConfig;
-    std::string mEntryScene;       // "Common/Entry"
-    std::string mLocalScript;      // "Common/Local"
-    std::string mDefaultPlayer;
-    int mDefPause = 1;             // "Common/def_pause"
-    bool mDebugMode = false;
-    double mInAllTime = 0;         // "Common/in_all_time"
-    double mInFadeTime = 0;        // "Common/in_fade_time"
-    double mInMidX = 0;            // "Common/in_mid_x"
-    double mInMidY = 0;            // "Common/in_mid_y"
     std::array<std::pair<int, int>, kInvSlots> mInvSlots{};
     std::array<double, kInvSlots> mInvSlotShift{};
     std::string mCurrentPlayer;

@@ -59,6 +59,12 @@ bool GameApp::LoadConfig() {
     if (!ReadConfigFile(*this, kLocalFile, &GameApp::ExtractLocalData, "XML local data extracting",
                         "XML local data extracted"))
         return false;
+    if (mConfig.mEntry.empty()) {
+        mShutdown = true;
+        MsgBox(StrFormat("Couldn't open %s. Error returned:\n\"No entry scene (Common/Entry)\"", kConfigFile), "Error",
+               MB_OK | MB_ICONERROR);
+        return false;
+    }
     mConfig.mWarnings.clear();
     ValidateConfig(mConfig);
     for (const std::string& warning : mConfig.mWarnings) LogLine(warning);
@@ -67,16 +73,7 @@ bool GameApp::LoadConfig() {
     for (int i = 0; i < kInvSlots; ++i)
         mInvSlots[static_cast<size_t>(i)] = {mConfig.mInvSlots[static_cast<size_t>(i)].mX,
                                              mConfig.mInvSlots[static_cast<size_t>(i)].mY};
-    mEntryScene = mConfig.mEntry;
-    mLocalScript = mConfig.mLocalScript;
-    mDefaultPlayer = mConfig.mDefaultPlayerName;
-    mDefPause = mConfig.mDefaultPause;
-    mDebugMode = mConfig.mDebugMode;
     if (mConfig.mDebugKeysOff) mDebugKeysEnabled = false;
-    mInAllTime = mConfig.mFlightTime;
-    mInFadeTime = mConfig.mFlightFadeTime;
-    mInMidX = mConfig.mFlightMidX;
-    mInMidY = mConfig.mFlightMidY;
 
     LoadPlayers();
     return true;

@@ -3,6 +3,7 @@
 #include "engine/foundation/Common.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/platform/MessageBox.h"
+#include "engine/widgets/WidgetManager.h"
 #include "game/scene/Cover.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/Scramble.h"
@@ -31,6 +32,12 @@ GameApp::GameApp() {
 void GameApp::SetAmbientVolume(double volume) {
     mAmbientVolume = volume;
     if (SoundManager* sound = GetSoundManager()) sound->SetGroupVolume(1, IsMuted() ? 0 : volume);
+}
+
+void GameApp::GetMousePosition(int& x, int& y) const {
+    const WidgetManager* manager = GetWidgetManager();
+    x = manager ? manager->mLastMouseX : 0;
+    y = manager ? manager->mLastMouseY : 0;
 }
 
 bool GameApp::SceneFileExists(const std::string& path) { return FileExists(path); }

@@ -12,10 +12,10 @@ bool GameApp::IsKeyDown(int key) {
 }
 
 void GameApp::WriteClipboard(const std::string& text) {
-    if (mDebugMode)
+    if (mConfig.mDebugMode)
         CopyToClipboard(text);
 }
 
-bool GameApp::ReloadConfig() { return mDebugMode && LoadConfig(); }
+bool GameApp::ReloadConfig() { return mConfig.mDebugMode && LoadConfig(); }
 
 } // namespace Vell

@@ -35,7 +35,7 @@ void GameApp::LoadPlayers() {
             SwitchScreenMode(false, Is3DAccelerated(), false);
         else
             mIsWindowed = false;
-        mCurrentPlayer = mDefaultPlayer;
+        mCurrentPlayer = mConfig.mDefaultPlayerName;
         mPlayers.push_back(mCurrentPlayer);
         SaveProfile();
     } else {

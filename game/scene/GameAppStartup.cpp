@@ -153,7 +153,9 @@ void GameApp::FinishBackgroundLoad() {
         music->LoadMusic(3, "music/comix.ogg");
     }
     LogLine("Loading config");
-    LoadConfig();
+    // A configuration that cannot be read, or names no entry scene, stops the game (its box is shown) instead of
+    // starting a blank scene.
+    if (!LoadConfig()) return;
     LogLine("Config loaded");
     if (mLoading) {
         if (mConfig.mLoadingTime) mLoading->mMinimumTime = *mConfig.mLoadingTime;

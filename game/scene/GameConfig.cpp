@@ -140,6 +140,11 @@ void ValidateConfig(GameConfig& config) {
         {"Common/in_all_time", &GameConfig::mFlightTime, kDefaultFlightTime},
         {"Common/in_fade_time", &GameConfig::mFlightFadeTime, kDefaultFlightFadeTime},
         {"Common/in_to_point_time", &GameConfig::mFlightToMiddleTime, kDefaultFlightToMiddleTime},
+        // Speeds and a scale: at 0 the cover, the slot shifts, the hovered item and the animated cursor never move.
+        {"Common/COVERT", &GameConfig::mCoverSpeed, kDefaultCoverSpeed},
+        {"Common/IVDX", &GameConfig::mSlotShiftStep, kDefaultSlotShiftStep},
+        {"Common/IPROP", &GameConfig::mHoverScale, kDefaultHoverScale},
+        {"Common/CURSOR_DROT", &GameConfig::mCursorAnimSpeed, kDefaultCursorAnimSpeed},
     };
     for (const Positive& p : kPositive) {
         // Written so that a not-a-number fails the test too.
@@ -152,9 +157,10 @@ void ValidateConfig(GameConfig& config) {
         config.mWarnings.push_back(StrFormat("Common/HOUT must be above 0; using %d", kDefaultLabelTime));
         config.mLabelTime = kDefaultLabelTime;
     }
-    if (config.mLoadingFade && *config.mLoadingFade <= 0) {
-        config.mWarnings.push_back(StrFormat("Common/loading_fade must be above 0; using %d", kDefaultLoadingFade));
-        config.mLoadingFade = kDefaultLoadingFade;
+    // The splash takes a fade of 0 as none at all.
+    if (config.mLoadingFade && *config.mLoadingFade < 0) {
+        config.mWarnings.push_back("Common/loading_fade must not be negative; using 0");
+        config.mLoadingFade = 0;
     }
     if (config.mLoadingTime && *config.mLoadingTime < 0) {
         config.mWarnings.push_back("Common/loading_time must not be negative; using 0");

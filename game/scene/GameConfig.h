@@ -84,6 +84,9 @@ constexpr double kDefaultFlightTime = 100.0;
 constexpr double kDefaultFlightFadeTime = 20.0;
 constexpr double kDefaultFlightToMiddleTime = 50.0;
 constexpr int kDefaultLabelTime = 50;
-constexpr int kDefaultLoadingFade = 100;
+constexpr double kDefaultCoverSpeed = 0.02;
+constexpr double kDefaultSlotShiftStep = 1.0;
+constexpr double kDefaultHoverScale = 1.3;
+constexpr double kDefaultCursorAnimSpeed = 0.1;
 
 } // namespace Vell

@@ -1,6 +1,8 @@
 #include "game/scene/Loading.h"
+#include "engine/foundation/Common.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/platform/MessageBox.h"
 #include "engine/widgets/WidgetManager.h"
 #include "game/scene/GameApp.h"
 #include "game/script/Quest.h"
@@ -63,8 +65,14 @@ void Loading::StartGame() {
     if (first) {
         first->ResetScene();
         first->SetVisible(false);
-        first->mSceneName = mApp->mEntryScene;
-        first->LoadScene(nullptr, mApp->mEntryScene);
+        first->mSceneName = mApp->mConfig.mEntry;
+        // As for a scene that "switch" cannot open, the failure is said; with no scene to stay in, the game stops.
+        if (!first->LoadScene(nullptr, mApp->mConfig.mEntry)) {
+            mApp->MsgBox(StrFormat("Quest was not loaded. Check paths\n\n%s", mApp->mConfig.mEntry.c_str()), "Error",
+                         MB_OK | MB_ICONERROR);
+            mApp->mShutdown = true;
+            return;
+        }
     }
     mApp->ResetUpdateTimer();
     if (first) {

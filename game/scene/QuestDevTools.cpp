@@ -17,7 +17,6 @@
 #include "game/script/Quest.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -37,7 +36,9 @@ char EditorKeyChar(int key) {
     case VK_OEM_6: return ']';
     case VK_OEM_COMMA: return ',';
     case VK_OEM_PERIOD: return '.';
-    default: return key >= 0 && key < 128 ? static_cast<char>(std::toupper(key)) : '\0';
+    // Key codes name letters and digits by their upper-case characters; the codes of the lower-case range are
+    // the number pad and the function keys (F5 is 't'), which are no editor keys.
+    default: return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') ? static_cast<char>(key) : '\0';
     }
 }
 
@@ -417,7 +418,7 @@ void Quest::PickEditorObject() {
         return;
     mEditorObject = &mObjects[static_cast<size_t>(index)];
     if (mEditorMode == 1)
-        Execute("take " + mEditorObject->mName);
+        ExecuteWords({"take", mEditorObject->mName});
     else if (mEditorMode == 2)
         LoadObjectPath(*mEditorObject, mEditorCurve);
 }

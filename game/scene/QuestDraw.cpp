@@ -9,6 +9,7 @@
 #include "engine/graphics/Transform2D.h"
 #include "game/minigames/MiniGameSet.h"
 #include "game/scene/GameApp.h"
+#include "game/scene/Spot.h"
 #include "game/scene/GameConfig.h"
 #include "engine/widgets/FlashWidget.h"
 #include "game/scene/NineCels.h"
@@ -117,6 +118,7 @@ void Quest::Draw(Graphics* g) {
         if (o && !o->mInInventory && o->mKind == 0 && o->mSpecialKind == SO_NONE && parentIsCamera(*o))
             DrawObject(g, *o);
     }
+    const QuestObject* spot = nullptr;
     for (int k = 0; k < mObjectCount; ++k) {
         QuestObject* o = mObjZBuf[static_cast<size_t>(k)];
         if (!o || o->mIndex == 0)
@@ -128,6 +130,8 @@ void Quest::Draw(Graphics* g) {
             continue;
         if (o->mSpecialKind == SO_NONE && !parentIsCamera(*o))
             DrawObject(g, *o);
+        else if (o->mSpecialKind == SO_SPOT && o->mVisible)
+            spot = o;  // the spot light is drawn over the inventory, the last visible spot object wins
         else if (o->mSpecialKind == MG_SCENE_CHARS && mApp && mApp->mUCD)
             mApp->mUCD->DrawCharacters(g);
         else if (o->mSpecialKind >= MG_MEMENTO && o->mSpecialKind <= MG_SPLIT_WORDS && mMiniGames)
@@ -179,6 +183,10 @@ void Quest::Draw(Graphics* g) {
             o.mCorners[0] = saved;
         }
     }
+
+    if (spot && mApp && mApp->mSpot)
+        mApp->mSpot->DrawSpot(Rect(TruncToInt(spot->mWorldX), TruncToInt(spot->mWorldY), spot->mWidth, spot->mHeight),
+                              spot->mTotalOpacity);
 
     if (mDraggedObject > 0 && mDraggedObject < mObjectCount && mObjects[static_cast<size_t>(mDraggedObject)].mInInventory)
         DrawObject(g, mObjects[static_cast<size_t>(mDraggedObject)]);
@@ -252,14 +260,9 @@ void Quest::DrawObject(Graphics* g, QuestObject& o) {
         if (MemoryImage* target = dynamic_cast<MemoryImage*>(o.mImage))
             ApplyMaskSource(*target, source.mImage, ax - bx, ay - by);
     }
-    if (o.mImage && o.mVisible && !o.mInInventory)
-        DrawObjectImage(g, o, 0, 0);
-    if (o.mParticles && !o.mParticlesBehind && !o.mParticlesOnTop && ParticlesVisible(o))
-        DrawObjectParticles(g, o);
-    if (o.mImage && o.mVisible && o.mInInventory)
-        DrawObjectImage(g, o, 0, 0);
     if (o.mFlash && o.mFlashShown) {
-        // The movie's widget lives outside the tree: it is drawn here only, in the object's place.
+        // The movie's widget lives outside the tree: it is drawn here only, in the object's place, under its image
+        // (the image frames the movie).
         const int x = TruncToInt(o.mCorners[0].mX), y = TruncToInt(o.mCorners[0].mY);
         g->Translate(x, y);
         o.mFlash->mVisible = true;
@@ -267,6 +270,12 @@ void Quest::DrawObject(Graphics* g, QuestObject& o) {
         o.mFlash->mVisible = false;
         g->Translate(-x, -y);
     }
+    if (o.mImage && o.mVisible && !o.mInInventory)
+        DrawObjectImage(g, o, 0, 0);
+    if (o.mParticles && !o.mParticlesBehind && !o.mParticlesOnTop && ParticlesVisible(o))
+        DrawObjectParticles(g, o);
+    if (o.mImage && o.mVisible && o.mInInventory)
+        DrawObjectImage(g, o, 0, 0);
     // Flight records live outside the table and carry no texts.
     if (&o < mObjects.data() || &o >= mObjects.data() + mObjectCount)
         return;

@@ -71,10 +71,16 @@ QuestImage* Quest::AddImageEntry(std::unique_ptr<Image> image, const std::string
 QuestImage* Quest::LoadImage(const std::string& path, bool textureHint) {
     for (int i = 0; i < mImageCount; ++i)
         if (mImages[static_cast<size_t>(i)].mName == path) return &mImages[static_cast<size_t>(i)];
-    return LoadPrivateImage(path, textureHint);
+    return LoadImageEntry(path, textureHint, path);
 }
 
+// A private image is entered under a name no path matches, so that no later load shares it and drawing into it
+// changes only its own object.
 QuestImage* Quest::LoadPrivateImage(const std::string& path, bool textureHint) {
+    return LoadImageEntry(path, textureHint, "|own|" + path);
+}
+
+QuestImage* Quest::LoadImageEntry(const std::string& path, bool textureHint, const std::string& name) {
     if (mImageCount >= kMaxImages) {
         ReportLoadError(kTableFull);
         return nullptr;
@@ -93,7 +99,7 @@ QuestImage* Quest::LoadPrivateImage(const std::string& path, bool textureHint) {
         // Never a 16-bit texture for this image.
         if (textureHint) image->mD3DFlags |= 0x08;
     }
-    return AddImageEntry(std::move(image), path);
+    return AddImageEntry(std::move(image), name);
 }
 
 } // namespace Vell

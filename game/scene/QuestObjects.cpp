@@ -19,8 +19,8 @@ int Quest::MakeObject(const std::string& imageFile, const std::string& name, boo
     QuestObject& object = mObjects[static_cast<size_t>(slot)];
     object.Reset(slot);
     object.mLastTransformFrame = mUpdateCount;
-    if (!imageFile.empty()) {
-        const std::string path = mSceneFolder + imageFile;
+    std::string path;
+    if (!imageFile.empty() && ScriptFilePath(imageFile, FileRoot::Scene, path)) {
         QuestImage* entry = privateImage ? LoadPrivateImage(path, bit32) : LoadImage(path, bit32);
         object.SetImage(entry ? entry->mImage.get() : nullptr);
         object.mPrivateImage = privateImage && entry;

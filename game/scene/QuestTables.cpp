@@ -35,16 +35,12 @@ Quest::Quest(GameApp* app, int stackIndex, QuestHost* host) : mApp(app), mHost(h
 Quest::~Quest() {
     DeleteEditorList();
     for (int k = 0; k < kLoggedCounters; ++k) mHost->LogLine(StrFormat("%d -- %d", k, mCommandUsage[k]));
-    delete mInput;
     mLogicRunning = 0;
-    RetireLogic();
-    // Object records own their particle systems; a scene deleted without being unloaded must not keep them.
-    for (int i = 0; i < mObjectCount; ++i) {
-        delete mObjects[static_cast<size_t>(i)].mParticles;
-        mObjects[static_cast<size_t>(i)].mParticles = nullptr;
-        delete mObjects[static_cast<size_t>(i)].mFlash;
-        mObjects[static_cast<size_t>(i)].mFlash = nullptr;
-    }
+    // A scene deleted without being discarded first must not leave its sounds playing nor keep what it loaded
+    // (particle systems, Flash movies, images).
+    StopAllSounds(false);
+    UnloadScene();
+    delete mInput;
 }
 
 void Quest::ResetScene() {

@@ -248,7 +248,9 @@ void Quest::ResetRuntimeState() {
             mInvSlots[static_cast<size_t>(k)] = {Config().mInvSlots[static_cast<size_t>(k)].mX,
                                                  Config().mInvSlots[static_cast<size_t>(k)].mY};
     }
-    if (mWidgetManager) {
+    if (mApp) {
+        mApp->GetMousePosition(mMouseX, mMouseY);
+    } else if (mWidgetManager) {
         mMouseX = mWidgetManager->mLastMouseX;
         mMouseY = mWidgetManager->mLastMouseY;
     }

@@ -1,6 +1,7 @@
 // The bracketed stage directions of a comic scene.
 #include "game/scene/UCD.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Vell {
@@ -104,7 +105,8 @@ void UCD::ExecuteCommand(const std::string& raw) {
         ParseInt(argument("wait_snd"));
         mState = "WaitSample";
     } else if (starts("typing")) {
-        mTypingDelay = ParseInt(argument("typing"));
+        // A negative delay types at once, as 0 does; as an unsigned wait it would stall the comic for weeks.
+        mTypingDelay = std::max(0, ParseInt(argument("typing")));
     } else if (starts("choose")) {
         const int found = findCharacter(argument("choose"));
         if (found >= 0)

@@ -92,7 +92,7 @@ void WInput::SetFont(int index) {
 void WInput::SetTextColor(int red, int green, int blue) { SetColor(EditWidget::COLOR_TEXT, red, green, blue); }
 
 void WInput::SetColor(int index, int red, int green, int blue) {
-    if (mEdit)
+    if (mEdit && index >= 0 && index < kColorSlots)
         mEdit->SetColor(index, Color(red, green, blue, 255));
 }
 

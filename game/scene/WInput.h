@@ -29,6 +29,8 @@ public:
     // An index outside the application's font table keeps the current font.
     void SetFont(int index);
     void SetTextColor(int red, int green, int blue);
+    // The edit field's colour slots: background, outline, text, highlight, highlighted text.
+    static constexpr int kColorSlots = 5;
     void SetColor(int index, int red, int green, int blue);
     std::string GetText() const;
     void SetText(const std::string& text);

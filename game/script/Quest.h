@@ -223,6 +223,11 @@ public:
     // ends the pass, when the script is emptied or replaced, and (when asked) after the statement "endfe".
     void RunStatements(size_t position, bool stopAfterEndfe);
     bool Execute(const std::string& statement);
+    // Runs a command whose words are already separate (object names may hold blanks, '?' or braces): nothing is
+    // split or substituted again.
+    bool ExecuteWords(const std::vector<std::string>& words);
+    // Counts one turn of a loop against the pass's budget; false, reported once per pass, when it is spent.
+    bool SpendLoopTurn();
     // Word i of the statement being run; empty beyond its word count.
     const std::string& Word(int i) const { return i < mWordCount ? mWords[i] : mEmptyWord; }
     // Jump entry of a position; an entry never made reads 0 (and is made).
@@ -261,6 +266,10 @@ public:
     void ReportError(const std::string& message);
     void ReportLoadError(const std::string& message);
     bool CheckParamCount(int count, int minimum, int maximum);
+    // Every file a script names passes here: false, after a report, for a name that would leave the game's data
+    // (a parent step, an absolute path or a drive); else the path below the scene's folder or the game's.
+    enum class FileRoot { Scene, Game };
+    bool ScriptFilePath(const std::string& name, FileRoot root, std::string& path);
     void HideMiniGames();
     // The sound manager the scene plays through: the one given to it, else the application's; null without either.
     SoundManager* ActiveSoundManager();
@@ -292,6 +301,7 @@ public:
     void SliceObject(int object, int rows, int columns);
     QuestImage* LoadImage(const std::string& path, bool textureHint);
     QuestImage* LoadPrivateImage(const std::string& path, bool textureHint);
+    QuestImage* LoadImageEntry(const std::string& path, bool textureHint, const std::string& name);
     // Appends an image the scene made itself (sliced pieces); null, with the table-full report, when it is full.
     QuestImage* AddImageEntry(std::unique_ptr<Image> image, const std::string& name);
     // A new image holding part of another, on the display when there is an application.
@@ -457,6 +467,7 @@ public:
     bool mScreenshotMode = false;
     bool mHaltMiniGames = false;
     bool mHaltTimers = false;
+    bool mSudokuStopped = false;  // "stop_sudoku"; kept across scene loads and resets
     bool mLeftScene = false;
     bool mShutdownRequested = false;
     bool mLoaded = false;
@@ -531,6 +542,11 @@ public:
     std::map<std::string, std::string> mDialogs;
     std::string mLoadingFile;
     std::vector<std::string> mIncludeStack;  // files being read, to refuse include cycles
+    static constexpr size_t kMaxIncludeDepth = 32;
+    static constexpr size_t kMaxScriptBytes = 16u << 20;
+    size_t mScriptByteLimit = kMaxScriptBytes;
+    size_t mExpandedBytes = 0;   // compiled text made by the load in progress, includes counted once
+    bool mExpansionCut = false;  // the ceiling was reached: the rest of the load is left out
     unsigned mScriptGeneration = 0;          // counts loads of mScript, so that runners notice a replaced script
 
     // --- statement engine

@@ -4,6 +4,7 @@
 #include "engine/foundation/PerfTimer.h"
 #include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -336,6 +337,34 @@ void Quest::ReportLoadError(const std::string& message) {
     const std::string caption = StrFormat("Error in %s (t: %.2f)", mLoadingFile.c_str(), mSceneTime);
     const int answer = mHost->ShowBox(message + "\n\nContinue?", caption, MB_OKCANCEL | MB_ICONERROR);
     if (answer == IDCANCEL) mHost->RequestStop();
+}
+
+bool Quest::ScriptFilePath(const std::string& name, FileRoot root, std::string& path) {
+    // Names come from scripts, typed text and saved data: they may name files of the game's data only. Dropping the
+    // '.' steps and doubled separators gives one spelling per file, which the include cycle check compares.
+    const bool absolute = (!name.empty() && (name[0] == '/' || name[0] == '\\')) || (name.size() >= 2 && name[1] == ':');
+    std::string relative;
+    bool parentStep = false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        const std::string_view part(name.data() + start, end - start);
+        if (part == "..") parentStep = true;
+        else if (!part.empty() && part != ".") {
+            if (!relative.empty()) relative += '/';
+            relative += part;
+        }
+        start = end + 1;
+    }
+    if (absolute || parentStep) {
+        const std::string message = StrFormat("File name '%s' must stay inside the game's folder", name.c_str());
+        if (mIncludeStack.empty()) ReportError(message);
+        else ReportLoadError(message);
+        path.clear();
+        return false;
+    }
+    path = root == FileRoot::Scene ? mSceneFolder + relative : relative;
+    return true;
 }
 
 bool Quest::CheckParamCount(int count, int minimum, int maximum) {

@@ -36,7 +36,8 @@ bool SetButtonImage(Quest& q, Image* QuestObject::*slot, const char* missing) {
         return true;
     }
     const bool bit32 = q.mWordCount == 4 && q.Word(3) == "32bit";
-    const QuestImage* entry = q.LoadImage(q.mSceneFolder + q.Word(2), bit32);
+    std::string path;
+    const QuestImage* entry = q.ScriptFilePath(q.Word(2), Quest::FileRoot::Scene, path) ? q.LoadImage(path, bit32) : nullptr;
     object.*slot = entry ? entry->mImage.get() : nullptr;
     return true;
 }
@@ -93,13 +94,18 @@ std::unique_ptr<MemoryImage> NinePatch(Image* source, int width, int height) {
     return image;
 }
 
-// The scene's image table owns the images that "buttonize" makes, so that they go with the scene.
-Image* AdoptImage(Quest& q, std::unique_ptr<MemoryImage> image) {
-    QuestImage& entry = q.mImages[static_cast<size_t>(q.mImageCount)];
-    entry.mName = StrFormat("*buttonize*%d", q.mImageCount);
-    entry.mImage = std::move(image);
-    ++q.mImageCount;
-    return entry.mImage.get();
+// The scene's image table owns the images that "buttonize" makes, so that they go with the scene. An image an
+// earlier "buttonize" made for the same place, shown nowhere else, gives up its entry: buttonizing again and again
+// never fills the table.
+Image* AdoptImage(Quest& q, std::unique_ptr<MemoryImage> image, Image* replaced) {
+    QuestImage* entry = ReusableImageEntry(q, replaced);
+    if (!entry) {
+        entry = &q.mImages[static_cast<size_t>(q.mImageCount)];
+        entry->mName = StrFormat("*buttonize*%d", q.mImageCount);
+        ++q.mImageCount;
+    }
+    entry->mImage = std::move(image);
+    return entry->mImage.get();
 }
 
 bool CmdButtonize(Quest& q) {
@@ -120,7 +126,8 @@ bool CmdButtonize(Quest& q) {
         return true;
     }
     Image* const sources[3] = {object.mImage, object.mHoverImage, object.mPressedImage};
-    const int needed = 1 + (sources[1] ? 1 : 0) + (sources[2] ? 1 : 0);
+    int needed = 0;
+    for (Image* source : sources) needed += source && !ReusableImageEntry(q, source);
     if (q.mImageCount + needed > Quest::kMaxImages) {
         q.ReportError("Warning: max number of bitmaps reached!");
         return true;
@@ -134,9 +141,9 @@ bool CmdButtonize(Quest& q) {
             return true;
         }
     }
-    if (made[1]) object.mHoverImage = AdoptImage(q, std::move(made[1]));
-    if (made[2]) object.mPressedImage = AdoptImage(q, std::move(made[2]));
-    object.SetImage(AdoptImage(q, std::move(made[0])));
+    if (made[1]) object.mHoverImage = AdoptImage(q, std::move(made[1]), object.mHoverImage);
+    if (made[2]) object.mPressedImage = AdoptImage(q, std::move(made[2]), object.mPressedImage);
+    object.SetImage(AdoptImage(q, std::move(made[0]), object.mImage));
     return true;
 }
 

@@ -59,7 +59,14 @@ bool CmdSetColorWInput(Quest& q) {
     if (!HasWords(q, 4, "'set_color_w_input' requires three integers and can take a colour slot")) return true;
     const int r = WordInt(q, 1), g = WordInt(q, 2), b = WordInt(q, 3);
     if (q.mWordCount == 4) Input(q).SetTextColor(r, g, b);
-    else if (q.mWordCount == 5) Input(q).SetColor(WordInt(q, 4), r, g, b);
+    else if (q.mWordCount == 5) {
+        // The edit field has a fixed set of colour slots; a slot number from a script never grows its table.
+        const int slot = WordInt(q, 4);
+        if (slot < 0 || slot >= WInput::kColorSlots)
+            q.ReportError(StrFormat("Colour slot %d of 'set_color_w_input' must be from 0 to %d", slot,
+                                    WInput::kColorSlots - 1));
+        else Input(q).SetColor(slot, r, g, b);
+    }
     return true;
 }
 

@@ -30,10 +30,35 @@ Image* WritableImage(Quest& q, QuestObject& o) {
     return o.mImage;
 }
 
-Image* ImageForNewPicture(Quest& q, QuestObject& o, int width, int height) {
+QuestImage* ReusableImageEntry(Quest& q, const Image* image) {
+    if (!image) return nullptr;
+    QuestImage* entry = nullptr;
+    for (int i = 0; i < q.mImageCount && !entry; ++i) {
+        QuestImage& candidate = q.mImages[static_cast<size_t>(i)];
+        if (candidate.mImage.get() == image) entry = &candidate;
+    }
+    if (!entry || (entry->mName.compare(0, 5, "|own|") != 0 && entry->mName.compare(0, 11, "*buttonize*") != 0))
+        return nullptr;
+    int shown = 0;
+    for (int i = 0; i < q.mObjectCount; ++i) {
+        const QuestObject& other = q.mObjects[static_cast<size_t>(i)];
+        shown += (other.mImage == image) + (other.mHoverImage == image) + (other.mPressedImage == image) +
+                 (other.mClickMask == image);
+    }
+    for (int i = 0; i < q.mStringCount; ++i) shown += q.mStrings[static_cast<size_t>(i)].mPadImage == image;
+    return shown == 1 ? entry : nullptr;
+}
+
+Image* ImageForNewPicture(Quest& q, QuestObject& o, int width, int height, bool oldStillNeeded) {
     auto image = std::make_unique<MemoryImage>();
     if (width < 1 || height < 1 || !image->Create(width, height)) return nullptr;
-    QuestImage* entry = q.AddImageEntry(std::move(image), "|own|" + o.mName);
+    QuestImage* entry = o.mPrivateImage && !oldStillNeeded ? ReusableImageEntry(q, o.mImage) : nullptr;
+    if (entry) {
+        entry->mImage = std::move(image);
+        entry->mName = "|own|" + o.mName;
+    } else {
+        entry = q.AddImageEntry(std::move(image), "|own|" + o.mName);
+    }
     if (!entry) return nullptr;
     o.mImage = entry->mImage.get();
     o.mPrivateImage = true;
@@ -186,7 +211,7 @@ bool CmdDrawLabelOn(Quest& q) {
         q.ReportError(StrFormat("'draw_label_on' label of %dx%d pixels can't be made", labelWidth, labelHeight));
         return true;
     }
-    Image* image = ImageForNewPicture(q, o, labelWidth, labelHeight);
+    Image* image = ImageForNewPicture(q, o, labelWidth, labelHeight, background.mImage == o.mImage);
     if (!image) return true;
     Graphics g(image);
     if (background.mImage) g.DrawNinePatch(background.mImage, Rect(0, 0, labelWidth, labelHeight));

@@ -103,14 +103,14 @@ bool CmdForceReadiness(Quest& q) {
 
 // ----- ramp fades
 
-// The fade rate toward a level in a time (0.01 per unit without a time); false for a time of 0 or below, where the
-// level is taken at once.
+// The fade rate toward a level in a time (0.01 per unit without a time, in the fade's own direction even when the
+// level is already there); a negative time counts by its size; false for a time of 0, where the level is taken at once.
 bool FadeRate(Quest& q, double from, double to, double& rate) {
     if (q.mWordCount < 3) {
-        rate = to > from ? 0.01 : -0.01;
+        rate = to > 0 ? 0.01 : -0.01;
         return true;
     }
-    return TimedRate(to - from, WordDouble(q, 2), rate);
+    return TimedRate(to - from, std::fabs(WordDouble(q, 2)), rate);
 }
 
 bool CmdFadeIn(Quest& q) {
@@ -280,10 +280,11 @@ bool CmdSetFrame(Quest& q) {
 bool CmdAddPs(Quest& q) {
     if (!HasWords(q, 3, "'add_ps' requires an object name and a source path for a particle system")) return true;
     QuestObject& o = ObjectWord(q, 1);
-    const std::string& file = q.Word(2);
+    std::string file;
+    if (!q.ScriptFilePath(q.Word(2), Quest::FileRoot::Game, file)) return true;
     std::string data;
     if (!q.mHost->SceneFileExists(file) || !q.mHost->ReadSceneFile(file, data)) {
-        q.ReportError(StrFormat("No such particle effect \"%s\"", file.c_str()));
+        q.ReportError(StrFormat("No such particle effect \"%s\"", q.Word(2).c_str()));
         return true;
     }
     std::unique_ptr<ParticleSystem> system = LoadParticleData(data.data(), data.size(), q.mHost->ParticleApi());

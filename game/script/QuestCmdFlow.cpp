@@ -177,10 +177,12 @@ bool CmdForEach(Quest& q) {
     const size_t close = q.mScript.find(']', static_cast<size_t>(statementStart));
     if (close != std::string::npos) {
         const int body = static_cast<int>(close) + 1;
+        const unsigned generation = q.mScriptGeneration;
         for (const std::string& each : captures) {
             q.mQuestion = each;
             q.RunForEachBody(body);
-            if (q.mScript.empty()) return false;
+            // A body that ran another script ("run") ends the pass: the offsets belong to the old text.
+            if (q.mScript.empty() || generation != q.mScriptGeneration) return false;
         }
     }
     ResetQuestion(q);
@@ -228,7 +230,7 @@ bool FillQuestion(Quest& q, int digits, const char* missing) {
     else if (digits == 2) q.mQuestion = TwoDigits(n % 100);
     else {
         const int m = n % 1000;
-        q.mQuestion = m < 10 ? StrFormat("00%d", m) : TwoDigits(m);
+        q.mQuestion = m < 10 ? StrFormat("00%d", m) : m < 100 ? StrFormat("0%d", m) : StrFormat("%d", m);
     }
     return true;
 }

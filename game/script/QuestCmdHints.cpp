@@ -177,9 +177,11 @@ std::vector<int>* CellMade(Quest& q, HintMatrixRow& row) {
         q.ReportError(StrFormat("Hint matrix cell must be from 0 to %d. Found: %d", kMaxHintCells - 1, cell));
         return nullptr;
     }
+    // Cells made only to reach a higher number hold nothing to hint at: they start done, so that "show_hint"
+    // never picks an empty one. The caller marks the cell that gets an object.
     while (static_cast<int>(row.mCells.size()) <= cell) {
         row.mCells.emplace_back();
-        row.mDone.push_back(false);
+        row.mDone.push_back(true);
         row.mSeparated.push_back(false);
     }
     return &row.mCells[static_cast<size_t>(cell)];
@@ -272,7 +274,7 @@ bool CmdCursorNone(Quest& q) {
 }
 
 bool CmdTportCursor(Quest& q) {
-    if (!HasWords(q, 4, "'tport_cursor' requires 'by' or 'to' and a pare of ccordinates")) return true;
+    if (!HasWords(q, 4, "'tport_cursor' requires 'by' or 'to' and a pair of ccordinates")) return true;
     const int x = WordInt(q, 2), y = WordInt(q, 3);
     // The scene's pointer is in the window's coordinates; moving it moves the system pointer too.
     if (q.Word(1) == "by") q.WarpCursor(q.mMouseX + x, q.mMouseY + y);
@@ -403,7 +405,7 @@ bool CmdSaveInventory(Quest& q) {
     std::stable_sort(shown.begin(), shown.end(),
                      [](const QuestObject* a, const QuestObject* b) { return a->mHomeX < b->mHomeX; });
     for (size_t i = 0; i < shown.size(); ++i)
-        q.Execute(StrFormat("save _INV_%d_%s", static_cast<int>(i), shown[i]->mName.c_str()));
+        q.ExecuteWords({"save", StrFormat("_INV_%d_", static_cast<int>(i)) + shown[i]->mName});
     return true;
 }
 
@@ -422,15 +424,15 @@ bool CmdLoadInventory(Quest& q) {
         q.ArgToInt(entry.substr(5, cut - 5), position);
         saved.push_back({position, entry.substr(cut + 1)});
     }
-    for (const Saved& s : saved) q.Execute(StrFormat("forget _INV_%d_%s", s.mPosition, s.mName.c_str()));
+    for (const Saved& s : saved) q.ExecuteWords({"forget", StrFormat("_INV_%d_", s.mPosition) + s.mName});
     std::stable_sort(saved.begin(), saved.end(), [](const Saved& a, const Saved& b) { return a.mPosition < b.mPosition; });
 
     std::vector<std::string> held;
     for (int i = 0; i < q.mInventoryCount; ++i)
         if (q.mInventory[static_cast<size_t>(i)]) held.push_back(q.mInventory[static_cast<size_t>(i)]->mName);
     for (const std::string& name : held) {
-        q.Execute("deinvent " + name);
-        q.Execute("hide " + name);
+        q.ExecuteWords({"deinvent", name});
+        q.ExecuteWords({"hide", name});
     }
     for (int i = 0; i < q.mInventoryCount; ++i)
         if (q.mInventory[static_cast<size_t>(i)]) q.mInventory[static_cast<size_t>(i)]->mInInventory = false;
@@ -453,7 +455,7 @@ bool CmdLoadInventory(Quest& q) {
             o.mX = o.mWorldX = o.mHomeX = o.mReturnTargetX = o.mSlideTargetX = slot.mX;
             o.mY = o.mWorldY = o.mHomeY = o.mReturnTargetY = o.mSlideTargetY = slot.mY - o.mHeight / 2;
             o.mReturnTime = o.mFlightTime = 0;
-            q.Execute("show " + o.mName);
+            q.ExecuteWords({"show", o.mName});
             ++k;
         }
     }

@@ -3,11 +3,16 @@
 // AddMiniGameCommands (see game/minigames/MiniGameCommands.h).
 #include "engine/foundation/Common.h"
 #include "game/minigames/MgLogicBase.h"
+#include "game/minigames/MgLogicSudoku.h"
 #include "game/minigames/MiniGameCommands.h"
 #include "game/script/Quest.h"
 #include "game/script/QuestCommands.h"
 
 namespace Vell {
+
+void AddDiceCommands(QuestCommandTable& table);
+void AddArcanoidCommands(QuestCommandTable& table);
+void AddPongCommands(QuestCommandTable& table);
 
 namespace {
 
@@ -41,6 +46,11 @@ bool CmdMgLogicInit(Quest& q) {
 // Until the scene's next update its mouse handlers hand nothing to the mini-games.
 bool CmdHaltMiniGames(Quest& q) {
     q.mHaltMiniGames = true;
+    return true;
+}
+
+bool CmdHaltTimers(Quest& q) {
+    q.mHaltTimers = true;
     return true;
 }
 
@@ -94,13 +104,18 @@ void AddMatch3Commands(QuestCommandTable& table);
 void AddBloppitCommands(QuestCommandTable& table);
 
 void AddMiniGameCommands(QuestCommandTable& table) {
-    table.Add({{"mg_logic_init", CmdMgLogicInit}, {"mg_logic", CmdMgLogic}, {"halt_mg", CmdHaltMiniGames}});
+    table.Add({{"mg_logic_init", CmdMgLogicInit}, {"mg_logic", CmdMgLogic}, {"halt_mg", CmdHaltMiniGames},
+               {"halt_timers", CmdHaltTimers}});
     for (int k = 0; k < kMiniGameCount; ++k) {
         const MiniGameInfo& info = InfoOf(static_cast<MiniGameKind>(k));
         table.Add({{info.mStartWord, CmdStartStopMiniGame}, {info.mStopWord, CmdStartStopMiniGame}});
     }
+    AddDiceCommands(table);
+    AddArcanoidCommands(table);
+    AddPongCommands(table);
     AddMatch3Commands(table);
     AddBloppitCommands(table);
+    AddSudokuCommands(table);
 }
 
 } // namespace Vell

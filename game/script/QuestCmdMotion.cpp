@@ -54,8 +54,9 @@ bool Spin(Quest& q, double direction, const char* missing) {
     QuestObject& o = ObjectWord(q, 1);
     const double period = WordDouble(q, 2);
     o.mRotated = true;
+    // A negative period turns the other way; only 0 (no time at all) turns at once.
     double speed = 0;
-    const bool timed = TimedRate(360, period, speed);
+    const bool timed = TimedRate(period < 0 ? -360 : 360, std::fabs(period), speed);
     o.mRotationSpeed = timed ? speed : 0;
     if (q.mWordCount == 5) {
         const std::string& mode = q.Word(3);
@@ -190,7 +191,8 @@ bool CmdStretch(Quest& q) {
         o.mStretchTargetX = WordDouble(q, 2);
         o.mStretchTargetY = WordDouble(q, 3);
     }
-    const double time = WordDouble(q, 5);
+    // Without its time word the stretch is taken at once.
+    const double time = q.mWordCount > 5 ? WordDouble(q, 5) : 0;
     if (!TimedRate(o.mStretchTargetX - o.mStretchX, time, o.mStretchSpeedX) ||
         !TimedRate(o.mStretchTargetY - o.mStretchY, time, o.mStretchSpeedY)) {
         o.mStretchX = o.mStretchTargetX;
@@ -396,7 +398,7 @@ bool CmdMoveToCenter(Quest& q) {
     const double time = WordDouble(q, 3);
     const double x = other.mX + other.mWidth / 2 - o.mWidth / 2;
     const double y = other.mY + other.mHeight / 2 - o.mHeight / 2;
-    q.Execute(StrFormat("move %s %.2f %.2f %.2f", o.mName.c_str(), x, y, time));
+    q.ExecuteWords({"move", o.mName, StrFormat("%.2f", x), StrFormat("%.2f", y), StrFormat("%.2f", time)});
     return true;
 }
 

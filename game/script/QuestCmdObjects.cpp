@@ -18,7 +18,8 @@ namespace {
 
 bool CmdCheckFile(Quest& q) {
     if (!HasWords(q, 2, "No file name for checking")) return true;
-    if (q.mHost->SceneFileExists(q.mSceneFolder + q.Word(1))) {
+    std::string path;
+    if (q.ScriptFilePath(q.Word(1), Quest::FileRoot::Scene, path) && q.mHost->SceneFileExists(path)) {
         q.Post("file_exists");
         q.Post(q.Word(1) + "_exists");
     }
@@ -93,7 +94,8 @@ bool CmdSlice(Quest& q) {
 bool CmdAddMask(Quest& q) {
     if (!HasWords(q, 3, "No name set for a mask")) return true;
     QuestObject& o = ObjectWord(q, 1);
-    const QuestImage* entry = q.LoadImage(q.mSceneFolder + q.Word(2), false);
+    std::string path;
+    const QuestImage* entry = q.ScriptFilePath(q.Word(2), Quest::FileRoot::Scene, path) ? q.LoadImage(path, false) : nullptr;
     o.mClickMask = entry ? entry->mImage.get() : nullptr;
     o.mHasClickMask = o.mClickMask != nullptr;
     return true;

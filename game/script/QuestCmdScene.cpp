@@ -6,6 +6,7 @@
 #include "game/scene/Cover.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/GameProfile.h"
+#include "game/scene/Loading.h"
 #include "game/script/Quest.h"
 #include "game/script/QuestCommands.h"
 #include "game/script/ScriptWord.h"
@@ -16,28 +17,12 @@ namespace {
 
 // ----- scene names
 
-// A scene or script name taken from a script word or typed text must name something inside the game's data: no
-// parent steps, no absolute path, no drive.
-bool StaysInside(const std::string& name) {
-    if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return false;
-    if (name.size() >= 2 && name[1] == ':') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        const size_t end = std::min(name.find_first_of("/\\", start), name.size());
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 // The scene folder named by word 1, with its trailing separator; false (after the report) for a name that would
 // leave the game's folder.
 bool SceneFolderFromWord(Quest& q, std::string& folder) {
-    q.ArgToText(q.Word(1), folder);
-    if (!StaysInside(folder)) {
-        q.ReportError(StrFormat("Scene name '%s' must stay inside the game's folder", folder.c_str()));
-        return false;
-    }
+    std::string name;
+    q.ArgToText(q.Word(1), name);
+    if (!q.ScriptFilePath(name, Quest::FileRoot::Game, folder)) return false;
     if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
     return true;
 }
@@ -94,12 +79,9 @@ bool CmdRun(Quest& q) {
         q.ReportError("No name for running script");
         return true;
     }
-    const std::string file = q.Word(1);
-    if (!StaysInside(file)) {
-        q.ReportError(StrFormat("Script name '%s' must stay inside the scene's folder", file.c_str()));
-        return true;
-    }
-    q.LoadScript(q.mSceneFolder + file);
+    std::string path;
+    if (!q.ScriptFilePath(q.Word(1), Quest::FileRoot::Scene, path)) return true;
+    q.LoadScript(path);
     return false;
 }
 
@@ -108,12 +90,10 @@ bool CmdPlayScene(Quest& q) {
         q.ReportError("'play_scene' requires a scene name");
         return true;
     }
+    std::string text;
+    q.ArgToText(q.Word(1), text);
     std::string name;
-    q.ArgToText(q.Word(1), name);
-    if (!StaysInside(name)) {
-        q.ReportError(StrFormat("Comic scene name '%s' must stay inside the game's folder", name.c_str()));
-        return true;
-    }
+    if (!q.ScriptFilePath(text, Quest::FileRoot::Game, name)) return true;
     q.mHost->PlayComicScene(name);
     return true;
 }
@@ -124,7 +104,11 @@ bool CmdShowSceneCharsHere(Quest& q) {
     return true;
 }
 
-bool CmdClickOnSplash(Quest&) { return true; }
+// The player's click on the loading screen, as the script's way past the splash.
+bool CmdClickOnSplash(Quest& q) {
+    if (q.mApp && q.mApp->mLoading) q.mApp->mLoading->MouseUp(0, 0, 0, 0);
+    return true;
+}
 
 // ----- game
 

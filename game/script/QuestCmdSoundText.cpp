@@ -34,11 +34,12 @@ std::string TextOf(Quest& q, const std::string& word) {
 
 bool CmdLoadSound(Quest& q) {
     if (!HasWords(q, 2, "'load_sound' requires at least a source path")) return true;
-    const std::string& file = q.Word(1);
+    std::string file;
+    if (!q.ScriptFilePath(q.Word(1), Quest::FileRoot::Game, file)) return true;
     const bool as = q.mWordCount >= 4 && q.Word(2) == "as";
     if (q.mWordCount == 4 && !as) q.ReportError("No \"as\" in loading sound");
     const bool named = as || q.mWordCount != 4;
-    const std::string name = as ? q.Word(3) : file;
+    const std::string name = as ? q.Word(3) : q.Word(1);
     SoundManager* manager = q.ActiveSoundManager();
     const int id = manager ? manager->LoadSound(file) : -1;
     if (id == -1) q.ReportError(StrFormat("Error loading sound '%s'.\nPlease check its file path.", file.c_str()));
@@ -229,10 +230,11 @@ bool CmdAddPad(Quest& q) {
     QuestString& s = StringWord(q, 1);
     const int object = q.FindObjectQuiet(q.Word(2));
     Image* pad = nullptr;
+    std::string path;
     if (object > 0) {
         pad = ObjectSlot(q, object).mImage;
-    } else if (QuestImage* entry = q.LoadImage(q.mSceneFolder + q.Word(2), false)) {
-        pad = entry->mImage.get();
+    } else if (q.ScriptFilePath(q.Word(2), Quest::FileRoot::Scene, path)) {
+        if (QuestImage* entry = q.LoadImage(path, false)) pad = entry->mImage.get();
     }
     s.mPadImage = pad;
     if (!pad) return true;
@@ -313,9 +315,10 @@ bool CmdDefJustify(Quest& q) {
 bool CmdAddFlash(Quest& q) {
     if (!HasWords(q, 3, "Not enough data for adding flash widget")) return true;
     const int index = q.find_obj(q.Word(1));
-    const std::string& file = q.Word(2);
+    std::string file;
+    if (!q.ScriptFilePath(q.Word(2), Quest::FileRoot::Game, file)) return true;
     if (!q.mHost->SceneFileExists(file)) {
-        q.ReportError(StrFormat("No such file: %s for 'add_flash'", file.c_str()));
+        q.ReportError(StrFormat("No such file: %s for 'add_flash'", q.Word(2).c_str()));
         return true;
     }
     const bool transparent = q.mWordCount >= 4 && q.Word(3) == "transparent";

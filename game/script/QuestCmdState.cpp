@@ -304,6 +304,7 @@ bool CmdSaySound(Quest& q) {
     if (!q.CheckParamCount(q.mWordCount, 3, 3)) return true;
     std::string file = q.Word(2);
     if (file.find_first_of("\\/") == std::string::npos) file = "sounds\\chase\\" + file;
+    if (!q.ScriptFilePath(file, Quest::FileRoot::Game, file)) return true;
     const int text = q.FindString(q.Word(1));
     SoundManager* sounds = q.mApp ? q.mApp->GetSoundManager() : nullptr;
     const int id = sounds ? sounds->LoadSound(file) : -1;
@@ -454,7 +455,8 @@ bool CmdBack(Quest& q) {
         if (q.Word(2) == "32bit") bit32 = true;
         else q.ReportError(StrFormat("Not supported flag: %s", q.Word(2).c_str()));
     }
-    const QuestImage* entry = q.LoadImage(q.mSceneFolder + q.Word(1), bit32);
+    std::string path;
+    const QuestImage* entry = q.ScriptFilePath(q.Word(1), Quest::FileRoot::Scene, path) ? q.LoadImage(path, bit32) : nullptr;
     q.mBackground = entry ? static_cast<int>(entry - q.mImages.data()) + 1 : 0;
     return true;
 }

@@ -49,8 +49,13 @@ bool AddMember(Quest& q, QuestObject& list, QuestObject& member);
 // The object's picture ready to be drawn into: a shared picture is first replaced by a private copy in the image
 // table. Null when the object has none (or the table is full).
 Image* WritableImage(Quest& q, QuestObject& o);
-// A new blank private picture of that size for the object, which takes its size; null when it can't be made.
-Image* ImageForNewPicture(Quest& q, QuestObject& o, int width, int height);
+// A new blank private picture of that size for the object, which takes its size; null when it can't be made. The
+// object's own made picture, when nothing else shows it, gives up its table entry instead of a new entry being used
+// up on every call (unless the caller still needs the old picture).
+Image* ImageForNewPicture(Quest& q, QuestObject& o, int width, int height, bool oldStillNeeded = false);
+// The table entry of a picture the scene made ("|own|" and "*buttonize*" entries, never a loaded file's) that exactly
+// one place shows, so that a new picture for that place may take the entry over; null otherwise.
+QuestImage* ReusableImageEntry(Quest& q, const Image* image);
 // The text broken into lines for the typing effect: a blank is appended, and lines break before the word that makes
 // a line reach the width. A text that has its own line breaks keeps them.
 std::string WrapTextForTyping(const std::string& text, int wrapWidth, Font* font);

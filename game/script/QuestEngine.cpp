@@ -48,10 +48,9 @@ void Quest::RunStatements(size_t position, bool stopAfterEndfe) {
             if (!goOn || mScript.empty() || generation != mScriptGeneration) return;
             if (stopAfterEndfe && statement == "endfe") return;
             if (mJumpTo >= 0) {
-                if (++mJumpsThisPass > mJumpBudget) {
+                // Only a jump back can run in circles; forward jumps (skipped blocks) are free.
+                if (static_cast<size_t>(mJumpTo) < i && !SpendLoopTurn()) {
                     mJumpTo = -1;
-                    ReportError(StrFormat("More than %d jumps in one pass: a block end is missing or a loop never ends",
-                                          mJumpBudget));
                     return;
                 }
                 i = static_cast<size_t>(mJumpTo) + 1;
@@ -61,6 +60,30 @@ void Quest::RunStatements(size_t position, bool stopAfterEndfe) {
         }
         ++i;
     }
+}
+
+bool Quest::ExecuteWords(const std::vector<std::string>& words) {
+    if (words.empty() || words.size() > static_cast<size_t>(kMaxWords)) return true;
+    const QuestCommandTable& commands = QuestCommands();
+    const int row = commands.Find(words[0]);
+    if (row < 0) {
+        ReportError("No such operator\"" + words[0] + "\"");
+        return true;
+    }
+    mRunnerStart = -1;
+    mItUsed = false;
+    for (size_t k = 0; k < words.size(); ++k) mWords[k] = words[k];
+    mWordCount = static_cast<int>(words.size());
+    if (row < kCommandCounters) ++mCommandUsage[static_cast<size_t>(row)];
+    return commands.Row(row).mHandler(*this);
+}
+
+bool Quest::SpendLoopTurn() {
+    if (++mJumpsThisPass <= mJumpBudget) return true;
+    if (mJumpsThisPass == mJumpBudget + 1)
+        ReportError(StrFormat("More than %d loop turns in one pass: a block end is missing or a loop never ends",
+                              mJumpBudget));
+    return false;
 }
 
 bool Quest::Execute(const std::string& statement) {
@@ -190,7 +213,11 @@ bool Quest::Execute(const std::string& statement) {
         const std::string saved = mQuestion;
         const unsigned generation = mScriptGeneration;
         for (int round = 1; round <= rounds && generation == mScriptGeneration; ++round) {
+            // Each round is a turn of a loop and draws on the pass's jump budget like the block loops.
+            if (!SpendLoopTurn()) break;
             mQuestion = StrFormat("%02d", round);
+            // A one-shot statement inside spends the repeat statement itself.
+            mRunnerStart = ownStart;
             Execute(rest);
         }
         mQuestion = saved;

@@ -1,9 +1,11 @@
 // Script files: reading (plain or scrambled twin), the preprocessor that turns them into one compiled text with
 // line markers and compiled expressions, the label and jump tables, dialogs.info and opening a scene folder.
 #include "engine/foundation/Common.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
 #include <algorithm>
+#include <cctype>
 
 namespace Vell {
 
@@ -32,6 +34,16 @@ std::string TwinName(const std::string& file) {
     return file.size() >= 3 ? file.substr(0, file.size() - 3) + "scx" : file;
 }
 
+// One spelling per file for the include cycle check: the disk's own when the file is on disk (the resolver matches
+// any letter case), else the archive's, which ignores case.
+std::string FileKey(const std::string& path) {
+    std::string resolved = FileSystem::ResolvePath(path);
+    if (FileSystem::Exists(resolved)) return resolved;
+    std::string key = path;
+    for (char& c : key) c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
 } // namespace
 
 bool Quest::ReadScriptSource(const std::string& file, std::string& text) {
@@ -57,7 +69,9 @@ void Quest::PreprocessScript(const std::string& file, std::string& output) {
         if (&output != &mScript) output.clear();
         return;
     }
-    mIncludeStack.assign(1, file);
+    mIncludeStack.assign(1, FileKey(file));
+    mExpandedBytes = 0;
+    mExpansionCut = false;
     PreprocessText(file, text, output);
     mIncludeStack.clear();
 }
@@ -68,20 +82,26 @@ void Quest::PreprocessText(const std::string& file, const std::string& text, std
     std::string statements;
     std::string copied;
     ForEachLine(text, [&](const std::string& line) {
+        if (mExpansionCut) return;
         if (line.compare(0, 10, "#include \"") == 0) {
             const size_t close = line.find('"', 10);
             if (close == std::string::npos) {
                 ReportLoadError("Syntax error in #include command");
             } else {
-                const std::string path = mSceneFolder + line.substr(10, close - 10);
+                std::string path;
                 std::string included;
-                if (std::find(mIncludeStack.begin(), mIncludeStack.end(), path) != mIncludeStack.end()) {
+                if (!ScriptFilePath(line.substr(10, close - 10), FileRoot::Scene, path)) {
+                    // reported
+                } else if (std::find(mIncludeStack.begin(), mIncludeStack.end(), FileKey(path)) != mIncludeStack.end()) {
                     ReportLoadError(StrFormat("Syntax error in #include command: \"%s\" includes itself", path.c_str()));
+                } else if (mIncludeStack.size() >= kMaxIncludeDepth) {
+                    ReportLoadError(StrFormat("Includes nest more than %d files deep at \"%s\"",
+                                              static_cast<int>(kMaxIncludeDepth), path.c_str()));
                 } else if (!ReadScriptSource(path, included)) {
                     // The text compiled so far stays; only the missing file is left out.
                     ReportLoadError(StrFormat("Included file \"%s\" was not found", path.c_str()));
                 } else {
-                    mIncludeStack.push_back(path);
+                    mIncludeStack.push_back(FileKey(path));
                     std::string compiled;
                     PreprocessText(path, included, compiled);
                     mIncludeStack.pop_back();
@@ -118,9 +138,17 @@ void Quest::PreprocessText(const std::string& file, const std::string& text, std
                 copied += c;
             }
         }
+        const size_t before = output.size();
         output += StrFormat("[c_ln %d %s]", lineNumber, file.c_str());
         output += copied;
         ++lineNumber;
+        // Includes can repeat one file many times over; the whole expanded text has a ceiling.
+        mExpandedBytes += output.size() - before;
+        if (mExpandedBytes > mScriptByteLimit) {
+            mExpansionCut = true;
+            ReportLoadError(StrFormat("The script grows beyond %zu bytes with its includes; the rest is left out",
+                                      mScriptByteLimit));
+        }
     });
     output += StrFormat("[c_ln %d %s]", lineNumber, file.c_str());
 }
@@ -185,6 +213,8 @@ constexpr BlockMessages kBlockMessages[kBlockKinds] = {
     {"'once ... endo' mismatch. Need more 'once's", "'once ... endo' mismatch. Need more 'endo's"},
 };
 
+constexpr const char* kSubWithoutReturn = "'sub ... return' mismatch. Need more 'return's";
+
 bool IsRepeatBlockWord(const std::string& s, size_t start, size_t end) {
     if (end - start < 2 || s[end - 1] != 'x' || end >= s.size() || s[end] != ']') return false;
     const char before = s[end - 2];
@@ -199,6 +229,7 @@ void Quest::BuildJumps() {
     const size_t n = s.size();
     std::vector<int> open[kBlockKinds];
     int openSub = -1;
+    bool subReturned = false;
     std::vector<std::string> reports;
     const auto pop = [&](BlockKind kind) {
         if (open[kind].empty()) {
@@ -237,7 +268,12 @@ void Quest::BuildJumps() {
         else if (word == "for_each") open[kForEach].push_back(w);
         else if (word == "skip" && alone) open[kSkip].push_back(w);
         else if (word == "once" && alone) open[kOnce].push_back(w);
-        else if (word == "sub" && alone) openSub = w;
+        else if (word == "sub" && alone) {
+            // A subroutine without a "return" ends every pass that reaches it: said once, here.
+            if (openSub >= 0 && !subReturned) reports.emplace_back(kSubWithoutReturn);
+            openSub = w;
+            subReturned = false;
+        }
         else if (word == "endw") {
             const int opening = pop(kWhile);
             mJumps[w] = opening;
@@ -266,10 +302,12 @@ void Quest::BuildJumps() {
             mJumps[opening] = w - 2;
         } else if (word == "return" && openSub >= 0) {
             mJumps[openSub] = after;
+            subReturned = true;
         }
     }
     for (int kind = 0; kind < kBlockKinds; ++kind)
         if (!open[kind].empty()) reports.emplace_back(kBlockMessages[kind].mNeedClosing);
+    if (openSub >= 0 && !subReturned) reports.emplace_back(kSubWithoutReturn);
     for (const std::string& report : reports) {
         if (mScript.empty()) break;  // a cancelled box ended the script
         ReportError(report);

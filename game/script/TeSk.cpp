@@ -749,6 +749,7 @@ bool TeSk::Step(const Program& program, size_t& i, const std::string*& pending) 
         pending = nullptr;
         return true;
     }
+    mAssignTarget = op.mKind == Kind::Name && i + 1 < ops.size() && ops[i + 1].mKind == Kind::Assign;
     return Apply(op, program.mTokens[i]);
 }
 
@@ -876,6 +877,8 @@ bool TeSk::ApplyAmpersands(const std::string& token) {
 }
 
 bool TeSk::ApplyName(NameSlot& slot) {
+    const bool assignTarget = mAssignTarget;
+    mAssignTarget = false;
     if (!slot.mVariable->mName.empty()) return Push(slot.mVariable->mValue);
     bool found = false;
     if (!ApplySceneName(slot, found)) return false;
@@ -900,7 +903,9 @@ bool TeSk::ApplyName(NameSlot& slot) {
         return ok;
     }
     if (mQuest->mHost->DebugMode()) LogLine(StrFormat("%s - not found, used as an new variable", slot.mName.c_str()));
-    return true;
+    // Read as a value an unknown name is 0, so that {a == b} over two unset names compares without an underflow; as
+    // the target of '=' it pushes nothing, because the assignment pops an old value only for a name that had one.
+    return assignTarget || Push(0);
 }
 
 void TeSk::DefineMacro(const TeSkMacro& macro) {

@@ -117,6 +117,7 @@ private:
     RecentEntry mRecent[128];  // 64 sets of two
     int mDepth = 0;         // evaluations, macro runs and rewrites under way
     bool mStopped = false;  // a fault ended the evaluation
+    bool mAssignTarget = false;  // the name being applied is the target of the '=' after it
     long mMacroBudget = 0;  // operations macro bodies may still run in this evaluation
 };
 

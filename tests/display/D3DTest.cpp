@@ -423,6 +423,38 @@ TEST_F(D3DTest, AdditiveModes) {
 }
 
 // The same scene drawn by the renderer and by the software rasterisers agrees within a small tolerance.
+// A quarter turn leaves a quad upright: it must still come out turned (and a mirrored one mirrored), never copied
+// straight as the renderer's rectangle fast path would copy it.
+TEST_F(D3DTest, QuarterTurnsAndMirrorsOfUprightQuadsMatchSoftware) {
+    const auto draw = [&](DDImage* screen, DDImage* image) {
+        screen->FillRect(Rect(0, 0, 800, 600), Color(0, 0, 0), 0);
+        for (int turn = 0; turn < 4; ++turn)
+            screen->BltRotated(image, 100 + turn * 150, 100, Rect(0, 0, 60, 20), Rect(0, 0, 800, 600),
+                               Color::White, 0, turn * 3.14159265358979 / 2, 30, 10);
+        screen->BltMirror(image, 100, 300, Rect(0, 0, 60, 20), Color::White, 0);
+    };
+    std::vector<uint32_t> frames[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(Start3D(pass == 0), RESULT_OK);
+        // Three bands left to right, so that a turn, a mirror and a straight copy all look different.
+        std::vector<uint32_t> bits(60 * 20);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 60; ++x) bits[size_t(y) * 60 + x] = x < 20 ? 0xFFFF0000 : x < 40 ? 0xFF00FF00 : 0xFF0000FF;
+        auto image = std::make_unique<DDImage>(mDisplay.get());
+        image->SetPixels(bits.data(), 60, 20, true);
+        draw(mDisplay->GetScreenImage(), image.get());
+        frames[pass] = Frame();
+    }
+    // Sample the middle of each band of each drawing, away from edges where filtering may differ.
+    const int points[][2] = {{110, 110}, {130, 110}, {150, 110}, {280, 90}, {280, 110}, {280, 130},
+                             {410, 110}, {430, 110}, {450, 110}, {580, 90}, {580, 110}, {580, 130},
+                             {110, 310}, {130, 310}, {150, 310}};
+    for (const auto& p : points)
+        EXPECT_TRUE(Near(At(frames[0], p[0], p[1]), At(frames[1], p[0], p[1]), 24))
+            << "at " << p[0] << "," << p[1] << ": 3-D " << std::hex << At(frames[0], p[0], p[1]) << " software "
+            << At(frames[1], p[0], p[1]);
+}
+
 TEST_F(D3DTest, GoldenSceneMatchesSoftware) {
     auto draw = [&](DDImage* screen, DDImage* sprite, DDImage* glow) {
         screen->FillRect(Rect(0, 0, 800, 600), Color(20, 40, 80), 0);

@@ -244,6 +244,18 @@ TEST_F(LogicFrame, RandomRangeOfZeroOrBelowIsADataError) {
     EXPECT_TRUE(mHost.mBoxes.empty());
 }
 
+// A step whose statements step the same logic again (a slip in a game's animation lines) is refused, not recursed.
+TEST_F(LogicFrame, AStepDoesNotStepItselfAgain) {
+    Run("mg_logic_init fake");
+    Logic()->mOnStep = [](FakeLogic& l) { l.RunLines({"mg_logic"}); };
+    mHost.mBoxes.clear();
+    Run("mg_logic");
+    EXPECT_EQ(Logic()->mSteps.size(), 1u);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Logic step called from inside its own step"});
+    Run("mg_logic");  // and the next step runs as ever
+    EXPECT_EQ(Logic()->mSteps.size(), 2u);
+}
+
 // A logic replaced by a statement it runs itself is deleted only after its own step has returned; one replaced by
 // the script is deleted once that statement is over.
 TEST_F(LogicFrame, ReplacedLogicIsDeletedAfterItsOwnCodeUnwinds) {

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -112,6 +113,24 @@ TEST_F(FileSystemTest, WriteFileAtomicReplacesWholeFileAndLeavesNoTemporary) {
     std::vector<uint8_t> back;
     ASSERT_TRUE(FileSystem::ReadWholeFile(Path("save/slot.DAT"), back));
     EXPECT_EQ(std::string(back.begin(), back.end()), "new");
+}
+
+// Data reads take regular files only: a folder once read as a file of its reported size, and a FIFO blocked the
+// open until a writer came.
+TEST_F(FileSystemTest, ReadsTakeRegularFilesOnlyAndNeverWait) {
+    Write("folder/inside.txt", "x");
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+    for (const std::string name : {Path("folder"), Path("pipe"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(FileSystem::OpenFile(name, "rb"), nullptr);
+        std::vector<uint8_t> bytes;
+        EXPECT_FALSE(FileSystem::ReadWholeFile(name, bytes));
+        EXPECT_TRUE(bytes.empty());
+    }
+    std::FILE* file = FileSystem::OpenFile(Path("FOLDER/inside.txt"), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fgetc(file), 'x');
+    std::fclose(file);
 }
 
 // Writers killed between making their temporary file and renaming it leave it behind; the next write to the same

@@ -232,6 +232,10 @@ TEST_F(DevTools, MoveModeNudgesAndTurnsThePickedObject) {
     // 'P' does nothing from move mode but leave nothing picked.
     Keys("TP");
     EXPECT_EQ(mQuest->mEditorMode, 1);
+    Keys("T");
+    // Function and number-pad keys share their codes with lower-case letters; they are no editor keys.
+    for (int key : {VK_F1, VK_F5, 0x61 /* number pad 1 */}) mQuest->KeyDown(key);
+    EXPECT_EQ(mQuest->mEditorMode, 0);
 }
 
 TEST_F(DevTools, ClearingTheImageCountLeavesObjectsTheirPictures) {

@@ -72,8 +72,8 @@ TEST_F(GameAppData, FirstRunWritesTheDefaultPlayer) {
                 "<Gameplay><i_slot2 x=\"3\" y=\"4\"/></Gameplay>");
     ASSERT_TRUE(mApp->LoadConfig());
     EXPECT_TRUE(mBoxes.empty());
-    EXPECT_EQ(mApp->mEntryScene, "scenes/intro");
-    EXPECT_EQ(mApp->mDefPause, 30);
+    EXPECT_EQ(mApp->mConfig.mEntry, "scenes/intro");
+    EXPECT_EQ(mApp->mConfig.mDefaultPause, 30);
     EXPECT_EQ(mApp->mInvSlots[1], std::make_pair(3, 4));
     EXPECT_EQ(mApp->mConfig.mLiftDivisor, kDefaultLiftDivisor);
     EXPECT_TRUE(mApp->mFirstLaunch);
@@ -100,9 +100,9 @@ TEST_F(GameAppData, ScrambledTwinsAreReadWithoutPlainCopies) {
     mFolder.Write("properties/local.xmx", Scrambled("<Common><default_name>Twin</default_name></Common>"));
     mApp->mDebugKeysEnabled = true;
     ASSERT_TRUE(mApp->LoadConfig());
-    EXPECT_EQ(mApp->mEntryScene, "twin");
+    EXPECT_EQ(mApp->mConfig.mEntry, "twin");
     EXPECT_EQ(mApp->mCurrentPlayer, "Twin");
-    EXPECT_FALSE(mApp->mDebugMode);
+    EXPECT_FALSE(mApp->mConfig.mDebugMode);
     EXPECT_FALSE(mApp->mDebugKeysEnabled);
     EXPECT_FALSE(mFolder.Exists("properties/config.xml"));
     EXPECT_FALSE(mFolder.Exists("appdata/properties"));
@@ -110,7 +110,7 @@ TEST_F(GameAppData, ScrambledTwinsAreReadWithoutPlainCopies) {
     // The plain file wins over its twin.
     mFolder.Write("properties/config.xml", "<Common><Entry>plain</Entry></Common>");
     ASSERT_TRUE(mApp->LoadConfig());
-    EXPECT_EQ(mApp->mEntryScene, "plain");
+    EXPECT_EQ(mApp->mConfig.mEntry, "plain");
 }
 
 TEST_F(GameAppData, MissingOrMalformedConfigurationStopsTheGame) {
@@ -135,7 +135,7 @@ TEST_F(GameAppData, MissingOrMalformedConfigurationStopsTheGame) {
 }
 
 TEST_F(GameAppData, HostileProfileFilesAreNotTrusted) {
-    WriteConfig("<Common/>");
+    WriteConfig("<Common><Entry>scenes/entry/</Entry></Common>");
     // A list that claims a million players, and a save that runs past its end.
     mFolder.Write("appdata/players.lst", std::vector<uint8_t>{3, 0, 'B', 'o', 'b', 0x40, 0x42, 0x0F, 0x00, 3, 0, 'B', 'o', 'b'});
     mFolder.Write("appdata/players/BOB/save.dat", std::vector<uint8_t>{2, 0, 0, 0, 1, 0, 'a', 0x7F, 0x7F, 'b'});

@@ -2,7 +2,9 @@
 // the fade overlay and the cursors.
 #include "engine/app/AppDisplay.h"
 #include "engine/audio/SoundManager.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
+#include "engine/graphics/MemoryImage.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/PlatformWindow.h"
@@ -14,6 +16,7 @@
 #include "game/scene/GameApp.h"
 #include "game/scene/Loading.h"
 #include "game/scene/Scramble.h"
+#include "game/scene/Spot.h"
 #include "game/scene/UCD.h"
 #include "game/script/Quest.h"
 #include "tests/scene/SceneTestSupport.h"
@@ -125,7 +128,7 @@ TEST_F(GameShell, StartUpLoadsSharedResourcesThenBuildsTheWidgetsOnLoading) {
     EXPECT_EQ(mApp->mCover->mZOrder, 6001);
     EXPECT_TRUE(mApp->mCover->mReport);
     EXPECT_FALSE(mApp->mCover->mVisible);
-    EXPECT_FALSE(mApp->mDebugMode);  // the shipped configuration keeps the developer tools off
+    EXPECT_FALSE(mApp->mConfig.mDebugMode);  // the shipped configuration keeps the developer tools off
 }
 
 TEST_F(GameShell, MissingSharedResourceIdEndsStartUpWithItsTextAndAFailureCode) {
@@ -179,6 +182,66 @@ TEST_F(GameShell, SplashWaitsForLoadingAndTheMinimumTimeOrAClick) {
     EXPECT_EQ(mApp->mQuests[0]->mSceneName, "scenes/entry/");
     EXPECT_TRUE(mApp->mAllowScreenModeKey);
     EXPECT_TRUE(mBoxes.empty()) << mBoxes.front();
+}
+
+TEST_F(GameShell, ClickOnSplashIsThePlayersClick) {
+    Start();
+    mApp->FinishBackgroundLoad();
+    EXPECT_TRUE(mApp->mQuests[0]->Execute("click_on_splash"));
+    EXPECT_EQ(mApp->mLoading->mProgress, Loading::kFading);
+}
+
+// The spot widget draws the scene's visible spot object, over the inventory items.
+TEST_F(GameShell, VisibleSpotObjectIsDrawnThroughTheSpotWidget) {
+    struct RecordingSpot : c_Spot {
+        using c_Spot::c_Spot;
+        void DrawSpot(const Rect& box, double opacity) override { mCalls.push_back({box, opacity}); }
+        std::vector<std::pair<Rect, double>> mCalls;
+    };
+    StartAndEnter();
+    auto* spot = new RecordingSpot(mApp.get());
+    delete mApp->mSpot;
+    mApp->mSpot = spot;
+    Quest& quest = *mApp->mCurrentQuest;
+    ASSERT_TRUE(quest.Execute("make_spec_obj SO_SPOT"));
+    QuestObject& o = quest.mObjects[static_cast<size_t>(quest.mItObject)];
+    o.mWorldX = 30;
+    o.mWorldY = 40;
+    o.mWidth = 50;
+    o.mHeight = 60;
+    o.mTotalOpacity = 0.5;
+    MemoryImage canvas;
+    ASSERT_TRUE(canvas.Create(800, 600));
+    Graphics g(&canvas);
+    quest.Draw(&g);
+    ASSERT_EQ(spot->mCalls.size(), 1u);
+    EXPECT_EQ(spot->mCalls[0].first, Rect(30, 40, 50, 60));
+    EXPECT_DOUBLE_EQ(spot->mCalls[0].second, 0.5);
+    o.mVisible = false;
+    quest.Draw(&g);
+    EXPECT_EQ(spot->mCalls.size(), 1u);
+}
+
+TEST_F(GameShell, ConfigurationWithoutEntryStopsTheGameWithItsError) {
+    for (const char* config : {"", "<Common><def_pause>3</def_pause></Common>"}) {
+        WriteGameFile("properties/config.xml", config);
+        Start();
+        mBoxes.clear();
+        mApp->FinishBackgroundLoad();
+        EXPECT_TRUE(mApp->mShutdown) << config;
+        EXPECT_NE(mApp->mLoading->mProgress, Loading::kReady) << config;
+        ASSERT_EQ(mBoxes.size(), 1u) << config;
+        EXPECT_NE(mBoxes[0].find("properties/config.xml"), std::string::npos) << mBoxes[0];
+        mApp.reset();
+    }
+}
+
+TEST_F(GameShell, EntrySceneThatDoesNotLoadStopsTheGame) {
+    WriteGameFile("properties/config.xml", "<Common><Entry>scenes/nowhere/</Entry></Common>");
+    StartAndEnter();
+    EXPECT_TRUE(mApp->mShutdown);
+    ASSERT_FALSE(mBoxes.empty());
+    EXPECT_NE(mBoxes.back().find("Quest was not loaded. Check paths"), std::string::npos) << mBoxes.back();
 }
 
 TEST_F(GameShell, SplashWithoutFadeStartsTheGameAtOnce) {
@@ -318,10 +381,10 @@ TEST_F(GameShell, DeveloperServicesNeedTheDebugMode) {
     StartAndEnter();
     WriteGameFile("properties/config.xml", "<Common><Entry>scenes/second/</Entry><debug_mode>true</debug_mode></Common>");
     EXPECT_FALSE(mApp->ReloadConfig());
-    EXPECT_EQ(mApp->mEntryScene, "scenes/entry/");
-    mApp->mDebugMode = true;
+    EXPECT_EQ(mApp->mConfig.mEntry, "scenes/entry/");
+    mApp->mConfig.mDebugMode = true;
     EXPECT_TRUE(mApp->ReloadConfig());
-    EXPECT_EQ(mApp->mEntryScene, "scenes/second/");
+    EXPECT_EQ(mApp->mConfig.mEntry, "scenes/second/");
     // Keys are read from the state the input queue recorded.
     mApp->GetWidgetManager()->mKeyDown[VK_F5] = true;
     EXPECT_TRUE(mApp->IsKeyDown(VK_F5));

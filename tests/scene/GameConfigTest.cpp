@@ -96,7 +96,8 @@ TEST(GameConfig, LocalDefaultName) {
 TEST(GameConfig, DivisorsAndDurationsAreValidated) {
     GameConfig config;
     ASSERT_TRUE(Extract("<Common><IHDIV>0</IHDIV><RET_ANIM>-3</RET_ANIM><in_all_time>80</in_all_time>"
-                        "<loading_fade>0</loading_fade><loading_time>-5</loading_time><HOUT>20</HOUT></Common>",
+                        "<loading_fade>0</loading_fade><loading_time>-5</loading_time><HOUT>20</HOUT>"
+                        "<COVERT>0</COVERT><IVDX>0.5</IVDX><IPROP>-1</IPROP></Common>",
                         config));
     ValidateConfig(config);
     EXPECT_DOUBLE_EQ(config.mLiftDivisor, kDefaultLiftDivisor);
@@ -104,7 +105,12 @@ TEST(GameConfig, DivisorsAndDurationsAreValidated) {
     EXPECT_DOUBLE_EQ(config.mFlightTime, 80);                           // valid values stay
     EXPECT_DOUBLE_EQ(config.mFlightFadeTime, kDefaultFlightFadeTime);   // absent
     EXPECT_EQ(config.mLabelTime, 20);
-    EXPECT_EQ(config.mLoadingFade, kDefaultLoadingFade);
+    EXPECT_EQ(config.mLoadingFade, 0);                                  // the splash takes 0 as no fade
     EXPECT_EQ(config.mLoadingTime, 0);
-    EXPECT_EQ(config.mWarnings.size(), 6u);
+    // Without them the cover, the slot shifts, the hovered item and the animated cursor would never move.
+    EXPECT_DOUBLE_EQ(config.mCoverSpeed, kDefaultCoverSpeed);
+    EXPECT_DOUBLE_EQ(config.mSlotShiftStep, 0.5);
+    EXPECT_DOUBLE_EQ(config.mHoverScale, kDefaultHoverScale);
+    EXPECT_DOUBLE_EQ(config.mCursorAnimSpeed, kDefaultCursorAnimSpeed);  // absent
+    EXPECT_EQ(config.mWarnings.size(), 8u);
 }

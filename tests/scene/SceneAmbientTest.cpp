@@ -14,6 +14,8 @@ protected:
         mQuest->mSoundManager = &mSound;
         SeedRandom(1234);
     }
+    // The scene stops and releases its sounds when it goes: before the sound manager does.
+    ~SceneAmbient() override { mQuest.reset(); }
     // Writes NAME.ini and loads it; returns the first record it added.
     QuestSound& Load(const std::string& text) {
         const int first = mQuest->mSoundCount;
@@ -123,6 +125,16 @@ TEST_F(SceneAmbient, FadesRiseToTheirTargetAndStoppingFadesOutInFortySteps) {
     Schedule(39);
     EXPECT_FALSE(sound->mReleased);
     Schedule(1);
+    EXPECT_TRUE(sound->mReleased);
+}
+
+TEST_F(SceneAmbient, DeletingTheSceneStopsItsSoundsAndUnloadsIt) {
+    QuestSound& loop = Load("[loop.ogg]\nloop=1\n");
+    mQuest->UpdateF(1.0f);
+    auto* sound = static_cast<RecordingInstance*>(loop.mInstance);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_FALSE(sound->mReleased);
+    mQuest.reset();
     EXPECT_TRUE(sound->mReleased);
 }
 

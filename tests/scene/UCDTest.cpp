@@ -226,6 +226,15 @@ TEST_F(UCDTest, GotoLoopAndLongInstantSpeechNeverHangAnUpdate) {
     EXPECT_EQ(Ch(0).speech.size(), 100000u);
 }
 
+TEST_F(UCDTest, NegativeTypingDelayTypesAtOnce) {
+    const std::string text = "[char Ann images/ann 100 200 20][choose Ann][typing -5]hello[wait]";
+    host.files["neg.ucd"] = std::vector<uint8_t>(text.begin(), text.end());
+    ucd.PlayScene("neg");
+    RunUntil("Waiting", 20);
+    EXPECT_EQ(ucd.TypingDelay(), 0);
+    EXPECT_EQ(ucd.Characters().back().speech, "hello");
+}
+
 TEST_F(UCDTest, CharacterWithoutDirectionAndClicksEndEntrances) {
     host.AddFixture("still.ucd", "still.ucd");
     ucd.PlayScene("still");

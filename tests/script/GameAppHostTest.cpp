@@ -1,12 +1,15 @@
 // What a scene reads of the game application: the mouse buttons come from the state the input queue fed, so a
 // demo that replays the queue replays them too.
 #include "engine/audio/SoundManager.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/WindowMessages.h"
 #include "engine/widgets/FlashWidget.h"
 #include "game/scene/GameApp.h"
 #include "game/script/Quest.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,7 +73,8 @@ TEST_F(GameAppHost, ExpressionMouseButtonsFollowTheInputQueue) {
 // Without a movie player, "add_flash" still places a widget on the object: it shows its background, and its movie
 // counts as one that ended at once.
 TEST_F(GameAppHost, AddFlashPlacesAMovieThatEndedAtOnce) {
-    const std::string movie = (mFolder / "intro.swf").string();
+    // Script file names are relative to the game's folder, the working folder here.
+    const std::string movie = mFolder.filename().string() + "_intro.swf";
     std::ofstream(movie) << "movie";
     Quest quest(mApp.get(), 0);
     quest.ResetScene();
@@ -93,7 +97,27 @@ TEST_F(GameAppHost, AddFlashPlacesAMovieThatEndedAtOnce) {
     o.mFlash->Update();
     EXPECT_EQ(o.mFlash->mPlayState, FlashWidget::STATE_ENDED);
     EXPECT_TRUE(quest.Execute("restart_flash screen"));
+
+    // The movie lies under the object's picture, which frames it.
+    auto frame = std::make_unique<MemoryImage>();
+    ASSERT_TRUE(frame->Create(20, 10));
+    std::fill_n(frame->GetPixels(), 20 * 10, 0xFF0000FFu);
+    frame->MarkPixelsChanged();
+    o.SetImage(frame.get());
+    o.mCorners[0].mX = 30;
+    o.mCorners[0].mY = 40;
+    o.mFlash->mBackgroundColor = Color(0, 255, 0, 255);
+    o.mFlash->mNeedsRender = true;
+    MemoryImage canvas;
+    ASSERT_TRUE(canvas.Create(100, 100));
+    Graphics g(&canvas);
+    quest.DrawObject(&g, o);
+    const uint32_t shown = canvas.GetPixels()[45 * 100 + 35];
+    EXPECT_EQ((shown >> 8) & 0xFF, 0u) << std::hex << shown;  // no green of the movie's background
+    EXPECT_GE(shown & 0xFF, 250u) << std::hex << shown;       // the picture's blue
+    o.SetImage(nullptr);
     mApp->mCurrentQuest = nullptr;
+    std::filesystem::remove(movie);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Text-input and developer commands.
 #include "ObjectCmdTestSupport.h"
+#include "engine/widgets/EditWidget.h"
 #include "engine/widgets/WidgetManager.h"
 #include "game/scene/WInput.h"
 
@@ -25,6 +26,18 @@ TEST_F(DebugTest, TextInputRoundTrip) {
     Run("get_w_input $out");
     EXPECT_EQ(String("$out").mText, "Ann");
     EXPECT_TRUE(Boxes().empty());
+    // Colour slots are the edit field's five; a huge slot number neither overflows nor grows its table.
+    ASSERT_NE(mQuest->mInput->mEdit, nullptr);
+    const size_t slots = mQuest->mInput->mEdit->mColors.size();
+    Run("set_color_w_input 1 2 3 4");
+    EXPECT_EQ(mQuest->mInput->mEdit->GetColorOr(4, Color()), Color(1, 2, 3, 255));
+    Run("set_color_w_input 1 2 3 2147483647");
+    Run("set_color_w_input 1 2 3 200000000");
+    Run("set_color_w_input 1 2 3 -1");
+    EXPECT_EQ(mQuest->mInput->mEdit->mColors.size(), std::max<size_t>(slots, 5));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Colour slot 2147483647 of 'set_color_w_input' must be from 0 to 4",
+                                                 "Colour slot 200000000 of 'set_color_w_input' must be from 0 to 4",
+                                                 "Colour slot -1 of 'set_color_w_input' must be from 0 to 4"}));
     manager.RemoveWidget(mQuest.get());
 }
 

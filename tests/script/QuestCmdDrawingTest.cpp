@@ -84,6 +84,45 @@ TEST_F(DrawingTest, DrawLabelOnMakesARegisteredPictureOfTheLabelSize) {
     EXPECT_TRUE(Near(Pixel(label.mImage, label.mWidth - 1, label.mHeight - 1), kBlue));
 }
 
+TEST_F(DrawingTest, RepeatedLabelsAndButtonsReuseTheirOwnTableEntry) {
+    mQuest->SetString("$t", "abc");
+    MakeWithImage("pad", 9, 9, kBlue);
+    QuestObject& label = Make("label");
+    const int images = mQuest->mImageCount;
+    for (int i = 0; i < Quest::kMaxImages + 10; ++i) Run("draw_label_on label $t pad 4 3 6 5");
+    EXPECT_EQ(mQuest->mImageCount, images + 1);
+    // The label as its own background: the old picture is still read, so it keeps its entry this once.
+    Run("draw_label_on label $t label 1 1 1 1");
+    EXPECT_EQ(mQuest->mImageCount, images + 2);
+    EXPECT_EQ(label.mWidth, 1 + 1 + 30);
+    // A picture another object shows is never taken over.
+    Object("pad").mHoverImage = label.mImage;
+    Run("draw_label_on label $t pad 4 3 6 5");
+    EXPECT_EQ(mQuest->mImageCount, images + 3);
+
+    QuestObject& button = MakeWithImage("button", 30, 30, kRed);
+    const int before = mQuest->mImageCount;
+    for (int i = 0; i < Quest::kMaxImages + 10; ++i) Run("buttonize button 40 40");
+    EXPECT_EQ(mQuest->mImageCount, before + 1);
+    EXPECT_EQ(button.mWidth, 40);
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+}
+
+TEST_F(DrawingTest, ReloadedPictureIsSharedWithNoLaterLoad) {
+    Run("reload a.png as a");
+    Run("load a.png as b");
+    Run("load a.png as c");
+    QuestObject& a = Object("a");
+    QuestObject& b = Object("b");
+    ASSERT_NE(a.mImage, nullptr);
+    EXPECT_NE(a.mImage, b.mImage);
+    EXPECT_EQ(b.mImage, Object("c").mImage);
+    const uint32_t before = Pixel(b.mImage, 0, 0);
+    Run("clear_from a");
+    EXPECT_EQ(Pixel(a.mImage, 0, 0) >> 24, 0u);
+    EXPECT_EQ(Pixel(b.mImage, 0, 0), before);
+}
+
 TEST_F(DrawingTest, EngraveOnWritesIntoAnOwnCopy) {
     QuestObject& plate = MakeWithImage("plate", 50, 20, kBlue);
     Image* before = plate.mImage;

@@ -6,7 +6,7 @@ namespace {
 
 using FadeTest = ObjectCmdTest;
 
-TEST_F(FadeTest, FadesSetRatesAndTimesOfZeroOrBelowArriveAtOnce) {
+TEST_F(FadeTest, FadesSetRatesAndTimesOfZeroArriveAtOnce) {
     QuestObject& o = Make("o");
     o.mOpacity = 0.5;
     Run("fade_in o 2");
@@ -19,10 +19,19 @@ TEST_F(FadeTest, FadesSetRatesAndTimesOfZeroOrBelowArriveAtOnce) {
     Run("fade_in o 0");
     EXPECT_DOUBLE_EQ(o.mOpacity, 1);
     EXPECT_EQ(o.mOpacitySpeed, 0);
-    Run("fade_out o -1");
+    // Without a time the fade keeps its own direction, even on an object already at its level.
+    Run("fade_in o");
+    EXPECT_DOUBLE_EQ(o.mOpacitySpeed, 0.01);
+    // A negative time counts by its size.
+    Run("fade_out o -4");
+    EXPECT_DOUBLE_EQ(o.mOpacitySpeed, -0.25);
+    EXPECT_TRUE(o.mVisible);
+    Run("fade_out o 0");
     EXPECT_EQ(o.mOpacity, 0);
     EXPECT_FALSE(o.mVisible);
     EXPECT_EQ(o.mOpacitySpeed, 0);
+    Run("fade_out o");
+    EXPECT_DOUBLE_EQ(o.mOpacitySpeed, -0.01);
     mQuest->SetString("$s", "hi");
     Run("fade_in $s 0");
     EXPECT_EQ(String("$s").mOpacity, 1);

@@ -94,9 +94,10 @@ TEST_F(FlowTest, ForEachBodyEndedByNoMoreEndsOnlyThatRound) {
 TEST_F(FlowTest, QuestionTextCommands) {
     Load("[make_counter c 7][expect_counter c 000][post a_?][expect_counter c][post b_?]"
          "[fill_q_with {1234}][post c_?][fill_qq_with {7}][post d_?][fill_qqq_with {1234}][post e_?]"
-         "[fill_qqq_with {5}][post f_?][push_q][fill_q_with {3}][pop_q][post g_?][pop_q][post h_?]");
+         "[fill_qqq_with {5}][post f_?][push_q][fill_q_with {3}][pop_q][post g_?][pop_q][post h_?]"
+         "[fill_qqq_with {45}][post i_?]");
     Pass();
-    EXPECT_EQ(Messages(), "a_007 b_7 c_4 d_07 e_234 f_005 g_005 h_005");
+    EXPECT_EQ(Messages(), "a_007 b_7 c_4 d_07 e_234 f_005 g_005 h_005 i_045");
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], "'pop_q' error: Stack of question marks is empty");
 }
@@ -175,6 +176,49 @@ TEST_F(FlowTest, BlockWithoutItsEndEndsThePassInsteadOfStartingOver) {
     mQuest->mMessages.clear();
     Pass();
     EXPECT_EQ(Messages(), "a");
+}
+
+TEST_F(FlowTest, LoopBudgetCountsTurnsBackAndInlineRounds) {
+    mQuest->mJumpBudget = 1000;
+    // Skipping an if block is a jump forward: 900 rounds over one fit a budget of 1000.
+    Load("[make_counter n 0][while {n < 900}][if never][post no][endif][inc_counter n][endw][post end]");
+    Pass();
+    EXPECT_EQ(Counter("n").mValue, 900);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(Posted("end"));
+
+    // An inline repeat spends the same budget, and the pass goes on after the report.
+    mQuest->mJumpBudget = Quest::kJumpBudget;
+    Load("[make_counter n 0][50000000x inc_counter n][post end]");
+    Pass();
+    EXPECT_EQ(Counter("n").mValue, Quest::kJumpBudget);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].find("More than 100000 loop turns in one pass"), 0u);
+    EXPECT_TRUE(Posted("end"));
+}
+
+TEST_F(FlowTest, OnceInsideAnInlineRepeatSpendsTheRepeat) {
+    Load("[3x once post m_?][post end]");
+    Pass();
+    EXPECT_EQ(Messages(), "end m_01 m_02 m_03");
+    mQuest->mMessages.clear();
+    Pass();
+    EXPECT_EQ(Messages(), "end");
+}
+
+TEST_F(FlowTest, RunInsideForEachEndsThePass) {
+    std::string other;
+    for (int i = 0; i < 40; ++i) other += "[post from_other]";
+    mHost.mFiles["other.scr"] = other;
+    Load("[for_each m_?][post round_?][run other.scr][endfe][post after]");
+    mQuest->mQuestion = "?";
+    mQuest->Post("m_1");
+    mQuest->Post("m_2");
+    Pass();
+    EXPECT_EQ(Messages(), "m_1 m_2 round_1");
+    EXPECT_TRUE(Boxes().empty());
+    Pass();
+    EXPECT_TRUE(Posted("from_other"));
 }
 
 TEST_F(FlowTest, UntilAndEndsWithoutTheirHeadMakeNoJump) {

@@ -66,6 +66,18 @@ TEST_F(HintTest, MatrixHintsTheFirstCellNotDoneAndNotesACompletedRow) {
     EXPECT_EQ(mQuest->mHintMatrix[0].mCells.size(), 2u) << "refused cells make no rows longer";
 }
 
+TEST_F(HintTest, MatrixFillerCellsStartDoneSoTheHintFindsTheFilledOne) {
+    Run("make_hint h");
+    Make("c2");
+    Run("put_in_hint_matrix c2 C 2");
+    ASSERT_EQ(mQuest->mHintMatrix[0].mDone, (std::vector<bool>{true, true, false}));
+    Run("hint h");
+    Run("show_hint");
+    QuestObject& h = Object("h");
+    ASSERT_EQ(h.mMemberCount, 1);
+    EXPECT_EQ(h.mMembers[0]->mName, "c2");
+}
+
 TEST_F(HintTest, HintTargetsStopAtTheMemberLimit) {
     Run("make_hint h");
     for (int i = 0; i < QuestObject::kMaxMembers + 1; ++i) {
@@ -89,6 +101,8 @@ TEST_F(HintTest, CursorAndScreenCallsReachTheApplication) {
     Run("tport_cursor by 5 -5");
     EXPECT_EQ(mQuest->mMouseX, 35);
     EXPECT_EQ(mQuest->mMouseY, 35);
+    Run("tport_cursor to 30");
+    EXPECT_EQ(Boxes().back(), "'tport_cursor' requires 'by' or 'to' and a pair of ccordinates");
 }
 
 TEST_F(HintTest, SlotsAreCheckedAndMoveTheirObject) {
@@ -112,21 +126,22 @@ TEST_F(HintTest, SlotsAreCheckedAndMoveTheirObject) {
 }
 
 TEST_F(HintTest, SaveAndLoadInventoryKeepTheOrderOfTheSlots) {
-    for (const char* name : {"key", "coin", "map"}) {
+    // A name with a blank stays one name through the saved entry and back.
+    for (const char* name : {"key", "old coin", "map"}) {
         Make(name);
-        Run(std::string("invent ") + name);
+        Run(std::string("invent \"") + name + "\"");
     }
     Object("key").mHomeX = 300;
-    Object("coin").mHomeX = 100;
+    Object("old coin").mHomeX = 100;
     Object("map").mHomeX = 200;
     Run("save_inventory");
     std::set<std::string>& saves = mHost.SaveSet();
-    EXPECT_EQ(saves, (std::set<std::string>{"_INV_0_coin", "_INV_1_map", "_INV_2_key"}));
+    EXPECT_EQ(saves, (std::set<std::string>{"_INV_0_old coin", "_INV_1_map", "_INV_2_key"}));
     for (int i = 0; i < 3; ++i) mQuest->mInvSlots[static_cast<size_t>(i)] = {100 * (i + 1), 500};
     Run("load_inventory");
     EXPECT_TRUE(saves.empty()) << "restored entries are forgotten";
     ASSERT_EQ(mQuest->mInventoryCount, 3);
-    EXPECT_EQ(mQuest->mInventory[0]->mName, "coin");
+    EXPECT_EQ(mQuest->mInventory[0]->mName, "old coin");
     EXPECT_EQ(mQuest->mInventory[2]->mName, "key");
     EXPECT_DOUBLE_EQ(Object("map").mX, 200);
     EXPECT_TRUE(Object("map").mVisible);

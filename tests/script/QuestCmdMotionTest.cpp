@@ -62,6 +62,14 @@ TEST_F(MotionTest, ScaleRescaleStretchAndResize) {
     EXPECT_TRUE(o.mStretching);
     EXPECT_DOUBLE_EQ(o.mStretchSpeedX, 0.25);
     EXPECT_DOUBLE_EQ(o.mStretchSpeedY, 0.5);
+    // Without the time word (four or five words) the stretch arrives at once and reports nothing.
+    Run("stretch o 5 6");
+    EXPECT_DOUBLE_EQ(o.mStretchX, 5);
+    EXPECT_DOUBLE_EQ(o.mStretchY, 6);
+    Run("stretch o to 200 200");
+    EXPECT_DOUBLE_EQ(o.mStretchX, 2);
+    EXPECT_EQ(o.mStretchSpeedX, 0);
+    EXPECT_TRUE(Boxes().empty());
     Run("resize o 10");
     EXPECT_EQ(o.mWidth, 10);
     EXPECT_EQ(o.mHeight, 100) << "three words set only the width";
@@ -79,7 +87,7 @@ TEST_F(MotionTest, TimesOfZeroOrBelowTakeTheTargetAtOnce) {
         QuestObject& o = Make("o", 10, 20);
         const std::string time = t;
         Run("move o 100 50 " + time);
-        Run("spin_CCW o " + time + " to 30");
+        Run("spin_CCW o 0 to 30");  // a negative period turns the other way (below)
         Run("scale o 2 " + time);
         Run("scale_x o 3 " + time);
         Run("stretch o 2 2 x " + time);
@@ -101,6 +109,25 @@ TEST_F(MotionTest, TimesOfZeroOrBelowTakeTheTargetAtOnce) {
         for (double v : {o.mSlideSpeedY, o.mRotationSpeed, o.mScaleSpeedY, o.mStretchSpeedX, o.mHeightSpeed})
             EXPECT_TRUE(std::isfinite(v));
     }
+}
+
+TEST_F(MotionTest, MoveToCenterTakesANameWithBlanks) {
+    QuestObject& box = Make("big box");
+    QuestObject& table = Make("table", 100, 100);
+    Run("move_to_center \"big box\" table 2");
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_DOUBLE_EQ(box.mSlideTargetX, table.mX + table.mWidth / 2 - box.mWidth / 2);
+    EXPECT_GT(box.mSlideSpeedX, 0);
+}
+
+TEST_F(MotionTest, NegativeSpinPeriodTurnsTheOtherWay) {
+    QuestObject& o = Make("o");
+    Run("spin_CCW o -2 to 30");
+    EXPECT_DOUBLE_EQ(o.mRotationSpeed, -180);
+    EXPECT_DOUBLE_EQ(o.mRotationTarget, 30);
+    Run("spin_CW o -4");
+    EXPECT_DOUBLE_EQ(o.mRotationSpeed, -90);
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(MotionTest, MoveSpeedsAlongTheLineOrPerAxis) {

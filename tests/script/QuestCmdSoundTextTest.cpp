@@ -11,6 +11,8 @@ protected:
         ObjectCmdTest::SetUp();
         mQuest->mSoundManager = &mSound;
     }
+    // The scene stops and releases its sounds when it goes: before the sound manager does.
+    void TearDown() override { mQuest.reset(); }
     QuestSound& Sound(const std::string& name) {
         return mQuest->mSounds[static_cast<size_t>(mQuest->FindSound(name))];
     }

@@ -207,6 +207,17 @@ TEST_F(StateTest, NamedTimers) {
     EXPECT_EQ(mQuest->mTimerCount, 3) << "an existing timer is found, not made again";
 }
 
+TEST_F(StateTest, HaltTimersHoldsEveryTimerForOneUpdate) {
+    Run("set_timer t 3");
+    Run("halt_timers");
+    const auto time = [&] { return mQuest->mTimers[static_cast<size_t>(mQuest->FindTimerQuiet("t"))].mTime; };
+    mQuest->StepScript(1, false);
+    EXPECT_DOUBLE_EQ(time(), 3);
+    mQuest->StepScript(1, false);
+    EXPECT_DOUBLE_EQ(time(), 2);
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(StateTest, TimerTableWarnsWhenFullAndRefusesMore) {
     for (int k = mQuest->mTimerCount; k < Quest::kMaxTimers; ++k) Run("make_timer t" + std::to_string(k));
     ASSERT_EQ(Boxes().size(), 1u);

@@ -119,7 +119,10 @@ TEST_F(LoadTest, UnpairedBlockWordsAreReported) {
                                    "'once ... endo' mismatch. Need more 'endo's"}},
         {"[2x][3x][endx]", {"No nested '?x's allowed"}},
         {"[post endif][x endw]", {}},
-        {"[sub][@a][sub][return]", {}},
+        // A subroutine without "return" would end every pass that reaches it: reported once, at load.
+        {"[sub][@a][sub][return]", {"'sub ... return' mismatch. Need more 'return's"}},
+        {"[sub][return][post a][sub]", {"'sub ... return' mismatch. Need more 'return's"}},
+        {"[sub][return][sub][return ]", {}},
     };
     for (const Case& c : cases) {
         mBoxes.clear();

@@ -199,9 +199,18 @@ TEST_F(TeSkTest, MacrosRunTheirOneStatementOnTheSameStack) {
     EXPECT_TRUE(mHost.mBoxes.empty());
 }
 
-TEST_F(TeSkTest, UnknownNamesPushNothingAndAreLoggedInDebugMode) {
+TEST_F(TeSkTest, UnknownNamesReadAsZeroAndAreLoggedInDebugMode) {
     EXPECT_EQ(Eval("nothing + 1"), 1);
     EXPECT_TRUE(mHost.mLog.empty());
+    // Two unknown names compared or combined, pass after pass, never underflow.
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_EQ(Eval("a == b"), 1);
+        EXPECT_EQ(Eval("a - b * c"), 0);
+        EXPECT_EQ(Eval("(a < b) + 2"), 2);
+    }
+    // A new variable still takes its value without leaving anything behind.
+    EXPECT_EQ(Eval("fresh = fresh + 4 ; fresh * 2"), 8);
+    EXPECT_TRUE(mHost.mBoxes.empty());
     mHost.mDebugMode = true;
     EXPECT_EQ(Eval("nothing ; nothing"), 0);
     // The name is an argument of the line, never its format.

@@ -237,7 +237,24 @@ std::string ResolvePath(std::string_view name) {
     return path;
 }
 
-std::FILE* OpenFile(std::string_view name, const char* mode) { return std::fopen(ResolvePath(name).c_str(), mode); }
+std::FILE* OpenFile(std::string_view name, const char* mode) {
+    const std::string path = ResolvePath(name);
+    const bool readOnly = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+    if (!readOnly) return std::fopen(path.c_str(), mode);
+    // Data reads take regular files only: a folder reports a size it does not have, a device never ends, and a FIFO
+    // would block the open until a writer comes. O_NONBLOCK keeps the open itself from waiting on a FIFO.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, mode);
+    if (!file) ::close(fd);
+    return file;
+}
 
 bool Exists(std::string_view name) {
     struct stat st;
@@ -392,8 +409,13 @@ bool WriteFileBelow(std::string_view folder, std::string_view relativeName, cons
 
 bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& out) {
     out.clear();
-    int fd = ::open(ResolvePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(ResolvePath(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     uint8_t chunk[65536];
     bool ok = true;
     for (;;) {

@@ -28,13 +28,20 @@ bool SameVertex(const RenderVertex& a, const RenderVertex& b) {
     return a.x == b.x && a.y == b.y && a.color == b.color && a.u == b.u && a.v == b.v;
 }
 
-// True for the strip a b c d of an upright rectangle whose top-left to bottom-right diagonal is a-d rather than b-c.
-bool UprightAcrossBC(const RenderVertex& a, const RenderVertex& b, const RenderVertex& c, const RenderVertex& d) {
+// True when the texture runs along the screen's axes between two corners of an upright rectangle: corners in one
+// column share u and corners in one row share v. A quarter turn leaves the rectangle upright but swaps the axes.
+bool TextureAlongAxes(const RenderVertex& p, const RenderVertex& q) {
+    return (p.x != q.x || p.u == q.u) && (p.y != q.y || p.v == q.v);
+}
+
+// For the strip a b c d of an upright rectangle, which of its diagonals runs from the top left to the bottom right.
+enum class Diagonal { None, AD, BC };
+Diagonal TopLeftDiagonal(const RenderVertex& a, const RenderVertex& b, const RenderVertex& c, const RenderVertex& d) {
     const bool upright = (a.x == b.x && c.x == d.x && a.y == c.y && b.y == d.y) ||
                          (a.y == b.y && c.y == d.y && a.x == c.x && b.x == d.x);
-    if (!upright) return false;
+    if (!upright) return Diagonal::None;
     const float ad = std::min(a.x + a.y, d.x + d.y), bc = std::min(b.x + b.y, c.x + c.y);
-    return ad < bc;
+    return ad < bc ? Diagonal::AD : Diagonal::BC;
 }
 
 class SdlRenderDevice : public RenderDevice {
@@ -202,12 +209,18 @@ public:
             const int base = int(mVertices.size());
             // A strip's two triangles (a b c, c b d) go out as four indexed corners. SDL's software renderer copies
             // such a quad as a rectangle, instead of filling two triangles, when it is an upright rectangle split
-            // along its top-left to bottom-right diagonal: an upright one is split that way.
+            // along its top-left to bottom-right diagonal: an upright one is split that way, which copies texel for
+            // texel and keeps mirrors. The copy knows nothing of a texture turned by a quarter, so such a quad is
+            // split along its other diagonal and filled as two triangles.
             if (i + 5 < count && SameVertex(vertices[i + 3], vertices[i + 2]) &&
                 SameVertex(vertices[i + 4], vertices[i + 1])) {
                 const RenderVertex &a = vertices[i], &b = vertices[i + 1], &c = vertices[i + 2], &d = vertices[i + 5];
                 for (const RenderVertex* v : {&a, &b, &c, &d}) put(*v);
-                if (rectangles && UprightAcrossBC(a, b, c, d))
+                const Diagonal topLeft = rectangles ? TopLeftDiagonal(a, b, c, d) : Diagonal::None;
+                const bool turned = topLeft != Diagonal::None &&
+                                    !(TextureAlongAxes(a, b) && TextureAlongAxes(a, c) && TextureAlongAxes(b, d) &&
+                                      TextureAlongAxes(c, d));
+                if (topLeft == (turned ? Diagonal::BC : Diagonal::AD))
                     mIndices.insert(mIndices.end(), {base, base + 2, base + 3, base, base + 3, base + 1});
                 else
                     mIndices.insert(mIndices.end(), {base, base + 1, base + 2, base + 2, base + 1, base + 3});

@@ -1,0 +1,149 @@
+#include "game/minigames/DiceModel.h"
+
+#include "engine/foundation/Common.h"
+
+#include <cmath>
+#include <string>
+
+namespace Vell {
+
+namespace {
+
+constexpr int kMostVertexNumbers = 4;
+constexpr int kMostFaceNumbers = 9;
+
+bool InVertexNumber(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 'e'; }
+bool InFaceNumber(char c) { return (c >= '0' && c <= '9') || c == '-'; }
+
+// Up to four numbers of a v line into x, y, z, w; a run that is no plain decimal reads as 0.
+Vector4 VertexNumbers(const std::string& line) {
+    float values[kMostVertexNumbers] = {};
+    int count = 0;
+    for (size_t i = 0; i < line.size() && count < kMostVertexNumbers;) {
+        if (!InVertexNumber(line[i])) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < line.size() && InVertexNumber(line[i]))
+            ++i;
+        double value = 0;
+        StringToDouble(std::string_view(line).substr(start, i - start), value);
+        values[count++] = static_cast<float>(value);
+    }
+    return {values[0], values[1], values[2], values[3]};
+}
+
+// Whether a 1-based index names an entry of a list of that size.
+bool Fits(int index, size_t size) { return index >= 1 && static_cast<size_t>(index) <= size; }
+
+struct Lists {
+    std::vector<Vector4> mPositions;
+    std::vector<Vector4> mTexCoords;
+    std::vector<Vector4> mNormals;
+};
+
+// A face line into a triangle; false for a face the model cannot use.
+bool ReadFace(const std::string& line, const Lists& lists, DiceTriangle& t) {
+    int slashes = 0;
+    for (char c : line)
+        slashes += c == '/';
+    if (slashes != 3 && slashes != 6)
+        return false;
+    int numbers[kMostFaceNumbers] = {};
+    int count = 0;
+    for (size_t i = 0; i < line.size() && count < kMostFaceNumbers;) {
+        if (!InFaceNumber(line[i])) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < line.size() && InFaceNumber(line[i]))
+            ++i;
+        StringToInt(std::string_view(line).substr(start, i - start), numbers[count++]);
+    }
+    const bool withNormals = slashes == 6;
+    const int perCorner = withNormals ? 3 : 2;
+    if (count < 3 * perCorner)
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        const int a = numbers[k * perCorner], b = numbers[k * perCorner + 1];
+        if (!Fits(a, lists.mPositions.size()) || !Fits(b, lists.mTexCoords.size()))
+            return false;
+        t.mP[k] = lists.mPositions[static_cast<size_t>(a - 1)];
+        const Vector4& tc = lists.mTexCoords[static_cast<size_t>(b - 1)];
+        t.mU[k] = tc.x;
+        t.mV[k] = 1 - tc.y;
+        if (withNormals) {
+            const int c = numbers[k * perCorner + 2];
+            if (!Fits(c, lists.mNormals.size()))
+                return false;
+            t.mN[k] = lists.mNormals[static_cast<size_t>(c - 1)];
+        }
+    }
+    t.mHasNormals = withNormals;
+    return true;
+}
+
+} // namespace
+
+float Vector4::Length() const { return std::sqrt(x * x + y * y + z * z + w * w); }
+
+void Vector4::Normalise() {
+    const float length = Length();
+    if (length != 0)
+        *this *= 1 / length;
+}
+
+Vector4 operator*(const Vector4& v, const Matrix4& m) {
+    Vector4 out;
+    float* o[4] = {&out.x, &out.y, &out.z, &out.w};
+    for (int j = 0; j < 4; ++j)
+        *o[j] = v.x * m.m[0][j] + v.y * m.m[1][j] + v.z * m.m[2][j] + v.w * m.m[3][j];
+    return out;
+}
+
+int ReadDiceModel(std::string_view text, std::vector<DiceTriangle>& out) {
+    Lists lists;
+    const size_t first = out.size();
+    int skipped = 0;
+    std::string line;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        line.clear();
+        for (size_t i = at; i < end; ++i)
+            if (text[i] != '\r')
+                line += text[i];
+        at = end + 1;
+        // Every line ends in a blank, so the last number of a line is ended like the others.
+        line += ' ';
+        if (line[0] == 'v') {
+            Vector4 v = VertexNumbers(line);
+            if (line[1] == 't') {
+                lists.mTexCoords.push_back(v);
+            } else if (line[1] == 'n') {
+                lists.mNormals.push_back(v);
+            } else {
+                v.w = 1;
+                lists.mPositions.push_back(v);
+            }
+        } else if (line[0] == 'f') {
+            DiceTriangle t;
+            if (ReadFace(line, lists, t))
+                out.push_back(t);
+            else
+                ++skipped;
+        }
+    }
+    for (size_t i = first; i < out.size(); ++i) {
+        DiceTriangle& t = out[i];
+        t.mFaceNormal = (t.mP[1] - t.mP[0]).Cross(t.mP[2] - t.mP[0]);
+        t.mFaceNormal.Normalise();
+        t.mFaceNormal.w = 0;
+    }
+    return skipped;
+}
+
+} // namespace Vell

@@ -1,0 +1,125 @@
+// Files that scripts name: every name stays inside the game's data, only regular files are read, and includes are
+// bounded (cycles whatever their spelling, depth and expanded size).
+#include "ScriptTestSupport.h"
+#include <sys/stat.h>
+
+namespace VellTest {
+
+namespace {
+
+class ScriptFilesTest : public ScriptFixture {
+protected:
+    void SetUp() override {
+        ScriptFixture::SetUp();
+        mScene = mFolder + "scene/";
+        mQuest->mSceneFolder = mScene;
+        Write("secret.scr", "[post secret_read]");
+        Write("secret.png", "not a picture");
+        Write("scene/sub/inner.scr", "[post inner]");
+    }
+
+    // Loads a game script of the scene folder and runs one pass over it.
+    void RunScene(const std::string& text) {
+        Write("scene/game.scr", text);
+        mQuest->LoadScript(mScene + "game.scr");
+        mQuest->Process();
+    }
+
+    bool Posted(const std::string& name) const { return mQuest->mMessages.count(name) != 0; }
+
+    std::string mScene;
+};
+
+} // namespace
+
+TEST_F(ScriptFilesTest, NamesThatLeaveTheGameFolderAreRefusedByEveryCommand) {
+    const std::string outside = mFolder + "secret.scr";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"#include \"../secret.scr\"", "../secret.scr"},
+        {"#include \"" + outside + "\"", outside},
+        {"[run ../secret.scr]", "../secret.scr"},
+        {"[run sub/../../secret.scr]", "sub/../../secret.scr"},
+        {"[load ../secret.png as a]", "../secret.png"},
+        {"[reload ..\\secret.png as a]", "..\\secret.png"},
+        {"[make a][add_ps a " + outside + "]", outside},
+        {"[make a][add_mask a ../secret.png]", "../secret.png"},
+        {"[back /etc/passwd]", "/etc/passwd"},
+        {"[load_sound ../../x.wav]", "../../x.wav"},
+        {"[check_file ../secret.scr]", "../secret.scr"},
+        {"[make a][add_flash a C:\\x.swf]", "C:\\x.swf"},
+        {"[switch_to ..]", ".."},
+        {"[play_scene /tmp/comic]", "/tmp/comic"},
+    };
+    for (const auto& [script, name] : cases) {
+        SCOPED_TRACE(script);
+        mBoxes.clear();
+        mQuest->mMessages.clear();
+        RunScene(script);
+        EXPECT_FALSE(Posted("secret_read"));
+        EXPECT_FALSE(Posted("file_exists"));
+        ASSERT_FALSE(mBoxes.empty());
+        EXPECT_EQ(mBoxes[0].mText, "File name '" + name + "' must stay inside the game's folder");
+    }
+}
+
+TEST_F(ScriptFilesTest, FoldersAndPipesAreNotReadAsScripts) {
+    ASSERT_EQ(::mkfifo((mScene + "pipe").c_str(), 0600), 0);
+    const std::vector<std::string> cases = {
+        "#include \".\"", "#include \"\"", "#include \"sub\"", "#include \"pipe\"", "[run .]", "[run sub]", "[run pipe]",
+    };
+    for (const std::string& script : cases) {
+        SCOPED_TRACE(script);
+        mBoxes.clear();
+        RunScene("[post before]\n" + script);
+        EXPECT_EQ(mBoxes.size(), 1u);  // "not found" or "Error loading", never a crash or a wait
+    }
+    mBoxes.clear();
+    RunScene("#include \"./sub/inner.scr\"");
+    EXPECT_TRUE(mBoxes.empty());
+    EXPECT_TRUE(Posted("inner"));
+}
+
+TEST_F(ScriptFilesTest, IncludeCyclesAreFoundWhateverTheSpelling) {
+    for (const std::string spelling : {"game.scr", "./game.scr", ".//game.scr", "GAME.scr"}) {
+        SCOPED_TRACE(spelling);
+        mBoxes.clear();
+        RunScene("[post a]\n#include \"" + spelling + "\"\n");
+        ASSERT_EQ(mBoxes.size(), 1u);
+        EXPECT_NE(mBoxes[0].mText.find("includes itself"), std::string::npos);
+        EXPECT_EQ(mQuest->mScript.find("[post a]"), mQuest->mScript.rfind("[post a]"));
+    }
+    // The same refusal one file further down.
+    Write("scene/Other.scr", "[post b]\n#include \"./GAME.SCR\"\n");
+    mBoxes.clear();
+    RunScene("[post a]\n#include \"other.scr\"\n");
+    ASSERT_EQ(mBoxes.size(), 1u);
+    EXPECT_NE(mBoxes[0].mText.find("includes itself"), std::string::npos);
+}
+
+TEST_F(ScriptFilesTest, IncludeDepthAndExpandedSizeHaveCeilings) {
+    const int chain = static_cast<int>(Quest::kMaxIncludeDepth) + 8;
+    for (int i = 0; i < chain; ++i)
+        Write("scene/c" + std::to_string(i) + ".scr", "[post c" + std::to_string(i) + "]\n#include \"c" + std::to_string(i + 1) + ".scr\"\n");
+    RunScene("#include \"c0.scr\"");
+    ASSERT_EQ(mBoxes.size(), 1u);
+    EXPECT_NE(mBoxes[0].mText.find("Includes nest more than"), std::string::npos);
+    EXPECT_TRUE(Posted("c0"));
+    EXPECT_FALSE(Posted("c" + std::to_string(chain - 1)));
+
+    // A file included many times over, each copy legal on its own (under a lower ceiling, to stay quick).
+    mQuest->mScriptByteLimit = 1 << 20;
+    const std::string line = "[post " + std::string(2000, 'w') + "]\n";
+    std::string leaf;
+    for (int i = 0; i < 64; ++i) leaf += line;
+    Write("scene/leaf.scr", leaf);
+    std::string middle;
+    for (int i = 0; i < 16; ++i) middle += "#include \"leaf.scr\"\n";
+    Write("scene/middle.scr", middle);
+    mBoxes.clear();
+    RunScene("#include \"middle.scr\"\n#include \"middle.scr\"\n");
+    ASSERT_EQ(mBoxes.size(), 1u);
+    EXPECT_NE(mBoxes[0].mText.find("The script grows beyond 1048576 bytes"), std::string::npos);
+    EXPECT_LT(mQuest->mScript.size(), mQuest->mScriptByteLimit + 64 * 1024);
+}
+
+} // namespace VellTest
