@@ -123,6 +123,9 @@ void VellAppBase::UpdateMouseCursor() {
     else if (mCursorKind == CURSOR_NONE || mCursorKind == CURSOR_CUSTOM) cursor = 0;
     else if (mCursorKind >= 0 && mCursorKind <= CURSOR_WAIT) cursor = mWindow->GetSystemCursor(kSystemCursors[mCursorKind]);
     else cursor = mWindow->GetSystemCursor(SystemCursor::Arrow);
+    // Only the "no cursor" kinds hide the pointer: a drawn cursor the window system refused shows the arrow.
+    if (cursor == 0 && mCursorKind != CURSOR_NONE && mCursorKind != CURSOR_CUSTOM)
+        cursor = mWindow->GetSystemCursor(SystemCursor::Arrow);
     setSystemCursor(cursor);
 }
 

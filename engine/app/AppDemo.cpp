@@ -219,9 +219,7 @@ bool VellAppBase::FastForwardDemo() {
     const int before = mUpdateCount;
     DoUpdateFrames();
     if (mUpdateCount == before) return true;
-    ProcessDeferredDeletes();
-    UpdateFrameF(1.0f);
-    ProcessDeferredDeletes();
+    RunCatchUpUpdates(UpdateStepFraction(), false);
     const std::uint32_t now = ClockMillis();
     if (static_cast<std::int32_t>(now - mDemoLastFastDraw) >= 1000 || mDemoSingleStep) {
         mDemoSingleStep = false;
@@ -234,6 +232,13 @@ bool VellAppBase::FastForwardDemo() {
 bool VellAppBase::DemoFastForwardStep(bool maySleep, bool& handled) {
     handled = false;
     const bool playing = mDemoRecorder && DemoPlaying() && !mDemoRecorder->PlaybackEnded();
+    const bool takesOver = mDemoDialog || (playing && (mDemoPaused || mUpdateCount < mDemoTarget || mDemoUnlimited));
+    if (takesOver && mLoopState == 2) {
+        // A playback key pressed during an update: that update's catch-up and fractional updates still belong to
+        // it, as they did in the recording.
+        mLoopState = 3;
+        RunCatchUpUpdates(UpdateStepFraction(), true);
+    }
     if (mDemoDialog) {
         handled = true;
         return DemoDialogStep(maySleep);

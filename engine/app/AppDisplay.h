@@ -29,6 +29,8 @@ public:
     virtual void SetPendingCursorPos(int x, int y) = 0;
     virtual void GetDrawnCursorPos(int& x, int& y) = 0;
     virtual void RestoreDisplayMode() {}
+    // The window is about to be destroyed: drop what draws into it; Init starts again on the new one.
+    virtual void ReleaseWindow() {}
     // Drops the 3-D textures of an image that goes away.
     virtual void Remove3DData(MemoryImage* /*image*/) {}
     virtual bool ReadTexturePieces(MemoryImage* /*image*/) { return false; }

@@ -12,6 +12,7 @@ public:
     int Init(PlatformWindow* window, bool windowed) override;
     bool Redraw() override { return mDD.Redraw(); }
     void ShowScreenChanges() override { mDD.ShowScreenChanges(); }
+    void ReleaseWindow() override { mDD.ReleaseWindow(); }
     bool SetCursorImage(Image* image) override { return mDD.SetCursorImage(image); }
     void SetCursorPos(int x, int y) override { mDD.SetCursorPos(x, y); }
     void SetPendingCursorPos(int x, int y) override {

@@ -88,12 +88,8 @@ bool VellAppBase::RunTimedStep(bool maySleep) {
         SleepFor(mFrameTime);
         return true;
     }
-    double budget = mFrameTime / mSpeedFactor;
-    float step = 1.0f;
-    if (mSmoothUpdateMode) {
-        budget = 1000.0 / mRefreshRate / mSpeedFactor;
-        step = 1000.0f / static_cast<float>(mFrameTime * mRefreshRate);
-    }
+    const double budget = mSmoothUpdateMode ? 1000.0 / mRefreshRate / mSpeedFactor : mFrameTime / mSpeedFactor;
+    const float step = UpdateStepFraction();
 
     const std::uint32_t start = ClockMillis();
     if (!refreshDriven) AccumulateElapsedTime();
@@ -116,16 +112,7 @@ bool VellAppBase::RunTimedStep(bool maySleep) {
         }
     } else if (mLoopState == 2) {
         mLoopState = 3;
-        mFractionAccumulator += step - 1;
-        ProcessDeferredDeletes();
-        while (mFractionAccumulator >= 1) {
-            ++mConsecutiveUpdates;
-            if (!DoUpdateFrames()) break;
-            ProcessDeferredDeletes();
-            mFractionAccumulator -= 1;
-        }
-        UpdateFrameF(step);
-        ProcessDeferredDeletes();
+        RunCatchUpUpdates(step, true);
         mUpdateAccumulator -= budget;
         if (refreshDriven) mUpdateAccumulator = std::max(0.0, mUpdateAccumulator - 0.2);
         if (mNoUpdateDelay > 0) mUpdateAccumulator = 0;
@@ -168,6 +155,23 @@ bool VellAppBase::RunTimedStep(bool maySleep) {
     }
     ProcessDeferredDeletes();
     return true;
+}
+
+float VellAppBase::UpdateStepFraction() const {
+    return mSmoothUpdateMode ? 1000.0f / static_cast<float>(mFrameTime * mRefreshRate) : 1.0f;
+}
+
+void VellAppBase::RunCatchUpUpdates(float step, bool countConsecutive) {
+    mFractionAccumulator += step - 1;
+    ProcessDeferredDeletes();
+    while (mFractionAccumulator >= 1) {
+        if (countConsecutive) ++mConsecutiveUpdates;
+        if (!DoUpdateFrames()) break;
+        ProcessDeferredDeletes();
+        mFractionAccumulator -= 1;
+    }
+    UpdateFrameF(step);
+    ProcessDeferredDeletes();
 }
 
 int VellAppBase::QuietUpdatesAhead() {

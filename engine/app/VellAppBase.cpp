@@ -248,12 +248,16 @@ void VellAppBase::StopApplication() {
         if (mWindow) mWindow->Wake();
         return;
     }
-    if (mShutdown) return;
+    if (mShutdown) {
+        // A fatal start-up error may have raised the flag directly: the threads started still end here.
+        StopCursorThread();
+        return;
+    }
     mLoopBreak = true;
     mShutdown = true;
     WakeCursorThread();
     PreShutdownHook();
-    if (mCursorThread.joinable()) mCursorThread.join();
+    StopCursorThread();
     if (mMusicInterface) mMusicInterface->StopAllMusic();
     if (!mIsPhysWindowed && mDisplay) mDisplay->RestoreDisplayMode();
     if (mWindow) mWindow->Show(false);
@@ -275,6 +279,8 @@ void VellAppBase::RestoreAndExit(int exitCode) {
 void VellAppBase::OnSecondInstance() {
     if (!mOnlyAllowOneCopy) return;
     if (mSingleInstance) mSingleInstance->NotifyFirst();
+    std::fprintf(stderr, "%s is already running: the running copy was asked to show itself.\n",
+                 mProductName.c_str());
     RestoreAndExit(0);
 }
 
@@ -313,6 +319,12 @@ void VellAppBase::StartCursorThread() {
     if (mCursorThreadRunning || mCursorThread.joinable()) return;
     mCursorThreadRunning = true;
     mCursorThread = std::thread([this] { CursorThreadProc(); });
+}
+
+void VellAppBase::StopCursorThread() {
+    if (!mCursorThread.joinable()) return;
+    WakeCursorThread();
+    mCursorThread.join();
 }
 
 void VellAppBase::WakeCursorThread() {
@@ -435,6 +447,8 @@ void VellAppBase::PopupError(const std::string& text) {
         LogScreenSaverError(text);
         return;
     }
+    // A box may never be seen (no display, a terminal start): the error goes to standard error as well.
+    std::fprintf(stderr, "%s\n", text.c_str());
     BeginPopup();
     if (!mShutdown)
         ShowMessageBox(mWindow ? mWindow->GetNativeWindow() : nullptr, text,

@@ -568,6 +568,8 @@ protected:
     // Puts a cursor move the cursor thread left for the next present on the screen now, since none is coming.
     void ShowCursorBeforeWaiting();
     void WakeCursorThread();
+    // Wakes the cursor thread to see the shutdown flag and waits for it to end.
+    void StopCursorThread();
     void DrawOrSleep(double budget, bool maySleep, bool& slept);
     CriticalSection& ImageLock();
     std::unique_ptr<MemoryImage> NewDisplayImage();
@@ -582,6 +584,11 @@ protected:
     void RecordInputMessage(const WindowMessage& message);
     void ReplayDemoEvent(const DemoEvent& event);
     bool FastForwardDemo();
+    // Smooth update mode's step fraction: updates per display refresh (1 outside smooth mode).
+    float UpdateStepFraction() const;
+    // After an update: the smooth mode's catch-up updates and its fractional update. Playback and recording must
+    // run them alike at every speed, or the replay leaves the recorded path.
+    void RunCatchUpUpdates(float step, bool countConsecutive);
     // The playback part of the timed step: pause and fast-forward; handled tells whether it took the step.
     bool DemoFastForwardStep(bool maySleep, bool& handled);
     void FoldDemoTrace();

@@ -46,6 +46,7 @@ constexpr ButtonRule kButtonRules[] = {
 
 void VellAppBase::CreateMainWindow() {
     if (mWindow && mWindow->IsCreated()) {
+        if (mDisplay) mDisplay->ReleaseWindow();
         mWindow->Destroy();
         mWidgetManager->SetScreenImage(nullptr);
     }

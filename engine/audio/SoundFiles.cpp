@@ -372,11 +372,12 @@ std::string SoundCachePath(std::string_view cacheFolder, std::string_view name) 
     return path + relative + ".wav";
 }
 
+// The stamp counts 100 ns steps since 1601; whole seconds would miss a source saved again within the second.
 uint64_t SoundSourceTime(const std::string& path) {
-    const long long seconds = GetFileLastWriteTime(path);
-    if (seconds <= 0) return 0;
+    const int64_t nanos = FileSystem::GetModifiedTimeNanos(path);
+    if (nanos <= 0) return 0;
     constexpr uint64_t kSecondsFrom1601To1970 = 11644473600ull;
-    return (uint64_t(seconds) + kSecondsFrom1601To1970) * 10000000ull;
+    return kSecondsFrom1601To1970 * 10000000ull + uint64_t(nanos) / 100;
 }
 
 std::vector<uint8_t> BuildCachedWave(const PcmFormat& format, const uint8_t* data, uint32_t bytes,

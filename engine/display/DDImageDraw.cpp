@@ -125,6 +125,7 @@ void DDImage::BltMirror(Image* source, int x, int y, const Rect& srcRect, const 
 void DDImage::BltF(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
                    int drawMode) {
     if (source) source->mDrawnFrom = true;
+    if (BltAtWholePixel(source, x, y, srcRect, clip, color, drawMode)) return;
     if (D3DInterface* renderer = Renderer()) {
         auto* image = dynamic_cast<MemoryImage*>(source);
         const RectD dest(x, y, srcRect.mWidth, srcRect.mHeight);

@@ -143,7 +143,9 @@ DisplayResult DDInterface::Init(void* window, bool windowed) {
     mDisplayAspect = mAspect;
     mPresentationRect = Rect(0, 0, mWidth, mHeight);
     mApp->mLetterboxRect = Rect(0, 0, mWidth, mHeight);
-    mFullscreenBits = mApp->mFullScreenBits;
+    // Full screen never lowers the colour depth of a desktop that offers 32 bits: 16-bit banding would be all it
+    // gains. A 16-bit desktop keeps the configured depth.
+    mFullscreenBits = desktop.bitsPerPixel == 32 ? 32 : mApp->mFullScreenBits;
     mIsWindowed = windowed;
     mIsWidescreen = false;
     mHasOldCursorArea = false;
@@ -304,6 +306,13 @@ int64_t DDInterface::VideoMemoryMegabytes(int bitsPerPixel, int width, int heigh
 void DDInterface::SetPresenter(std::unique_ptr<SurfacePresenter> presenter) {
     std::lock_guard<CriticalSection> guard(mLock);
     mPresenter = std::move(presenter);
+}
+
+void DDInterface::ReleaseWindow() {
+    std::lock_guard<CriticalSection> guard(mLock);
+    mInitialized = false;
+    mPresenter.reset();
+    mWindow = nullptr;
 }
 
 void DDInterface::ClientOrigin(int& x, int& y) const {

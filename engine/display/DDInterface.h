@@ -77,6 +77,9 @@ public:
     bool ShowScreenChanges();
     // Replaces the presenter (tests and headless programs pass the null one); the display owns it.
     void SetPresenter(std::unique_ptr<SurfacePresenter> presenter);
+    // Lets go of the presenter, whose renderer and texture belong to the window about to be destroyed; nothing is
+    // drawn until the next Init. A new window may come back at the old one's address, so it is never compared.
+    void ReleaseWindow();
     SurfacePresenter* GetPresenter() { return mPresenter.get(); }
 
     // The megabytes a card offers beside the desktop: the desktop's own bytes plus the total, summed in 64 bits so

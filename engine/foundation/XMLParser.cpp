@@ -3,6 +3,7 @@
 #include "engine/foundation/Common.h"
 #include "engine/foundation/PakInterface.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -690,7 +691,8 @@ XMLParser::Step XMLParser::FinishStartTag(XMLElement* e, NodeState* s) {
     }
     // Every node carries a copy of the path, so an unbounded path would make each node cost as much as all the
     // open elements together: hostile nesting would be quadratic.
-    if ((mSection.empty() ? 0 : mSection.size() + 1) + e->mValue.size() > kMaxSectionLength) {
+    const size_t depth = mSection.empty() ? 1 : static_cast<size_t>(std::count(mSection.begin(), mSection.end(), '/')) + 2;
+    if (depth > kMaxDepth || (mSection.empty() ? 0 : mSection.size() + 1) + e->mValue.size() > kMaxSectionLength) {
         Fail("Nesting Too Deep");
         return Step::Failed;
     }

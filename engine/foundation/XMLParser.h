@@ -56,9 +56,11 @@ public:
     bool ReadNextNode(XMLElement* element);
 
     bool HasFailed() const { return mHasFailed; }
-    // Longest section path a file may open ("Nesting Too Deep" beyond): far more than any data file nests, and it
-    // keeps the cost of each node bounded.
-    static constexpr size_t kMaxSectionLength = 1024;
+    // Deepest nesting a file may open ("Nesting Too Deep" beyond): far more than any data file nests. Each node
+    // carries a copy of its section path, so the path's length is bounded too, far above what the depth limit
+    // allows with names of ordinary length.
+    static constexpr size_t kMaxDepth = 512;
+    static constexpr size_t kMaxSectionLength = 65536;
     std::string GetErrorText() const { return mErrorText; }
     int GetCurrentLineNum() const { return mLineNum; }
     std::string GetFileName() const { return mFileName; }

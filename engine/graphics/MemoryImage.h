@@ -71,6 +71,10 @@ public:
     // Sub-pixel, rotated, stretched, matrix and triangle drawing live in MemoryImageTransform.cpp.
     void BltF(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
               int drawMode) override;
+    // A picture placed on whole pixels, neither tinted nor turned, is a plain copy: the filtered blit takes it
+    // through the plain one, so edge pixels are never left out. False when the filtered path must draw.
+    bool BltAtWholePixel(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
+                         int drawMode);
     void BltRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
                     int drawMode, double angle, float centerX, float centerY) override;
     void StretchBlt(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip, const Color& color,

@@ -420,8 +420,28 @@ bool ClipStretchRectsMirror(const Rect& destRect, const Rect& srcRect, const Rec
     return true;
 }
 
+bool MemoryImage::BltAtWholePixel(Image* source, float x, float y, const Rect& srcRect, const Rect& clip,
+                                  const Color& color, int drawMode) {
+    if (source == nullptr || !color.IsWhite() || !(std::fabs(x) < kMaxCoord) || !(std::fabs(y) < kMaxCoord) ||
+        x != std::floor(x) || y != std::floor(y))
+        return false;
+    const Rect sample = srcRect.Intersection(Rect(0, 0, source->GetWidth(), source->GetHeight()));
+    const Rect placed(static_cast<int>(x) + sample.mX - srcRect.mX, static_cast<int>(y) + sample.mY - srcRect.mY,
+                      sample.mWidth, sample.mHeight);
+    const Rect shown = placed.Intersection(clip).Intersection(Rect(0, 0, mWidth, mHeight));
+    if (sample.IsEmpty() || shown.IsEmpty()) {
+        source->mDrawnFrom = true;
+        return true;
+    }
+    Blt(source, shown.mX, shown.mY,
+        Rect(sample.mX + shown.mX - placed.mX, sample.mY + shown.mY - placed.mY, shown.mWidth, shown.mHeight), color,
+        drawMode);
+    return true;
+}
+
 void MemoryImage::BltF(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
                        int drawMode) {
+    if (BltAtWholePixel(source, x, y, srcRect, clip, color, drawMode)) return;
     BltRotated(source, x, y, srcRect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
 }
 

@@ -2,6 +2,7 @@
 // The clock service: a monotonic counter, the millisecond tick count, a cheap cycle counter for the profiler and
 // sleeping. Everything reads time through the current tick source, so a test can install a manual one and step time
 // by hand; sleeping on a manual source advances it instead of waiting.
+#include <atomic>
 #include <cstdint>
 
 namespace Vell {
@@ -17,14 +18,21 @@ public:
 // A tick source that moves only when told to: one tick per microsecond.
 class ManualTickSource : public TickSource {
 public:
-    uint64_t Ticks() override { return mTicks; }
+    ManualTickSource() = default;
+    ManualTickSource(const ManualTickSource& other) : mTicks(other.mTicks.load()) {}
+    ManualTickSource& operator=(const ManualTickSource& other) {
+        mTicks.store(other.mTicks.load());
+        return *this;
+    }
+    uint64_t Ticks() override { return mTicks.load(std::memory_order_relaxed); }
     uint64_t TicksPerSecond() override { return 1000000; }
     void Sleep(uint32_t milliseconds) override { AdvanceMillis(milliseconds); }
-    void AdvanceMillis(double milliseconds) { mTicks += static_cast<uint64_t>(milliseconds * 1000.0); }
-    void AdvanceTicks(uint64_t ticks) { mTicks += ticks; }
+    void AdvanceMillis(double milliseconds) { AdvanceTicks(static_cast<uint64_t>(milliseconds * 1000.0)); }
+    void AdvanceTicks(uint64_t ticks) { mTicks.fetch_add(ticks, std::memory_order_relaxed); }
 
 private:
-    uint64_t mTicks = 0;
+    // The cursor and loading threads read the clock while the main loop's sleeps advance it.
+    std::atomic<uint64_t> mTicks{0};
 };
 
 // Installs a tick source (not owned); null goes back to the real monotonic clock.

@@ -23,6 +23,8 @@ bool Exists(std::string_view name);
 bool IsFolder(std::string_view name);
 // Last modification in seconds since 1 January 1970 (UTC); 0 when the file is missing.
 int64_t GetModifiedTime(std::string_view name);
+// The same in nanoseconds since 1970: a file saved twice within one second still shows the change.
+int64_t GetModifiedTimeNanos(std::string_view name);
 std::string GetCurrentFolder();
 
 // One entry of a folder search.

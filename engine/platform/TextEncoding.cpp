@@ -57,6 +57,19 @@ int CodePointTo1252(char32_t cp) {
     return -1;
 }
 
+char UpperCase1252(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7))
+        return static_cast<char>(byte - 0x20);
+    switch (byte) {
+    case 0x9A: return static_cast<char>(0x8A);  // s caron
+    case 0x9C: return static_cast<char>(0x8C);  // oe
+    case 0x9E: return static_cast<char>(0x8E);  // z caron
+    case 0xFF: return static_cast<char>(0x9F);  // y diaeresis
+    default: return c;
+    }
+}
+
 std::string Utf8From1252(const std::string& text) {
     std::string out;
     out.reserve(text.size());

@@ -32,6 +32,9 @@
 //   - Key characters go to every running game, in building order, before the scene's own key handling.
 //   - The step (UpdateF): while the current scene is hidden a running game hides itself (no note removed, cursor
 //     untouched); a game that is not running does nothing; otherwise StepF runs.
+//   - The cash register writes the corners and visible flags of scene objects, which the scene's own update sets
+//     from their positions and opacities; its step therefore runs after the scene's update of the same frame
+//     (UpdateAfterScene, called by the scene at the end of its object updates) instead of in the widget pass.
 #include "engine/widgets/ButtonListener.h"
 #include "engine/widgets/Widget.h"
 
@@ -118,6 +121,8 @@ public:
     void DrawOverForScene(Graphics* g);
 
     void UpdateF(float step) override;
+    // The step of a game that works on scene objects, run by the scene after its own update (see above).
+    virtual void UpdateAfterScene(float /*step*/) {}
     void Draw(Graphics* g) override;
 
     // ----- what the games use
@@ -127,6 +132,8 @@ public:
     // Events passed on to the current scene's own handlers (nothing for an event the scene routed itself).
     void PassMouseDownToScene(int x, int y, int button, int clickCount);
     void PassMouseMoveToScene(int x, int y);
+    // The scene is being discarded: a game that keeps its images or object slots beyond a scene change lets go.
+    virtual void ForgetScene(const Quest* /*scene*/) {}
 
     GameApp* mApp = nullptr;
     MiniGameSet* mSet = nullptr;

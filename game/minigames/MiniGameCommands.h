@@ -12,6 +12,9 @@ namespace Vell {
 // command, when the game is not part of this build.
 MiniGame* CommandGame(Quest& quest, MiniGameKind kind);
 
+// The game's placeholder object, a new one at the top of the drawing order.
+void MakePlaceholder(Quest& quest, const MiniGameInfo& info);
+
 template <typename T> T* CommandGame(Quest& quest, MiniGameKind kind) {
     return dynamic_cast<T*>(CommandGame(quest, kind));
 }

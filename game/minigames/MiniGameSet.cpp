@@ -144,6 +144,11 @@ void MiniGameSet::RouteKeyChar(char c) {
             Game(static_cast<K>(k))->KeyChar(c);
 }
 
+void MiniGameSet::UpdateAfterScene(float step) {
+    for (const auto& game : mGames)
+        if (game) game->UpdateAfterScene(step);
+}
+
 bool MiniGameSet::SecondPointer(int x, int y, int& sx, int& sy) const {
     return Running(K::Compare) && Game(K::Compare)->SecondPointer(x, y, sx, sy);
 }
@@ -161,6 +166,12 @@ void MiniGameSet::StopForSceneChange() {
     for (K kind : kSceneChangeStops)
         if (Running(kind))
             Game(kind)->Stop();
+}
+
+void MiniGameSet::ForgetScene(const Quest* scene) {
+    for (auto& game : mGames)
+        if (game)
+            game->ForgetScene(scene);
 }
 
 } // namespace Vell

@@ -71,12 +71,16 @@ public:
     void RouteMouseMove(int x, int y);
     void RouteMouseDrag(int x, int y);
     void RouteKeyChar(char c);
+    // The games' steps that follow the scene's own update of the frame.
+    void UpdateAfterScene(float step);
     // The running compare game's second pointer for a point; false while it does not run.
     bool SecondPointer(int x, int y, int& sx, int& sy) const;
     // True while a game runs that keeps the cursor shape to itself (the die too when withDice).
     bool CursorHeld(bool withDice) const;
     // Stops every running game except the loupe and the die, in the fixed order of a scene change.
     void StopForSceneChange();
+    // The scene is being discarded (reset or deleted): every game lets go of what it kept of it.
+    void ForgetScene(const Quest* scene);
 
     GameApp* mApp = nullptr;
     Quest* mScene = nullptr;  // without application: the scene the games work on

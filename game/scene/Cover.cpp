@@ -1,5 +1,6 @@
 #include "game/scene/Cover.h"
 #include "engine/graphics/Graphics.h"
+#include "game/minigames/MiniGameSet.h"
 #include "game/scene/GameApp.h"
 #include "game/script/Quest.h"
 
@@ -33,8 +34,12 @@ void Cover::Draw(Graphics* g) {
     g->SetColorizeImages(false);
 }
 
-void Cover::MouseMove(int /*x*/, int /*y*/) {
-    // The loupe game is the one that would follow the pointer here; it is not part of this build.
+void Cover::MouseMove(int x, int y) {
+    // The overlay lies over the scene; the lens must keep following the pointer under it.
+    if (!mApp || !mApp->mMiniGames)
+        return;
+    if (MiniGame* loupe = mApp->mMiniGames->Game(MiniGameKind::Loupe); loupe && loupe->IsRunning())
+        loupe->MouseMove(x, y);
 }
 
 } // namespace Vell

@@ -93,6 +93,7 @@ public:
     // Writes the save, then (only when that worked) the player list; each write replaces its file whole. False when
     // either write failed; true also while saving is forbidden (nothing is written).
     bool SaveProfile();
+    bool SavePlayerList();
     void ResetProfile();
     std::string ProfileFolderName() const;
     // "players/<folder>/save.dat" of the current player, in the application-data folder.

@@ -37,7 +37,14 @@ void GameApp::LoadPlayers() {
             mIsWindowed = false;
         mCurrentPlayer = mConfig.mDefaultPlayerName;
         mPlayers.push_back(mCurrentPlayer);
-        SaveProfile();
+        // A lost or damaged list does not make the default player's progress a first run: an existing save is
+        // read, never written over.
+        if (FileExists(SaveFilePath())) {
+            LoadProfile();
+            SavePlayerList();
+        } else {
+            SaveProfile();
+        }
     } else {
         mCurrentPlayer = candidate;
         LoadProfile();
@@ -46,6 +53,9 @@ void GameApp::LoadPlayers() {
 
 bool GameApp::SaveProfile() {
     if (mSavingForbidden) return true;
+    // Until the player list was read there is no player whose save this would be: a start stopped that early (a
+    // termination request, a closed window) would otherwise write an empty list and, next time, an empty save.
+    if (mCurrentPlayer.empty()) return false;
     Buffer save;
     WriteSaveSet(save, mSaveSet);
     // The list is written only after the save it points to, so it never names a player whose save is missing.
@@ -53,6 +63,10 @@ bool GameApp::SaveProfile() {
         LogLine("Saving the game failed: " + SaveFilePath());
         return false;
     }
+    return SavePlayerList();
+}
+
+bool GameApp::SavePlayerList() {
     Buffer list;
     WritePlayerList(list, mCurrentPlayer, mPlayers);
     if (!WriteBufferToFile(AppDataPath(kPlayerListFile), list)) {

@@ -80,6 +80,8 @@ bool GameApp::ReturnToParentQuest() {
     parent->SetVisible(true);
     parent->ResumeAllSounds();
     parent->ResetHoverState();
+    // The child's unloading set the application's cursor; the parent sends its own again on its next update.
+    parent->mCursorKind = -1;
     mCurrentQuest = parent;
     mCurrentQuestIndex = parent->mStackIndex;
     if (WidgetManager* manager = GetWidgetManager()) manager->SetFocus(parent);

@@ -3,6 +3,7 @@
 // inventory. The hit tests here are the ones every other scene part uses.
 #include "engine/foundation/Common.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/platform/TextEncoding.h"
 #include "engine/widgets/WidgetManager.h"
 #include "game/minigames/MiniGameSet.h"
 #include "game/scene/GameApp.h"
@@ -276,7 +277,7 @@ void Quest::KeyChar(char c) {
         mMiniGames->RouteKeyChar(c);
     if (mLockTime != 0)
         return;
-    Post(StrFormat("%c_pressed", static_cast<char>(std::toupper(static_cast<unsigned char>(c)))));
+    Post(StrFormat("%c_pressed", UpperCase1252(c)));
     Post(StrFormat("#%d_pressed", static_cast<int>(static_cast<signed char>(c))));
 }
 

@@ -5,6 +5,7 @@
 #include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/ParticleSystem.h"
 #include "game/minigames/MgLogicBase.h"
+#include "game/minigames/MiniGameSet.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/WInput.h"
 #include "game/script/Quest.h"
@@ -40,12 +41,16 @@ Quest::~Quest() {
     // (particle systems, Flash movies, images).
     StopAllSounds(false);
     UnloadScene();
+    if (mMiniGames)
+        mMiniGames->ForgetScene(this);
     delete mInput;
 }
 
 void Quest::ResetScene() {
     ResetRuntimeState();
     RetireLogic();
+    if (mMiniGames)
+        mMiniGames->ForgetScene(this);
     mTeSk->Reset(this);
     mInventoryShown = true;
 }

@@ -12,6 +12,7 @@
 #include "engine/widgets/WidgetManager.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/GameConfig.h"
+#include "game/minigames/MiniGameSet.h"
 #include "game/script/Quest.h"
 
 #include <cmath>
@@ -167,6 +168,11 @@ void Quest::UpdateF(float step) {
         Post(name);
     mCarriedMessages.clear();
     mButtonPressed = {};
+
+    // Games that move scene objects step last, so that what they write is what this frame draws; the names they
+    // post wait for the next update's pass, as those of the games stepped before the scene do.
+    if (mMiniGames && !mLeftScene)
+        mMiniGames->UpdateAfterScene(step);
 
     if (mWantedCursorKind != mCursorKind) {
         mCursorKind = mWantedCursorKind;

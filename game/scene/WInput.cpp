@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Common.h"
 #include "engine/graphics/Font.h"
+#include "engine/platform/TextEncoding.h"
 #include "engine/widgets/EditWidget.h"
 #include "engine/widgets/WidgetManager.h"
 #include "game/scene/GameConfig.h"
@@ -53,7 +54,7 @@ bool WInput::AllowEditKey(int /*id*/, int key) {
 bool WInput::AllowEditChar(int /*id*/, char c) {
     if (mForbidden.find(c) != std::string::npos)
         return false;
-    mScene->Post(StrFormat("w_input_%c_pressed", static_cast<char>(std::toupper(static_cast<unsigned char>(c)))));
+    mScene->Post(StrFormat("w_input_%c_pressed", UpperCase1252(c)));
     mScene->Post(StrFormat("w_input_#%d_pressed", static_cast<int>(static_cast<signed char>(c))));
     return true;
 }

@@ -5,6 +5,7 @@
 #include "game/minigames/MgLogicBase.h"
 #include "game/minigames/MgLogicSudoku.h"
 #include "game/minigames/MiniGameCommands.h"
+#include "game/minigames/WordGame.h"
 #include "game/script/Quest.h"
 #include "game/script/QuestCommands.h"
 
@@ -62,12 +63,6 @@ bool CmdMgLogic(Quest& q) {
     return true;
 }
 
-void MakePlaceholder(Quest& q, const MiniGameInfo& info) {
-    q.MakeObject(std::string(), info.mPlaceholderName, false, false);
-    if (q.mItObject > 0 && q.mItObject < q.mObjectCount)
-        q.mObjects[static_cast<size_t>(q.mItObject)].mSpecialKind = info.mPlaceholderKind;
-}
-
 // Every "start_mg_..." and "stop_mg_..." word: the game's start or stop command, with its placeholder object.
 bool CmdStartStopMiniGame(Quest& q) {
     MiniGameKind kind{};
@@ -93,6 +88,12 @@ bool CmdStartStopMiniGame(Quest& q) {
 
 } // namespace
 
+void MakePlaceholder(Quest& q, const MiniGameInfo& info) {
+    q.MakeObject(std::string(), info.mPlaceholderName, false, false);
+    if (q.mItObject > 0 && q.mItObject < q.mObjectCount)
+        q.mObjects[static_cast<size_t>(q.mItObject)].mSpecialKind = info.mPlaceholderKind;
+}
+
 MiniGame* CommandGame(Quest& quest, MiniGameKind kind) {
     MiniGame* game = quest.mMiniGames ? quest.mMiniGames->Game(kind) : nullptr;
     if (!game)
@@ -102,6 +103,14 @@ MiniGame* CommandGame(Quest& quest, MiniGameKind kind) {
 
 void AddMatch3Commands(QuestCommandTable& table);
 void AddBloppitCommands(QuestCommandTable& table);
+void AddElectricsCommands(QuestCommandTable& table);
+void AddGearsCommands(QuestCommandTable& table);
+void AddCashrCommands(QuestCommandTable& table);
+void AddMementoCommands(QuestCommandTable& table);
+void AddPuzzleCommands(QuestCommandTable& table);
+void AddFlashlightCommands(QuestCommandTable& table);
+void AddLoupeCommands(QuestCommandTable& table);
+void AddCompareCommands(QuestCommandTable& table);
 
 void AddMiniGameCommands(QuestCommandTable& table) {
     table.Add({{"mg_logic_init", CmdMgLogicInit}, {"mg_logic", CmdMgLogic}, {"halt_mg", CmdHaltMiniGames},
@@ -110,12 +119,24 @@ void AddMiniGameCommands(QuestCommandTable& table) {
         const MiniGameInfo& info = InfoOf(static_cast<MiniGameKind>(k));
         table.Add({{info.mStartWord, CmdStartStopMiniGame}, {info.mStopWord, CmdStartStopMiniGame}});
     }
+    AddScrabbleCommands(table);
+    AddCompCommands(table);
+    AddJumbleCommands(table);
+    AddSplitWordsCommands(table);
     AddDiceCommands(table);
     AddArcanoidCommands(table);
     AddPongCommands(table);
     AddMatch3Commands(table);
     AddBloppitCommands(table);
+    AddElectricsCommands(table);
+    AddGearsCommands(table);
+    AddCashrCommands(table);
+    AddMementoCommands(table);
+    AddPuzzleCommands(table);
     AddSudokuCommands(table);
+    AddFlashlightCommands(table);
+    AddLoupeCommands(table);
+    AddCompareCommands(table);
 }
 
 } // namespace Vell

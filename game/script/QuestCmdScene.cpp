@@ -217,6 +217,11 @@ bool CmdAddPlayer(Quest& q) {
     std::vector<std::string>* players = Players(q);
     const std::string name = q.mStrings[static_cast<size_t>(q.FindString(q.Word(1)))].mText;
     if (!players) return true;
+    // A player without a name has no save of its own: made current, it would read and write nobody's.
+    if (name.empty()) {
+        q.ReportError("'add_player' refuses an empty name");
+        return true;
+    }
     // Names that share a player folder (they differ only in letter case) are one player: a second one would read
     // and overwrite the first one's save.
     const std::string folder = ProfileFolderName(name);

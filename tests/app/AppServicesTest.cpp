@@ -3,6 +3,7 @@
 #include "engine/foundation/MersenneTwister.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/platform/sdl/SdlTestEvents.h"
 
 using namespace VellTest;
 
@@ -82,6 +83,26 @@ TEST_F(AppServices, CursorKindsAndImages) {
     mApp->mMouseIn = false;  // outside the window the arrow shows
     mApp->SetCursorKind(CURSOR_WAIT);
     EXPECT_EQ(mApp->mCurrentCursor, arrow);
+}
+
+// A fatal configuration error raises the shutdown flag itself, before the box; the shutdown that follows must still
+// end the cursor thread, or the process never exits.
+TEST_F(AppServices, AShutdownFlagRaisedDirectlyStillEndsTheCursorThread) {
+    mApp->StartCursorThread();
+    ASSERT_TRUE(mApp->CursorThreadStarted());
+    mApp->mShutdown = true;
+    mApp->StopApplication();
+    EXPECT_FALSE(mApp->CursorThreadStarted());
+}
+
+// Start-up failures and a second copy say so on standard error too: a box may never be seen.
+TEST_F(AppServices, StartUpMessagesReachStandardError) {
+    ::testing::internal::CaptureStderr();
+    mApp->PopupError("the data folder is missing");
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("the data folder is missing\n"), std::string::npos);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    mApp->mOnlyAllowOneCopy = true;
+    EXPECT_EXIT(mApp->OnSecondInstance(), ::testing::ExitedWithCode(0), "VellTest is already running");
 }
 
 TEST_F(AppServices, MuteCountsAndVolumes) {
@@ -207,6 +228,81 @@ TEST(AppOnSdl, StartsTheRealDisplayInTheWindowAndPresents) {
         for (int i = 0; i < 100000 && ClockMillis() < 2500; ++i) app.PumpOrStep(nullptr);
         EXPECT_EQ(app.mDrawCount, 1);
         EXPECT_FALSE(app.mDisplayLost);
+        app.GetWidgetManager()->RemoveWidget(&panel);
+    }
+    SetTickSource(nullptr);
+}
+
+// The application makes its hand and dragging cursors before its first window. On a real window system every kind
+// but "no cursor" must show a pointer, and the drawn ones must be the application's own, not the arrow.
+TEST(AppOnSdl, EveryCursorKindButNoneShowsAPointer) {
+    ManualTickSource clock;
+    SetTickSource(&clock);
+    {
+        TestApp app;
+        StartOnSdl(app, TempFolder("cursor_kinds"));
+        app.mMouseIn = true;
+        app.SetCursorKind(CURSOR_POINTER);
+        const CursorHandle arrow = app.mCurrentCursor;
+        for (int kind = CURSOR_POINTER; kind <= CURSOR_WAIT; ++kind) {
+            app.SetCursorKind(kind);
+            EXPECT_NE(app.mCurrentCursor, 0u) << "kind " << kind;
+            EXPECT_TRUE(app.mSystemCursorInUse) << "kind " << kind;
+        }
+        // SDL's dummy driver makes no cursors at all; there the arrow stands in for them.
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (driver == nullptr || std::string(driver) != "dummy") {
+            app.SetCursorKind(CURSOR_HAND);
+            const CursorHandle hand = app.mCurrentCursor;
+            app.SetCursorKind(CURSOR_DRAGGING);
+            EXPECT_NE(hand, arrow);
+            EXPECT_NE(app.mCurrentCursor, arrow);
+            EXPECT_NE(app.mCurrentCursor, hand);
+        }
+        app.SetCursorKind(CURSOR_NONE);
+        EXPECT_EQ(app.mCurrentCursor, 0u);
+    }
+    SetTickSource(nullptr);
+}
+
+// Alt+Enter recreates the main window. A window manager answers a new window with expose and focus events, which
+// redraw at once: nothing may present through the renderer or texture of the window just destroyed, in either
+// direction, with 3-D on or off.
+TEST(AppOnSdl, ScreenModeSwitchesWhileWindowEventsArrive) {
+    ManualTickSource clock;
+    SetTickSource(&clock);
+    {
+        TestApp app;
+        StartOnSdl(app, TempFolder("mode_switch"));
+        app.mAllowScreenModeKey = true;
+        app.mRunning = true;  // window events redraw only in a running application
+        Widget panel;
+        panel.Resize(0, 0, 800, 600);
+        app.GetWidgetManager()->AddWidget(&panel);
+        const auto pump = [&] {
+            for (int i = 0; i < 20; ++i) {
+                clock.AdvanceMillis(5);
+                app.PumpOrStep(nullptr);
+            }
+        };
+        for (int round = 0; round < 4; ++round) {
+            app.Set3DAcceleration(round % 4 < 2, true);
+            const bool windowed = app.mIsWindowed;
+            const WindowHandle window = app.GetMainWindow()->GetHandle();
+            PushTestKey(window, "Return", true, {.mAlt = true});
+            PushTestKey(window, "Return", false, {.mAlt = true});
+            // Events a window manager sends around the switch, for the old window and for the new one.
+            PushTestWindowEvent(window, TestWindowEvent::Exposed);
+            pump();
+            ASSERT_NE(app.mIsWindowed, windowed) << "round " << round;
+            const WindowHandle now = app.GetMainWindow()->GetHandle();
+            for (TestWindowEvent e : {TestWindowEvent::Exposed, TestWindowEvent::FocusGained, TestWindowEvent::Exposed})
+                PushTestWindowEvent(now, e);
+            panel.MarkDirty();
+            pump();
+            EXPECT_FALSE(app.mDisplayLost) << "round " << round;
+        }
+        app.mRunning = false;
         app.GetWidgetManager()->RemoveWidget(&panel);
     }
     SetTickSource(nullptr);

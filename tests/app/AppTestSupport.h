@@ -32,6 +32,11 @@ public:
         if (mOnUpdate) mOnUpdate();
         return mDirty;
     }
+    bool UpdateFrameF(float fraction) override {
+        ++mFractionalUpdates;
+        mFractionSum += fraction;
+        return false;
+    }
     bool DrawScreen() override {
         ++mDraws;
         return mDrawsSomething;
@@ -62,7 +67,8 @@ public:
     std::function<void()> mOnUpdate;
     bool mDirty = false;
     bool mDrawsSomething = false;
-    int mUpdates = 0, mDraws = 0, mMarkAllDirty = 0;
+    int mUpdates = 0, mDraws = 0, mMarkAllDirty = 0, mFractionalUpdates = 0;
+    double mFractionSum = 0;
     std::vector<MouseCall> mMouse;
     std::vector<int> mKeys;
     std::string mChars;
@@ -90,6 +96,7 @@ public:
         mMessages.emplace_back(text, caption);
         return VellAppBase::MsgBox(text, caption, flags);
     }
+    bool CursorThreadStarted() const { return mCursorThread.joinable(); }
     static constexpr int kLoadingTasks = 200;
     std::vector<std::pair<std::string, std::string>> mMessages; // text, caption
     std::atomic<int> mLoadCalls{0};

@@ -242,6 +242,9 @@ public:
         AddToDemoTrace(std::rand());
         AddToDemoTrace(static_cast<std::int64_t>(host->mKeys.size()) * 1000 + static_cast<std::int64_t>(host->mChars.size()));
         AddToDemoTrace(static_cast<std::int64_t>(host->mMouse.size()));
+        // Smooth update mode: the fractional updates between the whole ones are part of the path too.
+        AddToDemoTrace(host->mFractionalUpdates);
+        AddToDemoTrace(static_cast<std::int64_t>(host->mFractionSum * 1000));
         if (update % 7 == 0) AddToDemoTrace(FileExists(mDataFile) ? 1 : 0);
         if (update % 11 == 0) {
             Buffer content;
@@ -357,6 +360,10 @@ protected:
 };
 
 TEST_F(DemoRun, ReplayGivesTheSameTraceAtEverySpeed) {
+    // Smooth update mode at 60 Hz makes 1 2/3 updates per refresh: catch-up and fractional updates between them.
+    for (const bool smooth : {false, true}) {
+    SCOPED_TRACE(smooth ? "smooth update mode" : "fixed steps");
+    mBeforeStart = [&] { mApp->mSmoothUpdateMode = smooth; };
     const auto recorded = Record(200);
     ASSERT_EQ(recorded.size(), 200u);
     struct Speed {
@@ -381,6 +388,7 @@ TEST_F(DemoRun, ReplayGivesTheSameTraceAtEverySpeed) {
         ASSERT_FALSE(mHost->mMouse.empty());
         EXPECT_EQ(mHost->mMouse.back().mKind, 'w') << speed.mName;
         mApp.reset();
+    }
     }
 }
 

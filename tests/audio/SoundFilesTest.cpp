@@ -238,7 +238,13 @@ TEST(SoundCacheTest, CacheFileLayoutAndStaleness) {
     EXPECT_EQ(sound.mBytes, data);
     EXPECT_EQ(sound.mFormat.mChannels, 2);
 
-    // Re-saving the source makes the cache file stale; a source that is gone does too.
+    // Re-saving the source makes the cache file stale, within the same second too; a source that is gone does too.
+    const auto wholeSecond = std::chrono::floor<std::chrono::seconds>(std::filesystem::last_write_time("src.ogg"));
+    std::filesystem::last_write_time("src.ogg", wholeSecond);
+    ASSERT_TRUE(WriteCachedWave(folder.Path("cache/src.wav"), format, data.data(), 4, "src.ogg"));
+    ASSERT_TRUE(ReadWaveFile("cache/src.wav", sound));
+    std::filesystem::last_write_time("src.ogg", wholeSecond + std::chrono::microseconds(1));
+    EXPECT_FALSE(ReadWaveFile("cache/src.wav", sound));
     std::filesystem::last_write_time("src.ogg", std::filesystem::last_write_time("src.ogg") + std::chrono::hours(1));
     EXPECT_FALSE(ReadWaveFile("cache/src.wav", sound));
     std::filesystem::remove("src.ogg");

@@ -9,6 +9,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/sdl/SdlTestEvents.h"
+#include "game/minigames/MiniGameSet.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/Loading.h"
 #include "game/scene/UCD.h"
@@ -46,8 +47,40 @@ public:
         AddToDemoTrace(static_cast<std::int64_t>(mSaveSet.size()));
         AddToDemoTrace(mFlightCount);
         if (mOnUpdate) mOnUpdate();
+        WatchCursor();
     }
     std::function<void()> mOnUpdate;
+
+    // Two updates after every scene change and every step of the comic (time for the scene to pick its cursor), the
+    // player must see a pointer, and the application must show the kind the scene last asked for.
+    void WatchCursor() {
+        Quest* q = GetCurrentQuest();
+        const bool comic = mUCD && mUCD->mVisible;
+        const std::string where = (q ? q->mSceneName : "") + (comic ? " comic " + mUCD->State() : "");
+        if (where != mCursorWhere) {
+            mCursorWhere = where;
+            mCursorCheckAt = mUpdateCount + 2;
+        }
+        if (mUpdateCount != mCursorCheckAt) return;
+        const std::string at = "update " + std::to_string(mUpdateCount) + " in " + where + ": ";
+        const int kind = GetCursorKind();
+        const bool sceneDrawsIt = q && q->mVisible && q->mCursorKind == CURSOR_NONE &&
+                                  ((q->mCursorAnimating && q->mCursorAnimImage) || q->mHideCursor);
+        // A mini-game may ask for the game's own cursor kinds (11 among them) while it runs.
+        bool gameRunning = false;
+        for (int k = 0; mMiniGames && k < kMiniGameCount; ++k)
+            if (MiniGame* game = mMiniGames->Game(static_cast<MiniGameKind>(k)); game && game->IsRunning())
+                gameRunning = true;
+        if (mMouseIn && !sceneDrawsIt && !gameRunning) {
+            if (kind == CURSOR_NONE) mCursorFaults.push_back(at + "the cursor kind is \"none\"");
+            else if (mSystemCursorInUse && mCurrentCursor == 0) mCursorFaults.push_back(at + "the pointer is hidden");
+        }
+        // Whether the kind shown is the one the scene asked for is not checked here: a hand shown over a button
+        // stays until the pointer moves after a scene change, which the demo's route does not do.
+    }
+    std::string mCursorWhere;
+    int mCursorCheckAt = -1;
+    std::vector<std::string> mCursorFaults;
 };
 
 struct Frame {
@@ -62,6 +95,7 @@ struct RunResult {
     std::set<std::string> mSaveSet;
     std::string mSaveFile;  // the bytes of save.dat after the run (empty when there is none)
     std::string mDemoFailure;
+    std::vector<std::string> mCursorFaults;
 };
 
 // Share of pixels whose channels differ by more than a small amount: the dummy display may run at 16 bits and the
@@ -132,6 +166,7 @@ protected:
         result.mTraceHash = app->GetDemoTraceHash();
         result.mSaveSet = app->mSaveSet;
         result.mDemoFailure = app->GetDemoFailure();
+        result.mCursorFaults = app->mCursorFaults;
         std::ifstream save(app->SaveFilePath(), std::ios::binary);
         result.mSaveFile.assign(std::istreambuf_iterator<char>(save), {});
         delete app;  // saves the profile, and the demo when recording
@@ -175,6 +210,15 @@ protected:
         RunResult mRecorded, mReplayed;
     };
     Played PlayRecordedThenReplayed(const std::vector<Step>& steps, int stuckLimit = 3000);
+
+    // Replays the demo recorded last, with SPEED applied on the first update (playback keys such as '0' or 'm'),
+    // until the update count reaches END.
+    RunResult ReplayAtSpeed(const std::function<void(PlayedGame&)>& speed, int end) {
+        return Run("-play", [&](PlayedGame& app, RunResult&) {
+            if (app.mUpdateCount == 1) speed(app);
+            if (app.mUpdateCount >= end) app.StopApplication();
+        });
+    }
 
     // For a step's action: compares the frame now presented with the golden frame NAME and replays the check.
     void Frame(PlayedGame& app, const std::string& name) {
@@ -292,6 +336,7 @@ inline DemoGameTest::Played DemoGameTest::PlayRecordedThenReplayed(const std::ve
             app.StopApplication();
         }
     });
+    for (const std::string& fault : played.mRecorded.mCursorFaults) ADD_FAILURE() << fault;
     EXPECT_EQ(next, steps.size()) << "stopped before: " << steps[std::min(next, steps.size() - 1)].mWhat;
     EXPECT_TRUE(mBoxes.empty()) << "first box: " << (mBoxes.empty() ? "" : mBoxes.front());
     EXPECT_TRUE(fs::exists(mDemoFile));

@@ -382,6 +382,37 @@ TEST_F(D3DTest, CentredMatrixAndClippedRotation) {
     EXPECT_EQ(At(frame, 520, 325), 0xFFFFFFu);
 }
 
+// The word search's strike: a wide picture whose ink fills only its first 72 columns, turned a quarter so that it
+// runs straight down. The software renderer copies upright quads as rectangles; a turned texture must not be.
+TEST_F(D3DTest, ATextureTurnedAQuarterIsDrawnTurned) {
+    ASSERT_EQ(Start3D(), RESULT_OK);
+    DDImage* screen = mDisplay->GetScreenImage();
+    // An image of the display, which leaves the display's texture table when it goes.
+    std::vector<uint32_t> bits(800 * 12, 0u);
+    for (int y = 0; y < 12; ++y) std::fill_n(bits.data() + y * 800, 72, 0xFF0000FFu);
+    auto stripImage = std::make_unique<DDImage>(mDisplay.get());
+    stripImage->SetPixels(bits.data(), 800, 12, true);
+    DDImage& strip = *stripImage;
+    screen->FillRect(Rect(0, 0, 800, 600), Color(0, 0, 0), 0);
+    for (double angle : {-1.5707963267948966, 1.5707963267948966}) {
+        // Turned about the middle of its left cap, which sits on (400, 200).
+        screen->BltRotated(&strip, 394, 194, Rect(0, 0, 800, 12), Rect(0, 0, 800, 600), Color::White, 0, angle, 6, 6);
+    }
+    auto frame = Frame();
+    int minX = 800, maxX = -1, minY = 600, maxY = -1;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            if ((At(frame, x, y) & 0xFF) > 128) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    EXPECT_NEAR(maxX - minX + 1, 12, 1) << "as wide as the strip is high";
+    EXPECT_NEAR(minY, 200 - 72 + 6, 2) << "turned up";
+    EXPECT_NEAR(maxY, 200 + 72 - 6, 2) << "turned down";
+}
+
 TEST_F(D3DTest, TrianglesBatchSplitAndTakeTheirColour) {
     ASSERT_EQ(Start3D(), RESULT_OK);
     DDImage* screen = mDisplay->GetScreenImage();
@@ -431,6 +462,10 @@ TEST_F(D3DTest, QuarterTurnsAndMirrorsOfUprightQuadsMatchSoftware) {
         for (int turn = 0; turn < 4; ++turn)
             screen->BltRotated(image, 100 + turn * 150, 100, Rect(0, 0, 60, 20), Rect(0, 0, 800, 600),
                                Color::White, 0, turn * 3.14159265358979 / 2, 30, 10);
+        // Turns a hair off a quarter, as an animated turn ends: the corners are upright to within rounding.
+        for (int turn = 0; turn < 2; ++turn)
+            screen->BltRotated(image, 100 + turn * 300, 450, Rect(0, 0, 60, 20), Rect(0, 0, 800, 600),
+                               Color::White, 0, (turn * 2 + 1) * 1.5707963 + (turn ? -2e-6 : 2e-6), 30, 10);
         screen->BltMirror(image, 100, 300, Rect(0, 0, 60, 20), Color::White, 0);
     };
     std::vector<uint32_t> frames[2];
@@ -448,7 +483,7 @@ TEST_F(D3DTest, QuarterTurnsAndMirrorsOfUprightQuadsMatchSoftware) {
     // Sample the middle of each band of each drawing, away from edges where filtering may differ.
     const int points[][2] = {{110, 110}, {130, 110}, {150, 110}, {280, 90}, {280, 110}, {280, 130},
                              {410, 110}, {430, 110}, {450, 110}, {580, 90}, {580, 110}, {580, 130},
-                             {110, 310}, {130, 310}, {150, 310}};
+                             {110, 310}, {130, 310}, {150, 310}, {130, 440}, {130, 480}, {430, 440}, {430, 480}};
     for (const auto& p : points)
         EXPECT_TRUE(Near(At(frames[0], p[0], p[1]), At(frames[1], p[0], p[1]), 24))
             << "at " << p[0] << "," << p[1] << ": 3-D " << std::hex << At(frames[0], p[0], p[1]) << " software "

@@ -89,6 +89,20 @@ TEST_F(DDInterfaceTest, FullScreenModeAndLetterbox) {
     EXPECT_TRUE(mDisplay->mInitialized);
 }
 
+// Full screen keeps 32 bits where the desktop has them; 16 bits only where the desktop itself is 16-bit.
+TEST_F(DDInterfaceTest, FullScreenKeepsTheDesktopsDepth) {
+    mApp.mFullScreenBits = 16;
+    for (const int desktopBits : {32, 16}) {
+        mDisplay.reset();
+        SurfaceMachine::Get().SetDesktop({1024, 768, desktopBits});
+        mDisplay = std::make_unique<DDInterface>(&mApp);
+        mDisplay->SetPresenter(CreateNullSurfacePresenter());
+        ASSERT_EQ(mDisplay->Init(nullptr, false), RESULT_OK) << desktopBits;
+        EXPECT_EQ(mDisplay->GetPrimarySurface()->Format().bitsPerPixel, desktopBits);
+        EXPECT_EQ(mDisplay->mRGBBits, desktopBits);
+    }
+}
+
 TEST_F(DDInterfaceTest, FailingStepsGiveTheirResultCodes) {
     struct Case {
         SurfaceStep step;

@@ -173,17 +173,20 @@ TEST(XMLParser, NestingBeyondTheSectionLimitFails) {
     std::string deep;
     for (int i = 0; i < 100000; ++i) deep += "<a>";
     const std::string longName(XMLParser::kMaxSectionLength, 'n');
-    std::string fits;  // 512 names of one letter and their slashes: just within the limit
-    for (int i = 0; i < 512; ++i) fits += "<b>";
+    std::string fits;  // just within the depth limit
+    for (size_t i = 0; i < XMLParser::kMaxDepth; ++i) fits += "<b>";
+    std::string longNames;  // 40 levels of 26-letter names: deep data of ordinary names is no hostile file
+    for (int i = 0; i < 40; ++i) longNames += "<" + std::string(26, char('a' + i % 26)) + ">";
     struct Case {
         std::string doc;
         bool failed;
         size_t nodes;
     } cases[] = {
-        {deep, true, 512},
+        {deep, true, XMLParser::kMaxDepth},
         {"<" + longName + "><x/>", true, 1},
         {"<" + longName + ">", false, 1},
-        {fits, false, 512},
+        {fits, false, XMLParser::kMaxDepth},
+        {longNames, false, 40},
     };
     for (const Case& c : cases) {
         Vell::Test::TextFixtures files;

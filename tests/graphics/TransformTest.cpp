@@ -62,6 +62,32 @@ TEST_F(TransformTest, BltFOnWholeCoordinatesMatchesBlt) {
     }
 }
 
+// A scene's background drawn on whole pixels covers the screen exactly as the plain copy does, edges included:
+// the first and last columns and rows too, and wherever the clip cuts it.
+TEST_F(TransformTest, BltFOnWholePixelsIsExactlyThePlainCopyToTheEdges) {
+    struct Case {
+        float mX, mY;
+        Rect mClip;
+    };
+    const Case cases[] = {{0, 0, Rect(0, 0, 16, 12)}, {-3, -2, Rect(0, 0, 16, 12)}, {5, 4, Rect(0, 0, 16, 12)},
+                          {0, 0, Rect(2, 1, 9, 7)},   {-1, 0, Rect(-5, -5, 40, 40)}};
+    for (bool alpha : {false, true}) {
+        for (const Case& c : cases) {
+            MemoryImage src, viaBlt, viaBltF;
+            Set(src, Noise(16 * 12, 11, alpha), 16);
+            Fill(viaBlt, 16, 12, 0xFF102030);
+            Fill(viaBltF, 16, 12, 0xFF102030);
+            const Rect placed(int(c.mX), int(c.mY), 16, 12);
+            const Rect shown = placed.Intersection(c.mClip).Intersection(Rect(0, 0, 16, 12));
+            viaBlt.Blt(&src, shown.mX, shown.mY,
+                       Rect(shown.mX - placed.mX, shown.mY - placed.mY, shown.mWidth, shown.mHeight), Color::White,
+                       DRAWMODE_NORMAL);
+            viaBltF.BltF(&src, c.mX, c.mY, Rect(0, 0, 16, 12), c.mClip, Color::White, DRAWMODE_NORMAL);
+            EXPECT_EQ(Pixels(viaBlt), Pixels(viaBltF)) << "alpha " << alpha << " at " << c.mX << "," << c.mY;
+        }
+    }
+}
+
 TEST_F(TransformTest, BltFOnHalfPixelAveragesNeighbours) {
     MemoryImage src, dest;
     Set(src, Noise(8 * 4, 3, false), 8);

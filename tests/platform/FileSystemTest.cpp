@@ -133,6 +133,24 @@ TEST_F(FileSystemTest, ReadsTakeRegularFilesOnlyAndNeverWait) {
     std::fclose(file);
 }
 
+// A new file is the user's alone whatever the umask; a replaced one keeps the mode it had.
+TEST_F(FileSystemTest, WriteFileAtomicModes) {
+    std::filesystem::create_directories(mRoot / "modes");
+    const mode_t oldMask = ::umask(077);
+    const std::string text = "x";
+    const bool written = FileSystem::WriteFileAtomic(Path("modes/new.ini"), text.data(), text.size());
+    ::umask(022);
+    const bool writtenWide = FileSystem::WriteFileAtomic(Path("modes/wide.ini"), text.data(), text.size());
+    ::umask(oldMask);
+    ASSERT_TRUE(written && writtenWide);
+    EXPECT_EQ(fs::status(mRoot / "modes/new.ini").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(mRoot / "modes/wide.ini").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(mRoot / "modes/new.ini", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(FileSystem::WriteFileAtomic(Path("modes/new.ini"), text.data(), text.size()));
+    EXPECT_EQ(fs::status(mRoot / "modes/new.ini").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 // Writers killed between making their temporary file and renaming it leave it behind; the next write to the same
 // target removes those, and only those: other names and the temporary of a writer still at work stay.
 TEST_F(FileSystemTest, WriteFileAtomicRemovesTemporariesOfInterruptedWrites) {

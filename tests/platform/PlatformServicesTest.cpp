@@ -1,4 +1,5 @@
 #include "engine/platform/Clipboard.h"
+#include "engine/platform/CrashSignals.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/PlatformWindow.h"
 #include "engine/platform/SettingsStore.h"
@@ -33,6 +34,29 @@ TEST(TextEncoding, RoundTripsEveryByteAndReplacesTheRest) {
     EXPECT_EQ(Utf8To1252("x\xE4\xB8\xAD" "y"), "x?y");              // a character the code page lacks
     EXPECT_EQ(Utf8To1252("a\xC3"), "a");                             // truncated sequence
     EXPECT_EQ(Utf8To1252("\xFF\xC3(b"), "(b");                       // malformed bytes are skipped
+}
+
+TEST(TextEncoding, UpperCaseFollowsTheCodePageNotTheLocale) {
+    // Every small letter of the code page and its capital, by code point: a-z and the Latin-1 letters lie 0x20
+    // apart; s caron, oe, z caron and y diaeresis have their capitals elsewhere.
+    int changed = 0;
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        const char upper = UpperCase1252(c);
+        EXPECT_EQ(UpperCase1252(upper), upper) << b;  // capitals and non-letters stay
+        if (upper == c) continue;
+        ++changed;
+        const char32_t small = CodePointFrom1252(static_cast<unsigned char>(c));
+        const char32_t capital = CodePointFrom1252(static_cast<unsigned char>(upper));
+        const bool latin = small - capital == 0x20;
+        const bool extended = (small == 0x161 && capital == 0x160) || (small == 0x153 && capital == 0x152) ||
+                              (small == 0x17E && capital == 0x17D) || (small == 0xFF && capital == 0x178);
+        EXPECT_TRUE(latin || extended) << b;
+    }
+    EXPECT_EQ(changed, 26 + 30 + 4);
+    EXPECT_EQ(UpperCase1252('\xE9'), '\xC9');  // e acute
+    for (char same : {'\xDF', '\xB5', '\xF7', '1', 'Z', '_'})  // sharp s and micro have no capital here
+        EXPECT_EQ(UpperCase1252(same), same);
 }
 
 TEST(SettingsStore, TypedValuesRoundTripThroughTheFile) {
@@ -244,4 +268,20 @@ TEST(Clipboard, TextRoundTripsAsWindows1252) {
     ASSERT_TRUE(window->Create(WindowDesc{}));
     ASSERT_TRUE(SetClipboardText("caf\xE9 \x80"));
     EXPECT_EQ(GetClipboardText(), "caf\xE9 \x80");
+}
+
+// The crash report is written where it was asked for, never through a link planted in its place.
+TEST(CrashFile, WrittenInPlaceAndNeverThroughALink) {
+    const auto folder = std::filesystem::temp_directory_path() / ("vell_crashfile_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string report = "crash details";
+    ASSERT_TRUE(Vell::WriteCrashFile((folder / "crash.txt").c_str(), report.data(), report.size()));
+    std::ofstream(folder / "precious.txt") << "keep me";
+    std::filesystem::remove(folder / "crash.txt");
+    std::filesystem::create_symlink(folder / "precious.txt", folder / "crash.txt");
+    EXPECT_FALSE(Vell::WriteCrashFile((folder / "crash.txt").c_str(), report.data(), report.size()));
+    std::ifstream in(folder / "precious.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+    std::filesystem::remove_all(folder);
 }

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +94,43 @@ TEST_F(GameAppData, FirstRunWritesTheDefaultPlayer) {
     EXPECT_EQ(next->mCurrentPlayer, "Guest");
     EXPECT_EQ(next->mPlayers, std::vector<std::string>{"Guest"});
     EXPECT_EQ(next->mSaveSet, (std::set<std::string>{"door_open", "key_taken"}));
+}
+
+// A player's progress survives a start that ends before the player list was read, and a list that is lost,
+// damaged or names an empty player: the first-run path reads the default player's save instead of emptying it.
+TEST_F(GameAppData, ProgressSurvivesEarlyEndsAndDamagedLists) {
+    WriteConfig("<Common><Entry>scenes/intro</Entry></Common>");
+    ASSERT_TRUE(mApp->LoadConfig());
+    mApp->mSaveSet = {"door_open"};
+    ASSERT_TRUE(mApp->SaveProfile());
+    const std::vector<uint8_t> save = mFolder.Read("appdata/players/GUEST/save.dat");
+    const std::vector<uint8_t> list = mFolder.Read("appdata/players.lst");
+    mApp.reset();
+
+    // Stopped (a termination request, a closed window) before the list was read: nothing is written.
+    std::make_unique<GameApp>()->mAppDataFolder = mFolder.Path("appdata/");
+    EXPECT_EQ(mFolder.Read("appdata/players.lst"), list);
+
+    struct Case {
+        const char* mName;
+        std::function<void()> mDamage;
+    };
+    const Case cases[] = {
+        {"list lost", [&] { std::filesystem::remove(mFolder.Path("appdata/players.lst")); }},
+        {"list damaged", [&] { mFolder.Write("appdata/players.lst", std::vector<uint8_t>{0xFF, 0x7F, 'x'}); }},
+        {"empty player named", [&] { mFolder.Write("appdata/players.lst", std::vector<uint8_t>{0, 0, 0, 0, 0, 0}); }},
+    };
+    for (const Case& c : cases) {
+        c.mDamage();
+        auto app = std::make_unique<GameApp>();
+        app->mAppDataFolder = mFolder.Path("appdata/");
+        ASSERT_TRUE(app->LoadConfig()) << c.mName;
+        EXPECT_EQ(app->mCurrentPlayer, "Guest") << c.mName;
+        EXPECT_EQ(app->mSaveSet, std::set<std::string>{"door_open"}) << c.mName;
+        app.reset();  // saves on the way out
+        EXPECT_EQ(mFolder.Read("appdata/players/GUEST/save.dat"), save) << c.mName;
+        EXPECT_EQ(mFolder.Read("appdata/players.lst"), list) << c.mName;
+    }
 }
 
 TEST_F(GameAppData, ScrambledTwinsAreReadWithoutPlainCopies) {

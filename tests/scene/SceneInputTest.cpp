@@ -202,7 +202,7 @@ TEST_F(SceneInput, KeysPostUpperCaseAndSignedCodes) {
     mQuest->KeyChar(static_cast<char>(0xE9));
     mQuest->KeyUp('q');
     EXPECT_EQ(Take(), (std::set<std::string>{"#-23_pressed", "#113_unpressed", "#120_pressed", "Q_unpressed",
-                                             "X_pressed", "\xE9_pressed"}));
+                                             "X_pressed", "\xC9_pressed"}));
 }
 
 } // namespace

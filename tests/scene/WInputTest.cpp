@@ -40,7 +40,7 @@ TEST_F(TextEntry, TypedCharactersPostTheirNamesAndForbiddenOnesAreRefused) {
     mManager.KeyChar(static_cast<char>(0xE9));
     EXPECT_EQ(mInput->GetText(), "x\xE9");
     EXPECT_EQ(mQuest->mMessages, (std::set<std::string>{"w_input_#-23_pressed", "w_input_#120_pressed",
-                                                          "w_input_X_pressed", "w_input_\xE9_pressed"}));
+                                                          "w_input_X_pressed", "w_input_\xC9_pressed"}));
     mQuest->mMessages.clear();
     EXPECT_TRUE(mInput->AllowEditKey(1, 37));
     EXPECT_TRUE(mQuest->mMessages.count("w_input_#37_key_down"));

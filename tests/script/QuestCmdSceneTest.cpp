@@ -204,6 +204,11 @@ TEST_F(SceneCommands, PlayerListCommands) {
     q.SetString("$name", "Cid");
     Run("add_player $name");
     EXPECT_EQ(mApp->mPlayers, (std::vector<std::string>{"Ann", "Bob", "Cid"}));
+    q.SetString("$name", "");
+    Run("add_player $name");  // a nameless player would own no save
+    EXPECT_EQ(mApp->mPlayers, (std::vector<std::string>{"Ann", "Bob", "Cid"}));
+    EXPECT_EQ(mBoxes, std::vector<std::string>{"'add_player' refuses an empty name"});
+    mBoxes.clear();
     Run("make_counter n");
     Run("get_players_number n");
     EXPECT_EQ(q.mCounters[static_cast<size_t>(q.FindCounterQuiet("n"))].mValue, 3);

@@ -161,12 +161,12 @@ bool WriteAtomicAt(int folderFd, const std::string& base, const uint8_t* data, s
     std::string temp;
     const int fd = CreateTemp(folderFd, base, temp);
     if (fd < 0) return false;
+    // A replaced file keeps its mode; a new one keeps the temporary's, 0600 less the umask: saves and settings are
+    // the user's own, and a stricter umask must not be widened.
     struct stat old;
-    const mode_t mode =
-        ::fstatat(folderFd, base.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)
-            ? (old.st_mode & 07777)
-            : 0644;
-    bool ok = ::fchmod(fd, mode) == 0;
+    bool ok = true;
+    if (::fstatat(folderFd, base.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     ok = ok && WriteAll(fd, data, size);
     ok = ok && ::fsync(fd) == 0;
     ok = ok && ::renameat(folderFd, temp.c_str(), folderFd, base.c_str()) == 0;
@@ -270,6 +270,12 @@ int64_t GetModifiedTime(std::string_view name) {
     struct stat st;
     if (::stat(ResolvePath(name).c_str(), &st) != 0) return 0;
     return static_cast<int64_t>(st.st_mtime);
+}
+
+int64_t GetModifiedTimeNanos(std::string_view name) {
+    struct stat st;
+    if (::stat(ResolvePath(name).c_str(), &st) != 0) return 0;
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 std::string GetCurrentFolder() {

@@ -212,7 +212,8 @@ bool DescribeCrashAddress(std::uintptr_t address, const char*& modulePath, std::
 }
 
 bool WriteCrashFile(const char* path, const char* data, std::size_t size) {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A link planted in the game's folder must not send the report, or its truncation, anywhere else.
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
     std::size_t done = 0;
     while (done < size) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -29,9 +30,16 @@ bool SameVertex(const RenderVertex& a, const RenderVertex& b) {
 }
 
 // True when the texture runs along the screen's axes between two corners of an upright rectangle: corners in one
-// column share u and corners in one row share v. A quarter turn leaves the rectangle upright but swaps the axes.
+// column share u and corners in one row share v.
 bool TextureAlongAxes(const RenderVertex& p, const RenderVertex& q) {
     return (p.x != q.x || p.u == q.u) && (p.y != q.y || p.v == q.v);
+}
+
+// True when the texture of the strip a b c d is turned by about a quarter on the screen: along the edge where u
+// changes most, the screen position changes more in y than in x.
+bool TextureTurned(const RenderVertex& a, const RenderVertex& b, const RenderVertex& c) {
+    const RenderVertex& q = std::abs(b.u - a.u) > std::abs(c.u - a.u) ? b : c;
+    return std::abs(q.y - a.y) > std::abs(q.x - a.x);
 }
 
 // For the strip a b c d of an upright rectangle, which of its diagonals runs from the top left to the bottom right.
@@ -216,11 +224,20 @@ public:
                 SameVertex(vertices[i + 4], vertices[i + 1])) {
                 const RenderVertex &a = vertices[i], &b = vertices[i + 1], &c = vertices[i + 2], &d = vertices[i + 5];
                 for (const RenderVertex* v : {&a, &b, &c, &d}) put(*v);
-                const Diagonal topLeft = rectangles ? TopLeftDiagonal(a, b, c, d) : Diagonal::None;
-                const bool turned = topLeft != Diagonal::None &&
-                                    !(TextureAlongAxes(a, b) && TextureAlongAxes(a, c) && TextureAlongAxes(b, d) &&
-                                      TextureAlongAxes(c, d));
-                if (topLeft == (turned ? Diagonal::BC : Diagonal::AD))
+                bool splitAD = false;
+                if (texture && TextureTurned(a, b, c)) {
+                    // Whether or not the corners are exactly upright, the diagonal through the top-left corner is
+                    // the one the renderer takes for a rectangle: split along the other.
+                    const float sums[4] = {a.x + a.y, b.x + b.y, c.x + c.y, d.x + d.y};
+                    const int topLeftCorner = int(std::min_element(sums, sums + 4) - sums);
+                    splitAD = topLeftCorner == 1 || topLeftCorner == 2;
+                } else if (rectangles) {
+                    const Diagonal topLeft = TopLeftDiagonal(a, b, c, d);
+                    const bool along = TextureAlongAxes(a, b) && TextureAlongAxes(a, c) && TextureAlongAxes(b, d) &&
+                                       TextureAlongAxes(c, d);
+                    splitAD = topLeft == Diagonal::AD && along;
+                }
+                if (splitAD)
                     mIndices.insert(mIndices.end(), {base, base + 2, base + 3, base, base + 3, base + 1});
                 else
                     mIndices.insert(mIndices.end(), {base, base + 1, base + 2, base + 2, base + 1, base + 3});

@@ -28,10 +28,7 @@ public:
 
     bool Create(const WindowDesc& desc) override {
         Destroy();
-        if (!mVideoStarted) {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return false;
-            mVideoStarted = true;
-        }
+        if (!StartVideo()) return false;
         mDesc = desc;
         Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
         flags |= desc.mVisible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
@@ -177,7 +174,7 @@ public:
             SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZENS, SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZEWE,
             SDL_SYSTEM_CURSOR_WAIT, SDL_SYSTEM_CURSOR_HAND};
         const auto index = static_cast<size_t>(kind);
-        if (mSystemCursors[index] == nullptr) mSystemCursors[index] = SDL_CreateSystemCursor(kMap[index]);
+        if (mSystemCursors[index] == nullptr && StartVideo()) mSystemCursors[index] = SDL_CreateSystemCursor(kMap[index]);
         // Drivers without cursors still get a distinct non-zero handle so that callers can tell kinds apart.
         return mSystemCursors[index] ? reinterpret_cast<CursorHandle>(mSystemCursors[index]) : 0x100 + index;
     }
@@ -191,6 +188,9 @@ public:
             mask[i] = static_cast<std::uint8_t>(~andPlane[i]);
             data[i] = static_cast<std::uint8_t>(~(andPlane[i] ^ xorPlane[i]));
         }
+        // The application makes its cursors before its first window: without the video subsystem SDL refuses them,
+        // and a kind whose cursor is missing would show no pointer at all.
+        if (!StartVideo()) return 0;
         SDL_Cursor* cursor = SDL_CreateCursor(data, mask, 32, 32, hotX, hotY);
         return reinterpret_cast<CursorHandle>(cursor);
     }
@@ -209,6 +209,11 @@ public:
     }
 
 private:
+    bool StartVideo() {
+        if (!mVideoStarted && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0) mVideoStarted = true;
+        return mVideoStarted;
+    }
+
     void UpdateGeometry() {
         if (!mWindow) return;
         int w = 0, h = 0;

@@ -1,0 +1,193 @@
+#include "game/minigames/MGFlashlight.h"
+
+#include "engine/foundation/Common.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
+#include "game/minigames/PointerImages.h"
+#include "game/scene/QuestObject.h"
+#include "game/script/Quest.h"
+
+#include <algorithm>
+
+namespace Vell {
+
+namespace {
+
+constexpr int kScreenRight = 799;
+constexpr int kScreenBottom = 599;
+
+// A strip wider than tall holds square cels side by side.
+void CutIntoCels(Image* image) {
+    if (image && image->GetHeight() > 0 && image->GetWidth() > image->GetHeight()) {
+        image->mNumCols = image->GetWidth() / image->GetHeight();
+        image->mNumRows = 1;
+    }
+}
+
+} // namespace
+
+MGFlashlight::MGFlashlight(MiniGameSet& set) : MiniGame(set, MiniGameKind::Flashlight) {}
+
+MGFlashlight::~MGFlashlight() = default;
+
+void MGFlashlight::FreePictures() {
+    mSpot.reset();
+    mPicture.reset();
+}
+
+void MGFlashlight::Start() {
+    FreePictures();
+    mObjects.clear();
+    mFound.clear();
+    mHidden = 0;
+    Quest* scene = CurrentScene();
+    if (!scene)
+        return;
+    mDark = ObjectImage(*scene, scene->find_obj("MG_BG_dark"));
+    mLight = ObjectImage(*scene, scene->find_obj("MG_BG_light"));
+    mShape = ObjectImage(*scene, scene->find_obj("MG_flashlight"));
+    mCover = ObjectImage(*scene, scene->find_obj("MG_flashlightover"));
+    CutIntoCels(mCover);
+    if (!mDark || !mLight || !mShape || mShape->GetWidth() <= 0 || mShape->GetHeight() <= 0) {
+        // Without its pictures the game has nothing to show; the script has been told which object is missing.
+        scene->ReportError("Flashlight mini-game does not start: it needs MG_BG_dark, MG_BG_light and MG_flashlight "
+                           "with pictures");
+        if (IsRunning())
+            Stop();
+        return;
+    }
+    mSpot = NewClearPicture(mShape->GetWidth(), mShape->GetHeight());
+    mPicture = NewClearPicture(mWidth, mHeight);
+    Graphics g(mPicture.get());
+    for (int n = 1; n <= kMaxObjects; ++n) {
+        const int object = scene->FindObjectQuiet(StrFormat("MG_obj_%d", n));
+        if (object <= 0)
+            break;
+        mObjects.push_back(object);
+        mFound.push_back(false);
+        const QuestObject& o = scene->mObjects[static_cast<size_t>(object)];
+        if (o.mImage)
+            g.DrawImage(o.mImage, TruncToInt(o.mCorners[0].mX), TruncToInt(o.mCorners[0].mY));
+    }
+    // What was drawn through the Graphics must count in the picture's alpha when it is drawn from in turn.
+    mPicture->MarkPixelsChanged();
+    mHidden = static_cast<int>(mObjects.size());
+    MiniGame::Start();
+    SetCursorKind(11);
+    int x = 0, y = 0;
+    PointerPosition(*this, x, y);
+    MouseMove(x, y);
+}
+
+void MGFlashlight::Stop() {
+    FreePictures();
+    MiniGame::Stop();
+    // The scene gets a click at (0, 0) of its own, so that whatever it keeps pressed is let go.
+    if (Quest* scene = CurrentScene()) {
+        scene->MouseDown(0, 0, 0, 0);
+        scene->MouseUp(0, 0, 0, 0);
+    }
+}
+
+void MGFlashlight::ReloadCover(int object) {
+    Quest* scene = CurrentScene();
+    if (!scene)
+        return;
+    mCover = ObjectImage(*scene, object);
+    CutIntoCels(mCover);
+}
+
+int MGFlashlight::CelCount() const { return mCover ? std::max(1, mCover->mNumCols * mCover->mNumRows) : 1; }
+
+// A position summed in steps of a tenth lands a hair below the whole number it stands for; the small allowance keeps
+// each cel on screen for the intended number of steps.
+int MGFlashlight::Cel() const { return TruncToInt(mAnim + 1e-9) % CelCount(); }
+
+void MGFlashlight::MouseMove(int x, int y) {
+    mPointerX = x;
+    mPointerY = y;
+    if (!mSpot || !mPicture)
+        return;
+    const int w = mSpot->mWidth, h = mSpot->mHeight;
+    mLightX = std::clamp(x, w / 2, std::max(w / 2, kScreenRight - w / 2));
+    mLightY = std::clamp(y, h / 2, std::max(h / 2, kScreenBottom - h / 2));
+    const Rect part(mLightX - w / 2, mLightY - h / 2, w, h);
+    if (!CopyPart(*mSpot, mLight, part.mX, part.mY)) {
+        ClearPicture(*mSpot);
+        Graphics g(mSpot.get());
+        g.DrawImageSrc(mLight, 0, 0, part);
+    }
+    // The hidden objects over the lit part: composed here, the picture being the game's own and in memory.
+    OverPart(*mSpot, *mPicture, part.mX, part.mY);
+    TakeAlpha(*mSpot, mShape);
+}
+
+void MGFlashlight::Redraw(int x, int y, int width, int height) {
+    Quest* scene = CurrentScene();
+    uint32_t* bits = mPicture->GetPixels();
+    if (!scene || !bits)
+        return;
+    const Rect box = Rect(x, y, width, height).Intersection(Rect(0, 0, mPicture->mWidth, mPicture->mHeight));
+    for (int v = box.mY; v < box.mY + box.mHeight; ++v)
+        std::fill(bits + static_cast<size_t>(v) * static_cast<size_t>(mPicture->mWidth) + static_cast<size_t>(box.mX),
+                  bits + static_cast<size_t>(v) * static_cast<size_t>(mPicture->mWidth) +
+                      static_cast<size_t>(box.mX + box.mWidth),
+                  0u);
+    mPicture->MarkPixelsChanged();
+    Graphics g(mPicture.get());
+    g.ClipRect(box.mX, box.mY, box.mWidth, box.mHeight);
+    for (size_t i = 0; i < mObjects.size(); ++i) {
+        const QuestObject& o = scene->mObjects[static_cast<size_t>(mObjects[i])];
+        if (!mFound[i] && o.mImage)
+            g.DrawImage(o.mImage, TruncToInt(o.mCorners[0].mX), TruncToInt(o.mCorners[0].mY));
+    }
+    mPicture->MarkPixelsChanged();
+}
+
+void MGFlashlight::MouseUp(int x, int y, int /*button*/, int /*clickCount*/) {
+    Quest* scene = CurrentScene();
+    if (!scene || !mPicture)
+        return;
+    for (size_t i = 0; i < mObjects.size(); ++i) {
+        if (mFound[i])
+            continue;
+        const QuestObject& o = scene->mObjects[static_cast<size_t>(mObjects[i])];
+        if (!o.mImage)
+            continue;
+        const int cx = TruncToInt(o.mCorners[0].mX), cy = TruncToInt(o.mCorners[0].mY);
+        const int w = o.mImage->GetWidth(), h = o.mImage->GetHeight();
+        if (!(cx < x && x < cx + w && cy < y && y < cy + h) || AlphaAt(mPicture.get(), x, y) < kHitAlpha)
+            continue;
+        mFound[i] = true;
+        Redraw(cx, cy, w, h);
+        scene->Post(StrFormat("mg_flashlight_obj_%d_found", static_cast<int>(i) + 1));
+        if (--mHidden == 0)
+            scene->Post("mg_flashlight_done");
+        MouseMove(mLightX, mLightY);
+        // One find per click: an object that was under this one is found by the next click.
+        return;
+    }
+}
+
+void MGFlashlight::StepF(float /*step*/) {
+    mAnim += mSpeed;
+    const int cels = CelCount();
+    if (mAnim > cels)
+        mAnim -= cels;
+}
+
+void MGFlashlight::Paint(Graphics* g) {
+    if (mPointerX >= 0 && mPointerY >= 0 && mPointerX < mWidth && mPointerY < mHeight)
+        SetCursorKind(11);
+    if (mDark)
+        g->DrawImage(mDark, 0, 0);
+    if (mSpot)
+        g->DrawImage(mSpot.get(), mLightX - mSpot->mWidth / 2, mLightY - mSpot->mHeight / 2);
+    if (mCover) {
+        const int cels = CelCount();
+        g->DrawImageCel(mCover, mLightX - (mCover->GetWidth() / 2) / cels, mLightY - mCover->GetHeight() / 2,
+                        Cel());
+    }
+}
+
+} // namespace Vell

@@ -1,0 +1,140 @@
+// The writing desk played by the real game program, entered directly: the letter tiles carried into their slots
+// with clicks, the word typed on the keys as SDL text (lower case, one of them the code page's e acute), every word
+// of the search dragged from its first letter to its last, and the word pieces joined, then back to the hallway;
+// recorded, then replayed from the demo. The player reads where the pieces lie from the games themselves, so the
+// test holds whatever the seed.
+#include "game/minigames/MGJumble.h"
+#include "game/minigames/MGScrabble.h"
+#include "game/minigames/MGSplitWords.h"
+#include "game/minigames/MiniGameSet.h"
+#include "tests/demo/DemoPlaySupport.h"
+
+using namespace DemoPlay;
+
+namespace {
+
+template <typename T> T* GameOf(Player& p, MiniGameKind kind) { return p.mApp.mMiniGames->Get<T>(kind); }
+
+bool Running(Player& p, MiniGameKind kind) { return p.mApp.mMiniGames && p.mApp.mMiniGames->Running(kind); }
+
+// A point of the game's screen as a window pixel (the window may be bigger than 800 x 600).
+std::pair<int, int> WindowPoint(Player& p, int x, int y) {
+    const WindowRect rect = p.mApp.GetMainWindow()->GetWindowRect();
+    return {(2 * x + 1) * rect.mWidth / (2 * p.mApp.mWidth), (2 * y + 1) * rect.mHeight / (2 * p.mApp.mHeight)};
+}
+
+// Press at one point, move there in steps with the button held, release.
+void Drag(Player& p, int x0, int y0, int x1, int y1) {
+    const WindowHandle window = p.mApp.GetMainWindow()->GetHandle();
+    auto [wx, wy] = WindowPoint(p, x0, y0);
+    PushTestMouseMove(window, wx, wy);
+    PushTestMouseButton(window, 1, true, 1, wx, wy);
+    for (int k = 1; k <= 8; ++k) {
+        std::tie(wx, wy) = WindowPoint(p, x0 + (x1 - x0) * k / 8, y0 + (y1 - y0) * k / 8);
+        PushTestMouseMove(window, wx, wy);
+    }
+    PushTestMouseButton(window, 1, false, 1, wx, wy);
+}
+
+// Carries the next tile of the word into its slot with two clicks: one picks it up, the next drops it.
+void NextTile(Player& p) {
+    auto* game = GameOf<MGScrabble>(p, MiniGameKind::Scrabble);
+    for (int slot = 0; slot < static_cast<int>(game->mWord.size()); ++slot) {
+        const int sx = game->SlotX(slot, game->mSlotCentreX);
+        bool filled = false;
+        for (const MGScrabble::Tile& t : game->mTiles)
+            filled |= t.mPlaced && t.mX == sx;
+        if (filled)
+            continue;
+        for (const MGScrabble::Tile& t : game->mTiles) {
+            if (t.mPlaced || game->mFontLetters[static_cast<size_t>(t.mLetter)] != game->mWord[static_cast<size_t>(slot)])
+                continue;
+            p.Click(t.mX + 20, t.mY + 20);
+            p.Click(sx + 20, game->mSlotTop + 20);
+            return;
+        }
+    }
+}
+
+// Drags the word search's next unfound word, from its first letter to its last.
+void NextWord(Player& p) {
+    auto* game = GameOf<MGJumble>(p, MiniGameKind::Jumble);
+    for (const MGJumble::Word& w : game->mWords) {
+        if (w.mFound)
+            continue;
+        Drag(p, game->CentreX(w.mStartColumn), game->CentreY(w.mStartRow), game->CentreX(w.mEndColumn),
+             game->CentreY(w.mEndRow));
+        return;
+    }
+}
+
+// Clicks the next piece of the first word not yet joined.
+void NextPiece(Player& p) {
+    auto* game = GameOf<MGSplitWords>(p, MiniGameKind::SplitWords);
+    int word = -1, place = 1;
+    if (game->mSelected >= 0) {
+        word = game->mPieces[static_cast<size_t>(game->mSelected)].mWord;
+        place = game->mPieces[static_cast<size_t>(game->mSelected)].mPlace + 1;
+    } else {
+        for (const MGSplitWords::Piece& piece : game->mPieces)
+            if (!piece.mDone && (word < 0 || piece.mWord < word))
+                word = piece.mWord;
+    }
+    for (const MGSplitWords::Piece& piece : game->mPieces)
+        if (piece.mWord == word && piece.mPlace == place)
+            return p.Click(piece.mX + piece.mWidth / 2, piece.mY - 4);
+}
+
+void TypeLetter(Player& p, const char* utf8) { PushTestText(p.mApp.GetMainWindow()->GetHandle(), utf8); }
+
+} // namespace
+
+using DeskPlay = DemoGameTest;
+
+TEST_F(DeskPlay, FourWordGamesSolvedThenReplayedFromTheDemo) {
+    EnterDirectly("scenes/desk/");
+    const auto frame = [this](const char* name) { return [this, name](Player& p) { Frame(p.mApp, name); }; };
+    std::vector<Step> steps = {
+        {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
+         [](Player& p) { p.Click(400, 300); }},
+        {"tiles shown", [](Player& p) { return p.InScene("desk") && Running(p, MiniGameKind::Scrabble); },
+         [](Player&) {}},
+    };
+    for (int k = 0; k < 5; ++k) {
+        steps.push_back({"tile", After(6), NextTile});
+        if (k == 2)
+            steps.push_back({"tiles frame", After(4), frame("desk_tiles")});
+    }
+    steps.push_back({"keys shown", [](Player& p) { return Running(p, MiniGameKind::Comp); }, [](Player&) {}});
+    // One key at a time: a key that comes while a key still moves is lost.
+    for (const char* letter : {"c", "a", "f", "\xC3\xA9"}) {
+        steps.push_back({"key", After(30), [letter](Player& p) { TypeLetter(p, letter); }});
+        if (letter[0] == 'f')
+            steps.push_back({"keys frame", After(30), frame("desk_keys")});
+    }
+    steps.push_back({"search shown", [](Player& p) { return Running(p, MiniGameKind::Jumble); }, [](Player&) {}});
+    for (int k = 0; k < 8; ++k) {
+        steps.push_back({"word", After(4), NextWord});
+        if (k == 5)
+            steps.push_back({"search frame", After(4), frame("desk_search")});
+    }
+    steps.push_back({"pieces shown", [](Player& p) { return Running(p, MiniGameKind::SplitWords); }, [](Player&) {}});
+    for (int k = 0; k < 9; ++k) {
+        steps.push_back({"piece", After(4), NextPiece});
+        if (k == 4)
+            steps.push_back({"pieces frame", After(4), frame("desk_pieces")});
+    }
+    steps.push_back({"done", [](Player& p) { return p.mApp.mSaveSet.count("desk_done") > 0; }, [](Player&) {}});
+    steps.push_back({"done frame", After(10), frame("desk_done")});
+    // The way back leads to the hallway, whose desk door now carries its done mark.
+    steps.push_back({"back", After(10), [](Player& p) { p.ClickObject("back"); }});
+    steps.push_back({"hallway", [](Player& p) {
+                         const QuestObject* mark = p.Object("done_desk");
+                         return p.InScene("hub") && mark && mark->mVisible;
+                     },
+                     [](Player&) {}});
+
+    const Played played = PlayRecordedThenReplayed(steps);
+    EXPECT_TRUE(played.mRecorded.mSaveSet.count("desk_done"));
+    EXPECT_TRUE(played.mReplayed.mSaveSet.count("desk_done"));
+}

@@ -1,0 +1,227 @@
+// The storeroom played by the game program, entered directly: the crate pushed onto its chalk square, the torn
+// photograph put together piece by piece, and the mosaic solved in its three cupboards (tiles turned over, exchanged,
+// slid), with clicks and drags pushed into SDL's queue; recorded, then replayed from the demo. The seed is fixed
+// through the path a recording takes it (the clock at start-up, stored in the demo's header), and every move is
+// found from what the seeded game shows.
+#include "engine/graphics/MemoryImage.h"
+#include "game/minigames/MGBox.h"
+#include "game/minigames/MGMemento.h"
+#include "game/minigames/MGPuzzle.h"
+#include "game/minigames/MiniGameSet.h"
+#include "tests/demo/DemoPlaySupport.h"
+
+#include <algorithm>
+#include <map>
+#include <queue>
+
+using namespace DemoPlay;
+
+namespace {
+
+constexpr double kSeedMillis = 161803; // the clock at start-up, which a recording takes as its seed
+
+template <typename T> T* Game(Player& p, MiniGameKind kind) {
+    return p.mApp.mMiniGames ? p.mApp.mMiniGames->Get<T>(kind) : nullptr;
+}
+MGPuzzle* Puzzle(Player& p) { return Game<MGPuzzle>(p, MiniGameKind::Puzzle); }
+MGMemento* Memento(Player& p) { return Game<MGMemento>(p, MiniGameKind::Memento); }
+
+// A point of the game's screen as SDL's window pixels (see Player::Click).
+std::pair<int, int> WindowPoint(Player& p, int x, int y) {
+    const WindowRect rect = p.mApp.GetMainWindow()->GetWindowRect();
+    return {(2 * x + 1) * rect.mWidth / (2 * p.mApp.mWidth), (2 * y + 1) * rect.mHeight / (2 * p.mApp.mHeight)};
+}
+
+// The piece a press at the point would lift, as the game chooses it: the topmost whose opaque pixel is there.
+int TopPieceAt(MGPuzzle& game, int x, int y) {
+    for (auto it = game.mOrder.rbegin(); it != game.mOrder.rend(); ++it) {
+        const MGPuzzle::Piece& piece = game.mPieces[size_t(*it)];
+        const int u = x - piece.mX, v = y - piece.mY;
+        if (u <= 0 || v <= 0 || u >= game.Width(*it) || v >= game.Height(*it)) continue;
+        auto* image = dynamic_cast<MemoryImage*>(piece.mImage);
+        if (image && (image->GetPixels()[size_t(v * image->GetWidth() + u)] >> 24) <= 128) continue;
+        return *it;
+    }
+    return -1;
+}
+
+// A point where a press lifts the piece (searched from its middle outwards).
+bool GrabPoint(MGPuzzle& game, int piece, int& x, int& y) {
+    const MGPuzzle::Piece& p = game.mPieces[size_t(piece)];
+    const int w = game.Width(piece), h = game.Height(piece);
+    for (int r = 0; r < std::max(w, h); r += 4)
+        for (int dy = -r; dy <= r; dy += 4)
+            for (int dx = -r; dx <= r; dx += 4) {
+                x = p.mX + w / 2 + dx, y = p.mY + h / 2 + dy;
+                if (x > 0 && y > 0 && y < 560 && TopPieceAt(game, x, y) == piece) return true;
+            }
+    return false;
+}
+
+bool PuzzleResting(MGPuzzle& game) {
+    if (game.mHeld >= 0) return false;
+    for (const MGPuzzle::Piece& piece : game.mPieces)
+        if (piece.mLift != 0 || piece.mLiftRate != 0) return false;
+    return true;
+}
+
+std::vector<MGMemento::Tile*> Tiles(MGMemento& game) {
+    std::vector<MGMemento::Tile*> out;
+    for (int r = 0; r < game.mRows; ++r)
+        for (int c = 0; c < game.mColumns; ++c) out.push_back(&game.TileAt(r, c));
+    return out;
+}
+
+bool TilesResting(MGMemento& game) {
+    for (MGMemento::Tile* t : Tiles(game))
+        if (!game.AtTarget(*t) || t->mTurn != 0) return false;
+    return true;
+}
+
+void ClickTile(Player& p, MGMemento& game, const MGMemento::Tile& t) {
+    p.Click(t.mX + game.mTileWidth / 2 + game.mPositionX, t.mY + game.mTileHeight / 2 + game.mPositionY);
+}
+
+// The tile to slide first on the shortest way to the solved board (a search over the boards of a small grid).
+MGMemento::Tile* NextSlide(MGMemento& game) {
+    const int rows = game.mRows, columns = game.mColumns, places = rows * columns, empty = places - 1;
+    std::vector<int> start(size_t(places), 0);
+    for (MGMemento::Tile* t : Tiles(game))
+        start[size_t(t->mY / game.mTileHeight * columns + t->mX / game.mTileWidth)] = t->mRow * columns + t->mColumn;
+    std::vector<int> solved(static_cast<size_t>(places));
+    for (int k = 0; k < places; ++k) solved[size_t(k)] = k;
+    std::map<std::vector<int>, int> firstMove; // board: the tile slid first on the way to it
+    std::queue<std::vector<int>> open;
+    firstMove[start] = -1;
+    open.push(start);
+    while (!open.empty() && !firstMove.count(solved)) {
+        const std::vector<int> board = open.front();
+        open.pop();
+        const int at = int(std::find(board.begin(), board.end(), empty) - board.begin());
+        for (const int d : {-1, 1, -columns, columns}) {
+            const int next = at + d;
+            if (next < 0 || next >= places || (std::abs(d) == 1 && next / columns != at / columns)) continue;
+            std::vector<int> moved = board;
+            std::swap(moved[size_t(at)], moved[size_t(next)]);
+            const int first = firstMove[board] < 0 ? board[size_t(next)] : firstMove[board];
+            if (firstMove.emplace(moved, first).second) open.push(moved);
+        }
+    }
+    if (!firstMove.count(solved) || firstMove[solved] < 0) return nullptr;
+    return &game.TileAt(firstMove[solved] / columns, firstMove[solved] % columns);
+}
+
+// Ready once the game rests (or has ended) and a few updates have passed since the last move.
+template <typename Get, typename Rest> std::function<bool(Player&)> WhenResting(Get get, Rest resting) {
+    return [get, resting, count = 0](Player& p) mutable {
+        auto* game = get(p);
+        if (!game || !game->IsRunning()) return true;
+        return ++count > 3 && resting(*game);
+    };
+}
+
+} // namespace
+
+using StoreroomPlay = DemoGameTest;
+
+TEST_F(StoreroomPlay, CratesPhotographAndMosaicsSolvedThenReplayed) {
+    EnterDirectly("scenes/storeroom/");
+    mClock.AdvanceMillis(kSeedMillis);
+    const auto frame = [this](const char* name) { return [this, name](Player& p) { Frame(p.mApp, name); }; };
+    int lifts = 0, tileClicks = 0;
+
+    std::vector<Step> steps = {
+        {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
+         [](Player& p) { p.Click(400, 300); }},
+        {"crates", [](Player& p) { return p.InScene("storeroom") && Game<MGBox>(p, MiniGameKind::Box) &&
+                                          Game<MGBox>(p, MiniGameKind::Box)->IsRunning(); },
+         [](Player&) {}},
+        {"crate dragged onto the square", After(3), [](Player& p) {
+             // From the crate's middle to the square's, in steps of at most 40 pixels.
+             const WindowHandle window = p.mApp.GetMainWindow()->GetHandle();
+             auto [wx, wy] = WindowPoint(p, 210, 270);
+             PushTestMouseMove(window, wx, wy);
+             PushTestMouseButton(window, 1, true, 1, wx, wy);
+             for (int s = 1; s <= 10; ++s) {
+                 std::tie(wx, wy) = WindowPoint(p, 210 + 39 * s, 270);
+                 PushTestMouseMove(window, wx, wy);
+             }
+             PushTestMouseButton(window, 1, false, 1, wx, wy);
+         }},
+        {"photograph", [](Player& p) { return p.InScene("storeroom_2") && Puzzle(p) && Puzzle(p)->IsRunning(); },
+         [](Player&) {}},
+    };
+    // Each piece after the first: a click lifts it, and once it is up a click where it belongs (its place beside the
+    // first piece) puts it down there. The first lift is held for a frame.
+    int carried = -1;
+    for (int k = 1; k < 4; ++k) {
+        steps.push_back({"lift", WhenResting(Puzzle, PuzzleResting), [&carried, &lifts, k](Player& p) {
+                             MGPuzzle* game = Puzzle(p);
+                             if (!game || !game->IsRunning() || game->mDone) return;
+                             carried = -1;
+                             if (game->mPieces[size_t(k)].mGroup == game->mPieces[0].mGroup) return;
+                             int x = 0, y = 0;
+                             ASSERT_TRUE(GrabPoint(*game, k, x, y)) << "piece " << k << " is covered";
+                             p.Click(x, y);
+                             carried = k;
+                             ++lifts;
+                         }});
+        steps.push_back({"lifted", [&carried](Player& p) {
+                             MGPuzzle* game = Puzzle(p);
+                             return carried < 0 || !game || game->mPieces[size_t(carried)].mLift >= 1;
+                         },
+                         k == 1 ? frame("storeroom_photo") : std::function<void(Player&)>([](Player&) {})});
+        steps.push_back({"put down", After(1), [&carried](Player& p) {
+                             MGPuzzle* game = Puzzle(p);
+                             if (carried < 0 || !game || !game->IsRunning()) return;
+                             const MGPuzzle::Piece& held = game->mPieces[size_t(carried)];
+                             const MGPuzzle::Piece& first = game->mPieces[0];
+                             const int x = first.mX + held.mOffsetX[0] + game->mGrabX;
+                             const int y = first.mY + held.mOffsetY[0] + game->mGrabY;
+                             p.Click(x, y);
+                         }});
+    }
+    steps.push_back({"mirror mosaic", [](Player& p) { return p.InScene("storeroom_3") && Memento(p) && Memento(p)->IsRunning(); },
+                     frame("storeroom_mosaic")});
+    steps.push_back({"tiles turned", After(3), [&tileClicks](Player& p) {
+                         MGMemento* game = Memento(p);
+                         for (MGMemento::Tile* t : Tiles(*game))
+                             if (t->mMirror < 0) ClickTile(p, *game, *t), ++tileClicks;
+                     }});
+    steps.push_back({"exchange mosaic", [](Player& p) { return p.InScene("storeroom_4") && Memento(p) && Memento(p)->IsRunning(); },
+                     [](Player&) {}});
+    for (int n = 0; n < 12; ++n)
+        steps.push_back({"exchange", WhenResting(Memento, TilesResting), [&tileClicks](Player& p) {
+                             MGMemento* game = Memento(p);
+                             if (!game || !game->IsRunning() || !p.InScene("storeroom_4")) return;
+                             for (MGMemento::Tile* t : Tiles(*game)) {
+                                 if (game->Home(*t)) continue;
+                                 for (MGMemento::Tile* there : Tiles(*game))
+                                     if (there->mX == t->mColumn * game->mTileWidth &&
+                                         there->mY == t->mRow * game->mTileHeight) {
+                                         ClickTile(p, *game, *t);
+                                         ClickTile(p, *game, *there);
+                                         tileClicks += 2;
+                                         return;
+                                     }
+                             }
+                         }});
+    steps.push_back({"sliding mosaic", [](Player& p) { return p.InScene("storeroom_5") && Memento(p) && Memento(p)->IsRunning(); },
+                     [](Player&) {}});
+    for (int n = 0; n < 40; ++n)
+        steps.push_back({"slide", WhenResting(Memento, TilesResting), [&tileClicks](Player& p) {
+                             MGMemento* game = Memento(p);
+                             if (!game || !game->IsRunning() || game->mType != MGMemento::Sliding) return;
+                             if (MGMemento::Tile* t = NextSlide(*game)) ClickTile(p, *game, *t), ++tileClicks;
+                         }});
+    steps.push_back({"room done", [](Player& p) { return p.mApp.mSaveSet.count("storeroom_done") > 0; }, [](Player&) {}});
+    steps.push_back({"end", After(10), [](Player& p) { p.mApp.StopApplication(); }});
+
+    const Played played = PlayRecordedThenReplayed(steps);
+    EXPECT_TRUE(played.mRecorded.mSaveSet.count("storeroom_crates_done"));
+    EXPECT_TRUE(played.mRecorded.mSaveSet.count("storeroom_done"));
+    EXPECT_TRUE(played.mReplayed.mSaveSet.count("storeroom_done"));
+    RecordProperty("lifts", lifts);
+    RecordProperty("tile clicks", tileClicks);
+    RecordProperty("updates", played.mRecorded.mEndUpdate);
+}

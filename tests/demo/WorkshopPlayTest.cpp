@@ -1,0 +1,125 @@
+// The workshop played by the game program, entered directly: the fuse box wired until both bulbs light, the clock's
+// two brass wheels put on their pegs, and the till's sequences pressed back to the last round, with clicks pushed
+// into SDL's queue; recorded, then replayed from the demo. The seed is fixed through the path a recording takes it
+// (the clock at start-up, stored in the demo's header); every move is found from what the seeded game shows.
+#include "game/minigames/MGElectrics.h"
+#include "game/minigames/MGGears.h"
+#include "game/minigames/MiniGameSet.h"
+#include "game/minigames/P_MGCashr.h"
+#include "tests/demo/DemoPlaySupport.h"
+
+using namespace DemoPlay;
+
+namespace {
+
+constexpr double kSeedMillis = 141421; // the clock at start-up, which a recording takes as its seed
+
+MGElectrics* Wiring(Player& p) {
+    return p.mApp.mMiniGames ? p.mApp.mMiniGames->Get<MGElectrics>(MiniGameKind::Electrics) : nullptr;
+}
+MGGears* Train(Player& p) {
+    return p.mApp.mMiniGames ? p.mApp.mMiniGames->Get<MGGears>(MiniGameKind::Gears) : nullptr;
+}
+P_MGCashr* Till(Player& p) {
+    return p.mApp.mMiniGames ? p.mApp.mMiniGames->Get<P_MGCashr>(MiniGameKind::Cashr) : nullptr;
+}
+
+// The fuse box's path (the scene's layout): the second row from the plug, then down the last column. A straight
+// lies across the row at even rotations, a bulb at odd ones; the bend joins left and down at rotation 1.
+struct PathTile {
+    int mRow, mColumn, mWanted; // mWanted: the rotation, or -2 for "even", -1 for "odd"
+};
+constexpr PathTile kFirstHalf[] = {{1, 0, -2}, {1, 1, -1}, {1, 2, -2}};
+constexpr PathTile kSecondHalf[] = {{1, 3, -2}, {1, 4, -1}, {1, 5, 1}, {2, 5, -1}, {3, 5, -1}};
+
+// Left clicks (each a quarter turn back) that bring the tile to its wanted rotation.
+template <size_t N> void TurnPath(Player& p, const PathTile (&path)[N]) {
+    MGElectrics* game = Wiring(p);
+    if (!game || !game->IsRunning()) return;
+    for (const PathTile& t : path) {
+        const int k = game->mTiles[size_t(t.mRow)][size_t(t.mColumn)].mK;
+        const int clicks = t.mWanted >= 0 ? (k - t.mWanted + 4) % 4 : ((k % 2 == 0) == (t.mWanted == -2) ? 0 : 1);
+        for (int n = 0; n < clicks; ++n)
+            p.Click(game->mX0 + t.mColumn * game->mColumnPitch, game->mY0 + t.mRow * game->mRowPitch);
+    }
+}
+
+bool BoardResting(Player& p) {
+    MGElectrics* game = Wiring(p);
+    if (!game || !game->IsRunning()) return true;
+    for (const auto& row : game->mTiles)
+        for (const MGElectrics::Tile& t : row)
+            if (t.mK < 0) return false;
+    return true;
+}
+
+// Ready when the till takes presses and the last press has been judged (or the till has stopped).
+std::function<bool(Player&)> TillWaits() {
+    return [count = 0](Player& p) mutable {
+        P_MGCashr* till = Till(p);
+        if (!till || !till->IsRunning()) return true;
+        if (++count < 4 || till->mShown <= till->mRound || till->mPauseTimer > 0) return false;
+        for (int b = 0; b < till->mButtonCount; ++b)
+            if (till->mPressTimers[size_t(b)] > 0) return false;
+        return true;
+    };
+}
+
+} // namespace
+
+using WorkshopPlay = DemoGameTest;
+
+TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
+    EnterDirectly("scenes/workshop/");
+    mClock.AdvanceMillis(kSeedMillis);
+    const auto frame = [this](const char* name) { return [this, name](Player& p) { Frame(p.mApp, name); }; };
+    int presses = 0;
+
+    std::vector<Step> steps = {
+        {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
+         [](Player& p) { p.Click(400, 300); }},
+        {"fuse box", [](Player& p) { return Wiring(p) && Wiring(p)->IsRunning(); }, [](Player&) {}},
+        {"first half of the path", After(3), [](Player& p) { TurnPath(p, kFirstHalf); }},
+        {"first bulb lit", [count = 0](Player& p) mutable { return ++count > 3 && BoardResting(p); },
+         frame("workshop_fuse")},
+        {"second half of the path", After(1), [](Player& p) { TurnPath(p, kSecondHalf); }},
+        {"fuse box mended", [](Player& p) { return p.mApp.mSaveSet.count("workshop_fuse_done") > 0; },
+         [](Player&) {}},
+        {"clock", [](Player& p) { return Train(p) && Train(p)->IsRunning(); }, [](Player&) {}},
+    };
+    // A wheel picked up by a click on it, dropped by a click on its peg.
+    const auto carry = [&steps](int gear, int pegX, int pegY) {
+        steps.push_back({"pick up a wheel", After(3), [gear](Player& p) {
+                             const MGGears::Gear& g = Train(p)->mGears[size_t(gear)];
+                             p.Click(int(g.CentreX()), int(g.CentreY()));
+                         }});
+        steps.push_back({"drop it on its peg", After(3), [pegX, pegY](Player& p) { p.Click(pegX, pegY); }});
+    };
+    carry(0, 290, 300);
+    steps.push_back({"one wheel turning", After(20), frame("workshop_clock_1")});
+    carry(1, 380, 300);
+    steps.push_back({"the clock runs", After(20), frame("workshop_clock_2")});
+    steps.push_back(
+        {"clock mended", [](Player& p) { return p.mApp.mSaveSet.count("workshop_clock_done") > 0; }, [](Player&) {}});
+    steps.push_back({"till", [](Player& p) { return p.InScene("workshop_3") && Till(p) && Till(p)->IsRunning(); },
+                     [](Player&) {}});
+    // Four keys: 1 + 2 + 3 + 4 presses, each of the key the shown good belongs to.
+    for (int n = 0; n < 12; ++n)
+        steps.push_back({"press", TillWaits(), [&presses](Player& p) {
+                             P_MGCashr* till = Till(p);
+                             if (!till || !till->IsRunning()) return;
+                             const int key = till->mIconOrder[size_t(till->mProgress)] % till->mButtonCount;
+                             p.ClickObject(("MG_but" + std::to_string(key + 1)).c_str());
+                             ++presses;
+                         }});
+    steps.push_back({"room done", [](Player& p) { return p.mApp.mSaveSet.count("workshop_done") > 0; }, [](Player&) {}});
+    steps.push_back({"end", After(10), [](Player& p) { p.mApp.StopApplication(); }});
+
+    const Played played = PlayRecordedThenReplayed(steps);
+    EXPECT_TRUE(played.mRecorded.mSaveSet.count("workshop_fuse_done"));
+    EXPECT_TRUE(played.mRecorded.mSaveSet.count("workshop_clock_done"));
+    EXPECT_TRUE(played.mRecorded.mSaveSet.count("workshop_done"));
+    EXPECT_TRUE(played.mReplayed.mSaveSet.count("workshop_done"));
+    EXPECT_EQ(presses, 10);
+    RecordProperty("updates", played.mRecorded.mEndUpdate);
+}
