@@ -121,5 +121,31 @@ TEST_F(D3DTesterApp, AReplayGivesTheRecordedAnswerAndLeavesTheSettingsAlone) {
     EXPECT_EQ(StoredFailure(), "Not enough video memory.");
 }
 
+TEST_F(D3DTesterApp, AReplayTakesTheRecordedStartsStepsWhateverThisMachinesListsSay) {
+    // The recording machine's lists refuse its card, so that start keeps software in the settings; one start later
+    // answers from the settings, which turn 3-D off again. Each replay runs on a machine whose lists say nothing, and
+    // must still be in step with what its recording asked of the files after the start.
+    std::ofstream(mFolder / "vhwb.dat") << "software\n";
+    std::ofstream(mFolder / "marker") << "x";
+    const auto askAfterStart = [](TestApp& app) {
+        EXPECT_TRUE(app.FileExists("marker")) << app.GetDemoFailure();
+        EXPECT_FALSE(app.Is3DAccelerated());
+    };
+    for (const char* demo : {"first.dmo", "later.dmo"}) Run(demo, true, askAfterStart);
+    std::filesystem::remove(mFolder / "vhwb.dat");
+    std::filesystem::remove(mFolder / "marker");
+    for (const char* demo : {"first.dmo", "later.dmo"}) {
+        Settings().Erase("Test3D", "Version");
+        Settings().Erase("", "Is3D");
+        Run(demo, false, [&](TestApp& app) {
+            SCOPED_TRACE(demo);
+            askAfterStart(app);
+            EXPECT_TRUE(app.IsPlayingDemo());
+            EXPECT_EQ(app.GetDemoFailure(), "");
+        });
+        EXPECT_FALSE(HasIs3D()) << demo;
+    }
+}
+
 } // namespace
 } // namespace VellTest
