@@ -323,6 +323,7 @@ public:
     bool mDisplayModeChanged = false;
     bool mForceFullscreen = false;
     bool mFellBackToWindowed = false;
+    bool m3DTestRanNow = false; // set by the display's start when its capability test ran now
     double mMusicVolume = 0.85;
     double mSfxVolume = 0.85;
     double mDemoMusicVolume = 0;
