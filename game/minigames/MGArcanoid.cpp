@@ -201,7 +201,7 @@ void MGArcanoid::StepF(float /*step*/) {
     }
     if (remaining == 0)
         scene->Post("mg_arcanoid_done");
-    scene->mWantedCursorKind = 11;
+    WantCursorKind(*scene, 11);
 }
 
 void MGArcanoid::MouseMove(int x, int y) {

@@ -108,7 +108,7 @@ void MGPong::StepF(float step) {
     else
         mOpponentY += target > mOpponentY ? reach : -reach;
     mOpponentY = std::min<double>(std::max<double>(mOpponentY, mTop), mBottom - Height(mOpponentImage));
-    scene->mWantedCursorKind = 11;
+    WantCursorKind(*scene, 11);
 }
 
 void MGPong::MouseDown(int x, int y, int button, int clickCount) {
@@ -134,12 +134,12 @@ void MGPong::MouseUp(int x, int y, int button, int clickCount) {
         } else if (mLeft <= x && x < mRight && mTop <= y && y < mBottom) {
             mWaiting = false;
             if (scene)
-                scene->mWantedCursorKind = 11;
+                WantCursorKind(*scene, 11);
         }
     } else if (button == 1) {
         mWaiting = true;
         if (scene)
-            scene->mWantedCursorKind = 1;
+            WantCursorKind(*scene, 1);
     }
 }
 
