@@ -16,7 +16,7 @@ KernelPath Detect() {
 #if defined(VELL_HAVE_AVX2_KERNELS)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2"))
-        return KernelPath::Avx2;
+        return Avx512::Available() ? KernelPath::Avx512 : KernelPath::Avx2;
 #endif
 #if defined(__SSE2__)
     return KernelPath::Sse2;
