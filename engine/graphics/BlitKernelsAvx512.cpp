@@ -1,5 +1,5 @@
 // The sixteen-pixel form of the sprite blend for processors with AVX-512 (BW), chosen at run time. A sprite row of up
-// to sixteen pixels is one masked step: no tail loop, and clear pixels are neither read nor written.
+// to sixteen pixels is one step, and a row's tail is a masked step rather than a loop.
 #include "engine/graphics/BlitKernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -11,8 +11,7 @@ namespace Vell::BlitKernels::Avx512 {
 
 #if defined(VELL_AVX512)
 
-// OverOpaqueSourcePixel on the pixels of each row that are not clear; a clear one keeps the destination as the rule
-// does.
+// OverOpaqueSourcePixel, sixteen pixels at a time; a clear pixel keeps the destination, its alpha included.
 VELL_AVX512 void OverOpaqueRect(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch, int w, int h) {
     const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000));
     const __m512i rbMask = _mm512_set1_epi32(0x00FF00FF);
@@ -23,17 +22,24 @@ VELL_AVX512 void OverOpaqueRect(uint32_t* d, size_t dPitch, const uint32_t* q, s
     const __m512i k256 = _mm512_set1_epi16(256);
     for (int y = 0; y < h; ++y, d += dPitch, q += qPitch)
         for (int i = 0; i < w; i += 16) {
-            const __mmask16 inside = w - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (w - i)) - 1);
+            const bool whole = w - i >= 16;
+            const __mmask16 inside = whole ? __mmask16(0xFFFF) : __mmask16((1u << (w - i)) - 1);
             const __m512i qv = _mm512_maskz_loadu_epi32(inside, q + i);
             const __mmask16 shown = _mm512_test_epi32_mask(qv, opaque);
             if (shown == 0)
                 continue;
-            const __m512i dv = _mm512_maskz_loadu_epi32(shown, d + i);
+            const __m512i dv = _mm512_maskz_loadu_epi32(inside, d + i);
+            // A clear pixel comes out as d * 256 >> 8, the destination itself.
             const __m512i keep = _mm512_sub_epi16(k256, _mm512_shuffle_epi8(qv, alphaTo16));
             const __m512i rb = _mm512_srli_epi16(_mm512_mullo_epi16(_mm512_and_si512(dv, rbMask), keep), 8);
             const __m512i ga = _mm512_and_si512(_mm512_mullo_epi16(_mm512_srli_epi16(dv, 8), keep), gaMask);
-            const __m512i out = _mm512_or_si512(_mm512_add_epi8(_mm512_or_si512(rb, ga), qv), opaque);
-            _mm512_mask_storeu_epi32(d + i, shown, out);
+            const __m512i sum = _mm512_add_epi8(_mm512_or_si512(rb, ga), qv);
+            const __m512i out = _mm512_mask_or_epi32(sum, shown, sum, opaque);
+            // Masked stores are slow on some processors: whole groups store plainly.
+            if (whole)
+                _mm512_storeu_si512(d + i, out);
+            else
+                _mm512_mask_storeu_epi32(d + i, inside, out);
         }
 }
 
