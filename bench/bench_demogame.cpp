@@ -1,11 +1,12 @@
 // The demo game's most crowded scene, the garden (its background, three objects, two of them flown into the
 // inventory, the fireflies' particle effect and the ambient sounds), loaded from data/ by its own scripts: one scene
-// update and the whole frame drawn in software into an 800 x 600 image, against the 10 ms update step. The aim is a
-// frame under 2 ms on one core. The counters give the milliseconds per frame of the update, of the draw and of both.
+// update and the whole frame drawn in software on the game's 800 x 600 screen (the display's draw surface, opaque),
+// with pictures that are images of the display as the game loads them, against the 10 ms update step. The aim is a
+// frame under 1 ms on one core. The counters give the milliseconds per frame of the update, of the draw and of both.
 // No outside library runs this scene model, so the figures stand alone against their budget.
+#include "bench/GameScreen.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageLib.h"
-#include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/ParticleKestrunAPI.h"
 #include "engine/graphics/ParticleSystem.h"
 #include "engine/graphics/SysFont.h"
@@ -23,15 +24,17 @@ namespace {
 
 using namespace Vell;
 
-// Pictures through the image readers, texts in one system font, and a particle adapter of its own: the scene
-// without the game application around it.
+// Pictures through the image readers onto the display, texts in one system font, and a particle adapter of its own:
+// the scene without the game application around it.
 class BenchHost : public StandaloneQuestHost, public ParticleHost {
 public:
+    explicit BenchHost(VellBench::GameScreen& screen) : mScreen(screen) {}
+
     std::unique_ptr<MemoryImage> LoadSceneImage(const std::string& path) override {
         for (const char* extension : {"", ".png"}) {
             ImageLib::ImagePtr decoded = ImageLib::LoadImageFile(path + extension);
             if (!decoded) continue;
-            auto image = std::make_unique<MemoryImage>();
+            std::unique_ptr<MemoryImage> image = mScreen.NewImage();
             if (!image->SetPixels(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), true)) return nullptr;
             return image;
         }
@@ -52,6 +55,7 @@ public:
     }
     void ShowMessage(const std::string&, const std::string&) override {}
 
+    VellBench::GameScreen& mScreen;
     SysFont mFont{"DejaVu Sans", 12};
     ParticleKestrunAPI mParticles{this};
 };
@@ -66,13 +70,16 @@ struct Garden {
         // Shell and coin found: both fly to the inventory, as they do in play.
         mQuest->Post("shell_is_clicked");
         mQuest->Post("coin_is_clicked");
-        mScreen.Create(800, 600);
         // A few seconds of play, so the fireflies are at their usual number.
         for (int i = 0; i < 400; ++i) mQuest->UpdateF(1.0f);
     }
-    // The frame as the game draws it: the scene, then the particle systems (the scene leaves those to the game).
+    // The frame as the game draws it: the scene, then the particle systems (the scene leaves those to the game), on
+    // the locked screen with the stretch setting the software path uses.
     void Draw() {
-        Graphics g(&mScreen);
+        DDImage* screen = mScreen.Screen();
+        const bool locked = screen->Lock();
+        Graphics g(screen);
+        g.SetFastStretch(true);
         mQuest->Draw(&g);
         g.SetColorizeImages(true);
         GraphicsParticleTarget target(&g);
@@ -81,11 +88,12 @@ struct Garden {
             if (ParticleSystem* system = mQuest->mObjects[static_cast<size_t>(i)].mParticles.get())
                 system->Draw(&mHost.mParticles);
         mHost.mParticles.SetGraphics(nullptr);
+        if (locked) screen->Unlock();
     }
 
-    BenchHost mHost;
+    VellBench::GameScreen mScreen;
+    BenchHost mHost{mScreen};
     std::unique_ptr<Quest> mQuest;
-    MemoryImage mScreen;
     bool mLoaded = false;
 };
 
@@ -105,7 +113,7 @@ void BM_DemoGardenFrame(benchmark::State& state) {
         const auto t2 = Clock::now();
         updateSeconds += std::chrono::duration<double>(t1 - t0).count();
         drawSeconds += std::chrono::duration<double>(t2 - t1).count();
-        benchmark::DoNotOptimize(garden.mScreen.GetPixels());
+        benchmark::ClobberMemory();
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["update_ms"] = updateSeconds * 1000 / frames;
