@@ -64,6 +64,9 @@ std::string CrashReportFlow::GetProgressLabel() const {
 }
 
 void CrashReportFlow::SetDescription(const std::string& text) {
+    // The description belongs to the details window: once the upload thread is building the request from it, a late
+    // copy from the field (the view syncs as it leaves that window) must not change it under the thread.
+    if (mScreen != Screen::Details) return;
     mDescription = text.substr(0, kMaxDescription);
 }
 

@@ -176,6 +176,22 @@ TEST_F(CrashWindowTest, ProgressLabelCyclesOnceASecond) {
     EXPECT_TRUE(mBoxes.empty());
 }
 
+TEST_F(CrashWindowTest, TheDescriptionSentIsTheOneThePlayerContinuedWith) {
+    // The view copies its field into the flow again as it leaves the details window, while the upload thread is
+    // already reading the description: that late copy must not reach the request (nor race with its building).
+    LocalHttpServer server;
+    server.Serve("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", LocalHttpServer::After::Close);
+    Driver driver(MakeState(true, server.Url()), mTransfer);
+    driver.Press(CrashWindowView::ID_SEND);
+    for (const char c : std::string("it froze in the cellar")) driver.mManager.KeyChar(c);
+    driver.Press(CrashWindowView::ID_CONTINUE);
+    driver.mFlow.SetDescription("typed after Continue");
+    driver.PollUntilSettled();
+    EXPECT_TRUE(driver.mFlow.Done());
+    EXPECT_EQ(driver.mFlow.GetDescription(), "it froze in the cellar");
+    EXPECT_NE(server.Request().find("it froze in the cellar"), std::string::npos);
+}
+
 TEST_F(CrashWindowTest, UnreachableServerOffersRetryThenCancel) {
     int asked = 0;
     mTransfer.SetResolver([&asked](const std::string&, std::uint32_t&) {
