@@ -131,7 +131,7 @@ std::string CrashReportFlow::BuildRequest() const {
 void CrashReportFlow::StartUpload() {
     JoinUploadThread();
     // The windows change nothing the builder reads while it runs.
-    mUploadThread = std::thread([this] { mTransfer.SendRequest(mState.mServer, BuildRequest()); });
+    mUploadThread = StartThread([this] { mTransfer.SendRequest(mState.mServer, BuildRequest()); });
 }
 
 } // namespace Vell

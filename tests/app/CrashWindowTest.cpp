@@ -350,6 +350,28 @@ TEST(CrashWindowDeathTest, FaultWhileRecordingOffersTheClosedDemo) {
     std::filesystem::remove_all(folder);
 }
 
+TEST(CrashWindowDeathTest, OnAHeadlessDisplayTheWindowTakesCancelAndEnds) {
+    // On the dummy driver nobody can see the window or press its buttons; the faulting process waits for this one.
+    const auto folder = std::filesystem::temp_directory_path() / ("vell_crashheadless_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path statePath = folder / "window-1.txt";
+    std::ofstream(statePath, std::ios::binary) << EncodeCrashWindowState(MakeState(true, "reports:8080"));
+    const std::string option = std::string(kCrashWindowOption) + statePath.string();
+    const auto runWindow = [&] {
+        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        CrashWatchdog(10);  // a window waiting for ever ends here with status 70
+        const char* argv[] = {"vellgame", option.c_str()};
+        int exitCode = -1;
+        const bool shown = RunCrashWindowIfAsked(2, argv, exitCode);
+        std::_Exit(shown && exitCode == 0 ? 0 : 1);
+    };
+    EXPECT_EXIT(runWindow(), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(std::filesystem::exists(statePath));
+    std::filesystem::remove_all(folder);
+}
+
 TEST(WebTransferDemoTest, RecordingApplicationWritesTheWebResultForItsTransfer) {
     const auto folder = std::filesystem::temp_directory_path() / ("vell_webdemo_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);

@@ -7,11 +7,9 @@
 
 namespace Vell {
 
-namespace {
-
 // Only a real video driver can show a box; SDL would otherwise try to reach a display on its own and could wait for
 // a click nobody will give.
-bool HasRealDisplay() {
+bool HasVisibleDisplay() {
     const char* headless = std::getenv("VELL_HEADLESS");
     if (headless != nullptr && std::strcmp(headless, "1") == 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -24,10 +22,8 @@ bool HasRealDisplay() {
     return std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
 
-} // namespace
-
 bool ShowSystemMessageBox(void* nativeOwner, const MessageBoxRequest& request, int& answer) {
-    if (!HasRealDisplay()) return false;
+    if (!HasVisibleDisplay()) return false;
     std::vector<SDL_MessageBoxButtonData> buttons;
     switch (request.mFlags & 0x0F) {
     case MB_OKCANCEL:
