@@ -25,5 +25,7 @@ function(vell_test_folder name)
     # One variable per property: the discovery script splits any list, so "A;B" would lose B.
     ENVIRONMENT "SDL_VIDEODRIVER=dummy"
     ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy"
+    # Tests of a real X server's windows run under Xvfb through their own CTest entries.
+    TEST_FILTER "-*OnX11.*"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -5,9 +5,9 @@
 //
 // Demo runs: the application's own options -record and -play (with -demofile=PATH) record a run and play it back.
 // --script feeds a fixed list of input messages through the window at fixed updates (never during playback, where
-// the recorded input arrives instead); --updates N holds the scene still after update N and ends at the next frame
-// shown, which --png OUT saves; --speed F runs the updates F times as fast. A recording and its playback end on the
-// same frame, whatever the speed of each.
+// the recorded input arrives instead); --updates N ends the run with update N, showing its frame, which --png OUT
+// saves; --speed F runs the updates F times as fast. A recording and its playback end on the same frame, whatever the
+// speed of each, and a playback that leaves the recording's path exits with status 1.
 #include "engine/app/VellAppBase.h"
 #include "engine/graphics/Color.h"
 #include "engine/display/DDImage.h"
@@ -149,26 +149,33 @@ public:
     void PreWindowHook() override { SetWidgetManager(std::make_unique<DemoScene>(this)); }
 
     void UpdateFrame() override {
-        if (Finished()) return;  // held still: both runs show the state of the same update
+        if (Finished()) return;
         VellAppBase::UpdateFrame();
         if (mUpdateCount == 1) TakeBoxColorFromData();
         if (mOptions.mScript && !DemoPlaying()) PostScriptedInput();
+        if (Finished()) EndWithThisUpdate();
     }
 
     bool DrawDirtyStuff() override {
-        if (Finished()) mWidgetManager->MarkAllDirty();
         const bool drew = VellAppBase::DrawDirtyStuff();
         if (mFrameLimit > 0 && mDrawCount >= mFrameLimit) StopApplication();
-        if (drew && Finished()) {
-            if (!mOptions.mPng.empty() && !(mDisplay && mDisplay->WriteScreenshot(mOptions.mPng)))
-                std::fprintf(stderr, "app_demo: could not write %s\n", mOptions.mPng.c_str());
-            StopApplication();
-        }
         return drew;
     }
 
 private:
     bool Finished() const { return mOptions.mUpdates > 0 && mUpdateCount >= mOptions.mUpdates; }
+
+    // The last frame is shown and the run ends inside its update. Ending at the loop's next frame instead left a
+    // timing-dependent number of passes in between, and a playback that made one more pass met the recording's
+    // closing settings writes before it had closed.
+    void EndWithThisUpdate() {
+        mWidgetManager->MarkAllDirty();
+        mWidgetManager->DrawScreen();
+        Redraw();
+        if (!mOptions.mPng.empty() && !(mDisplay && mDisplay->WriteScreenshot(mOptions.mPng)))
+            std::fprintf(stderr, "app_demo: could not write %s\n", mOptions.mPng.c_str());
+        StopApplication();
+    }
 
     // A file read passes through the demo: the playback sees the recorded content, not the file.
     void TakeBoxColorFromData() {
@@ -215,6 +222,10 @@ int main(int argc, char** argv) {
     app->SetCommandLine(static_cast<int>(args.size()), args.data());
     app->InitializeApplication();
     app->RunApplication();
+    // A playback that left the recording's path has failed, whatever else happened.
+    const std::string failure = app->GetDemoFailure();
+    if (!failure.empty()) std::fprintf(stderr, "app_demo: %s\n", failure.c_str());
+    const bool diverged = !failure.empty();
     app.reset();
-    return 0;
+    return diverged ? 1 : 0;
 }

@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
     app->SetCommandLine(static_cast<int>(pointers.size()), pointers.data());
     app->InitializeApplication();
     app->RunApplication();
+    // A demo played back off its recorded path is a failed run.
+    const bool diverged = !app->GetDemoFailure().empty();
     delete app;
-    return 0;
+    return diverged ? 1 : 0;
 }

@@ -14,7 +14,7 @@ public:
     void PrepareForCrash() override {
         if (gCrashReportApp) gCrashReportApp->PrepareForCrash();
     }
-    void AppendCrashDetails(std::string& out) override {
+    void AppendCrashDetails(ReportText& out) override {
         if (gCrashReportApp) gCrashReportApp->AppendCrashDetails(out);
     }
     void FinishCrashDemo(std::string& path, bool& attach) override {
@@ -27,9 +27,9 @@ public:
     void GetCrashFormFields(std::map<std::string, std::string>& fields) override {
         if (gCrashReportApp) gCrashReportApp->GetCrashFormFields(fields);
     }
-    std::string GetProductName() override { return gCrashReportApp ? gCrashReportApp->mProductName : std::string(); }
-    std::string GetProductVersion() override {
-        return gCrashReportApp ? gCrashReportApp->mProductVersion : std::string();
+    const char* GetProductName() override { return gCrashReportApp ? gCrashReportApp->mProductName.c_str() : ""; }
+    const char* GetProductVersion() override {
+        return gCrashReportApp ? gCrashReportApp->mProductVersion.c_str() : "";
     }
 
     // ----- web transfer

@@ -64,6 +64,9 @@ std::string CrashReportFlow::GetProgressLabel() const {
 }
 
 void CrashReportFlow::SetDescription(const std::string& text) {
+    // The description belongs to the details window: once the upload thread is building the request from it, a late
+    // copy from the field (the view syncs as it leaves that window) must not change it under the thread.
+    if (mScreen != Screen::Details) return;
     mDescription = text.substr(0, kMaxDescription);
 }
 
@@ -128,7 +131,7 @@ std::string CrashReportFlow::BuildRequest() const {
 void CrashReportFlow::StartUpload() {
     JoinUploadThread();
     // The windows change nothing the builder reads while it runs.
-    mUploadThread = std::thread([this] { mTransfer.SendRequest(mState.mServer, BuildRequest()); });
+    mUploadThread = StartThread([this] { mTransfer.SendRequest(mState.mServer, BuildRequest()); });
 }
 
 } // namespace Vell

@@ -42,6 +42,7 @@ public:
     std::string GetProgressLabel() const;
 
     // ----- the player's input
+    // Taken while the details window is up; kept as it was once the upload starts.
     void SetDescription(const std::string& text);
     const std::string& GetDescription() const { return mDescription; }
     // The demo recording is sent only when the player says so; off until then.

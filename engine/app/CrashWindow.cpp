@@ -6,6 +6,7 @@
 #include "engine/graphics/SysFont.h"
 #include "engine/platform/Clipboard.h"
 #include "engine/platform/FileSystem.h"
+#include "engine/platform/MessageBox.h"
 #include "engine/widgets/ButtonWidget.h"
 #include "engine/widgets/EditWidget.h"
 #include "engine/widgets/ListWidget.h"
@@ -289,6 +290,15 @@ bool RunCrashWindowIfAsked(int argc, const char* const* argv, int& exitCode) {
     app->mPreferredY = 64;
     app->InitializeApplication();
     if (app->mShutdown) return true;
+    if (!HasVisibleDisplay()) {
+        // Nobody can see the window or press its buttons: it takes the Cancel answer (Close Now) at once, or the
+        // faulting process, which waits for this one, would never end.
+        app->mFlow.CloseNow();
+        app->StopApplication();
+        app->Finish();
+        exitCode = 0;
+        return true;
+    }
     // The copy on the clipboard is made here, where the window system is in a sound state.
     if (state.mHasApp) SetClipboardText(state.mReport);
     app->Start();

@@ -1,5 +1,6 @@
 // The application object: construction, start-up, the two worker threads, the orderly stop and destruction.
 #include "engine/app/VellAppBase.h"
+#include "engine/foundation/CrashReport.h"
 #include "engine/app/AppCrash.h"
 #include "engine/app/DevDiagnostics.h"
 #include "engine/foundation/ResourceManager.h"
@@ -298,7 +299,7 @@ void VellAppBase::StartLoadingThread() {
     if (mLoadingThreadStarted) return;
     mLoadingThrottle = true;
     mLoadingThreadStarted = true;
-    mLoadingThread = std::thread([this] {
+    mLoadingThread = StartThread([this] {
         LoadInBackground();
         if (DebugOutputOn())
             DebugOutput("Resource Loading Time: " + std::to_string(ClockMillis() - mTimeLoaded) + "\r\n");
@@ -318,7 +319,7 @@ bool CursorMoveIsOverdue(std::uint32_t now, std::uint32_t earliestNextPresent, i
 void VellAppBase::StartCursorThread() {
     if (mCursorThreadRunning || mCursorThread.joinable()) return;
     mCursorThreadRunning = true;
-    mCursorThread = std::thread([this] { CursorThreadProc(); });
+    mCursorThread = StartThread([this] { CursorThreadProc(); });
 }
 
 void VellAppBase::StopCursorThread() {
@@ -370,23 +371,33 @@ void VellAppBase::CursorThreadProc() {
 }
 
 void VellAppBase::PrepareForCrash() {
-    if (mMusicInterface) mMusicInterface->SetVolume(0);
-    if (mWindow) mWindow->Show(false);
+    // Inside the fault handler: only the flag. The window, the cursor and the music are left as they are, since the
+    // fault may have stopped this process inside the window system or a lock they need; the report window is a
+    // process of its own.
     mCrashed = true;
-    UpdateMouseCursor();
 }
 
-void VellAppBase::AppendCrashDetails(std::string& out) {
+void VellAppBase::AppendCrashDetails(ReportText& out) {
+    // Inside the fault handler as well: digits and copies into the report's own buffer.
     const std::uint32_t seconds = (ClockMillis() - mTimeLoaded) / 1000;
-    char time[32];
-    std::snprintf(time, sizeof(time), "%02u:%02u:%02u", seconds / 3600, (seconds / 60) % 60, seconds % 60);
-    char thread[32];
-    std::snprintf(thread, sizeof(thread), "%zX", std::hash<std::thread::id>{}(mPrimaryThreadId));
-    out += "Product: " + mProductName + "\r\n";
-    out += "Version: " + mProductVersion + "\r\n";
-    out += std::string("Time Loaded: ") + time;
-    out += std::string("\r\nFullscreen: ") + (mIsWindowed ? "No" : "Yes");
-    out += std::string("\r\nPrimary ThreadId: ") + thread + "\r\n";
+    const auto twoDigits = [&out](std::uint32_t value) {
+        if (value < 10) out.Add("0");
+        out.Dec(value);
+    };
+    out.Add("Product: ");
+    out.Add(mProductName.c_str());
+    out.Add("\r\nVersion: ");
+    out.Add(mProductVersion.c_str());
+    out.Add("\r\nTime Loaded: ");
+    twoDigits(seconds / 3600);
+    out.Add(":");
+    twoDigits((seconds / 60) % 60);
+    out.Add(":");
+    twoDigits(seconds % 60);
+    out.Add(mIsWindowed ? "\r\nFullscreen: No" : "\r\nFullscreen: Yes");
+    out.Add("\r\nPrimary ThreadId: ");
+    out.Hex(std::hash<std::thread::id>{}(mPrimaryThreadId), 1);
+    out.Add("\r\n");
 }
 
 void VellAppBase::BeginPopup() {

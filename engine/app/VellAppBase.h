@@ -41,6 +41,7 @@ struct DevDiagnostics;
 class Image;
 class MemoryImage;
 class MusicInterface;
+class ReportText;
 class SoundManager;
 class Widget;
 
@@ -111,7 +112,7 @@ public:
     virtual void DeferWidgetDeletion(Widget* widget);
     virtual std::string GetProductVersion(const std::string& path);
     virtual void PrepareForCrash();
-    virtual void AppendCrashDetails(std::string& out);
+    virtual void AppendCrashDetails(ReportText& out);
     // Extra fields for the crash upload form, in the map's order; none in the base.
     virtual void GetCrashFormFields(std::map<std::string, std::string>& fields) { (void)fields; }
     // A file to attach to the crash report (a demo of the run); none in the base.

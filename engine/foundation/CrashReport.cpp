@@ -22,6 +22,7 @@ char gState[kStateBytes];
 char gServer[1024];
 char gCrashPath[kPathBytes] = "crash.txt";
 char gStatePath[kPathBytes];
+char gStateNextPath[kPathBytes];  // the full state is written here first, then put in place in one step
 // The report window's command line: the program and its arguments, then the state-file option.
 char gWindowArgText[kMaxWindowArgs][kPathBytes];
 const char* gWindowArgv[kMaxWindowArgs + 2];
@@ -122,6 +123,66 @@ void WriteReportFile(ReportText& report) {
     report.Truncate(size);
 }
 
+struct StateExtras {
+    const char* mAttachPath = "";
+    std::size_t mAttachPathLength = 0;
+    bool mAttach = false;
+    const std::map<std::string, std::string>* mFields = nullptr;
+};
+
+void BuildWindowState(ReportText& state, CrashReportHost* host, const ReportText& title, const ReportText& report,
+                      const StateExtras& extras) {
+    state.Clear();
+    state.Add(kCrashWindowStateMagic);
+    AddStateField(state, host ? "1" : "0", 1);
+    AddStateField(state, gServer, std::strlen(gServer));
+    AddStateField(state, title.Data(), title.Size());
+    AddStateField(state, report.Data(), report.Size());
+    AddStateField(state, extras.mAttachPath, extras.mAttachPathLength);
+    AddStateField(state, extras.mAttach ? "1" : "0", 1);
+    const char* product = host ? host->GetProductName() : "";
+    const char* version = host ? host->GetProductVersion() : "";
+    AddStateField(state, product, std::strlen(product));
+    AddStateField(state, version, std::strlen(version));
+    if (!extras.mFields) {
+        AddStateField(state, "0", 1);
+        return;
+    }
+    AddStateField(state, std::to_string(extras.mFields->size()));
+    for (const auto& [name, value] : *extras.mFields) {
+        AddStateField(state, name);
+        AddStateField(state, value);
+    }
+}
+
+// What the handler hands the helper thread: the report and title as written, and whether there is a window.
+struct PendingCrash {
+    ReportText* mReport = nullptr;
+    ReportText* mTitle = nullptr;
+    CrashReportHost* mHost = nullptr;
+    bool mWindow = false;
+};
+PendingCrash gPending;
+
+// On the helper thread, outside the handler: the demo and the form fields need the library's allocator and files.
+// The window's full state replaces the one already written in one step.
+void FinishApplicationPart() {
+    std::string attachPath;
+    bool attach = false;
+    gPending.mHost->FinishCrashDemo(attachPath, attach);
+    std::map<std::string, std::string> fields;
+    gPending.mHost->GetCrashFormFields(fields);
+    StateExtras extras;
+    extras.mAttachPath = attachPath.c_str();
+    extras.mAttachPathLength = attachPath.size();
+    extras.mAttach = attach;
+    extras.mFields = &fields;
+    ReportText state(gState, sizeof gState);
+    BuildWindowState(state, gPending.mHost, *gPending.mTitle, *gPending.mReport, extras);
+    if (gPending.mWindow && WriteCrashFile(gStateNextPath, state.Data(), state.Size()))
+        MoveCrashFile(gStateNextPath, gStatePath + std::strlen(kCrashWindowOption));
+}
+
 void OnCrash(const CrashInfo& info) {
     ReportText report(gReport, sizeof gReport);
     ReportText title(gTitle, sizeof gTitle);
@@ -129,50 +190,27 @@ void OnCrash(const CrashInfo& info) {
     // The bare report reaches the disk before anything that could hang or fault again.
     WriteReportFile(report);
 
-    ReportText state(gState, sizeof gState);
     CrashReportHost* host = gHost.load();
-    state.Add(kCrashWindowStateMagic);
-    AddStateField(state, host ? "1" : "0", 1);
-    AddStateField(state, gServer, std::strlen(gServer));
-    AddStateField(state, title.Data(), title.Size());
     if (host) {
-        CrashWatchdog(20);
         host->PrepareForCrash();
-        std::string details;
-        host->AppendCrashDetails(details);
-        if (!details.empty()) {
-            report.Add("\r\n");
-            report.Add(details.data(), details.size());
-            WriteReportFile(report);
-        }
-        std::string attachPath;
-        bool attach = false;
-        host->FinishCrashDemo(attachPath, attach);
-        std::map<std::string, std::string> fields;
-        host->GetCrashFormFields(fields);
-        AddStateField(state, report.Data(), report.Size());
-        AddStateField(state, attachPath);
-        AddStateField(state, attach ? "1" : "0", 1);
-        AddStateField(state, host->GetProductName());
-        AddStateField(state, host->GetProductVersion());
-        AddStateField(state, std::to_string(fields.size()));
-        for (const auto& [name, value] : fields) {
-            AddStateField(state, name);
-            AddStateField(state, value);
-        }
-        CrashWatchdog(0);
-    } else {
-        // No application: no attachment, product or form fields.
-        AddStateField(state, report.Data(), report.Size());
-        AddStateField(state, "", 0);
-        AddStateField(state, "0", 1);
-        AddStateField(state, "", 0);
-        AddStateField(state, "", 0);
-        AddStateField(state, "0", 1);
+        const std::size_t bare = report.Size();
+        report.Add("\r\n");
+        host->AppendCrashDetails(report);
+        if (report.Size() == bare + 2) report.Truncate(bare);
+        else WriteReportFile(report);
     }
-    if (gWindowArgCount == 0 || gStatePath[0] == '\0') return;
-    if (!WriteCrashFile(gStatePath + std::strlen(kCrashWindowOption), state.Data(), state.Size())) return;
-    RunCrashChild(gWindowArgv);
+    const bool window = gWindowArgCount != 0 && gStatePath[0] != '\0';
+    ReportText state(gState, sizeof gState);
+    BuildWindowState(state, host, title, report, StateExtras());
+    if (window && !WriteCrashFile(gStatePath + std::strlen(kCrashWindowOption), state.Data(), state.Size())) return;
+    if (host) {
+        // Should the helper hang on a lock the fault left held, the watchdog shows the window with the state above.
+        gPending = PendingCrash{&report, &title, host, window};
+        CrashWatchdog(20, window ? gWindowArgv : nullptr);
+        RunCrashHelper();
+        CrashWatchdog(0);
+    }
+    if (window) RunCrashChild(gWindowArgv);
 }
 
 } // namespace
@@ -372,6 +410,7 @@ bool DecodeCrashWindowState(const std::string& bytes, CrashWindowState& state) {
 
 bool InstallCrashHandler() {
     if (!InstallCrashSignals(OnCrash)) return false;
+    StartCrashHelper(FinishApplicationPart);
     if (gWindowArgCount < 0) {
         CopyText(gWindowArgText[0], kPathBytes, CrashProgramPath());
         gWindowArgv[0] = gWindowArgText[0];
@@ -388,6 +427,9 @@ bool InstallCrashHandler() {
     path.Add("window-");
     path.Dec(static_cast<std::int64_t>(CrashProcessId()));
     path.Add(".txt");
+    ReportText next(gStateNextPath, sizeof gStateNextPath);
+    next.Add(gStatePath + std::strlen(kCrashWindowOption));
+    next.Add(".new");
     return true;
 }
 

@@ -40,18 +40,21 @@ const char* CrashExceptionName(std::uint32_t code);
 // The report's blocks from the exception line to the system version; the title gets "Exception at %04X:%08X".
 void FormatCrashReport(const CrashInfo& info, ReportText& report, ReportText& title);
 
-// What the handler asks of the application once the bare report is written. None of this is safe in a failing
-// process, so it runs under a watchdog that ends the process if it hangs.
+// What the handler asks of the application once the bare report is written. The first group runs inside the fault
+// handler and must stay safe there: plain flags and copies into the report's reserved buffer, no allocation, no
+// locks, no window-system calls (the window is left to the report window's process). The second group is not safe
+// in a failing process: it runs after the report window's state was written without it, under a watchdog that still
+// starts the report window if it hangs.
 class CrashReportHost {
 public:
     virtual ~CrashReportHost() = default;
     virtual void PrepareForCrash() = 0;
-    virtual void AppendCrashDetails(std::string& out) = 0;
+    virtual void AppendCrashDetails(ReportText& out) = 0;
+    virtual const char* GetProductName() = 0;
+    virtual const char* GetProductVersion() = 0;
     // Closes and saves a demo being recorded; the file to attach (if any) and whether to attach it.
     virtual void FinishCrashDemo(std::string& path, bool& attach) = 0;
     virtual void GetCrashFormFields(std::map<std::string, std::string>& fields) = 0;
-    virtual std::string GetProductName() = 0;
-    virtual std::string GetProductVersion() = 0;
 };
 void SetCrashReportHost(CrashReportHost* host);
 

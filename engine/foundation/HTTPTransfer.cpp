@@ -1,5 +1,6 @@
 // The web transfer's worker and its demo synchronisation.
 #include "engine/foundation/HTTPTransfer.h"
+#include "engine/platform/CrashSignals.h"
 #include <chrono>
 #include <cstdlib>
 
@@ -121,7 +122,9 @@ void HTTPTransfer::StartThread() {
         request = mRequest;
     }
     mThreadStarted = true;
-    mWorker = std::thread(&HTTPTransfer::WorkerThread, this, std::move(host), port, std::move(request));
+    mWorker = Vell::StartThread([this, host = std::move(host), port, request = std::move(request)]() mutable {
+        WorkerThread(std::move(host), port, std::move(request));
+    });
 }
 
 void HTTPTransfer::Abort() {

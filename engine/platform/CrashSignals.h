@@ -5,6 +5,8 @@
 // the rest of the program, only plain system calls on buffers the caller owns.
 #include <cstddef>
 #include <cstdint>
+#include <thread>
+#include <utility>
 
 namespace Vell {
 
@@ -56,6 +58,8 @@ bool DescribeCrashAddress(std::uintptr_t address, const char*& modulePath, std::
                           const char*& symbol, std::uintptr_t& symbolAddress);
 // Replaces the file (created 0600) with the bytes; false on any failure.
 bool WriteCrashFile(const char* path, const char* data, std::size_t size);
+// Puts the file in the other's place in one step (a reader sees the old or the new one, never half of it).
+bool MoveCrashFile(const char* from, const char* to);
 // Starts the program with the arguments (argv[0] is the program's path) and waits for it; its exit status, or -1.
 int RunCrashChild(const char* const* argv);
 // The running program's own path (read at installation), empty when unknown.
@@ -63,7 +67,46 @@ const char* CrashProgramPath();
 long CrashProcessId();
 // "Linux 6.1.0-13-amd64 #1 SMP ... x86_64", read at installation.
 const char* CrashSystemVersion();
-// Ends the process after this many seconds unless called again with 0 (guards steps that could hang).
-void CrashWatchdog(unsigned seconds);
+// Ends the process after this many seconds unless called again with 0 (guards steps that could hang). With a
+// program, that program is run first and waited for, as RunCrashChild does: the report window still comes up when a
+// guarded step hangs.
+void CrashWatchdog(unsigned seconds, const char* const* argvOnExpiry = nullptr);
+
+// Work that is not safe inside the handler (it allocates, or writes files through the library) runs on a helper
+// thread started beforehand, never on the handler's own stack. Started once per process (again in a forked child).
+using CrashHelperTask = void (*)();
+bool StartCrashHelper(CrashHelperTask task);
+// From the handler: hands the task to the helper and waits until it is done (true), or false at once when there is
+// no helper or the helper itself faulted. Put a watchdog around it: the task may wait for ever on a lock the fault
+// left held.
+bool RunCrashHelper();
+
+// ----- threads
+// An alternate signal stack for the calling thread while this lives, so that a fault there (a stack overflow above
+// all) still reaches the handler. InstallCrashSignals gives the installing thread one; every other thread the engine
+// starts takes its own through StartThread.
+class ThreadCrashStack {
+public:
+    ThreadCrashStack();
+    ~ThreadCrashStack();
+    ThreadCrashStack(const ThreadCrashStack&) = delete;
+    ThreadCrashStack& operator=(const ThreadCrashStack&) = delete;
+
+private:
+    void* mStack = nullptr;
+    std::size_t mSize = 0;
+    // What the thread had before (a sanitizer's own stack, say), put back when the thread is done.
+    void* mPreviousStack = nullptr;
+    std::size_t mPreviousSize = 0;
+    int mPreviousFlags = 0;
+};
+
+// A thread of the engine's: the body runs with its own ThreadCrashStack.
+template <class Body> std::thread StartThread(Body&& body) {
+    return std::thread([body = std::forward<Body>(body)]() mutable {
+        ThreadCrashStack stack;
+        body();
+    });
+}
 
 } // namespace Vell

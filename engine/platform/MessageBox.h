@@ -41,6 +41,9 @@ int ShowMessageBox(void* nativeOwner, const std::string& text, const std::string
 // The answer of the first button of a box with these flags (what a headless run answers).
 int DefaultMessageBoxAnswer(unsigned flags);
 
+// Whether a window or box shown here can be seen and answered (false on the dummy and offscreen drivers).
+bool HasVisibleDisplay();
+
 // The back end's box; false when it cannot show one here (no display).
 bool ShowSystemMessageBox(void* nativeOwner, const MessageBoxRequest& request, int& answer);
 

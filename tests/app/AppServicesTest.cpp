@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "engine/audio/MusicInterface.h"
+#include "engine/foundation/CrashReport.h"
 #include "engine/foundation/MersenneTwister.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
@@ -181,8 +182,10 @@ TEST_F(AppServices, AMissingResourceManifestEndsTheProgramWithItsError) {
 
 TEST_F(AppServices, AppendCrashDetails) {
     Advance(3723000);  // 1 h 2 min 3 s
-    std::string details;
-    mApp->AppendCrashDetails(details);
+    char buffer[512];
+    ReportText text(buffer, sizeof buffer);
+    mApp->AppendCrashDetails(text);
+    const std::string details = text.Data();
     EXPECT_EQ(details.rfind("Product: VellTest\r\nVersion: ", 0), 0u);
     EXPECT_NE(details.find("Time Loaded: 01:02:03\r\nFullscreen: No\r\nPrimary ThreadId: "), std::string::npos);
 }

@@ -176,6 +176,22 @@ TEST_F(CrashWindowTest, ProgressLabelCyclesOnceASecond) {
     EXPECT_TRUE(mBoxes.empty());
 }
 
+TEST_F(CrashWindowTest, TheDescriptionSentIsTheOneThePlayerContinuedWith) {
+    // The view copies its field into the flow again as it leaves the details window, while the upload thread is
+    // already reading the description: that late copy must not reach the request (nor race with its building).
+    LocalHttpServer server;
+    server.Serve("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", LocalHttpServer::After::Close);
+    Driver driver(MakeState(true, server.Url()), mTransfer);
+    driver.Press(CrashWindowView::ID_SEND);
+    for (const char c : std::string("it froze in the cellar")) driver.mManager.KeyChar(c);
+    driver.Press(CrashWindowView::ID_CONTINUE);
+    driver.mFlow.SetDescription("typed after Continue");
+    driver.PollUntilSettled();
+    EXPECT_TRUE(driver.mFlow.Done());
+    EXPECT_EQ(driver.mFlow.GetDescription(), "it froze in the cellar");
+    EXPECT_NE(server.Request().find("it froze in the cellar"), std::string::npos);
+}
+
 TEST_F(CrashWindowTest, UnreachableServerOffersRetryThenCancel) {
     int asked = 0;
     mTransfer.SetResolver([&asked](const std::string&, std::uint32_t&) {
@@ -331,6 +347,28 @@ TEST(CrashWindowDeathTest, FaultWhileRecordingOffersTheClosedDemo) {
     while (ReadDemoEvent(events, tick, event, error)) last = event;
     EXPECT_FALSE(last.mShort);
     EXPECT_EQ(last.mId, DEMO_NO_OP);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(CrashWindowDeathTest, OnAHeadlessDisplayTheWindowTakesCancelAndEnds) {
+    // On the dummy driver nobody can see the window or press its buttons; the faulting process waits for this one.
+    const auto folder = std::filesystem::temp_directory_path() / ("vell_crashheadless_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path statePath = folder / "window-1.txt";
+    std::ofstream(statePath, std::ios::binary) << EncodeCrashWindowState(MakeState(true, "reports:8080"));
+    const std::string option = std::string(kCrashWindowOption) + statePath.string();
+    const auto runWindow = [&] {
+        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        CrashWatchdog(10);  // a window waiting for ever ends here with status 70
+        const char* argv[] = {"vellgame", option.c_str()};
+        int exitCode = -1;
+        const bool shown = RunCrashWindowIfAsked(2, argv, exitCode);
+        std::_Exit(shown && exitCode == 0 ? 0 : 1);
+    };
+    EXPECT_EXIT(runWindow(), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(std::filesystem::exists(statePath));
     std::filesystem::remove_all(folder);
 }
 

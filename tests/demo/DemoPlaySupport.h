@@ -155,6 +155,12 @@ protected:
         app->SetCommandLine(4, argv);
         app->InitializeApplication();
         EXPECT_FALSE(app->mShutdown) << "the game did not start";
+        // The loading thread is the one thing here on the machine's time, not the loop's: left to run alongside, it
+        // finished before the first update on one core and after it on several, and every later frame moved by an
+        // update. It finishes first, so the loading-completed hook always runs with the first update.
+        app->mAutoStartLoadingThread = false;
+        app->StartLoadingThread();
+        app->WaitForLoadingThread();
         app->RunApplication();
         result.mEndUpdate = app->mUpdateCount;
         result.mTraceHash = app->GetDemoTraceHash();
@@ -180,7 +186,10 @@ protected:
         ImageLib::ImagePtr got = ImageLib::LoadImageFile(shot.string(), false);
         ImageLib::ImagePtr want = ImageLib::LoadImageFile(golden.string(), false);
         ASSERT_TRUE(got && want) << name;
-        EXPECT_LT(DifferingShare(*got, *want), 0.005) << run << ": frame " << name << " differs from " << golden;
+        // The frames do not depend on the machine's cores or speed: a recording matches its golden bit for bit here.
+        // The allowance is for rounding on another processor or compiler (an edge pixel falling the other way), and
+        // for the replay's own mark at the top left (up to about a hundred pixels), which the recording does not show.
+        EXPECT_LT(DifferingShare(*got, *want), 0.0005) << run << ": frame " << name << " differs from " << golden;
     }
 
     // Makes SCENE (a folder such as "scenes/cellar/") the copied game's entry, so a room is played without the story

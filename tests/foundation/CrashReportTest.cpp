@@ -11,6 +11,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
+#include <unistd.h>
 
 using namespace Vell;
 using VellTest::ReadText;
@@ -97,11 +99,11 @@ TEST(CrashReportDeathTest, FaultWhileReportingEndsTheProcess) {
     // The application's part of the report faults itself: the process ends instead of reporting again or hanging.
     struct FaultingHost : CrashReportHost {
         void PrepareForCrash() override { WriteThroughNull(16); }
-        void AppendCrashDetails(std::string&) override {}
+        void AppendCrashDetails(ReportText&) override {}
+        const char* GetProductName() override { return ""; }
+        const char* GetProductVersion() override { return ""; }
         void FinishCrashDemo(std::string&, bool&) override {}
         void GetCrashFormFields(std::map<std::string, std::string>&) override {}
-        std::string GetProductName() override { return {}; }
-        std::string GetProductVersion() override { return {}; }
     };
     EXPECT_EXIT(
         {
@@ -114,6 +116,67 @@ TEST(CrashReportDeathTest, FaultWhileReportingEndsTheProcess) {
     // The bare report was on disk before the second fault.
     EXPECT_EQ(ReadText(folder / "crash.txt").rfind("Unknown exception: (code 0xe0000008)", 0), 0u);
     EXPECT_FALSE(std::filesystem::exists(folder / "window.txt"));
+    std::filesystem::remove_all(folder);
+}
+
+// Deep enough to run off any thread's stack; the volatile frame keeps the compiler from turning it into a loop.
+volatile int gNeverDeeper = -1;
+__attribute__((noinline)) int RunOffTheStack(int depth) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (depth == gNeverDeeper) return frame[0];
+    return RunOffTheStack(depth + 1) + frame[0];
+}
+
+TEST(CrashReportDeathTest, StackOverflowOnAnEngineThreadIsReported) {
+    // The handler needs a stack of its own on the thread that ran out: the main thread's does not serve the others.
+    const auto folder = CrashFolder("overflow");
+    EXPECT_EXIT(
+        {
+            PrepareChild(folder);
+            std::thread thread = StartThread([] { RunOffTheStack(0); });
+            thread.join();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    const std::string report = ReadText(folder / "crash.txt");
+    EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u) << report;
+    EXPECT_TRUE(std::filesystem::exists(folder / "window.txt"));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(CrashReportDeathTest, AHangingApplicationPartStillShowsTheWindowWithTheDetails) {
+    // The demo is saved with the library's allocator and files, which the fault may have left locked: here it never
+    // returns. The watchdog (made short by the host itself) still starts the report window, whose state already
+    // holds the application's details, and the process ends.
+    const auto folder = CrashFolder("hang");
+    struct HangingHost : CrashReportHost {
+        void PrepareForCrash() override {}
+        void AppendCrashDetails(ReportText& out) override { out.Add("Product: Probe\r\n"); }
+        const char* GetProductName() override { return "Probe"; }
+        const char* GetProductVersion() override { return "2.5"; }
+        void FinishCrashDemo(std::string&, bool&) override {
+            alarm(1);  // the watchdog's own timer, cut short
+            for (;;) pause();
+        }
+        void GetCrashFormFields(std::map<std::string, std::string>&) override {}
+    };
+    EXPECT_EXIT(
+        {
+            static HangingHost host;
+            PrepareChild(folder);
+            SetCrashReportHost(&host);
+            WriteThroughNull(16);
+        },
+        ::testing::ExitedWithCode(70), "");
+    const std::string report = ReadText(folder / "crash.txt");
+    EXPECT_NE(report.find("\r\n\r\nProduct: Probe\r\n"), std::string::npos) << report;
+    CrashWindowState state;
+    ASSERT_TRUE(DecodeCrashWindowState(ReadText(folder / "window.txt"), state));
+    EXPECT_TRUE(state.mHasApp);
+    EXPECT_EQ(state.mProductName, "Probe");
+    EXPECT_EQ(state.mProductVersion, "2.5");
+    EXPECT_EQ(state.mReport + "\n", report);
+    EXPECT_FALSE(state.mAttach);
     std::filesystem::remove_all(folder);
 }
 

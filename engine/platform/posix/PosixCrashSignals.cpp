@@ -6,9 +6,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <cstdio>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -100,12 +103,36 @@ void ReadStack(CrashInfo& info) {
         info.mFrames[info.mFrameCount++] = reinterpret_cast<std::uintptr_t>(frames[i]);
 }
 
+// The helper thread: its process, its thread id, and the pipes the handler asks and it answers through.
+long gHelperProcess = 0;
+std::atomic<long> gHelperThread{0};
+int gHelperAsk[2] = {-1, -1};
+int gHelperDone[2] = {-1, -1};
+CrashHelperTask gHelperTask = nullptr;
+
+void* HelperMain(void*) {
+    ThreadCrashStack stack;
+    gHelperThread = ThreadId();
+    for (;;) {
+        char byte = 0;
+        const ssize_t got = ::read(gHelperAsk[0], &byte, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return nullptr;
+        if (gHelperTask) gHelperTask();
+        while (::write(gHelperDone[1], "d", 1) < 0 && errno == EINTR) {}
+    }
+}
+
 void Handler(int signal, siginfo_t* details, void* context) {
     const long self = ThreadId();
     long expected = 0;
     if (!gReportingThread.compare_exchange_strong(expected, self)) {
-        // The report itself failed: end now. Another thread's fault waits for the report to end the process.
+        // The report itself failed: end now. Another thread's fault waits for the report to end the process; the
+        // helper's fault tells the waiting report to go on without it.
         if (expected == self) EndProcessAfterCrash(signal);
+        if (self == gHelperThread.load()) {
+            while (::write(gHelperDone[1], "f", 1) < 0 && errno == EINTR) {}
+        }
         for (;;) ::pause();
     }
     gInfo = CrashInfo();
@@ -119,7 +146,12 @@ void Handler(int signal, siginfo_t* details, void* context) {
     EndProcessAfterCrash(signal);
 }
 
-void OnWatchdog(int) { ::_exit(70); }
+const char* const* gWatchdogArgv = nullptr;
+
+void OnWatchdog(int) {
+    if (gWatchdogArgv) RunCrashChild(gWatchdogArgv);
+    ::_exit(70);
+}
 
 } // namespace
 
@@ -225,6 +257,40 @@ bool WriteCrashFile(const char* path, const char* data, std::size_t size) {
     return ::close(fd) == 0 && done == size;
 }
 
+bool StartCrashHelper(CrashHelperTask task) {
+    gHelperTask = task;
+    if (gHelperProcess == ::getpid()) return true;
+    // A forked child has the handlers but not the parent's threads.
+    for (int* pipe : {gHelperAsk, gHelperDone}) {
+        if (pipe[0] >= 0) ::close(pipe[0]);
+        if (pipe[1] >= 0) ::close(pipe[1]);
+        pipe[0] = pipe[1] = -1;
+    }
+    gHelperThread = 0;
+    if (::pipe2(gHelperAsk, O_CLOEXEC) != 0 || ::pipe2(gHelperDone, O_CLOEXEC) != 0) return false;
+    pthread_attr_t attributes;
+    ::pthread_attr_init(&attributes);
+    ::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    const bool started = ::pthread_create(&thread, &attributes, HelperMain, nullptr) == 0;
+    ::pthread_attr_destroy(&attributes);
+    if (started) gHelperProcess = ::getpid();
+    return started;
+}
+
+bool RunCrashHelper() {
+    if (gHelperProcess != ::getpid() || gHelperAsk[1] < 0) return false;
+    ssize_t wrote;
+    while ((wrote = ::write(gHelperAsk[1], "r", 1)) < 0 && errno == EINTR) {}
+    if (wrote != 1) return false;
+    char answer = 0;
+    ssize_t got;
+    while ((got = ::read(gHelperDone[0], &answer, 1)) < 0 && errno == EINTR) {}
+    return got == 1 && answer == 'd';
+}
+
+bool MoveCrashFile(const char* from, const char* to) { return ::rename(from, to) == 0; }
+
 int RunCrashChild(const char* const* argv) {
     // The bare system call rather than fork: the library's fork runs its fork handlers, which take the allocator's
     // locks, and the failing thread may hold one. The child has its own copy of memory and only execs; exec itself
@@ -250,9 +316,39 @@ const char* CrashProgramPath() { return gProgramPath; }
 long CrashProcessId() { return static_cast<long>(::getpid()); }
 const char* CrashSystemVersion() { return gSystemVersion; }
 
-void CrashWatchdog(unsigned seconds) {
+void CrashWatchdog(unsigned seconds, const char* const* argvOnExpiry) {
+    gWatchdogArgv = argvOnExpiry;
     if (seconds > 0) ::signal(SIGALRM, OnWatchdog);
     ::alarm(seconds);
+}
+
+ThreadCrashStack::ThreadCrashStack() {
+    void* memory = ::mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (memory == MAP_FAILED) return;
+    stack_t previous{};
+    ::sigaltstack(nullptr, &previous);
+    stack_t stack{};
+    stack.ss_sp = memory;
+    stack.ss_size = kAltStackSize;
+    if (::sigaltstack(&stack, nullptr) != 0) {
+        ::munmap(memory, kAltStackSize);
+        return;
+    }
+    mStack = memory;
+    mSize = kAltStackSize;
+    mPreviousStack = previous.ss_sp;
+    mPreviousSize = previous.ss_size;
+    mPreviousFlags = previous.ss_flags & SS_DISABLE;
+}
+
+ThreadCrashStack::~ThreadCrashStack() {
+    if (!mStack) return;
+    stack_t previous{};
+    previous.ss_sp = mPreviousStack;
+    previous.ss_size = mPreviousSize;
+    previous.ss_flags = mPreviousFlags;
+    ::sigaltstack(&previous, nullptr);
+    ::munmap(mStack, mSize);
 }
 
 } // namespace Vell

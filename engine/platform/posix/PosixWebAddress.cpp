@@ -1,4 +1,5 @@
 #include "engine/platform/WebAddress.h"
+#include "engine/platform/CrashSignals.h"
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -33,7 +34,7 @@ bool SpawnOpener(const std::string& address) {
     pid_t pid = 0;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
     // The opener hands over to the browser and ends; reap it so it leaves no zombie behind.
-    std::thread([pid] {
+    StartThread([pid] {
         int status = 0;
         waitpid(pid, &status, 0);
     }).detach();

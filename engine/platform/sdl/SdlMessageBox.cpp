@@ -1,17 +1,24 @@
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/TextEncoding.h"
 #include <SDL.h>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace Vell {
 
-namespace {
-
 // Only a real video driver can show a box; SDL would otherwise try to reach a display on its own and could wait for
 // a click nobody will give.
-bool HasRealDisplay() {
+bool HasVisibleDisplay() {
     const char* headless = std::getenv("VELL_HEADLESS");
     if (headless != nullptr && std::strcmp(headless, "1") == 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -24,10 +31,96 @@ bool HasRealDisplay() {
     return std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
 
+namespace {
+
+// The window system's box runs in a process of its own that SDL forks. While a box is up, that process dies with
+// this one (however this one ends), and a termination request ends it at once, so the box closes with its Cancel
+// answer and the request goes on to the application (SDL's own handler turns it into a quit).
+struct BoxWatch {
+    // Shared with the box's process: whichever of the two sees the other's mark first acts, so a request that comes
+    // while SDL is still forking is not lost.
+    std::atomic<int> mTerminated{0};
+};
+
+std::atomic<bool> gBoxOpen{false};
+BoxWatch* gBoxWatch = nullptr;
+int gBoxPids[2] = {-1, -1};  // the box process tells its id through this pipe
+pid_t gBoxOwner = 0;
+struct sigaction gPreviousTerm {};
+struct sigaction gPreviousInt {};
+
+void OnBoxProcessForked() {
+    if (!gBoxOpen.load() || !gBoxWatch) return;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != gBoxOwner) ::_exit(1);
+    const pid_t self = ::getpid();
+    if (::write(gBoxPids[1], &self, sizeof self) != static_cast<ssize_t>(sizeof self)) ::_exit(1);
+    if (gBoxWatch->mTerminated.load() != 0) ::_exit(1);
+}
+
+void EndBoxProcesses() {
+    pid_t pid = 0;
+    while (::read(gBoxPids[0], &pid, sizeof pid) == static_cast<ssize_t>(sizeof pid))
+        if (pid > 0) ::kill(pid, SIGKILL);
+}
+
+void OnTermination(int signal) {
+    if (gBoxOpen.load() && gBoxWatch) {
+        gBoxWatch->mTerminated.store(1);
+        EndBoxProcesses();
+    }
+    const struct sigaction& previous = signal == SIGTERM ? gPreviousTerm : gPreviousInt;
+    if (previous.sa_handler == SIG_IGN) return;
+    if (previous.sa_handler == SIG_DFL) {
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        return;
+    }
+    if (previous.sa_flags & SA_SIGINFO) previous.sa_sigaction(signal, nullptr, nullptr);
+    else previous.sa_handler(signal);
+}
+
+// Watches one box: set up before SDL shows it, taken down after.
+class BoxGuard {
+public:
+    BoxGuard() {
+        static const bool registered = ::pthread_atfork(nullptr, nullptr, OnBoxProcessForked) == 0;
+        if (!registered) return;
+        if (!gBoxWatch) {
+            void* shared = ::mmap(nullptr, sizeof(BoxWatch), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+            if (shared == MAP_FAILED) return;
+            gBoxWatch = new (shared) BoxWatch();
+        }
+        if (::pipe2(gBoxPids, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        gBoxWatch->mTerminated.store(0);
+        gBoxOwner = ::getpid();
+        struct sigaction action {};
+        action.sa_handler = OnTermination;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGTERM, &action, &gPreviousTerm);
+        ::sigaction(SIGINT, &action, &gPreviousInt);
+        gBoxOpen = true;
+        mActive = true;
+    }
+    ~BoxGuard() {
+        if (!mActive) return;
+        gBoxOpen = false;
+        ::sigaction(SIGTERM, &gPreviousTerm, nullptr);
+        ::sigaction(SIGINT, &gPreviousInt, nullptr);
+        ::close(gBoxPids[0]);
+        ::close(gBoxPids[1]);
+        gBoxPids[0] = gBoxPids[1] = -1;
+    }
+    bool Terminated() const { return mActive && gBoxWatch->mTerminated.load() != 0; }
+
+private:
+    bool mActive = false;
+};
+
 } // namespace
 
 bool ShowSystemMessageBox(void* nativeOwner, const MessageBoxRequest& request, int& answer) {
-    if (!HasRealDisplay()) return false;
+    if (!HasVisibleDisplay()) return false;
     std::vector<SDL_MessageBoxButtonData> buttons;
     switch (request.mFlags & 0x0F) {
     case MB_OKCANCEL:
@@ -65,9 +158,16 @@ bool ShowSystemMessageBox(void* nativeOwner, const MessageBoxRequest& request, i
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) return false;
-    // Closing the box without a button counts as the escape button.
-    answer = pressed >= 0 ? pressed : (buttons.size() > 1 ? buttons.back().buttonid : IDOK);
+    BoxGuard guard;
+    const bool shown = SDL_ShowMessageBox(&data, &pressed) == 0;
+    // Closing the box without a button, or a termination request while it was up, counts as the escape button.
+    const int escape = buttons.size() > 1 ? buttons.back().buttonid : IDOK;
+    if (guard.Terminated()) {
+        answer = escape;
+        return true;
+    }
+    if (!shown) return false;
+    answer = pressed >= 0 ? pressed : escape;
     return true;
 }
 
