@@ -54,10 +54,17 @@ template <size_t N>
 void AddStroke(std::vector<Step>& steps, const char* what, const CellarForm::Point& at,
                const CellarForm::Point (&line)[N], const std::function<bool(Player&)>& ready) {
     steps.push_back({what, ready, [at, &line](Player& p) { p.MoveTo(at.mX + line[0].mX, at.mY + line[0].mY); }});
-    steps.push_back({"pen down", After(2), [at, &line](Player& p) { Button(p, true, at.mX + line[0].mX, at.mY + line[0].mY); }});
+    steps.push_back({"pen down", After(2), [at, &line](Player& p) {
+                         // Over the note the pen stands in for the pointer.
+                         EXPECT_EQ(p.Object("CURSOR_PEN")->mOpacity, 1.0);
+                         Button(p, true, at.mX + line[0].mX, at.mY + line[0].mY);
+                     }});
     for (size_t k = 1; k < N; ++k)
         steps.push_back({"stroke", After(0), [at, &line, k](Player& p) { p.MoveTo(at.mX + line[k].mX, at.mY + line[k].mY); }});
-    steps.push_back({"pen up", After(1), [at, &line](Player& p) { Button(p, false, at.mX + line[N - 1].mX, at.mY + line[N - 1].mY); }});
+    steps.push_back({"pen up", After(1), [at, &line](Player& p) {
+                         EXPECT_EQ(p.Object("CURSOR_PEN")->mOpacity, 1.0);
+                         Button(p, false, at.mX + line[N - 1].mX, at.mY + line[N - 1].mY);
+                     }});
 }
 
 } // namespace
