@@ -5,7 +5,6 @@
 #include "game/minigames/MGCompare.h"
 #include "game/minigames/MGFlashlight.h"
 #include "game/minigames/MGLoupe.h"
-#include "game/minigames/MgLogicSign.h"
 #include "game/minigames/MiniGameSet.h"
 #include "tests/demo/DemoPlaySupport.h"
 #include "tools/demoart/cellar.h"
@@ -138,8 +137,8 @@ TEST_F(CellarPlay, EverythingFoundAndTheNoteSignedThenReplayed) {
                              p.Click(x, y);
                          }});
     }
-    // Off the note before it comes, so that the pen does not stand in for the pointer when the cellar's last scene
-    // opens.
+    // Off the note before it comes: the check of the pointer two updates after a scene opens wants the plain
+    // pointer, and over the note the pen takes its place.
     steps.push_back({"away from the note", After(2), [](Player& p) { p.MoveTo(760, 560); }});
     AddStroke(steps, "tick", CellarForm::kTickAt, CellarForm::kTick, [](Player& p) {
         return p.InScene("cellar_4") && p.AtRest("guide_1");
