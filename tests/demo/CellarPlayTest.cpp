@@ -13,7 +13,8 @@ using namespace DemoPlay;
 
 namespace {
 
-template <typename T> bool Running(Player& p, MiniGameKind kind) {
+template <typename T>
+bool Running(Player& p, MiniGameKind kind) {
     T* game = p.mApp.mMiniGames ? p.mApp.mMiniGames->Get<T>(kind) : nullptr;
     return game && game->IsRunning();
 }
@@ -59,7 +60,8 @@ void AddStroke(std::vector<Step>& steps, const char* what, const CellarForm::Poi
                          Button(p, true, at.mX + line[0].mX, at.mY + line[0].mY);
                      }});
     for (size_t k = 1; k < N; ++k)
-        steps.push_back({"stroke", After(0), [at, &line, k](Player& p) { p.MoveTo(at.mX + line[k].mX, at.mY + line[k].mY); }});
+        steps.push_back(
+            {"stroke", After(0), [at, &line, k](Player& p) { p.MoveTo(at.mX + line[k].mX, at.mY + line[k].mY); }});
     steps.push_back({"pen up", After(1), [at, &line](Player& p) {
                          EXPECT_EQ(p.Object("CURSOR_PEN")->mOpacity, 1.0);
                          Button(p, false, at.mX + line[N - 1].mX, at.mY + line[N - 1].mY);
@@ -86,7 +88,8 @@ TEST_F(CellarPlay, EverythingFoundAndTheNoteSignedThenReplayed) {
     };
     // Each find is made before the next click: the game marks it found.
     for (const int n : {1, 2, 3})
-        steps.push_back({"a hidden thing", [n](Player& p) {
+        steps.push_back({"a hidden thing",
+                         [n](Player& p) {
                              MGFlashlight* game = p.mApp.mMiniGames->Get<MGFlashlight>(MiniGameKind::Flashlight);
                              return n == 1 || (game->mFound.size() == 3 && game->mFound[size_t(n - 2)]);
                          },
@@ -94,29 +97,32 @@ TEST_F(CellarPlay, EverythingFoundAndTheNoteSignedThenReplayed) {
                              const auto [x, y] = Middle(p, ("MG_obj_" + std::to_string(n)).c_str());
                              p.Click(x, y);
                          }});
-    steps.insert(steps.end(), {
-        {"map", [](Player& p) { return p.InScene("cellar_2") && Running<MGLoupe>(p, MiniGameKind::Loupe); },
-         [](Player& p) {
-             const auto [x, y] = MapMiddle(p, "MG_obj_1");
-             p.MoveTo(x, y);
-         }},
-        {"the lens over the cross", After(3), frame("cellar_lens")},
-    });
+    steps.insert(
+        steps.end(),
+        {
+            {"map", [](Player& p) { return p.InScene("cellar_2") && Running<MGLoupe>(p, MiniGameKind::Loupe); },
+             [](Player& p) {
+                 const auto [x, y] = MapMiddle(p, "MG_obj_1");
+                 p.MoveTo(x, y);
+             }},
+            {"the lens over the cross", After(3), frame("cellar_lens")},
+        });
     // Each mark is ringed on the map, as the scene answers its found name, before the next click.
     for (const int n : {1, 2, 3})
-        steps.push_back({"a mark", [n](Player& p) { return n == 1 || p.AtRest(("ring_" + std::to_string(n - 1)).c_str()); },
+        steps.push_back({"a mark",
+                         [n](Player& p) { return n == 1 || p.AtRest(("ring_" + std::to_string(n - 1)).c_str()); },
                          [n](Player& p) {
                              const auto [x, y] = MapMiddle(p, ("MG_obj_" + std::to_string(n)).c_str());
                              p.Click(x, y);
                          }});
-    steps.insert(steps.end(), {
-        {"shelves", [](Player& p) { return p.InScene("cellar_3") && Running<MGCompare>(p, MiniGameKind::Compare); },
-         [](Player& p) {
-             p.MoveTo(150, 260);
-         }},
-        // The second cursor takes 34 updates to slide across to the other picture.
-        {"the second cursor over the right picture", After(40), frame("cellar_compare")},
-    });
+    steps.insert(
+        steps.end(),
+        {
+            {"shelves", [](Player& p) { return p.InScene("cellar_3") && Running<MGCompare>(p, MiniGameKind::Compare); },
+             [](Player& p) { p.MoveTo(150, 260); }},
+            // The second cursor takes 34 updates to slide across to the other picture.
+            {"the second cursor over the right picture", After(40), frame("cellar_compare")},
+        });
     // Each difference lies in one picture: the click goes to the same place in the other one. The pointer rests
     // there first, so that the second cursor has come to the matching point before the click.
     for (const int n : {1, 2, 3}) {
@@ -140,20 +146,18 @@ TEST_F(CellarPlay, EverythingFoundAndTheNoteSignedThenReplayed) {
     // Off the note before it comes: the check of the pointer two updates after a scene opens wants the plain
     // pointer, and over the note the pen takes its place.
     steps.push_back({"away from the note", After(2), [](Player& p) { p.MoveTo(760, 560); }});
-    AddStroke(steps, "tick", CellarForm::kTickAt, CellarForm::kTick, [](Player& p) {
-        return p.InScene("cellar_4") && p.AtRest("guide_1");
-    });
-    AddStroke(steps, "signature", CellarForm::kSignatureAt, CellarForm::kSignature, [](Player& p) {
-        return p.AtRest("ink_1") && p.AtRest("guide_2");
-    });
+    AddStroke(steps, "tick", CellarForm::kTickAt, CellarForm::kTick,
+              [](Player& p) { return p.InScene("cellar_4") && p.AtRest("guide_1"); });
+    AddStroke(steps, "signature", CellarForm::kSignatureAt, CellarForm::kSignature,
+              [](Player& p) { return p.AtRest("ink_1") && p.AtRest("guide_2"); });
     steps.insert(steps.end(), {
-        {"signed", [](Player& p) { return p.mApp.mSaveSet.count("cellar_done") > 0; },
-         [](Player& p) { p.MoveTo(720, 560); }},
-        {"the signed note", After(3), frame("cellar_signed")},
-        {"up to the hallway", After(1), [](Player& p) { p.ClickObject("back"); }},
-        {"hallway", [](Player& p) { return p.InScene("hub") && p.AtRest("done_cellar"); },
-         [](Player& p) { p.mApp.StopApplication(); }},
-    });
+                                  {"signed", [](Player& p) { return p.mApp.mSaveSet.count("cellar_done") > 0; },
+                                   [](Player& p) { p.MoveTo(720, 560); }},
+                                  {"the signed note", After(3), frame("cellar_signed")},
+                                  {"up to the hallway", After(1), [](Player& p) { p.ClickObject("back"); }},
+                                  {"hallway", [](Player& p) { return p.InScene("hub") && p.AtRest("done_cellar"); },
+                                   [](Player& p) { p.mApp.StopApplication(); }},
+                              });
 
     const Played played = PlayRecordedThenReplayed(steps);
     EXPECT_TRUE(played.mRecorded.mSaveSet.count("cellar_done"));

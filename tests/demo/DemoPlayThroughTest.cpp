@@ -327,7 +327,8 @@ TEST_F(DemoPlayThrough, RoomDoorAddedAsTheHallwaysReadmeSays) {
     ASSERT_NE(text.find("#include \"doors/cellar.scr\""), std::string::npos);
     ASSERT_TRUE(fs::exists(game / "scenes/hub/doors/cellar.scr"));
     fs::copy_file(game / "scenes/hub/done.png", game / "scenes/cellar/finish.png");
-    std::ofstream(game / "scenes/cellar/init.scr", std::ios::trunc) << "[load finish.png as finish] [tport finish 386 286]\n";
+    std::ofstream(game / "scenes/cellar/init.scr", std::ios::trunc)
+        << "[load finish.png as finish] [tport finish 386 286]\n";
     std::ofstream(game / "scenes/cellar/game.scr", std::ios::trunc)
         << "[if finish_is_clicked] [save cellar_done] [save_game] [switch_to scenes/hub/] [endif]\n";
     EnterDirectly("scenes/hub/");

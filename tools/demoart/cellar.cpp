@@ -11,7 +11,7 @@ namespace {
 using namespace DemoArt;
 
 constexpr uint32_t kStone = 0xFF7A7064, kStoneDark = 0xFF564E44, kMortar = 0xFF2E2A26, kFlag = 0xFF625A50;
-constexpr uint32_t kNight = 0xFF080C16;  // what the vault turns to without light
+constexpr uint32_t kNight = 0xFF080C16; // what the vault turns to without light
 constexpr uint32_t kGlass = 0xFF6A8C70, kIron = 0xFF3A3A3E, kSea = 0xFF9CB4B0, kLand = 0xFFD8C898;
 constexpr uint32_t kParchment = 0xFFE8D8B0, kParchmentEdge = 0xFFB8A070, kPencil = 0x90505860;
 constexpr uint32_t kPenInk = 0xFF1E2A60, kChalk = 0xFFE04030;
@@ -52,7 +52,8 @@ double SegmentDistance(double x, double y, double ax, double ay, double bx, doub
     return std::hypot(ax + t * dx - x, ay + t * dy - y);
 }
 
-template <size_t N> double LineDistance(const CellarForm::Point (&line)[N], double x, double y) {
+template <size_t N>
+double LineDistance(const CellarForm::Point (&line)[N], double x, double y) {
     double best = 1e9;
     for (size_t k = 1; k < N; ++k)
         best = std::min(best, SegmentDistance(x, y, line[k - 1].mX, line[k - 1].mY, line[k].mX, line[k].mY));
@@ -176,7 +177,7 @@ void MapTable(Canvas& c) {
         for (int x = 100; x < 700; ++x) {
             uint32_t p = OnLand(x, y) ? kLand : kSea;
             if (!OnLand(x, y) && OnLand(x + 3, y) != OnLand(x - 3, y)) p = Mix(kSea, Palette::kInk, 0.5);
-            if ((x * 7 + y * 13) % 29 == 0) p = Mix(p, kParchmentEdge, 0.5);  // the paper's grain
+            if ((x * 7 + y * 13) % 29 == 0) p = Mix(p, kParchmentEdge, 0.5); // the paper's grain
             c.Put(x, y, p);
         }
     // A river, hills and woods, and the path to the house with the cellar.
@@ -198,9 +199,7 @@ void MapTable(Canvas& c) {
 
 // Things drawn so small on the map that only the lens shows them: each is drawn at three times the size of the
 // place it takes on the map, which the lens enlarges to.
-void TinyCross(Canvas& c) {
-    c.Line(8, 8, 33, 33, 3, kChalk), c.Line(33, 8, 8, 33, 3, kChalk);
-}
+void TinyCross(Canvas& c) { c.Line(8, 8, 33, 33, 3, kChalk), c.Line(33, 8, 8, 33, 3, kChalk); }
 
 void TinyKey(Canvas& c) {
     c.Disc(11, 21, 9, Palette::kInk), c.Disc(11, 21, 4, 0);
@@ -282,9 +281,11 @@ void Candle(Canvas& c) {
 
 void Cobweb(Canvas& c) {
     const uint32_t silk = 0xC0E8E8E8;
-    for (const int k : {0, 1, 2, 3, 4}) c.Line(2, 2, 2 + int(66 * std::cos(k * kPi / 8)), 2 + int(66 * std::sin(k * kPi / 8)), 0, silk);
+    for (const int k : {0, 1, 2, 3, 4})
+        c.Line(2, 2, 2 + int(66 * std::cos(k * kPi / 8)), 2 + int(66 * std::sin(k * kPi / 8)), 0, silk);
     for (const int r : {18, 34, 50})
-        for (int a = 0; a <= 90; ++a) c.Put(2 + int(r * std::cos(a * kPi / 180)), 2 + int(r * std::sin(a * kPi / 180)), silk);
+        for (int a = 0; a <= 90; ++a)
+            c.Put(2 + int(r * std::cos(a * kPi / 180)), 2 + int(r * std::sin(a * kPi / 180)), silk);
     c.Disc(38, 38, 5, Palette::kInk);
 }
 
@@ -313,7 +314,8 @@ void Note(Canvas& c) {
 }
 
 // A sign's pattern: black on its line, grey in a band around it, white elsewhere.
-template <size_t N> void Pattern(Canvas& c, int w, int h, const CellarForm::Point (&line)[N]) {
+template <size_t N>
+void Pattern(Canvas& c, int w, int h, const CellarForm::Point (&line)[N]) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const double d = LineDistance(line, x, y);
@@ -322,12 +324,15 @@ template <size_t N> void Pattern(Canvas& c, int w, int h, const CellarForm::Poin
 }
 
 // The line drawn along a sign: pencil dots to follow, or the ink it leaves once it is good.
-template <size_t N> void Traced(Canvas& c, int w, int h, const CellarForm::Point (&line)[N], bool ink) {
+template <size_t N>
+void Traced(Canvas& c, int w, int h, const CellarForm::Point (&line)[N], bool ink) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const double d = LineDistance(line, x, y);
-            if (ink && d <= 2.2) c.Put(x, y, kPenInk);
-            else if (!ink && d <= 1.2 && (x / 4 + y / 4) % 2 == 0) c.Put(x, y, kPencil);
+            if (ink && d <= 2.2)
+                c.Put(x, y, kPenInk);
+            else if (!ink && d <= 1.2 && (x / 4 + y / 4) % 2 == 0)
+                c.Put(x, y, kPencil);
         }
 }
 
@@ -340,14 +345,13 @@ void Pen(Canvas& c) {
     c.Put(1, 38, kPenInk), c.Put(2, 37, kPenInk);
 }
 
-void Dot(Canvas& c, int size) {
-    c.Disc(size / 2, size / 2, size / 2, kPenInk);
-}
+void Dot(Canvas& c, int size) { c.Disc(size / 2, size / 2, size / 2, kPenInk); }
 
 } // namespace
 
 // Draws a picture of that size with DRAW (which is given the canvas) and saves it under the cellar's scenes.
-template <typename Draw> void Made(const std::string& root, const std::string& name, int w, int h, Draw draw) {
+template <typename Draw>
+void Made(const std::string& root, const std::string& name, int w, int h, Draw draw) {
     Canvas c(w, h, 0);
     draw(c);
     Save(root, "scenes/" + name, c);
