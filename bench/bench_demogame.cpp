@@ -78,7 +78,7 @@ struct Garden {
         GraphicsParticleTarget target(&g);
         mHost.mParticles.SetGraphics(&target);
         for (int i = 1; i < mQuest->mObjectCount; ++i)
-            if (ParticleSystem* system = mQuest->mObjects[static_cast<size_t>(i)].mParticles)
+            if (ParticleSystem* system = mQuest->mObjects[static_cast<size_t>(i)].mParticles.get())
                 system->Draw(&mHost.mParticles);
         mHost.mParticles.SetGraphics(nullptr);
     }

@@ -178,6 +178,7 @@ void VellAppBase::SetDrawToSecondary(bool on) {
 // A capability test that ran now (not answered from the settings) outdates the stored 3-D choice. A replay leaves
 // this machine's settings alone: its answer is the recorded machine's.
 void VellAppBase::On3DTestRan() {
+    m3DTestRanNow = true;
     if (!IsPlayingDemo()) RegistryErase("Is3D");
 }
 

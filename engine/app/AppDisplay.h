@@ -47,7 +47,6 @@ public:
     // The answers of the display's 3-D capability test; false when no test ran.
     virtual bool Is3DSupported() const { return false; }
     virtual bool Is3DRecommended() const { return false; }
-    // The capability test ran now rather than answering from the settings.
     // Draws straight into the display surface (true) or into the off-screen copy (false).
     virtual void SetVideoOnlyDraw(bool /*videoOnly*/) {}
 
@@ -57,7 +56,6 @@ public:
     virtual void ShowScreenChanges() {}
 
     bool m3DWish = false;
-    bool mTest3D = false;
     int mRefreshRate = 60;
     int mRefreshPeriodMs = 16;
     std::string mErrorText;

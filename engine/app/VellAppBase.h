@@ -323,6 +323,7 @@ public:
     bool mDisplayModeChanged = false;
     bool mForceFullscreen = false;
     bool mFellBackToWindowed = false;
+    bool m3DTestRanNow = false; // set by the display's start when its capability test ran now
     double mMusicVolume = 0.85;
     double mSfxVolume = 0.85;
     double mDemoMusicVolume = 0;
@@ -345,6 +346,9 @@ public:
     int mCursorKind = CURSOR_POINTER;
     Image* mCursorImages[NUM_CURSORS] = {};
     bool mDebugKeysEnabled = false;
+    // Set when the developer switched the keys on with Ctrl+Alt+D: keys a game enables from the start are not yet
+    // asked for, and a game's own developer tools wait for this.
+    bool mDebugKeysSwitchedOn = false;
     bool mAllowScreenModeKey = false;  // the game sets it once loading is done
     bool mAllowExtendedChars = true;   // edit fields accept characters above 127
 

@@ -83,10 +83,22 @@ void VellAppBase::CreateMainWindow() {
         if (mWindow->GetNativeWindow() != nullptr) mDisplay = std::make_unique<DDAppDisplay>(this);
         else mDisplay = std::make_unique<NullDisplay>(mWidth, mHeight);
         mDisplay->m3DWish = true;
-        mDisplay->mTest3D = mTest3D || m3DByDefault;
+        // Every start asks for the capability test; after the first it answers from the settings.
+        mTest3D = true;
+        m3DByDefault = false;
     }
 
+    m3DTestRanNow = false;
     const int result = InitDisplay();
+    // The settings' answer keeps 3-D after a warning, so a machine whose test turned 3-D off (an emulated renderer
+    // among the refused cards) keeps that choice itself; a test that runs again decides anew. A replay takes the same
+    // steps as its recording: the test's answer is the recorded one, and so are these settings' reads and writes,
+    // which leave this machine's choice alone.
+    int stored3D = 1;
+    if (m3DTestRanNow && !mDisplay->m3DWish) RegistryWriteInteger("Is3D", 0);
+    if (!m3DTestRanNow && result == RESULT_OK && mDisplay->m3DWish && RegistryReadInteger("Is3D", stored3D) &&
+        stored3D == 0)
+        Set3DAcceleration(false, true);
     if (result == RESULT_INVALID_COLORDEPTH && mIsWindowed) {
         if (mFellBackToWindowed) {
             PopupError(LookupText("PLEASE_SET_COLOR_DEPTH", "Please set your desktop color depth to 16 bit."));
@@ -334,8 +346,11 @@ void VellAppBase::HandleKeyDown(int key, std::uint32_t message) {
         ClearKeyStates();
         return;
     }
-    if (key == 'D' && mWidgetManager->mKeyDown[VK_CONTROL] && mWidgetManager->mKeyDown[VK_MENU])
-        mDebugKeysEnabled = !mDebugKeysEnabled;
+    if (key == 'D' && mWidgetManager->mKeyDown[VK_CONTROL] && mWidgetManager->mKeyDown[VK_MENU]) {
+        // Keys a game enabled from the start are switched on, not off, by the developer's first toggle.
+        const bool on = !(mDebugKeysEnabled && mDebugKeysSwitchedOn);
+        mDebugKeysEnabled = mDebugKeysSwitchedOn = on;
+    }
     if (!(mDebugKeysEnabled && DebugKeyDown(key))) mWidgetManager->KeyDown(key);
 }
 

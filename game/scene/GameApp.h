@@ -144,7 +144,9 @@ public:
     void ChangeScreenMode(bool windowed) override { SwitchScreenMode(windowed, true, false); }
     // developer tools (GameAppDevTools.cpp)
     bool IsKeyDown(int key) override;
-    bool DeveloperKeysOn() override { return mDebugKeysEnabled; }
+    // The game enables the engine's developer keys from the start; the scene's editor keys wait until the developer
+    // switches them on.
+    bool DeveloperKeysOn() override { return mDebugKeysEnabled && mDebugKeysSwitchedOn; }
     void WriteClipboard(const std::string& text) override;
     bool ReloadConfig() override;
     void PlayComicScene(const std::string& name) override;  // GameAppComic.cpp

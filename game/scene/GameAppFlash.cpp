@@ -11,8 +11,7 @@ bool GameApp::AddFlashMovie(int object, const std::string& file, const Rect& pla
     Quest* quest = mCurrentQuest;
     if (!quest || object < 0 || object >= quest->mObjectCount) return false;
     QuestObject& o = quest->mObjects[static_cast<std::size_t>(object)];
-    delete o.mFlash;
-    o.mFlash = new FlashWidget(object, quest);
+    o.mFlash = std::make_unique<FlashWidget>(object, quest);
     o.mFlash->Resize(place.mX, place.mY, place.mWidth, place.mHeight);
     o.mFlash->mVisible = false;
     if (transparent) o.mFlash->mBackgroundColor = Color(254, 0, 0, 0);
@@ -24,7 +23,7 @@ bool GameApp::AddFlashMovie(int object, const std::string& file, const Rect& pla
 void GameApp::RestartFlashMovie(int object) {
     Quest* quest = mCurrentQuest;
     if (!quest || object < 0 || object >= quest->mObjectCount) return;
-    if (FlashWidget* flash = quest->mObjects[static_cast<std::size_t>(object)].mFlash) flash->RestartMovie();
+    if (FlashWidget* flash = quest->mObjects[static_cast<std::size_t>(object)].mFlash.get()) flash->RestartMovie();
 }
 
 } // namespace Vell

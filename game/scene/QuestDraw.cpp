@@ -70,8 +70,32 @@ void ApplyMaskSource(MemoryImage& target, const Image* sourceImage, int offsetX,
 
 } // namespace
 
+void Quest::IndexObjectTexts() {
+    // A counting sort by parent: stable, so each object's texts keep their order.
+    const size_t objects = static_cast<size_t>(std::max(mObjectCount, 0));
+    mObjectTextStart.assign(objects + 1, 0);
+    mObjectTexts.resize(static_cast<size_t>(std::max(mStringCount, 0)));
+    auto parentOf = [&](int i) { return mStrings[static_cast<size_t>(i)].mParentObject; };
+    for (int i = 0; i < mStringCount; ++i)
+        if (const int p = parentOf(i); p >= 0 && p < mObjectCount)
+            ++mObjectTextStart[static_cast<size_t>(p) + 1];
+    for (size_t i = 0; i < objects; ++i)
+        mObjectTextStart[i + 1] += mObjectTextStart[i];
+    std::vector<int> fill(mObjectTextStart.begin(), mObjectTextStart.end() - 1);
+    for (int i = 0; i < mStringCount; ++i)
+        if (const int p = parentOf(i); p >= 0 && p < mObjectCount)
+            mObjectTexts[static_cast<size_t>(fill[static_cast<size_t>(p)]++)] = i;
+    mObjectTextsBuilt = true;
+}
+
 void Quest::Draw(Graphics* g) {
     const GameConfig& config = Config();
+    // Drawing changes no text and no parent: the index holds for the whole frame.
+    IndexObjectTexts();
+    struct Done {
+        bool& built;
+        ~Done() { built = false; }
+    } done{mObjectTextsBuilt};
     if (mFirstDraw) {
         mFirstDraw = false;
         for (int i = 0; i < mObjectCount; ++i)
@@ -255,9 +279,18 @@ void Quest::DrawObject(Graphics* g, QuestObject& o) {
     // Flight records live outside the table and carry no texts.
     if (&o < mObjects.data() || &o >= mObjects.data() + mObjectCount)
         return;
-    for (int i = 0; i < mStringCount; ++i)
-        if (mStrings[static_cast<size_t>(i)].mParentObject == o.mIndex)
-            DrawText(g, i);
+    // Outside a frame, or should a text or object have come meanwhile, the walk finds them all.
+    if (!mObjectTextsBuilt || o.mIndex < 0 || o.mIndex >= mObjectCount ||
+        mObjectTextStart.size() != static_cast<size_t>(mObjectCount) + 1 ||
+        mObjectTexts.size() != static_cast<size_t>(std::max(mStringCount, 0))) {
+        for (int i = 0; i < mStringCount; ++i)
+            if (mStrings[static_cast<size_t>(i)].mParentObject == o.mIndex)
+                DrawText(g, i);
+        return;
+    }
+    const size_t at = static_cast<size_t>(o.mIndex);
+    for (int k = mObjectTextStart[at]; k < mObjectTextStart[at + 1]; ++k)
+        DrawText(g, mObjectTexts[static_cast<size_t>(k)]);
 }
 
 void Quest::DrawObjectImage(Graphics* g, QuestObject& o, float dx, float dy) {

@@ -7,6 +7,7 @@
 #include "game/script/Quest.h"
 
 #include <cmath>
+#include <utility>
 
 namespace Vell {
 
@@ -370,9 +371,12 @@ void Quest::UpdateFlight(QuestObject& o, double step) {
         mCarriedMessages.push_back(o.mName + "_picked");
         if (mApp && mApp->mFlightCount > 0 && mApp->mFlights[0].mName == o.mName) {
             const bool removedSelf = &o == &mApp->mFlights[0];
+            // Each record hands its particles on with itself; the one that landed frees its own, and the vacated
+            // last slot keeps none.
             for (int k = 1; k < mApp->mFlightCount; ++k)
-                mApp->mFlights[static_cast<size_t>(k - 1)].Assign(mApp->mFlights[static_cast<size_t>(k)]);
+                mApp->mFlights[static_cast<size_t>(k - 1)] = std::move(mApp->mFlights[static_cast<size_t>(k)]);
             --mApp->mFlightCount;
+            mApp->mFlights[static_cast<size_t>(mApp->mFlightCount)] = QuestObject();
             if (removedSelf)
                 return;
         }

@@ -2,11 +2,34 @@
 #include "game/scene/QuestObject.h"
 
 #include "engine/graphics/Image.h"
+#include "engine/graphics/ParticleSystem.h"
+#include "engine/widgets/FlashWidget.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace Vell {
+
+QuestObject::QuestObject() = default;
+QuestObject::~QuestObject() = default;
+QuestObject::QuestObject(QuestObject&& other) noexcept = default;
+QuestObject& QuestObject::operator=(QuestObject&& other) noexcept = default;
+
+QuestObject::QuestObject(const QuestObject& other) : QuestObjectValues(other) {
+    mHasParticles = false;
+    mFlashShown = false;
+}
+
+QuestObject& QuestObject::operator=(const QuestObject& other) {
+    if (this == &other)
+        return *this;
+    QuestObjectValues::operator=(other);
+    mParticles.reset();
+    mFlash.reset();
+    mHasParticles = false;
+    mFlashShown = false;
+    return *this;
+}
 
 void QuestObject::Reset(int index) {
     *this = QuestObject();

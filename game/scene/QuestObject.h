@@ -2,6 +2,7 @@
 // One scene object: everything a scene shows and the player can hover, click, drag or collect. The records live in
 // the scene's fixed object table and are addressed by slot index; other records store those indices.
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,10 @@ struct QuestPoint {
     double mY = 0;
 };
 
-class QuestObject {
-public:
+class QuestObject;
+
+// The object's values: all of the record that a copy takes. What the object owns is in QuestObject.
+struct QuestObjectValues {
     static constexpr int kMaxMembers = 200;
     static constexpr int kRecursionLimit = 10000;
 
@@ -87,7 +90,6 @@ public:
     bool mFadeTrackActive = false;
     std::vector<double> mFadeKnotTimes;
     std::vector<double> mFadeKnotValues;
-    ParticleSystem* mParticles = nullptr;  // owned
     bool mHasParticles = false;
     double mParticleOffsetX = 0;
     double mParticleOffsetY = 0;
@@ -166,7 +168,6 @@ public:
     char mCursorLetter = 'l';  // 'l' loupe, 'f' finger, 'n' none
     bool mNeverDropped = false;
     bool mIgnoresClicks = false;
-    FlashWidget* mFlash = nullptr;  // owned
     bool mFlashShown = false;
     int mAlphaSource = 0;
     bool mStopsClicks = false;
@@ -179,8 +180,24 @@ public:
     bool mBlinking = false;  // hint blinking
     bool mMultiUse = false;
     int mMultiUsePartner = 0;
+};
 
-    // Back to the defaults of a newly made object in slot `index`; strings and vectors keep their storage.
+class QuestObject : public QuestObjectValues {
+public:
+    // The particle system and the Flash movie have one owner, the record they were made for: a copy of a record
+    // starts without them (two records freeing one system, or none freeing it, is what a shared pointer here led
+    // to), and moving a record hands them over.
+    std::unique_ptr<ParticleSystem> mParticles;
+    std::unique_ptr<FlashWidget> mFlash;
+
+    QuestObject();
+    ~QuestObject();
+    QuestObject(const QuestObject& other);
+    QuestObject& operator=(const QuestObject& other);
+    QuestObject(QuestObject&& other) noexcept;
+    QuestObject& operator=(QuestObject&& other) noexcept;
+
+    // Back to the defaults of a newly made object in slot `index`; its particle system and movie are freed.
     void Reset(int index);
     void SetImage(Image* image);
     // The forced readiness when set (only 1 is ready); else visible at full total opacity and total scale.
@@ -194,7 +211,8 @@ public:
     bool SetHighlightModeStep(int mode);
     bool SetCursorKindStep(char letter);
     void RemoveMember(QuestObject* member);
-    void Assign(const QuestObject& other) { *this = other; }  // the whole record
+    // The other record's values; this record's own particles and movie are let go, and none are shared.
+    void Assign(const QuestObject& other) { *this = other; }
     void SetScaleSpeed(double speed);
     void SetScaleTarget(double target);
     // Brings the transformed box (corners, totals) up to date from the object's own values.

@@ -299,11 +299,9 @@ void Quest::UnloadScene() {
     for (int i = 0; i < mObjectCount; ++i) {
         QuestObject& o = mObjects[static_cast<size_t>(i)];
         o.mImage = o.mHoverImage = o.mPressedImage = o.mClickMask = nullptr;
-        delete o.mParticles;
-        o.mParticles = nullptr;
+        o.mParticles.reset();
         o.mHasParticles = false;
-        delete o.mFlash;
-        o.mFlash = nullptr;
+        o.mFlash.reset();
         o.mFlashShown = false;
     }
     for (int i = 0; i < mImageCount; ++i) {

@@ -515,6 +515,11 @@ public:
     Image* mCandyImage = nullptr;
     std::vector<std::string> mCarriedMessages;  // posted after the script pass: kept for the next update's pass
     std::string mLabelShown;  // the typed-in part of the label, kept so that drawing it allocates nothing
+    // The texts of each object, in text order, built once a frame so that an object finds its own texts without
+    // walking all of them: mObjectTexts[mObjectTextStart[i] .. mObjectTextStart[i + 1]) are object i's.
+    std::vector<int> mObjectTextStart, mObjectTexts;
+    bool mObjectTextsBuilt = false;
+    void IndexObjectTexts();
 
     // --- developer editor
     int mEditorMode = 0;  // 0 off, 1 move, 2 path, 3 list edit

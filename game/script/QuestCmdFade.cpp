@@ -290,8 +290,7 @@ bool CmdAddPs(Quest& q) {
     std::unique_ptr<ParticleSystem> system = LoadParticleData(data.data(), data.size(), q.mHost->ParticleApi());
     o.mHasParticles = system != nullptr;
     if (!system) return true;
-    delete o.mParticles;
-    o.mParticles = system.release();
+    o.mParticles = std::move(system);
     if (q.mWordCount == 4 && q.Word(3) == "center") {
         o.mParticleOffsetX = o.mWidth / 2;
         o.mParticleOffsetY = o.mHeight / 2;
@@ -307,7 +306,7 @@ bool CmdAddPs(Quest& q) {
 
 // The object's particle system, or null after the report.
 ParticleSystem* ParticlesOf(Quest& q, QuestObject& o) {
-    if (o.mParticles && o.mHasParticles) return o.mParticles;
+    if (o.mParticles && o.mHasParticles) return o.mParticles.get();
     q.ReportError(StrFormat("Object '%s' has no particles attached to it.", q.Word(1).c_str()));
     return nullptr;
 }

@@ -71,7 +71,8 @@ public:
     // ----- developer tools
     // A key's state as the input queue last fed it (virtual-key codes), read by the developer keys every update.
     virtual bool IsKeyDown(int /*key*/) { return false; }
-    // The engine's developer-keys flag, which the editor keys need besides the debug mode.
+    // Whether the developer switched the engine's developer keys on (enabled from the start is not enough): the
+    // editor keys need it besides the debug mode.
     virtual bool DeveloperKeysOn() { return false; }
     // A long text for the developer to read; the plain form shows it in a message box.
     virtual void ShowTextWindow(const std::string& text, const std::string& caption) { ShowBox(text, caption, 0); }

@@ -190,6 +190,23 @@ TEST(D3DTesterWindow, TheWindowsRendererPassesEveryCheck) {
     EXPECT_GE(tester.mDriverYear, 2002) << tester.mDriverName;
 }
 
+// Under Xvfb the OpenGL renderer is Mesa's emulation: with the game's lists the test warns, and 3-D is not used.
+TEST(D3DTesterWindow, TheGamesListsRefuseTheWindowsEmulatedRenderer) {
+    auto window = CreateSdlWindow();
+    WindowDesc desc;
+    desc.mWidth = 200;
+    desc.mHeight = 150;
+    ASSERT_TRUE(window->Create(desc));
+    TesterHost host;
+    host.mHasSettings = false;
+    D3DTester tester;
+    tester.SetVideoMemoryLimits(6, 14);
+    tester.SetCardListFolder(VELL_GAME_DATA_DIR);
+    tester.Run(host, nullptr, window->GetNativeWindow());
+    EXPECT_EQ(tester.mFailureReason, "");
+    EXPECT_EQ(tester.mWarning, "Unsupported video card: " + tester.mDescription);
+}
+
 TEST_F(D3DTesterTest, DevicesThatMisbehaveAreCaughtByTheirCheck) {
     struct Case {
         const char* name;
@@ -398,6 +415,24 @@ TEST_F(D3DTesterTest, CardListsAndTheDriversAge) {
     // The whole test warns with the card's name.
     WriteList("vhwb.dat", "software\n");
     EXPECT_EQ(Run().mWarning, "Unsupported video card: software");
+}
+
+TEST(D3DTesterLists, TheGamesListsRefuseEmulatedRenderersOnly) {
+    struct Case {
+        const char* description;
+        bool supported;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", false},
+        {"softpipe", false},
+        {"Software Rasterizer", false},
+        {"software", false}, // SDL's own renderer: our blitters are faster
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", true},
+        {"NVIDIA GeForce GTX 1060/PCIe/SSE2", true},
+        {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49)", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSupportedCard(c.description, 2020, VELL_GAME_DATA_DIR), c.supported) << c.description;
 }
 
 TEST(D3DTestImage, FillsAndStripes) {

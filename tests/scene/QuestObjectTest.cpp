@@ -1,3 +1,5 @@
+#include "engine/graphics/ParticleSystem.h"
+#include "engine/widgets/FlashWidget.h"
 #include "tests/scene/QuestSceneSupport.h"
 
 #include <gtest/gtest.h>
@@ -106,4 +108,54 @@ TEST(QuestObject, GroupWalksFindCyclesButNotWideOrSharedTrees) {
     QuestObject odd;
     odd.mMemberCount = 5000;
     EXPECT_TRUE(odd.SetHighlightMode(1));
+}
+
+namespace {
+
+// A movie that counts its deletions, so that a test sees which record freed it.
+struct CountedMovie : FlashWidget {
+    explicit CountedMovie(int& freed) : FlashWidget(0, nullptr), mFreed(freed) {}
+    ~CountedMovie() override { ++mFreed; }
+    int& mFreed;
+};
+
+} // namespace
+
+// A record owns its particle system and movie: a copy takes the values and none of them, a record assigned over
+// or reset frees its own, a move hands them over.
+TEST(QuestObject, OwnsItsParticlesAndMovie) {
+    int freed = 0;
+    QuestObject a;
+    a.mName = "fire";
+    a.mParticles = std::make_unique<ParticleSystem>();
+    a.mHasParticles = true;
+    a.mFlash = std::make_unique<CountedMovie>(freed);
+    a.mFlashShown = true;
+    ParticleSystem* system = a.mParticles.get();
+
+    QuestObject copy(a);
+    QuestObject assigned;
+    assigned.Assign(a);
+    for (const QuestObject* o : {&copy, &assigned}) {
+        EXPECT_EQ(o->mName, "fire");
+        EXPECT_EQ(o->mParticles, nullptr);
+        EXPECT_FALSE(o->mHasParticles);
+        EXPECT_EQ(o->mFlash, nullptr);
+        EXPECT_FALSE(o->mFlashShown);
+    }
+    EXPECT_EQ(a.mParticles.get(), system);
+    EXPECT_EQ(freed, 0);
+
+    QuestObject moved(std::move(a));
+    EXPECT_EQ(moved.mParticles.get(), system);
+    EXPECT_EQ(freed, 0);
+    moved.Assign(copy);
+    EXPECT_EQ(freed, 1);
+    EXPECT_EQ(moved.mParticles, nullptr);
+
+    moved.mFlash = std::make_unique<CountedMovie>(freed);
+    moved.Reset(7);
+    EXPECT_EQ(freed, 2);
+    EXPECT_EQ(moved.mFlash, nullptr);
+    EXPECT_EQ(moved.mIndex, 7);
 }

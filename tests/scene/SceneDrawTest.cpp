@@ -135,6 +135,48 @@ TEST_F(SceneDraw, MaskSourcesCutTheObjectAndMarkItOnlyWhenItChanges) {
     EXPECT_EQ(At(label->mX + 2, label->mY + 4), 0xFF000000u);
 }
 
+TEST_F(SceneDraw, ObjectTextsDrawAfterTheirObjectInTextOrder) {
+    // Boxed texts on one spot: the last drawn shows. Texts follow their object in the objects' order, in text order
+    // within an object, and texts of no object come after all objects.
+    QuestObject& first = Object("first", Picture(10, 10, kWhite), 0, 0);
+    QuestObject& second = Object("second", Picture(10, 10, kWhite), 0, 0);
+    const int a = first.mIndex, b = second.mIndex;
+    auto text = [&](const char* name, int parent, uint32_t colour) {
+        mQuest->SetString(name, " ");
+        QuestString& s = mQuest->mStrings[static_cast<size_t>(mQuest->mStringCount - 1)];
+        s.mOpacity = 1;
+        s.mParentObject = parent;
+        s.mPadImage = Picture(30, 30, colour);
+        s.mX = 100;
+        s.mY = 100;
+        s.mParentOffsetX = 100; // an object's texts follow it
+        s.mParentOffsetY = 100;
+        s.mWrapWidth = 20;
+        s.mMargin = 4;
+        return &s;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, uint32_t>> texts; // parent (by slot: 0 first, 1 second, -1 none), box colour
+        uint32_t shown;
+    };
+    const Case cases[] = {
+        {"the later object's text", {{1, kRed}, {0, kGreen}}, kRed},
+        {"text order within an object", {{1, kGreen}, {0, kWhite}, {1, kBlue}}, kBlue},
+        {"a free text over all", {{-1, kGreen}, {1, kRed}, {0, kBlue}}, kGreen},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        for (int i = 0; i < mQuest->mStringCount; ++i)
+            mQuest->mStrings[static_cast<size_t>(i)].mOpacity = 0; // the last case's texts
+        for (const auto& [slot, colour] : c.texts)
+            text(("$t" + std::to_string(round++)).c_str(), slot < 0 ? -1 : (slot == 0 ? a : b), colour);
+        Update();
+        Frame();
+        EXPECT_EQ(At(105, 102), c.shown) << c.name;
+    }
+}
+
 TEST_F(SceneDraw, PressedButtonsWithoutAPressedPictureShiftByTheirOffset) {
     QuestObject& button = Object("btn", Picture(20, 20, kWhite), 50, 50);
     button.mHoverImage = Picture(20, 20, kGreen);

@@ -3,6 +3,7 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/ParticleSystem.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/WindowMessages.h"
 #include "engine/widgets/FlashWidget.h"
@@ -118,6 +119,84 @@ TEST_F(GameAppHost, AddFlashPlacesAMovieThatEndedAtOnce) {
     o.SetImage(nullptr);
     mApp->mCurrentQuest = nullptr;
     std::filesystem::remove(movie);
+}
+
+// A landed flight leaves the table and the records behind it move up, each with its own particle system: none is
+// shared between two records, and the landed one's is freed.
+TEST_F(GameAppHost, LandedFlightLeavesTheTableWithItsParticles) {
+    Quest quest(mApp.get(), 0);
+    quest.ResetScene();
+    ParticleSystem* second = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        QuestObject& flight = mApp->mFlights[static_cast<size_t>(i)];
+        flight.mName = i == 0 ? "key" : "coin";
+        flight.mFlightTime = 50;
+        flight.mParticles = std::make_unique<ParticleSystem>();
+        flight.mHasParticles = true;
+        if (i == 1) second = flight.mParticles.get();
+    }
+    mApp->mFlightCount = 2;
+    mApp->mFlights[0].mFlightTime = 1;
+    quest.UpdateFlight(mApp->mFlights[0], 2);
+    ASSERT_EQ(mApp->mFlightCount, 1);
+    EXPECT_EQ(mApp->mFlights[0].mName, "coin");
+    EXPECT_EQ(mApp->mFlights[0].mParticles.get(), second);
+    EXPECT_EQ(mApp->mFlights[1].mParticles, nullptr);
+    EXPECT_EQ(quest.mMessages.count("key_picked"), 1u);
+}
+
+// The scene's pointer starts where the widgets last saw the mouse, in game coordinates.
+TEST_F(GameAppHost, MousePositionIsTheLastOneTheWidgetsSaw) {
+    int x = -1, y = -1;
+    mApp->GetMousePosition(x, y);
+    const int startX = x, startY = y;
+    mApp->AppWindowProc(WindowMessage{1, WM_MOUSEMOVE, 0, MakeLParam(123, 45)});
+    mApp->GetMousePosition(x, y);
+    EXPECT_EQ(x, startX);  // queued, not yet handed to the widgets
+    EXPECT_EQ(y, startY);
+    while (mApp->HandleQueuedInput()) {
+    }
+    mApp->GetMousePosition(x, y);
+    EXPECT_EQ(x, 123);
+    EXPECT_EQ(y, 45);
+    Quest quest(mApp.get(), 0);
+    quest.ResetScene();
+    EXPECT_EQ(quest.mMouseX, 123);
+    EXPECT_EQ(quest.mMouseY, 45);
+}
+
+// In debug mode the engine's developer keys are on from the start, but the scene's editor keys wait for the
+// developer's Ctrl+Alt+D; the next one switches both off.
+TEST_F(GameAppHost, EditorKeysWaitForTheDeveloperKeysToBeSwitchedOn) {
+    mApp->mConfig.mDebugMode = true;
+    ASSERT_TRUE(mApp->mDebugKeysEnabled);
+    Quest quest(mApp.get(), 0);
+    quest.ResetScene();
+    quest.KeyDown('T');
+    EXPECT_EQ(quest.mEditorMode, 0);
+    const auto toggle = [&] {
+        const auto send = [&](std::uint32_t message, int key) {
+            mApp->AppWindowProc(WindowMessage{1, message, static_cast<std::uintptr_t>(key), 1});
+        };
+        for (int key : {VK_CONTROL, VK_MENU, int('D')}) send(WM_KEYDOWN, key);
+        for (int key : {int('D'), VK_MENU, VK_CONTROL}) send(WM_KEYUP, key);
+        while (mApp->HandleQueuedInput()) {
+        }
+    };
+    toggle();
+    EXPECT_TRUE(mApp->mDebugKeysEnabled);
+    quest.KeyDown('T');
+    EXPECT_EQ(quest.mEditorMode, 1);
+    quest.KeyDown('T');
+    toggle();
+    EXPECT_FALSE(mApp->mDebugKeysEnabled);
+    quest.KeyDown('T');
+    EXPECT_EQ(quest.mEditorMode, 0);
+    // Debug mode stays needed besides the keys.
+    toggle();
+    mApp->mConfig.mDebugMode = false;
+    quest.KeyDown('T');
+    EXPECT_EQ(quest.mEditorMode, 0);
 }
 
 } // namespace

@@ -38,6 +38,31 @@ TEST_F(FadeTest, FadesSetRatesAndTimesOfZeroArriveAtOnce) {
     EXPECT_EQ(String("$s").mFadeSpeed, 0);
 }
 
+// What the scene shows after the fade has run its course, not only the rate the command set: a fade without time
+// towards the level the object already has keeps it there.
+TEST_F(FadeTest, FadesWithoutTimeSettleWhereTheyAim) {
+    const struct {
+        const char* statement;
+        double start;
+        bool visible;
+        double opacity;
+    } cases[] = {
+        {"fade_in o", 1, true, 1},
+        {"fade_in o", 0.5, true, 1},
+        {"fade_out o", 1, false, 0},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        QuestObject& o = Make("o");
+        o.mOpacity = o.mTotalOpacity = c.start;
+        Run(c.statement);
+        for (int i = 0; i < 150; ++i) mQuest->UpdateF(1.0f);
+        EXPECT_EQ(o.mVisible, c.visible) << c.statement << " from " << c.start;
+        EXPECT_DOUBLE_EQ(o.mOpacity, c.opacity) << c.statement << " from " << c.start;
+        EXPECT_DOUBLE_EQ(o.mTotalOpacity, c.opacity) << c.statement << " from " << c.start;
+    }
+}
+
 TEST_F(FadeTest, HidingOrFadingTheHeldObjectDropsIt) {
     for (const char* statement : {"hide o", "fade_out o 3"}) {
         SetUp();

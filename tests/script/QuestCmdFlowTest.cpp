@@ -221,6 +221,26 @@ TEST_F(FlowTest, RunInsideForEachEndsThePass) {
     EXPECT_TRUE(Posted("from_other"));
 }
 
+// Over the following passes: the round that ran "run" is the old script's last, and from the next pass on the new
+// script runs from its start and alone. Each pass starts with an empty message set so that its own names show.
+TEST_F(FlowTest, RunInsideForEachHandsTheFollowingPassesToTheNewScript) {
+    std::string other = "[post other_start]";
+    for (int i = 0; i < 8; ++i) other += "[post other_tail]";
+    mHost.mFiles["other.scr"] = other;
+    Load("[for_each m_?][post round_?][run other.scr][endfe][post after]");
+    mQuest->mQuestion = "?";
+    mQuest->Post("m_1");
+    mQuest->Post("m_2");
+    Pass();
+    EXPECT_EQ(Messages(), "m_1 m_2 round_1");
+    for (int pass = 2; pass <= 4; ++pass) {
+        mQuest->mMessages.clear();
+        Pass();
+        EXPECT_EQ(Messages(), "other_start other_tail") << pass;
+    }
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+}
+
 TEST_F(FlowTest, UntilAndEndsWithoutTheirHeadMakeNoJump) {
     Load("[post a][until no][endw][endf][endx][post b]");
     Pass();

@@ -130,6 +130,23 @@ TEST_F(MotionTest, NegativeSpinPeriodTurnsTheOtherWay) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// Over the updates: a negative period turns the object down towards a target below, at the same pace as the
+// positive period turns it up towards one above, and each stops at its target.
+TEST_F(MotionTest, NegativeSpinPeriodTurnsTheObjectTheOtherWayOverUpdates) {
+    QuestObject& up = Make("up");
+    QuestObject& down = Make("down");
+    Run("spin_CCW up 360 to 30");
+    Run("spin_CCW down -360 to -30");
+    for (int i = 0; i < 10; ++i) mQuest->UpdateF(1.0f);
+    EXPECT_NEAR(up.mRotation, 10, 1e-9);
+    EXPECT_NEAR(down.mRotation, -10, 1e-9);
+    for (int i = 0; i < 30; ++i) mQuest->UpdateF(1.0f);
+    EXPECT_DOUBLE_EQ(up.mRotation, 30);
+    EXPECT_DOUBLE_EQ(down.mRotation, -30);
+    EXPECT_EQ(down.mRotationSpeed, 0);
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(MotionTest, MoveSpeedsAlongTheLineOrPerAxis) {
     QuestObject& o = Make("o");
     Run("move o 100 0 5");
