@@ -1,15 +1,14 @@
 // The demo game's most crowded scene, the garden (its background, three objects, two of them flown into the
 // inventory, the fireflies' particle effect and the ambient sounds), loaded from data/ by its own scripts: one scene
-// update and the whole frame drawn in software into an 800 x 600 image, against the 10 ms update step. The aim is a
-// frame under 2 ms on one core. The counters give the milliseconds per frame of the update, of the draw and of both.
+// update and the whole frame drawn in software on the game's 800 x 600 screen (the display's draw surface, opaque,
+// locked, with the fast stretch the software path sets), with pictures that are images of that display as the game
+// loads them, against the 10 ms update step. The aim is a frame under 1 ms on one core. The counters give the milliseconds per frame of the update, of the draw and of both.
 // No outside library runs this scene model, so the figures stand alone against their budget.
+#include "engine/display/DDImage.h"
+#include "engine/display/DDInterface.h"
 #include "engine/graphics/Graphics.h"
-#include "engine/graphics/ImageLib.h"
-#include "engine/graphics/MemoryImage.h"
-#include "engine/graphics/ParticleKestrunAPI.h"
-#include "engine/graphics/ParticleSystem.h"
-#include "engine/graphics/SysFont.h"
 #include "game/script/Quest.h"
+#include "game/script/SceneRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,81 +16,46 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
 using namespace Vell;
 
-// Pictures through the image readers, texts in one system font, and a particle adapter of its own: the scene
-// without the game application around it.
-class BenchHost : public StandaloneQuestHost, public ParticleHost {
-public:
-    std::unique_ptr<MemoryImage> LoadSceneImage(const std::string& path) override {
-        for (const char* extension : {"", ".png"}) {
-            ImageLib::ImagePtr decoded = ImageLib::LoadImageFile(path + extension);
-            if (!decoded) continue;
-            auto image = std::make_unique<MemoryImage>();
-            if (!image->SetPixels(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), true)) return nullptr;
-            return image;
-        }
-        return nullptr;
-    }
-    int ShowBox(const std::string&, const std::string&, unsigned) override { return 1; }
-    Font* GetFont(int) override { return &mFont; }
-    ParticleSystemAPI* ParticleApi() override { return &mParticles; }
-
-    bool FileExists(const std::string& path) override { return std::filesystem::exists(path); }
-    std::unique_ptr<Image> LoadImageFile(const std::string& path) override { return LoadSceneImage(path); }
-    std::vector<uint32_t> LoadImagePixels(const std::string& path, int& width, int& height) override {
-        std::unique_ptr<MemoryImage> image = LoadSceneImage(path);
-        if (!image) return {};
-        width = image->GetWidth();
-        height = image->GetHeight();
-        return std::vector<uint32_t>(image->GetPixels(), image->GetPixels() + image->GetPixelCount());
-    }
-    void ShowMessage(const std::string&, const std::string&) override {}
-
-    SysFont mFont{"DejaVu Sans", 12};
-    ParticleKestrunAPI mParticles{this};
-};
-
+// The scene as the headless run hosts it, the one scene_render draws: the game's configuration, pictures as the
+// software display's images, and the particle effects drawn by the scene itself. The frame goes onto that display's
+// screen, whose blits take the game's paths (a plain memory image takes slower ones).
 struct Garden {
     Garden() {
         std::filesystem::current_path(VELL_DEMO_DATA_DIR);
-        mQuest = std::make_unique<Quest>(nullptr, 0, &mHost);
-        mQuest->Resize(0, 0, 800, 600);
-        mQuest->ResetScene();
-        mLoaded = mQuest->LoadScene(nullptr, "scenes/garden/");
+        std::string problem;
+        mScene.mHost.mEchoErrors = false;
+        mLoaded = mScene.ReadConfig(problem) && mScene.Load("scenes/garden/");
+        if (!mLoaded) return;
+        mQuest = mScene.mQuest.get();
         // Shell and coin found: both fly to the inventory, as they do in play.
         mQuest->Post("shell_is_clicked");
         mQuest->Post("coin_is_clicked");
-        mScreen.Create(800, 600);
+        mScreen = mScene.mDisplay ? mScene.mDisplay->GetScreenImage() : nullptr;
         // A few seconds of play, so the fireflies are at their usual number.
-        for (int i = 0; i < 400; ++i) mQuest->UpdateF(1.0f);
+        for (int i = 0; i < 400; ++i) mScene.Update();
     }
-    // The frame as the game draws it: the scene, then the particle systems (the scene leaves those to the game).
     void Draw() {
-        Graphics g(&mScreen);
+        const bool locked = mScreen->Lock();
+        Graphics g(mScreen);
+        g.SetFastStretch(true);
         mQuest->Draw(&g);
-        g.SetColorizeImages(true);
-        GraphicsParticleTarget target(&g);
-        mHost.mParticles.SetGraphics(&target);
-        for (int i = 1; i < mQuest->mObjectCount; ++i)
-            if (ParticleSystem* system = mQuest->mObjects[static_cast<size_t>(i)].mParticles.get())
-                system->Draw(&mHost.mParticles);
-        mHost.mParticles.SetGraphics(nullptr);
+        if (locked) mScreen->Unlock();
     }
 
-    BenchHost mHost;
-    std::unique_ptr<Quest> mQuest;
-    MemoryImage mScreen;
+    HeadlessScene mScene;
+    Quest* mQuest = nullptr;
+    DDImage* mScreen = nullptr;
     bool mLoaded = false;
 };
 
 void BM_DemoGardenFrame(benchmark::State& state) {
     Garden garden;
-    if (!garden.mLoaded) {
+    if (!garden.mLoaded || !garden.mScreen) {
         state.SkipWithError("the garden scene did not load from " VELL_DEMO_DATA_DIR);
         return;
     }
@@ -105,7 +69,7 @@ void BM_DemoGardenFrame(benchmark::State& state) {
         const auto t2 = Clock::now();
         updateSeconds += std::chrono::duration<double>(t1 - t0).count();
         drawSeconds += std::chrono::duration<double>(t2 - t1).count();
-        benchmark::DoNotOptimize(garden.mScreen.GetPixels());
+        benchmark::ClobberMemory();
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["update_ms"] = updateSeconds * 1000 / frames;

@@ -9,9 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/display/DDImage.h"
-#include "engine/display/DDInterface.h"
-#include "engine/graphics/ImageHost.h"
+#include "bench/GameScreen.h"
 #include "engine/graphics/MemoryImage.h"
 
 using namespace Vell;
@@ -19,35 +17,6 @@ using namespace Vell;
 namespace {
 
 constexpr int kSize = 256;
-
-class BenchHost : public StandaloneImageHost {
-public:
-    const NativeDisplay* GetNativeDisplay() const override { return mDisplay3 ? mDisplay3 : &mDisplay; }
-    const NativeDisplay* mDisplay3 = nullptr;
-};
-
-// A display of the given depth with a frame to draw into; everything torn down at the end of the benchmark.
-struct Bench {
-    BenchHost host;
-    DisplayHost app;
-    std::unique_ptr<DDInterface> display;
-    explicit Bench(int depth) {
-        SurfaceMachine::Get().Reset();
-        SurfaceMachine::Get().SetDesktop({1024, 768, depth});
-        ImageHost::SetCurrent(&host);
-        app.mWidth = 800;
-        app.mHeight = 600;
-        app.mImageHost = &host;
-        display = std::make_unique<DDInterface>(&app);
-        display->SetPresenter(CreateNullSurfacePresenter());
-        host.mDisplay3 = display.get();
-        if (display->Init(nullptr, true) != RESULT_OK) std::abort();
-    }
-    ~Bench() {
-        display.reset();
-        ImageHost::SetCurrent(nullptr);
-    }
-};
 
 // Pixels with a mix of clear, opaque and partial alpha runs, as sprites have.
 std::vector<uint32_t> SpritePixels(bool withAlpha) {
@@ -71,7 +40,7 @@ void Rate(benchmark::State& state) {
 void BM_SurfaceBlt(benchmark::State& state) {
     const int depth = int(state.range(0));
     const bool alpha = state.range(1) != 0;
-    Bench bench(depth);
+    VellBench::GameScreen bench(depth);
     std::vector<uint32_t> pixels = SpritePixels(alpha);
     MemoryImage sprite(&bench.host);
     sprite.SetPixels(pixels.data(), kSize, kSize, true);
@@ -84,7 +53,7 @@ void BM_SurfaceBlt(benchmark::State& state) {
 BENCHMARK(BM_SurfaceBlt)->ArgsProduct({{32, 16}, {0, 1}})->ArgNames({"bits", "alpha"});
 
 void BM_SurfaceBltAdditive(benchmark::State& state) {
-    Bench bench(int(state.range(0)));
+    VellBench::GameScreen bench(int(state.range(0)));
     std::vector<uint32_t> pixels = SpritePixels(true);
     MemoryImage sprite(&bench.host);
     sprite.SetPixels(pixels.data(), kSize, kSize, true);
@@ -133,7 +102,7 @@ BENCHMARK(BM_SdlBlit)->ArgsProduct({{32, 16}, {0, 1}})->ArgNames({"bits", "alpha
 
 // One frame from the draw surface to the window: the blit to the primary, the cursor, and the presenter's copy.
 void BM_PresentFrame(benchmark::State& state) {
-    Bench bench(int(state.range(0)));
+    VellBench::GameScreen bench(int(state.range(0)));
     MemoryImage cursor(&bench.host);
     std::vector<uint32_t> arrow(32 * 32, 0xFFFFFFFF);
     cursor.SetPixels(arrow.data(), 32, 32, true);
@@ -147,7 +116,7 @@ BENCHMARK(BM_PresentFrame)->Arg(32)->Arg(16)->ArgName("bits");
 
 // The surface blit and MemoryImage's must agree before their speeds mean anything.
 bool OutputsAgree() {
-    Bench bench(32);
+    VellBench::GameScreen bench(32);
     std::vector<uint32_t> pixels = SpritePixels(true);
     std::vector<uint32_t> frame(800 * 600, 0xFF204060);
     MemoryImage sprite(&bench.host), reference(&bench.host);

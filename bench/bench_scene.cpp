@@ -1,9 +1,10 @@
 // The scene's per-update work and its frame: update and draw of 100, 500 and 1024 objects, a third of them turned,
 // a third children of a turning parent, every one pixel-tested under a moving pointer. The budget is the 10 ms
 // update step; the aims are a 100-object frame drawn in software under 2 ms and a 1024-object update under 0.5 ms.
+// The frame is drawn as the game draws it: on the display's opaque screen, from images of the display.
 // There is no outside library that runs this scene model, so each figure stands alone against its budget.
+#include "bench/GameScreen.h"
 #include "engine/graphics/Graphics.h"
-#include "engine/graphics/MemoryImage.h"
 #include "game/scene/GameConfig.h"
 #include "game/script/Quest.h"
 
@@ -26,7 +27,7 @@ struct SceneBench {
         mQuest->Resize(0, 0, 800, 600);
         mQuest->ResetScene();
         for (int k = 0; k < 3; ++k) {
-            auto image = std::make_unique<MemoryImage>();
+            std::unique_ptr<DDImage> image = mScreen.NewImage();
             image->Create(48, 32);
             uint32_t* bits = image->GetPixels();
             for (int i = 0; i < 48 * 32; ++i)
@@ -62,17 +63,15 @@ struct SceneBench {
             o.mSlideSpeedX = 0.25;
             o.mSlideTargetX = (i % 2) ? 0 : 800;
         }
-        mScreen.Create(800, 600);
-        std::fill_n(mScreen.GetPixels(), 800 * 600, 0xFF000000u);
-        mScreen.MarkPixelsChanged();
+        mScreen.Screen()->FillRect(Rect(0, 0, 800, 600), Color(0, 0, 0), DRAWMODE_NORMAL);
         mQuest->UpdateF(1.0f);
     }
 
+    VellBench::GameScreen mScreen;
     StandaloneQuestHost mHost;
     GameConfig mConfig;
     std::unique_ptr<Quest> mQuest;
-    std::vector<std::unique_ptr<MemoryImage>> mImages;
-    MemoryImage mScreen;
+    std::vector<std::unique_ptr<DDImage>> mImages;
 };
 
 void BM_SceneUpdate(benchmark::State& state) {
@@ -89,10 +88,14 @@ void BM_SceneUpdate(benchmark::State& state) {
 
 void BM_SceneDraw(benchmark::State& state) {
     SceneBench scene(static_cast<int>(state.range(0)));
-    Graphics g(&scene.mScreen);
+    DDImage* screen = scene.mScreen.Screen();
+    Graphics g(screen);
+    g.SetFastStretch(true); // as the game's software path draws
+    screen->Lock();
     scene.mQuest->Draw(&g); // the first frame prepares every picture
     for (auto _ : state)
         scene.mQuest->Draw(&g);
+    screen->Unlock();
     state.counters["objects"] = static_cast<double>(state.range(0));
 }
 

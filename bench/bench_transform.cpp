@@ -6,7 +6,8 @@
 // stretched rectangle, the triangles' area), the same figure for every library. pixman's rotated composite is clipped
 // to the quad's row spans, so it visits the quad's pixels and not its 1.87x larger bounding box. Before timing, the
 // rotation and the stretches are drawn once by ours and by pixman onto the same background and compared (see
-// kTolerance); a disagreement skips the pair with an error.
+// kTolerance); a disagreement skips the pair with an error. The triangles are drawn once by ours and by SDL's renderer
+// and compared the same way; when they differ, both rows are labelled "not like for like".
 // The shrinking filtered stretch is not like for like: ours averages a box of source pixels, pixman's bilinear
 // filter reads 2x2; its rows are labelled so, and are compared only for placement (a looser tolerance).
 #include <benchmark/benchmark.h>
@@ -18,7 +19,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "engine/graphics/BlitKernels.h"
@@ -419,10 +422,39 @@ const TriangleSet& GetTriangles() {
 
 const double kTriangleArea = double(kTriangles) * kLeg * kLeg / 2;
 
+// Both draw the triangles once on the same background before either is timed. Where the outputs differ beyond the
+// filters' tolerance (more than the outline share of the drawn pixels), the two rows are labelled as not like for
+// like rather than ranked; the counters say by how much.
+void CompareTriangles(benchmark::State& state, bool linear) {
+    static std::optional<Agreement> checked[2];
+    std::optional<Agreement>& a = checked[linear];
+    if (!a) {
+        const TriangleSet& t = GetTriangles();
+        std::vector<uint32_t> bg(kDestW * kDestH, kBackground);
+        MemoryImage ours;
+        ours.SetPixels(bg.data(), kDestW, kDestH, true);
+        ours.DrawTexturedTriangles(&GetScene().source, reinterpret_cast<const TexVertex(*)[3]>(t.ours.data()),
+                                   kTriangles, kClip, Color::White, 0, 0, 0, linear);
+        SdlTarget sdl(GetScene(), linear);
+        SDL_RenderGeometry(sdl.renderer, sdl.texture, t.sdl.data(), static_cast<int>(t.sdl.size()), nullptr, 0);
+        SDL_RenderFlush(sdl.renderer);
+        std::vector<uint32_t> peer(bg.size());
+        for (int y = 0; y < kDestH; ++y)
+            std::memcpy(&peer[size_t(y) * kDestW], static_cast<const uint8_t*>(sdl.dest->pixels) + y * sdl.dest->pitch,
+                        kDestW * 4);
+        a = Compare(ours.GetPixels(), peer.data(), peer.size(), kTolerance);
+    }
+    state.counters["maxdiff"] = a->maxDiff;
+    state.counters["far_px"] = double(a->far);
+    if (double(a->far) > kOutlineShare * kTriangleArea)
+        state.SetLabel("not like for like: the outputs differ");
+}
+
 void Vell_Triangles(benchmark::State& state) {
     Scene& s = GetScene();
     const TriangleSet& t = GetTriangles();
     const bool linear = state.range(0) != 0;
+    CompareTriangles(state, linear);
     const auto* tris = reinterpret_cast<const TexVertex(*)[3]>(t.ours.data());
     for (auto _ : state)
         s.dest.DrawTexturedTriangles(&s.source, tris, kTriangles, kClip, Color::White, 0, 0, 0, linear);
@@ -430,6 +462,7 @@ void Vell_Triangles(benchmark::State& state) {
 }
 
 void SDL_Triangles_RenderGeometry(benchmark::State& state) {
+    CompareTriangles(state, state.range(0) != 0);
     SdlTarget sdl(GetScene(), state.range(0) != 0);
     const TriangleSet& t = GetTriangles();
     for (auto _ : state) {

@@ -1,11 +1,16 @@
-// Reading a large generated configuration-style XML file with our pull reader beside tinyxml2 on the same file.
-// Both count elements and attributes first, and the run stops when the counts disagree. Both run on a warm heap:
-// large blocks stay in the heap instead of going back to the system after every document, so neither side pays
-// page faults for its buffers and the ratio compares the parsers.
+// Reading a large generated configuration-style XML file with our pull reader beside two peers on the same file:
+// tinyxml2, which builds the document tree, and libexpat, a streaming reader that, like ours, hands over one element
+// at a time with its attributes and the text decoded. Every reader counts elements and attributes first, and the run
+// stops when the counts disagree. All run on a warm heap: large blocks stay in the heap instead of going back to the
+// system after every document, so no side pays page faults for its buffers and the ratios compare the parsers.
+// Without libexpat at configure time its row is left out.
 #include "engine/foundation/XMLParser.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
+#if defined(VELL_BENCH_EXPAT)
+#include <expat.h>
+#endif
 
 #include <cstdio>
 #include <malloc.h>
@@ -86,11 +91,46 @@ Counts ReadWithTinyXml2(const std::string& path) {
     return c;
 }
 
+#if defined(VELL_BENCH_EXPAT)
+// The file read in blocks as ours reads it, every element's attributes counted, and the decoded text handed to a
+// handler, which ours also produces for every text node.
+Counts ReadWithExpat(const std::string& path) {
+    Counts c;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return c;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &c);
+    XML_SetStartElementHandler(parser, [](void* data, const XML_Char*, const XML_Char** attributes) {
+        Counts* counts = static_cast<Counts*>(data);
+        ++counts->elements;
+        for (; attributes[0]; attributes += 2) ++counts->attributes;
+    });
+    XML_SetCharacterDataHandler(parser, [](void*, const XML_Char* text, int length) {
+        benchmark::DoNotOptimize(text);
+        benchmark::DoNotOptimize(length);
+    });
+    bool ok = true;
+    for (bool last = false; ok && !last;) {
+        void* buffer = XML_GetBuffer(parser, 1 << 16);
+        if (!buffer) {
+            ok = false;
+            break;
+        }
+        const size_t got = std::fread(buffer, 1, 1 << 16, in);
+        last = got < (1 << 16);
+        ok = XML_ParseBuffer(parser, int(got), last) == XML_STATUS_OK;
+    }
+    XML_ParserFree(parser);
+    std::fclose(in);
+    return ok ? c : Counts{};
+}
+#endif
+
 template <Counts (*Read)(const std::string&)>
 void BM_ReadXml(benchmark::State& state) {
     const GeneratedFile& file = File();
-    Counts vell = ReadWithVell(file.Path()), tiny = ReadWithTinyXml2(file.Path());
-    if (!(vell == tiny) || vell.elements == 0) {
+    Counts vell = ReadWithVell(file.Path()), peer = Read(file.Path());
+    if (!(vell == peer) || vell.elements == 0) {
         state.SkipWithError("the readers disagree on the generated file");
         return;
     }
@@ -103,6 +143,9 @@ void BM_ReadXml(benchmark::State& state) {
 
 BENCHMARK(BM_ReadXml<ReadWithVell>)->Name("XMLParser")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadXml<ReadWithTinyXml2>)->Name("tinyxml2")->Unit(benchmark::kMillisecond);
+#if defined(VELL_BENCH_EXPAT)
+BENCHMARK(BM_ReadXml<ReadWithExpat>)->Name("expat")->Unit(benchmark::kMillisecond);
+#endif
 
 int main(int argc, char** argv) {
     // Keep freed blocks of any size in the heap and never trim it: the file-sized buffers are reused by both.

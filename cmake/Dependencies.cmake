@@ -19,5 +19,7 @@ if(VELL_BENCH)
   find_package(benchmark REQUIRED)
   pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
   pkg_check_modules(TINYXML2 IMPORTED_TARGET tinyxml2)
+  # The XML benchmark's streaming peer; without it that row is left out.
+  pkg_check_modules(EXPAT IMPORTED_TARGET expat)
   pkg_check_modules(MUPARSER REQUIRED IMPORTED_TARGET muparser)
 endif()

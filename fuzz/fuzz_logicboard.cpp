@@ -9,7 +9,7 @@
 //     stop, restart "stop_sudoku" and "restart_sudoku"
 // The statement lists the buttons game runs are fixed: the script language has its own targets.
 #include "engine/foundation/Common.h"
-#include "engine/graphics/MemoryImage.h"
+#include "fuzz/FuzzQuietScene.h"
 #include "game/script/Quest.h"
 
 #include <cstddef>
@@ -23,12 +23,6 @@
 
 namespace {
 
-class QuietHost : public Vell::StandaloneQuestHost {
-public:
-    int ShowBox(const std::string&, const std::string&, unsigned) override { return 1; }
-    void LogLine(const std::string&) override {}
-};
-
 const char* const kKinds[] = {"buttons", "tank3", "sudoku", "firefly"};
 
 const char* const kCounters[] = {"FIELD_LEFT", "FIELD_TOP", "ELEMS_DELTA_X", "ELEMS_DELTA_Y", "CHESS_QUEEN_START_X",
@@ -41,30 +35,8 @@ const char* const kSignals[] = {"PREPARE_PAIRS_to_cpp", "PREPARE_INVERT_to_cpp",
                                 "03_USER_CLICKED_SW", "REMOVE_LAST_NUMBER_to_cpp", "SUDOKU_HAPPY_END_to_cpp",
                                 "w2_base_is_clicked"};
 
-std::vector<std::unique_ptr<Vell::MemoryImage>>& Pictures() {
-    static std::vector<std::unique_ptr<Vell::MemoryImage>> pictures;
-    return pictures;
-}
-
-Vell::Image* Picture(int width, int height) {
-    for (auto& p : Pictures())
-        if (p->GetWidth() == width && p->GetHeight() == height)
-            return p.get();
-    auto image = std::make_unique<Vell::MemoryImage>();
-    image->Create(width, height);
-    for (int i = 0; i < width * height; ++i)
-        image->GetPixels()[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u);
-    image->MarkPixelsChanged();
-    Pictures().push_back(std::move(image));
-    return Pictures().back().get();
-}
-
 void Make(Vell::Quest& q, const std::string& name, int width, int height, double x = 0, double y = 0) {
-    q.MakeObject(std::string(), name, false, false);
-    Vell::QuestObject& o = q.mObjects[static_cast<size_t>(q.mItObject)];
-    o.SetImage(Picture(width, height));
-    o.mX = o.mWorldX = x;
-    o.mY = o.mWorldY = y;
+    Vell::Fuzz::AddObject(q, name, Vell::Fuzz::Picture(width, height, 0xFF604020), x, y);
 }
 
 void Fixture(Vell::Quest& q) {
@@ -125,7 +97,7 @@ struct Saved {
 };
 
 Vell::Quest& Scene(Saved& saved) {
-    static QuietHost host;
+    static Vell::Fuzz::QuietHost host;
     static std::unique_ptr<Vell::Quest> quest = [&saved] {
         auto made = std::make_unique<Vell::Quest>(nullptr, 0, &host);
         made->Resize(0, 0, 800, 600);

@@ -3,96 +3,22 @@
 // outside the bound gears), then a bounded run of clicks, drags, steps and recomputes. The only script errors
 // allowed are the refusals the games make of bad numbers and the box of a wrong row length; anything else (or a
 // crash, a hang, an out-of-range access) is a finding.
-#include "engine/foundation/MersenneTwister.h"
-#include "engine/graphics/MemoryImage.h"
+#include "fuzz/FuzzQuietScene.h"
 #include "game/minigames/MGElectrics.h"
 #include "game/minigames/MGGears.h"
-#include "game/minigames/MiniGameSet.h"
-#include "game/scene/QuestObject.h"
-#include "game/script/Quest.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <memory>
 #include <string>
 
-namespace {
-
-using namespace Vell;
-
-class QuietHost : public StandaloneQuestHost {
-public:
-    QuietHost() { mDebugMode = true; }
-    int ShowBox(const std::string& text, const std::string&, unsigned) override {
-        const bool expected = text.find("lines for elctrics minigame") != std::string::npos ||
-                              text.find("Electrics mini-game ") != std::string::npos ||
-                              text.find("Gears mini-game has no gear") != std::string::npos ||
-                              text.find("Lower input shoud be") != std::string::npos;
-        if (!expected) {
-            std::fprintf(stderr, "unexpected script error: %s\n", text.c_str());
-            std::abort();
-        }
-        return 1;
-    }
-    void LogLine(const std::string&) override {}
-};
-
-MemoryImage* Picture(int width, int height) {
-    static std::map<std::pair<int, int>, std::unique_ptr<MemoryImage>> made;
-    auto& image = made[{width, height}];
-    if (!image) {
-        image = std::make_unique<MemoryImage>();
-        image->Create(width, height);
-        for (int i = 0; i < width * height; ++i) image->GetPixels()[i] = 0xFF806040;
-        image->MarkPixelsChanged();
-    }
-    return image.get();
-}
-
-struct Reader {
-    const uint8_t* mData;
-    size_t mSize;
-    size_t mAt = 0;
-    int Next() { return mAt < mSize ? mData[mAt++] : 0; }
-    bool More() const { return mAt < mSize; }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static QuietHost host;
-    static MiniGameSet games;
-    static bool built = false;
-    if (!built) {
-        games.Build(BuiltInMiniGames(), nullptr, 800, 600);
-        built = true;
-    }
-    static std::unique_ptr<Quest> scene = [] {
-        auto made = std::make_unique<Quest>(nullptr, 0, &host);
-        made->Resize(0, 0, 800, 600);
-        return made;
-    }();
-    Quest* quest = scene.get();
-    quest->ResetScene();
-    quest->mObjectCount = 1;
-    quest->mObjectMap.clear();
-    quest->mObjectMap[quest->mObjects[0].mName] = 0;
-    quest->mMessages.clear();
-    quest->mNotes.clear();
-    quest->mMiniGames = &games;
-    games.mScene = quest;
-    SeedRandom(4357);
-    const auto object = [&](const std::string& name, Image* image, double x, double y) {
-        quest->MakeObject(std::string(), name, false, false);
-        QuestObject& o = quest->mObjects[static_cast<size_t>(quest->mObjectCount - 1)];
-        o.SetImage(image);
-        o.mX = x;
-        o.mY = y;
-        o.UpdateBounds();
-    };
+    using namespace Vell;
+    using namespace Vell::Fuzz;
+    static GameScene world({"lines for elctrics minigame", "Electrics mini-game ", "Gears mini-game has no gear",
+                            "Lower input shoud be"});
+    Quest* quest = &world.Reset();
+    MiniGameSet& games = world.mGames;
+    constexpr uint32_t kColour = 0xFF806040;
 
     Reader in{data, size};
     // The board.
@@ -105,21 +31,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const char* name : {"MG_BG", "MG_shadows", "MG_left_input", "MG_low_input", "MG_corner", "MG_straight",
                              "MG_bulb", "MG_litbulb"})
-        object(name, Picture(20, 20), 0, 0);
+        AddObject(*quest, name, Picture(20, 20, kColour), 0, 0);
     quest->Execute("set_mg_electrics_in_row " + std::to_string(in.Next() % 7 - 1));
     quest->Execute("set_mg_electrics_in_col " + std::to_string(in.Next() % 9 - 1) + (in.Next() & 1 ? " is_on" : ""));
     quest->Execute("start_mg_electrics");
 
     // The gear train: pegs in a row, gears of the input's sizes.
     const int pegs = in.Next() % 8, gears = in.Next() % 8;
-    for (int p = 1; p <= pegs; ++p) object("MG_GP" + std::to_string(p), Picture(40, 40), 60.0 * p, 200);
+    for (int p = 1; p <= pegs; ++p)
+        AddObject(*quest, "MG_GP" + std::to_string(p), Picture(40, 40, kColour), 60.0 * p, 200);
     for (int n = 1; n <= gears; ++n) {
         const int width = 2 + in.Next() % 120;
-        object(n < 10 ? "MG_gear_0" + std::to_string(n) : "MG_gear_" + std::to_string(n), Picture(width, width),
-               40.0 * n, 400);
+        AddObject(*quest, n < 10 ? "MG_gear_0" + std::to_string(n) : "MG_gear_" + std::to_string(n),
+                  Picture(width, width, kColour), 40.0 * n, 400);
     }
-    object("MG_start", Picture(2 + in.Next() % 120, 10), 30, 200);
-    object("MG_finish", Picture(2 + in.Next() % 120, 10), 30 + 60.0 * (pegs + 1), 200);
+    AddObject(*quest, "MG_start", Picture(2 + in.Next() % 120, 10, kColour), 30, 200);
+    AddObject(*quest, "MG_finish", Picture(2 + in.Next() % 120, 10, kColour), 30 + 60.0 * (pegs + 1), 200);
     quest->Execute("prepare_mg_gears");
     quest->Execute("start_mg_gears");
     for (int k = 0; k < 6; ++k) {

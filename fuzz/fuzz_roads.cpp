@@ -6,8 +6,8 @@
 // the board sizes, path-dot texts, speed lists, houses and sides are the input's where it gives them. Every three
 // bytes after the empty line are one update (150 at most): the mouse's x and y, and a byte whose top bit presses the
 // button and whose low bits may name a signal.
-#include "engine/graphics/MemoryImage.h"
 #include "engine/platform/MessageBox.h"
+#include "fuzz/FuzzQuietScene.h"
 #include "game/script/Quest.h"
 #include <cstddef>
 #include <cstdint>
@@ -19,19 +19,6 @@
 namespace {
 
 using Vell::Quest;
-
-Vell::MemoryImage* Picture(int width, int height) {
-    auto* image = new Vell::MemoryImage(); // kept for the whole run
-    image->Create(width, height);
-    return image;
-}
-
-void Object(Quest& quest, const std::string& name, Vell::Image* picture) {
-    quest.MakeObject(std::string(), name, false, false);
-    Vell::QuestObject& o = quest.mObjects[static_cast<size_t>(quest.mObjectCount - 1)];
-    o.SetImage(picture);
-    o.UpdateBounds();
-}
 
 void Set(Quest& quest, const std::string& name, const std::string& value) {
     if (!name.empty() && name[0] == '$') {
@@ -100,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)hooked;
     static Vell::StandaloneQuestHost host;
     static auto quest = std::make_unique<Quest>(nullptr, 0, &host);
-    static Vell::Image* const cell = Picture(32, 32);
-    static Vell::Image* const car = Picture(8, 8);
+    static Vell::Image* const cell = Vell::Fuzz::Picture(32, 32);
+    static Vell::Image* const car = Vell::Fuzz::Picture(8, 8);
     if (size == 0) return 0;
     const bool road = (data[0] & 1) == 0;
     const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -124,9 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     q.mMouseX = q.mMouseY = 0;
     for (const char* name : {"BLOCK_LINE", "BLOCK_CORNER", "BLOCK_CROSS", "CURSOR_LINE", "CURSOR_CORNER",
                              "CURSOR_CROSS", "BLOCK_BLOCKED_01", "BLOCK_BLOCKED_02", "START_BLOCK", "FIN_BLOCK"})
-        Object(q, name, cell);
-    for (const char* name : {"CAR", "CAR_PL", "CAR_EV"}) Object(q, name, car);
-    for (int k = 0; k < 8; ++k) Object(q, "Q_" + std::to_string(k), cell);
+        Vell::Fuzz::AddObject(q, name, cell);
+    for (const char* name : {"CAR", "CAR_PL", "CAR_EV"}) Vell::Fuzz::AddObject(q, name, car);
+    for (int k = 0; k < 8; ++k) Vell::Fuzz::AddObject(q, "Q_" + std::to_string(k), cell);
     for (const auto& [name, value] : road ? kRoad : kPursuit) Set(q, name, value);
     size_t start = 0;
     while (start < setUp.size()) {

@@ -3,18 +3,13 @@
 // a bounded run of presses, drags, moves, releases, updates and draws. Starting and playing must end without a
 // script error, or with a refusal the game reports for a set-up it cannot use; anything else (or a crash, a hang,
 // an out-of-range access) is a finding.
-#include "engine/foundation/MersenneTwister.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
-#include "game/minigames/MiniGameSet.h"
+#include "fuzz/FuzzQuietScene.h"
 #include "game/scene/GameConfig.h"
-#include "game/scene/QuestObject.h"
-#include "game/script/Quest.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,35 +18,10 @@ namespace {
 
 using namespace Vell;
 
-class QuietHost : public StandaloneQuestHost {
-public:
-    QuietHost() { mDebugMode = true; }
-    int ShowBox(const std::string& text, const std::string&, unsigned) override {
-        const bool expected = text.find("does not start: ") != std::string::npos ||
-                              text.find("Memento mini-game type is") != std::string::npos ||
-                              text.find("Memento slice") != std::string::npos ||
-                              text.find("may be 'overlap' only") != std::string::npos ||
-                              text.find("No such object or reference\"MG_image\"") != std::string::npos;
-        if (!expected) {
-            std::fprintf(stderr, "unexpected script error: %s\n", text.c_str());
-            std::abort();
-        }
-        return 1;
-    }
-    void LogLine(const std::string&) override {}
-};
-
-struct Reader {
-    const uint8_t* mData;
-    size_t mSize;
-    size_t mAt = 0;
-    int Next() { return mAt < mSize ? mData[mAt++] : 0; }
-    bool More() const { return mAt < mSize; }
-};
-
+// Pictures of noise, alpha included, so that pixel tests go both ways; made anew for every input.
 std::vector<std::unique_ptr<MemoryImage>> gPictures;
 
-MemoryImage* Picture(int width, int height, uint32_t seed) {
+MemoryImage* Noise(int width, int height, uint32_t seed) {
     auto image = std::make_unique<MemoryImage>();
     image->Create(width, height);
     for (int i = 0; i < width * height; ++i) image->GetPixels()[i] = (seed * 2654435761u) ^ (uint32_t(i) * 40503u);
@@ -63,43 +33,16 @@ MemoryImage* Picture(int width, int height, uint32_t seed) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static QuietHost host;
+    using namespace Vell::Fuzz;
     static GameConfig config;
-    static MiniGameSet games;
-    static bool built = false;
-    if (!built) {
-        games.Build(BuiltInMiniGames(), nullptr, 800, 600);
-        built = true;
-    }
-    // One scene for every input (making a scene costs far more than a run): its object table goes back to the null
-    // object, as a scene load does.
-    static std::unique_ptr<Quest> scene = [] {
-        auto made = std::make_unique<Quest>(nullptr, 0, &host);
-        made->Resize(0, 0, 800, 600);
-        made->mConfig = &config;
-        return made;
-    }();
-    Quest* quest = scene.get();
+    static GameScene world({"does not start: ", "Memento mini-game type is", "Memento slice", "may be 'overlap' only",
+                            "No such object or reference\"MG_image\""});
+    MiniGameSet& games = world.mGames;
     for (MiniGameKind kind : {MiniGameKind::Box, MiniGameKind::Memento, MiniGameKind::Puzzle})
         if (games.Running(kind)) games.Game(kind)->Stop();
-    quest->ResetScene();
-    quest->mObjectCount = 1;
-    quest->mObjectMap.clear();
-    quest->mObjectMap[quest->mObjects[0].mName] = 0;
-    quest->mMessages.clear();
-    quest->mNotes.clear();
-    quest->mMiniGames = &games;
-    games.mScene = quest;
+    world.mQuest->mConfig = &config;
+    Quest* quest = &world.Reset();
     gPictures.clear();
-    SeedRandom(4357);
-    const auto object = [&](const std::string& name, Image* image, double x, double y) {
-        quest->MakeObject(std::string(), name, false, false);
-        QuestObject& o = quest->mObjects[static_cast<size_t>(quest->mObjectCount - 1)];
-        o.SetImage(image);
-        o.mX = x;
-        o.mY = y;
-        o.UpdateBounds();
-    };
 
     Reader in{data, size};
     const int which = in.Next() % 3;
@@ -107,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (which == 0) {
         const int count = in.Next() % 12;
         for (int n = 1; n <= count; ++n)
-            object("MG_box_obj_" + std::to_string(n), Picture(10 + in.Next() % 90, 10 + in.Next() % 90, uint32_t(n)),
-                   in.Next() * 3, in.Next() * 2);
+            AddObject(*quest, "MG_box_obj_" + std::to_string(n),
+                      Noise(10 + in.Next() % 90, 10 + in.Next() % 90, uint32_t(n)), in.Next() * 3, in.Next() * 2);
         quest->Execute("start_mg_box");
     } else if (which == 1) {
         kind = MiniGameKind::Memento;
@@ -116,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         quest->Execute("set_mg_memento_slice " + std::to_string(in.Next() % 36) + " " + std::to_string(in.Next() % 36));
         quest->Execute("set_mg_memento_move_speed " + std::to_string(in.Next() % 40));
         const int width = in.Next() % 200, height = in.Next() % 200;
-        if (width > 0 && height > 0) object("MG_image", Picture(width, height, 7), 0, 0);
+        if (width > 0 && height > 0) AddObject(*quest, "MG_image", Noise(width, height, 7), 0, 0);
         const int maskWidth = in.Next() * 4, maskHeight = in.Next() * 3;
-        if (maskWidth > 0 && maskHeight > 0) object("MG_mask", Picture(maskWidth, maskHeight, 9), 0, 0);
+        if (maskWidth > 0 && maskHeight > 0) AddObject(*quest, "MG_mask", Noise(maskWidth, maskHeight, 9), 0, 0);
         quest->Execute("start_mg_memento");
     } else {
         kind = MiniGameKind::Puzzle;
@@ -128,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         quest->Execute("set_mg_puzzle_min_drag " + std::to_string(in.Next() % 6));
         quest->Execute("set_mg_puzzle_anim 0." + std::to_string(1 + in.Next() % 9) + " 0.2 4");
         for (int n = 1; n <= count; ++n)
-            object("MG_p_" + std::to_string(n), Picture(side, side + n % 7, uint32_t(n)), 100 + 40 * (n % 10),
-                   100 + 40 * (n / 10));
+            AddObject(*quest, "MG_p_" + std::to_string(n), Noise(side, side + n % 7, uint32_t(n)),
+                      100 + 40 * (n % 10), 100 + 40 * (n / 10));
         quest->Execute(in.Next() & 1 ? "start_mg_puzzle overlap" : "start_mg_puzzle");
     }
     MiniGame& game = *games.Game(kind);

@@ -1,6 +1,7 @@
 // Compiles and evaluates arbitrary expression text against a small scene. The input's lines alternate between
 // statements run through the compiler and text handed to the evaluator as it stands, so the evaluator also sees
 // text that no compilation would produce.
+#include "fuzz/FuzzQuietScene.h"
 #include "game/script/Quest.h"
 #include "game/script/TeSk.h"
 
@@ -11,15 +12,8 @@
 
 namespace {
 
-class QuietHost : public Vell::StandaloneQuestHost {
-public:
-    QuietHost() { mDebugMode = true; }
-    int ShowBox(const std::string&, const std::string&, unsigned) override { return 1; }
-    void LogLine(const std::string&) override {}
-};
-
 Vell::Quest& Scene() {
-    static QuietHost host;
+    static Vell::Fuzz::QuietHost host;
     static std::unique_ptr<Vell::Quest> quest = [] {
         auto made = std::make_unique<Vell::Quest>(nullptr, 0, &host);
         made->MakeObject(std::string(), "door", false, false);

@@ -2,108 +2,37 @@
 // and its holes, then a bounded run of presses, drags, releases and updates at cells the input names. Starting and
 // playing must end without a script error, or with the refusal of a net that cannot be played, or with the refill
 // that found no move; anything else (or a crash, a hang, an out-of-range access) is a finding.
-#include "engine/foundation/MersenneTwister.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "fuzz/FuzzQuietScene.h"
 #include "game/minigames/MGBloppit.h"
 #include "game/minigames/MGMatch3.h"
-#include "game/minigames/MiniGameSet.h"
-#include "game/scene/QuestObject.h"
-#include "game/script/Quest.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
-namespace {
-
-using namespace Vell;
-
-class QuietHost : public StandaloneQuestHost {
-public:
-    QuietHost() { mDebugMode = true; }
-    int ShowBox(const std::string& text, const std::string&, unsigned) override {
-        const bool expected = text.find("does not start: ") != std::string::npos ||
-                              text.find("ends: no refill with a move found") != std::string::npos;
-        if (!expected) {
-            std::fprintf(stderr, "unexpected script error: %s\n", text.c_str());
-            std::abort();
-        }
-        return 1;
-    }
-    void LogLine(const std::string&) override {}
-};
-
-MemoryImage* Picture(int width, int height, uint32_t argb) {
-    auto* image = new MemoryImage();
-    image->Create(width, height);
-    for (int i = 0; i < width * height; ++i) image->GetPixels()[i] = argb;
-    image->MarkPixelsChanged();
-    return image;
-}
-
-struct Reader {
-    const uint8_t* mData;
-    size_t mSize;
-    size_t mAt = 0;
-    int Next() { return mAt < mSize ? mData[mAt++] : 0; }
-    bool More() const { return mAt < mSize; }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static QuietHost host;
-    static MiniGameSet games;
-    static bool built = false;
-    static MemoryImage* cellImage = Picture(40, 40, 0xFF203040);
-    static MemoryImage* tokenImage = Picture(30, 20, 0xFFC08020);
-    if (!built) {
-        games.Build(BuiltInMiniGames(), nullptr, 800, 600);
-        built = true;
-    }
+    using namespace Vell;
+    using namespace Vell::Fuzz;
+    static GameScene world({"does not start: ", "ends: no refill with a move found"});
+    MemoryImage* cellImage = Picture(40, 40, 0xFF203040);
+    MemoryImage* tokenImage = Picture(30, 20, 0xFFC08020);
+    MiniGameSet& games = world.mGames;
     Reader in{data, size};
     const int header = in.Next();
     const bool sliding = header & 1;
     const int kinds = in.Next() % 18;
     const int width = 1 + in.Next() % 17, height = 1 + in.Next() % 17;
-
-    // One scene for every input (making a scene costs far more than a run): its object table goes back to the null
-    // object, as a scene load does.
-    static std::unique_ptr<Quest> scene = [] {
-        auto made = std::make_unique<Quest>(nullptr, 0, &host);
-        made->Resize(0, 0, 800, 600);
-        return made;
-    }();
-    Quest* quest = scene.get();
-    quest->ResetScene();
-    quest->mObjectCount = 1;
-    quest->mObjectMap.clear();
-    quest->mObjectMap[quest->mObjects[0].mName] = 0;
-    quest->mMessages.clear();
-    quest->mNotes.clear();
-    quest->mMiniGames = &games;
-    games.mScene = quest;
-    SeedRandom(4357);
-    const auto object = [&](const std::string& name, Image* image, double x, double y) {
-        quest->MakeObject(std::string(), name, false, false);
-        QuestObject& o = quest->mObjects[static_cast<size_t>(quest->mObjectCount - 1)];
-        o.SetImage(image);
-        o.mX = x;
-        o.mY = y;
-        o.UpdateBounds();
-    };
+    Quest* quest = &world.Reset();
     for (int i = 0; i < width; ++i)
         for (int j = 0; j < height; ++j)
             if ((in.Next() & 3) != 0) // a hole otherwise
-                object("MG_net_" + std::to_string(i + 1) + "_" + std::to_string(j + 1), cellImage, 20 + 40 * i,
-                       20 + 30 * j);
-    for (int k = 1; k <= kinds; ++k) object("MG_token_" + std::to_string(k), tokenImage, 0, 0);
-    object("MG_mask", nullptr, 0, 0);
-    object("MG_HL", tokenImage, 0, 0);
+                AddObject(*quest, "MG_net_" + std::to_string(i + 1) + "_" + std::to_string(j + 1), cellImage,
+                          20 + 40 * i, 20 + 30 * j);
+    for (int k = 1; k <= kinds; ++k) AddObject(*quest, "MG_token_" + std::to_string(k), tokenImage, 0, 0);
+    AddObject(*quest, "MG_mask", nullptr, 0, 0);
+    AddObject(*quest, "MG_HL", tokenImage, 0, 0);
 
     const MiniGameKind kind = sliding ? MiniGameKind::Bloppit : MiniGameKind::Match3;
     MiniGame& game = *games.Game(kind);

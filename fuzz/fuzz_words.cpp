@@ -8,6 +8,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/platform/MessageBox.h"
+#include "fuzz/FuzzQuietScene.h"
 #include "game/minigames/MiniGameSet.h"
 #include "game/script/Quest.h"
 
@@ -42,7 +43,6 @@ struct World {
     Host host;
     std::unique_ptr<Quest> quest;
     MiniGameSet games;
-    std::vector<std::unique_ptr<MemoryImage>> pictures;
     MemoryImage screen;
 
     World() {
@@ -61,13 +61,8 @@ struct World {
                        {"MG_Scrabble_Pad_green", 14, 14}, {"MG_Font", 60, 12},
                        {"MG_Buttons", 48, 12},       {"MG_Jumble_strike", 24, 6},
                        {"board", 64, 48}};
-        for (const auto& o : objects) {
-            auto picture = std::make_unique<MemoryImage>();
-            picture->Create(o.width, o.height);
-            quest->MakeObject(std::string(), o.name, false, false);
-            quest->mObjects[static_cast<size_t>(quest->mObjectCount - 1)].SetImage(picture.get());
-            pictures.push_back(std::move(picture));
-        }
+        for (const auto& o : objects)
+            Fuzz::AddObject(*quest, o.name, Fuzz::Picture(o.width, o.height));
         screen.Create(800, 600);
     }
 };

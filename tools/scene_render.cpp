@@ -1,14 +1,15 @@
-// Renders one scene headless: loads SCENE_FOLDER (its init, local and game scripts), runs N updates of the scene,
+// Renders one scene headless as the game runs it: reads the game's configuration from the current folder, loads
+// SCENE_FOLDER (its init, local and game scripts, pictures, sounds and effects), runs N updates of the scene,
 // posting the given names before the updates they are due in, and writes the frame after the last one as a PNG.
 //
 //   scene_render SCENE_FOLDER --updates N OUT.png [--post U:NAME]...
 //
 // A name posted for update U is in the message set when update U runs its script pass (updates count from 1).
-#include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageLib.h"
 #include "engine/graphics/MemoryImage.h"
-#include "engine/graphics/SysFont.h"
+#include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
+#include "game/script/SceneRun.h"
 #include "tools/ToolArgs.h"
 
 #include <cstdio>
@@ -21,30 +22,6 @@
 namespace {
 
 using namespace Vell;
-
-// Reads the scene's pictures through the archive-aware image readers and draws texts with one system font.
-class RenderHost : public StandaloneQuestHost {
-public:
-    std::unique_ptr<MemoryImage> LoadSceneImage(const std::string& path) override {
-        for (const char* extension : {"", ".png", ".jpg", ".tga", ".gif"}) {
-            ImageLib::ImagePtr decoded = ImageLib::LoadImageFile(path + extension);
-            if (!decoded)
-                continue;
-            auto image = std::make_unique<MemoryImage>();
-            if (!image->SetPixels(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), true))
-                return nullptr;
-            return image;
-        }
-        return nullptr;
-    }
-    int ShowBox(const std::string& text, const std::string& caption, unsigned) override {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-        return 1; // OK: go on
-    }
-    Font* GetFont(int) override { return &mFont; }
-
-    SysFont mFont{"DejaVu Sans", 12};
-};
 
 int Usage(std::FILE* out = stderr) {
     std::fprintf(out, "usage: scene_render SCENE_FOLDER --updates N OUT.png [--post U:NAME]...\n");
@@ -86,32 +63,36 @@ int main(int argc, char** argv) {
     if (folder.back() != '/' && folder.back() != '\\')
         folder += '/';
 
-    RenderHost host;
-    auto quest = std::make_unique<Quest>(nullptr, 0, &host);
-    quest->Resize(0, 0, 800, 600);
-    quest->ResetScene();
-    if (!quest->LoadScene(nullptr, folder)) {
+    // Every box goes to the standard error stream and is answered "go on"; a script error's box names its place.
+    SetMessageBoxHook([](const MessageBoxRequest& request) {
+        std::fprintf(stderr, "%s: %s\n", request.mCaption.c_str(), request.mText.c_str());
+        return DefaultMessageBoxAnswer(request.mFlags);
+    });
+    HeadlessScene scene;
+    scene.mHost.mEchoErrors = false;
+    scene.mHost.mLogPath.clear();
+    std::string problem;
+    if (!scene.ReadConfig(problem)) {
+        std::fprintf(stderr, "scene_render: %s\n", problem.c_str());
+        return 1;
+    }
+    if (!scene.Load(folder)) {
         std::fprintf(stderr, "scene_render: no game script in %s\n", folder.c_str());
         return 1;
     }
     for (long u = 1; u <= updates; ++u) {
         for (const auto& [at, name] : posts)
             if (at == u)
-                quest->Post(name);
-        quest->UpdateF(1.0f);
+                scene.mQuest->Post(name);
+        scene.Update();
     }
-    MemoryImage frame;
-    if (!frame.Create(800, 600))
-        return 1;
-    std::fill_n(frame.GetPixels(), 800 * 600, 0xFF000000u);
-    frame.MarkPixelsChanged();
-    Graphics g(&frame);
-    quest->Draw(&g);
+    const std::unique_ptr<MemoryImage> frame = scene.DrawFrame();
     ImageLib::Image png;
-    if (!png.Allocate(800, 600))
+    if (!frame || !png.Allocate(frame->GetWidth(), frame->GetHeight()))
         return 1;
-    const uint32_t* pixels = frame.GetPixels();
-    for (int i = 0; i < 800 * 600; ++i)
+    const int width = frame->GetWidth(), height = frame->GetHeight();
+    const uint32_t* pixels = frame->GetPixels();
+    for (int i = 0; i < width * height; ++i)
         png.GetBits()[i] = pixels[i] | 0xFF000000u;
     if (!ImageLib::WritePNGImage(out, png)) {
         std::fprintf(stderr, "scene_render: cannot write %s\n", out.c_str());

@@ -3,7 +3,6 @@
 #include "engine/app/VellAppBase.h"
 #include "engine/foundation/Common.h"
 #include "engine/graphics/Graphics.h"
-#include "engine/graphics/ImageLib.h"
 #include "engine/graphics/MemoryImage.h"
 
 namespace Vell {
@@ -37,12 +36,7 @@ std::unique_ptr<MemoryImage> VellAppBase::NewDisplayImage() {
 }
 
 std::unique_ptr<MemoryImage> VellAppBase::LoadImageFile(const std::string& fileName, bool analyse) {
-    const ImageLib::ImagePtr decoded = ImageLib::LoadImageFile(fileName);
-    if (!decoded) return nullptr;
-    std::unique_ptr<MemoryImage> image = NewDisplayImage();
-    image->mFilePath = fileName;
-    if (!image->SetPixels(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), analyse)) return nullptr;
-    return image;
+    return LoadMemoryImage(fileName, analyse, [this] { return NewDisplayImage(); });
 }
 
 SharedImageHandle VellAppBase::GetSharedImage(const std::string& fileName, const std::string& variant, bool* isNew) {

@@ -3,6 +3,8 @@
 // sources, or by a surface blit when the source lives on a surface itself. On 565 and 555 surfaces the blends treat
 // the three channels at once through the pair layout with 5-bit weights.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "engine/display/DDImage.h"
 #include "engine/display/DDInterface.h"
@@ -162,6 +164,29 @@ void RunLengthBlt(const RasterTarget& t, const NativeSource& src, const uint8_t*
 
 template <class P>
 void OpaqueBlt(const RasterTarget& t, const NativeSource& src, int x, int y, const Rect& srcRect, bool skipClear) {
+    // 32-bit native words are the surface's own: a background's rows are copied whole.
+    if (sizeof(P) == 4 && !src.indices && !skipClear) {
+        for (int j = 0; j < srcRect.mHeight; ++j) {
+            const uint32_t* from = src.native + size_t(srcRect.mY + j) * size_t(src.width) + size_t(srcRect.mX);
+            std::memcpy(t.Row<P>(y + j) + x, from, size_t(srcRect.mWidth) * sizeof(P));
+        }
+        return;
+    }
+    // Palette pictures (most backgrounds) read eight indices as one word, which takes a third off the copy.
+    if (src.indices && !skipClear && std::endian::native == std::endian::little) {
+        for (int j = 0; j < srcRect.mHeight; ++j) {
+            P* row = t.Row<P>(y + j) + x;
+            const uint8_t* in = src.indices + size_t(srcRect.mY + j) * size_t(src.width) + size_t(srcRect.mX);
+            int i = 0;
+            for (; i + 8 <= srcRect.mWidth; i += 8) {
+                uint64_t eight;
+                std::memcpy(&eight, in + i, 8);
+                for (int k = 0; k < 8; ++k, eight >>= 8) row[i + k] = P(src.native[eight & 255]);
+            }
+            for (; i < srcRect.mWidth; ++i) row[i] = P(src.native[in[i]]);
+        }
+        return;
+    }
     for (int j = 0; j < srcRect.mHeight; ++j) {
         P* row = t.Row<P>(y + j) + x;
         for (int i = 0; i < srcRect.mWidth; ++i) {

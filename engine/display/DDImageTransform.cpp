@@ -101,9 +101,20 @@ struct RotateSource {
         const size_t i = size_t(y) * size_t(stride) + size_t(x);
         return bits ? bits[i] : table[indices[i]];
     }
+    // The 2 x 2 neighbourhood with (x, y) at its top left: top row, then bottom row.
+    void Quad(int x, int y, uint32_t px[4]) const {
+        if (!bits) {
+            px[0] = At(x, y), px[1] = At(x + 1, y), px[2] = At(x, y + 1), px[3] = At(x + 1, y + 1);
+            return;
+        }
+        const uint32_t* top = bits + size_t(y) * size_t(stride) + size_t(x);
+        px[0] = top[0], px[1] = top[1], px[2] = top[stride], px[3] = top[stride + 1];
+    }
 };
 
-template <class P>
+// Plain is the common case, an uncoloured normal blit onto a 32-bit surface in red-green-blue order: instantiated on
+// its own, it keeps the per-pixel loop free of the other cases' branches.
+template <class P, bool Plain>
 void Rotated(const RasterTarget& t, const RotateSource& src, const Rect& srcRect, const RectD& box, float x, float y,
              const Colourise& col, int drawMode, double angle, float centerX, float centerY) {
     const double cosA = std::cos(angle), sinA = std::sin(angle);
@@ -150,23 +161,37 @@ void Rotated(const RasterTarget& t, const RotateSource& src, const Rect& srcRect
             // The span set-up keeps the 2 x 2 neighbourhood inside the source; this guard only protects against
             // rounding.
             if (cu < 0 || rv < 0 || cu >= W - 1 || rv >= H - 1 || column < 0 || column >= t.width) continue;
-            const uint32_t px[4] = {
-                src.At(srcRect.mX + cu, srcRect.mY + rv), src.At(srcRect.mX + cu + 1, srcRect.mY + rv),
-                src.At(srcRect.mX + cu, srcRect.mY + rv + 1), src.At(srcRect.mX + cu + 1, srcRect.mY + rv + 1)};
+            uint32_t px[4];
+            src.Quad(srcRect.mX + cu, srcRect.mY + rv, px);
+            // fu and fv lie in 1..65535, so every product of two weights fits in 32 bits.
             const uint32_t fu = uint32_t(u & 0xFFFE) + 1, fv = uint32_t(v & 0xFFFE) + 1;
-            const uint32_t w[4] = {uint32_t((uint64_t(65536 - fu) * (65536 - fv)) >> 16),
-                                   uint32_t((uint64_t(fu) * (65536 - fv)) >> 16),
-                                   uint32_t((uint64_t(65536 - fu) * fv) >> 16), uint32_t((uint64_t(fu) * fv) >> 16)};
+            const uint32_t w[4] = {((65536 - fu) * (65536 - fv)) >> 16, (fu * (65536 - fv)) >> 16,
+                                   ((65536 - fu) * fv) >> 16, (fu * fv) >> 16};
             uint32_t a[4], sa = 0;
+            const bool faded = !Plain && !col.white && drawMode == DRAWMODE_NORMAL;
             for (int n = 0; n < 4; ++n) {
                 a[n] = (w[n] * (px[n] >> 24)) >> 16;
-                if (!col.white && drawMode == DRAWMODE_NORMAL) a[n] = (col.a * a[n]) >> 8;
+                if (faded) a[n] = (col.a * a[n]) >> 8;
                 sa += a[n];
             }
-            uint32_t s[3] = {0, 0, 0};
-            for (int n = 0; n < 4; ++n)
-                for (int c = 0; c < 3; ++c) s[c] += a[n] * ((px[n] >> (16 - 8 * c)) & 0xFF);
+            // The weights share at most 65536, so the a[n] add up to at most 255 and every channel's sum stays
+            // below 2^16: red and blue add up side by side in one word.
+            uint32_t rb = 0, g = 0;
+            for (int n = 0; n < 4; ++n) {
+                rb += a[n] * (px[n] & 0xFF00FF);
+                g += a[n] * ((px[n] >> 8) & 0xFF);
+            }
             P& d = row[column];
+            const uint32_t keep = 256 - sa;
+            if constexpr (Plain) {
+                // Per channel (s >> 8) + (keep * d >> 8), which stays within its byte; the products keep * d stay
+                // below 2^16, so red and blue again share a word.
+                const uint32_t dp = d;
+                d = P(((rb >> 8) & 0xFF00FF) + (g & 0xFF00) + ((((dp & 0xFF00FF) * keep) >> 8) & 0xFF00FF) +
+                      ((((dp & 0xFF00) * keep) >> 8) & 0xFF00));
+                continue;
+            }
+            const uint32_t s[3] = {rb >> 16, g, rb & 0xFFFF};
             if (drawMode != DRAWMODE_NORMAL) {
                 uint32_t add[3];
                 for (int c = 0; c < 3; ++c)
@@ -174,15 +199,7 @@ void Rotated(const RasterTarget& t, const RotateSource& src, const Rect& srcRect
                 d = P(t.AddClamped(d, add));
                 continue;
             }
-            const uint32_t keep = 256 - sa;
-            if (col.white && gDisplayRedOrder && sizeof(P) == 4) {
-                uint32_t out = 0;
-                for (int c = 0; c < 3; ++c) {
-                    const uint32_t dc = (uint32_t(d) >> (16 - 8 * c)) & 0xFF;
-                    out |= ((s[c] >> 8) + ((keep * dc) >> 8)) << (16 - 8 * c);
-                }
-                d = P(out);
-            } else if (col.white && gDisplayRedOrder && t.pairMask) {
+            if (col.white && gDisplayRedOrder && t.pairMask) {
                 const uint32_t S = (s[0] >> 8) << 16 | (s[1] >> 8) << 8 | (s[2] >> 8);
                 const uint32_t s2 = t.pairMask == 0x07E0F81F
                                         ? ((S & 0xFC00) << 11) + ((S >> 3) & 0x1F) + ((S >> 8) & 0xF800)
@@ -244,10 +261,13 @@ void DDImage::BltRotatedSoftware(MemoryImage* source, float x, float y, const Re
     if (!mDDInterface || !Lock()) return;
     RasterTarget t(mLockedSurfaceDesc, *mDDInterface);
     if (t.Drawable()) {
+        const Colourise col(color);
         if (t.bitsPerPixel == 16)
-            Rotated<uint16_t>(t, src, srcRect, box, x, y, Colourise(color), drawMode, angle, centerX, centerY);
+            Rotated<uint16_t, false>(t, src, srcRect, box, x, y, col, drawMode, angle, centerX, centerY);
+        else if (col.white && drawMode == DRAWMODE_NORMAL && gDisplayRedOrder)
+            Rotated<uint32_t, true>(t, src, srcRect, box, x, y, col, drawMode, angle, centerX, centerY);
         else
-            Rotated<uint32_t>(t, src, srcRect, box, x, y, Colourise(color), drawMode, angle, centerX, centerY);
+            Rotated<uint32_t, false>(t, src, srcRect, box, x, y, col, drawMode, angle, centerX, centerY);
     }
     Unlock();
     DropIfSurface();

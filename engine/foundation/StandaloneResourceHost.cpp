@@ -1,7 +1,6 @@
 #include "engine/foundation/StandaloneResourceHost.h"
 
 #include "engine/graphics/ImageFont.h"
-#include "engine/graphics/ImageLib.h"
 #include "engine/graphics/MemoryImage.h"
 
 namespace Vell {
@@ -17,12 +16,7 @@ StandaloneResourceHost::StandaloneResourceHost()
 StandaloneResourceHost::~StandaloneResourceHost() = default;
 
 std::unique_ptr<MemoryImage> StandaloneResourceHost::LoadImage(const std::string& path) {
-    ImageLib::ImagePtr file = ImageLib::LoadImageFile(path);
-    if (file == nullptr) return nullptr;
-    auto image = std::make_unique<MemoryImage>();
-    if (!image->SetPixels(file->GetBits(), file->mWidth, file->mHeight, true)) return nullptr;
-    image->mFilePath = path;
-    return image;
+    return LoadMemoryImage(path, true);
 }
 
 SharedImageHandle StandaloneResourceHost::GetSharedImage(const std::string& path, const std::string& variant,

@@ -15,8 +15,9 @@
 
 namespace Vell::BlitKernels {
 
-// The widest kernels a span may use, in order of width.
-enum class KernelPath : uint8_t { Scalar, Sse2, Avx2 };
+// The widest kernels a span may use, in order of width. Avx512 adds the sixteen-pixel sprite blend to the AVX2
+// kernels, which it uses everywhere else.
+enum class KernelPath : uint8_t { Scalar, Sse2, Avx2, Avx512 };
 
 // The widest this processor and build offer.
 KernelPath BestKernelPath();
@@ -37,8 +38,14 @@ void OverOpaqueRect(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch
 void AddWeightedRect(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch, int w, int h);
 } // namespace Avx2
 
+// Sixteen-pixel masked bodies, whole rows; Available tells whether this processor runs them.
+namespace Avx512 {
+bool Available();
+void OverOpaqueRect(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch, int w, int h);
+} // namespace Avx512
+
 // Where a span's vector body starts: after the eight-pixel body when AVX2 is in use.
-#define VELL_SPAN_START(call) (gKernelPath == KernelPath::Avx2 && n >= 8 ? (call) : 0)
+#define VELL_SPAN_START(call) (gKernelPath >= KernelPath::Avx2 && n >= 8 ? (call) : 0)
 
 using PixelBlend::kGreen;
 using PixelBlend::kRedBlue;
@@ -380,7 +387,7 @@ using RectKernel = void (*)(uint32_t* d, size_t dPitch, const uint32_t* q, size_
 // takes the whole rectangle in one call.
 template <RowKernel Row, RectKernel Wide>
 inline void RowsOf(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch, int w, int h) {
-    if (gKernelPath == KernelPath::Avx2) {
+    if (gKernelPath >= KernelPath::Avx2) {
         Wide(d, dPitch, q, qPitch, w, h);
         return;
     }
@@ -389,8 +396,15 @@ inline void RowsOf(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch,
 }
 
 // The opaque-destination blend of a rectangle from its q.
+// The sixteen-pixel form wins on sprite-sized rows; on wide ones, which stream from memory, the eight-pixel form
+// measured faster (up to 3x on 2048-pixel rows).
+constexpr int kWidestAvx512Rect = 64;
+
 inline void OverOpaqueRect(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch, int w, int h) {
-    RowsOf<OverOpaqueRow, Avx2::OverOpaqueRect>(d, dPitch, q, qPitch, w, h);
+    if (gKernelPath == KernelPath::Avx512 && w <= kWidestAvx512Rect)
+        Avx512::OverOpaqueRect(d, dPitch, q, qPitch, w, h);
+    else
+        RowsOf<OverOpaqueRow, Avx2::OverOpaqueRect>(d, dPitch, q, qPitch, w, h);
 }
 
 // One row of the uncoloured, alpha-weighted additive blend from q: clear groups of four add nothing.

@@ -16,7 +16,7 @@ KernelPath Detect() {
 #if defined(VELL_HAVE_AVX2_KERNELS)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2"))
-        return KernelPath::Avx2;
+        return Avx512::Available() ? KernelPath::Avx512 : KernelPath::Avx2;
 #endif
 #if defined(__SSE2__)
     return KernelPath::Sse2;
@@ -205,13 +205,10 @@ VELL_AVX2 void OverOpaqueRect(uint32_t* d, size_t dPitch, const uint32_t* q, siz
         int i = 0;
         for (; i + 8 <= w; i += 8) {
             const __m256i qv = Load(q + i);
-            const __m256i a = _mm256_and_si256(qv, Opaque());
-            const __m256i clear = _mm256_cmpeq_epi32(a, zero);
-            if (_mm256_movemask_epi8(clear) == -1)
-                continue;
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, Opaque())) == -1)
-                Store(d + i, qv);
-            else
+            const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(qv, Opaque()), zero);
+            // Opaque groups take the blend too (it gives the source there): on small sprites a second test
+            // mispredicts more often than the blend costs.
+            if (_mm256_movemask_epi8(clear) != -1)
                 Store(d + i, OverOpaqueOct(qv, Load(d + i), clear));
         }
         if (i < w)

@@ -5,6 +5,7 @@
 
 #include "engine/graphics/BlitKernels.h"
 #include "engine/graphics/ImageHost.h"
+#include "engine/graphics/ImageLib.h"
 #include "engine/graphics/NativeDisplay.h"
 
 namespace Vell {
@@ -457,6 +458,21 @@ bool MemoryImage::ConvertToPalette() {
     mNativeCount = 0;
     mWantPal = true;
     return true;
+}
+
+std::unique_ptr<MemoryImage> LoadMemoryImage(const std::string& path, bool analyse,
+                                             const std::function<std::unique_ptr<MemoryImage>()>& make) {
+    const ImageLib::ImagePtr decoded = ImageLib::LoadImageFile(path);
+    if (!decoded) return nullptr;
+    std::unique_ptr<MemoryImage> image = make();
+    if (!image) return nullptr;
+    image->mFilePath = path;
+    if (!image->SetPixels(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), analyse)) return nullptr;
+    return image;
+}
+
+std::unique_ptr<MemoryImage> LoadMemoryImage(const std::string& path, bool analyse) {
+    return LoadMemoryImage(path, analyse, [] { return std::make_unique<MemoryImage>(); });
 }
 
 } // namespace Vell

@@ -7,7 +7,9 @@
 // data of all images at once.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/graphics/Image.h"
 
@@ -141,5 +143,12 @@ template <typename T>
 std::unique_ptr<T[]> AllocImageBuffer(size_t count) {
     return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
 }
+
+// An image file decoded as ImageLib::LoadImageFile reads it (its alpha twin included) into an image that `make`
+// gives once the file has decoded, so that a program with a display and one without load pictures alike. Null when
+// the file cannot be read or its pixels cannot be taken.
+std::unique_ptr<MemoryImage> LoadMemoryImage(const std::string& path, bool analyse,
+                                             const std::function<std::unique_ptr<MemoryImage>()>& make);
+std::unique_ptr<MemoryImage> LoadMemoryImage(const std::string& path, bool analyse);
 
 } // namespace Vell

@@ -157,7 +157,7 @@ inline __m128i ModulateQuad(__m128i s, __m128i fLo, __m128i fHi) {
 #endif
 
 bool Wide() { return gKernelPath != KernelPath::Scalar; }
-bool Widest() { return gKernelPath == KernelPath::Avx2; }
+bool Widest() { return gKernelPath >= KernelPath::Avx2; }
 
 // One run whose coordinates all lie inside the grid.
 void BilinearRun(uint32_t* out, int n, int64_t u, int64_t v, int64_t du, int64_t dv, const TexelGrid& g) {

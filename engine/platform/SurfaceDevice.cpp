@@ -163,6 +163,13 @@ SurfaceResult Surface::Blt(const SurfaceRect* dstRect, Surface* src, const Surfa
     const uint32_t keyMask = mFormat.ColourBits();
     const uint32_t key = src->mColorKey & keyMask;
     const bool straight = s.Width() == d.Width() && s.Height() == d.Height() && !keyed;
+    // A stretch reads the same source columns on every row: their byte offsets are worked out once.
+    std::vector<size_t> columns;
+    if (!straight) {
+        columns.reserve(size_t(x1 - x0));
+        for (int x = x0; x < x1; ++x)
+            columns.push_back(size_t(s.left + int(int64_t(x - d.left) * s.Width() / d.Width())) * size_t(bytes));
+    }
     for (int y = y0; y < y1; ++y) {
         int sy = s.top + int(int64_t(y - d.top) * s.Height() / d.Height());
         const uint8_t* srcRow = srcBits + size_t(sy) * size_t(src->mPitch);
@@ -172,8 +179,7 @@ SurfaceResult Surface::Blt(const SurfaceRect* dstRect, Surface* src, const Surfa
             continue;
         }
         for (int x = x0; x < x1; ++x) {
-            int sx = s.left + int(int64_t(x - d.left) * s.Width() / d.Width());
-            uint32_t v = ReadPixel(srcRow + sx * bytes);
+            uint32_t v = ReadPixel(srcRow + columns[size_t(x - x0)]);
             if (keyed && (v & keyMask) == key) continue;
             WritePixel(dstRow + x * bytes, bytes, v);
         }

@@ -149,23 +149,12 @@ void MGArcanoid::StepF(float /*step*/) {
     Quest* scene = CurrentScene();
     mBall.Spin();
     mBall.Move();
-    const int w = mBall.HalfWidth(), h = mBall.HalfHeight();
-    if (mBall.mX > mRight - w) {
-        scene->Post("mg_arcanoid_wall");
-        mBall.mVX = -std::fabs(mBall.mVX);
-    }
-    if (mBall.mX < mLeft + w) {
-        scene->Post("mg_arcanoid_wall");
-        mBall.mVX = std::fabs(mBall.mVX);
-    }
-    if (mBall.mY < mTop + h) {
-        scene->Post("mg_arcanoid_wall");
-        mBall.mVY = std::fabs(mBall.mVY);
-    }
-    if (mBall.mY > mBottom - h) {
-        scene->Post("mg_arcanoid_fail");
-        mBall.mVY = -std::fabs(mBall.mVY);
-    }
+    static const char* const kWallNames[] = {"mg_arcanoid_wall", "mg_arcanoid_wall", "mg_arcanoid_wall",
+                                             "mg_arcanoid_fail"};
+    const std::array<bool, 4> past = mBall.BounceOffWalls(mLeft, mTop, mRight, mBottom);
+    for (size_t k = 0; k < past.size(); ++k)
+        if (past[k])
+            scene->Post(kWallNames[k]);
     if (mBall.Touches(ImageBox(mBatImage, mBatX, mBatY))) {
         scene->Post("mg_arcanoid_bat");
         SendUp();
@@ -201,7 +190,7 @@ void MGArcanoid::StepF(float /*step*/) {
     }
     if (remaining == 0)
         scene->Post("mg_arcanoid_done");
-    scene->mWantedCursorKind = 11;
+    WantCursorKind(*scene, 11);
 }
 
 void MGArcanoid::MouseMove(int x, int y) {

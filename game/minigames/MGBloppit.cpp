@@ -17,14 +17,10 @@ void MGBloppit::Start() {
     mNet.Clear();
     Quest* scene = CurrentScene();
     if (!scene) return;
-    mNet.BindCells(*scene, false);
-    mNet.BindTokenImages(*scene);
     mMask = scene->mObjects[static_cast<size_t>(scene->find_obj("MG_mask"))].mImage;
     mHighlight = scene->mObjects[static_cast<size_t>(scene->find_obj("MG_HL"))].mImage;
-    mNet.Index(mOffsetX, mOffsetY);
-    const TokenNet::StartResult result = mNet.Fill(false);
+    const TokenNet::StartResult result = mNet.Lay(*scene, false, mOffsetX, mOffsetY);
     if (result != TokenNet::StartResult::Started) {
-        mNet.Clear();
         scene->ReportError("Bloppit mini-game does not start: " + TokenNet::StartError(result));
         if (IsRunning()) Stop();
         return;

@@ -11,17 +11,8 @@ namespace {
 
 MGComp* Game(Quest& q) { return CommandGame<MGComp>(q, MiniGameKind::Comp); }
 
-bool CmdPrepare(Quest& q) {
-    MGComp* game = Game(q);
-    if (!game)
-        return true;
-    // Any argument names the object; coordinates left out read 0.
-    int object = 0, x = 0, y = 0;
-    PrepareTarget(q, 2, object, x, y);
-    game->Prepare(object, x, y);
-    MakePlaceholderIfMissing(q, game->Info());
-    return true;
-}
+// Any argument names the object; coordinates left out read 0.
+bool CmdPrepare(Quest& q) { return PrepareCommand<MGComp>(q, MiniGameKind::Comp, 2); }
 
 // A pair of ints into two fields of the game.
 template <int MGComp::*X, int MGComp::*Y> bool SetPair(Quest& q, const char* message) {

@@ -11,23 +11,18 @@ namespace {
 MGJumble* Game(Quest& q) { return CommandGame<MGJumble>(q, MiniGameKind::Jumble); }
 
 bool CmdPrepare(Quest& q) {
-    MGJumble* game = Game(q);
-    if (!game)
-        return true;
-    int object = 0, x = 0, y = 0;
-    PrepareTarget(q, 4, object, x, y);
-    int width = 1, height = 1;
-    if (q.mWordCount >= 6) {
-        width = WordInt(q, 4);
-        height = WordInt(q, 5);
-    } else if (q.mWordCount >= 4) {
-        q.ReportError("Jumble field requires its width and height in chars to get started");
-        width = 10;
-        height = 9;
-    }
-    game->Prepare(object, x, y, width, height);
-    MakePlaceholderIfMissing(q, game->Info());
-    return true;
+    return PrepareCommand<MGJumble>(q, MiniGameKind::Jumble, 4, [&q](MGJumble& game, int object, int x, int y) {
+        int width = 1, height = 1;
+        if (q.mWordCount >= 6) {
+            width = WordInt(q, 4);
+            height = WordInt(q, 5);
+        } else if (q.mWordCount >= 4) {
+            q.ReportError("Jumble field requires its width and height in chars to get started");
+            width = 10;
+            height = 9;
+        }
+        game.Prepare(object, x, y, width, height);
+    });
 }
 
 bool CmdFieldParams(Quest& q) {
@@ -54,19 +49,17 @@ bool CmdWordsParams(Quest& q) {
     return true;
 }
 
-Color ColourWords(Quest& q) { return Color(WordInt(q, 1), WordInt(q, 2), WordInt(q, 3)); }
-
 bool CmdFieldColour(Quest& q) {
     MGJumble* game = Game(q);
     if (game && HasWords(q, 4, "Jumble field color are R,G,B numbers"))
-        game->mFieldColour = ColourWords(q);
+        game->mFieldColour = WordsColour(q);
     return true;
 }
 
 bool CmdWordsColour(Quest& q) {
     MGJumble* game = Game(q);
     if (game && HasWords(q, 4, "Jumble words color are R,G,B numbers"))
-        game->mWordsColour = ColourWords(q);
+        game->mWordsColour = WordsColour(q);
     return true;
 }
 

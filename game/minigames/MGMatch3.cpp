@@ -14,13 +14,9 @@ void MGMatch3::Start() {
     mNet.Clear();
     Quest* scene = CurrentScene();
     if (!scene) return;
-    mNet.BindCells(*scene, true);
-    mNet.BindTokenImages(*scene);
-    mNet.Index(mOffsetX, mOffsetY);
-    const TokenNet::StartResult result = mNet.Fill(true);
+    const TokenNet::StartResult result = mNet.Lay(*scene, true, mOffsetX, mOffsetY);
     if (result != TokenNet::StartResult::Started) {
         // A net the game cannot be played on is not started (and a running game on it stops).
-        mNet.Clear();
         scene->ReportError("Match3 mini-game does not start: " + TokenNet::StartError(result));
         if (IsRunning()) Stop();
         return;

@@ -75,23 +75,11 @@ void MGPong::StepF(float step) {
         MouseUp(0, 0, 1, 0);
     mBall.Spin();
     mBall.Move();
-    const int w = mBall.HalfWidth(), h = mBall.HalfHeight();
-    if (mBall.mX > mRight - w) {
-        scene->Post("mg_pong_win");
-        mBall.mVX = -std::fabs(mBall.mVX);
-    }
-    if (mBall.mX < mLeft + w) {
-        scene->Post("mg_pong_fail");
-        mBall.mVX = std::fabs(mBall.mVX);
-    }
-    if (mBall.mY < mTop + h) {
-        scene->Post("mg_pong_wall");
-        mBall.mVY = std::fabs(mBall.mVY);
-    }
-    if (mBall.mY > mBottom - h) {
-        scene->Post("mg_pong_wall");
-        mBall.mVY = -std::fabs(mBall.mVY);
-    }
+    static const char* const kWallNames[] = {"mg_pong_win", "mg_pong_fail", "mg_pong_wall", "mg_pong_wall"};
+    const std::array<bool, 4> past = mBall.BounceOffWalls(mLeft, mTop, mRight, mBottom);
+    for (size_t k = 0; k < past.size(); ++k)
+        if (past[k])
+            scene->Post(kWallNames[k]);
     if (mBall.mVX < 0 && mBall.Touches(ImageBox(mBatImage, mBatX, mBatY))) {
         scene->Post("mg_pong_bat");
         Return(mBatY, mBatImage, true);
@@ -108,7 +96,7 @@ void MGPong::StepF(float step) {
     else
         mOpponentY += target > mOpponentY ? reach : -reach;
     mOpponentY = std::min<double>(std::max<double>(mOpponentY, mTop), mBottom - Height(mOpponentImage));
-    scene->mWantedCursorKind = 11;
+    WantCursorKind(*scene, 11);
 }
 
 void MGPong::MouseDown(int x, int y, int button, int clickCount) {
@@ -134,12 +122,12 @@ void MGPong::MouseUp(int x, int y, int button, int clickCount) {
         } else if (mLeft <= x && x < mRight && mTop <= y && y < mBottom) {
             mWaiting = false;
             if (scene)
-                scene->mWantedCursorKind = 11;
+                WantCursorKind(*scene, 11);
         }
     } else if (button == 1) {
         mWaiting = true;
         if (scene)
-            scene->mWantedCursorKind = 1;
+            WantCursorKind(*scene, 1);
     }
 }
 

@@ -10,16 +10,7 @@ namespace {
 
 MGScrabble* Game(Quest& q) { return CommandGame<MGScrabble>(q, MiniGameKind::Scrabble); }
 
-bool CmdPrepare(Quest& q) {
-    MGScrabble* game = Game(q);
-    if (!game)
-        return true;
-    int object = 0, x = 0, y = 0;
-    PrepareTarget(q, 4, object, x, y);
-    game->Prepare(object, x, y);
-    MakePlaceholderIfMissing(q, game->Info());
-    return true;
-}
+bool CmdPrepare(Quest& q) { return PrepareCommand<MGScrabble>(q, MiniGameKind::Scrabble, 4); }
 
 bool CmdGraphicParams(Quest& q) {
     MGScrabble* game = Game(q);

@@ -11,16 +11,7 @@ namespace {
 
 MGSplitWords* Game(Quest& q) { return CommandGame<MGSplitWords>(q, MiniGameKind::SplitWords); }
 
-bool CmdPrepare(Quest& q) {
-    MGSplitWords* game = Game(q);
-    if (!game)
-        return true;
-    int object = 0, x = 0, y = 0;
-    PrepareTarget(q, 4, object, x, y);
-    game->Prepare(object, x, y);
-    MakePlaceholderIfMissing(q, game->Info());
-    return true;
-}
+bool CmdPrepare(Quest& q) { return PrepareCommand<MGSplitWords>(q, MiniGameKind::SplitWords, 4); }
 
 bool CmdFieldParams(Quest& q) {
     MGSplitWords* game = Game(q);
@@ -54,7 +45,7 @@ bool CmdColour(Quest& q) {
     MGSplitWords* game = Game(q);
     if (!game || !HasWords(q, 4, "Split words colors are all RGB"))
         return true;
-    const Color colour(WordInt(q, 1), WordInt(q, 2), WordInt(q, 3));
+    const Color colour = WordsColour(q);
     const std::string& word = q.Word(0);
     Color* target = word == "set_mg_split_words_color"           ? &game->mTextColour
                     : word == "set_mg_split_field_color"         ? &game->mGridColour

@@ -134,6 +134,8 @@ Quest* MiniGame::CurrentScene() const { return mSet->CurrentScene(); }
 
 void MiniGame::SetCursorKind(int kind) { mSet->SetCursorKind(kind); }
 
+void MiniGame::WantCursorKind(Quest& scene, int kind) { scene.mWantedCursorKind = mSet->ShownCursorKind(kind); }
+
 bool MiniGame::IsMuted() const { return mSet->IsMuted(); }
 
 void MiniGame::PassMouseDownToScene(int x, int y, int button, int clickCount) {

@@ -128,6 +128,8 @@ public:
     // ----- what the games use
     Quest* CurrentScene() const;
     void SetCursorKind(int kind);
+    // The scene's wanted cursor, as SetCursorKind would show it.
+    void WantCursorKind(Quest& scene, int kind);
     bool IsMuted() const;
     // Events passed on to the current scene's own handlers (nothing for an event the scene routed itself).
     void PassMouseDownToScene(int x, int y, int button, int clickCount);

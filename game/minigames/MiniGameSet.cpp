@@ -79,7 +79,13 @@ Quest* MiniGameSet::CurrentScene() const { return mApp ? mApp->GetCurrentQuest()
 void MiniGameSet::SetCursorKind(int kind) {
     mCursorKind = kind;
     if (mApp)
-        mApp->SetCursorKind(kind);
+        mApp->SetCursorKind(ShownCursorKind(kind));
+}
+
+int MiniGameSet::ShownCursorKind(int kind) const {
+    if (kind != CURSOR_NONE || !mApp)
+        return kind;
+    return mApp->mCustomCursorsEnabled && mApp->VellAppBase::mCursorImages[CURSOR_NONE] ? kind : CURSOR_POINTER;
 }
 
 bool MiniGameSet::IsMuted() const { return mApp ? mApp->IsMuted() : mMuted; }

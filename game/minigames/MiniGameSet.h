@@ -58,7 +58,11 @@ public:
 
     // ----- what the games use
     Quest* CurrentScene() const;
+    // Gives the application the kind ShownCursorKind makes of the one a game asks for.
     void SetCursorKind(int kind);
+    // Kind 11 is the games' own cursor, which the application shows only as its picture (custom cursors on and a
+    // picture for that kind); otherwise the application would hide the pointer, so the player gets the plain one.
+    int ShownCursorKind(int kind) const;
     bool IsMuted() const;
 
     // ----- the scene's side

@@ -45,6 +45,20 @@ int SpinningBall::HalfWidth() const { return mImage ? mImage->GetWidth() / 2 : 0
 
 int SpinningBall::HalfHeight() const { return mImage ? mImage->GetHeight() / 2 : 0; }
 
+std::array<bool, 4> SpinningBall::BounceOffWalls(double left, double top, double right, double bottom) {
+    const int w = HalfWidth(), h = HalfHeight();
+    const std::array<bool, 4> past = {mX > right - w, mX < left + w, mY < top + h, mY > bottom - h};
+    if (past[0])
+        mVX = -std::fabs(mVX);
+    if (past[1])
+        mVX = std::fabs(mVX);
+    if (past[2])
+        mVY = std::fabs(mVY);
+    if (past[3])
+        mVY = -std::fabs(mVY);
+    return past;
+}
+
 bool SpinningBall::TouchesAt(double x, double y, const Rect& target) const {
     if (target.mWidth <= 0 || target.mHeight <= 0)
         return false;

@@ -3,6 +3,7 @@
 // things with, and its drawing. Positions are the ball's centre in screen pixels, speeds are pixels per step.
 #include "engine/graphics/Rect.h"
 
+#include <array>
 #include <cmath>
 
 namespace Vell {
@@ -31,6 +32,9 @@ struct SpinningBall {
     // Half the image's width and height (integer divisions), the distances the walls keep from the centre.
     int HalfWidth() const;
     int HalfHeight() const;
+    // The field's walls in the order right, left, top, bottom: the ball past one (nearer to it than half its size)
+    // is sent back into the field from it. Tells which walls it was past, for the game's names.
+    std::array<bool, 4> BounceOffWalls(double left, double top, double right, double bottom);
 
     // Whether the ball, put at (x, y), touches the target. The ball is the union of four rectangles, a rough disc
     // (a horizontal and a vertical line through the centre and two boxes at 60 degrees); edges that only meet do

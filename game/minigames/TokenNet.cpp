@@ -185,6 +185,16 @@ TokenNet::StartResult TokenNet::Fill(bool needsMove) {
     return StartResult::NoPosition;
 }
 
+TokenNet::StartResult TokenNet::Lay(Quest& quest, bool match3, int offsetX, int offsetY) {
+    BindCells(quest, match3);
+    BindTokenImages(quest);
+    Index(offsetX, offsetY);
+    const StartResult result = Fill(match3);
+    if (result != StartResult::Started)
+        Clear();
+    return result;
+}
+
 std::string TokenNet::StartError(StartResult result) {
     switch (result) {
     case StartResult::Started:

@@ -83,6 +83,9 @@ public:
     // Cells or kinds beyond the limits are not kept; they set mTooManyCells or mTooManyKinds, which Fill refuses.
     void BindCells(Quest& quest, bool paddedForms);
     void BindTokenImages(Quest& quest);
+    // A start of a game on the scene's net: binding, indexing and the fill, the padded names and the needed move
+    // only for match-three. A net that cannot be played is cleared again.
+    StartResult Lay(Quest& quest, bool match3, int offsetX, int offsetY);
 
     // ----- lookups
     int CellAt(int i, int j) const;

@@ -114,6 +114,8 @@ void MakePlaceholderIfMissing(Quest& quest, const MiniGameInfo& info) {
         MakePlaceholder(quest, info);
 }
 
+Color WordsColour(Quest& quest) { return Color(WordInt(quest, 1), WordInt(quest, 2), WordInt(quest, 3)); }
+
 namespace {
 
 struct HintRow {

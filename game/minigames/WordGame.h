@@ -11,7 +11,9 @@
 // while that same scene, with the same script loaded, is current; elsewhere the game shows and answers nothing
 // until it is prepared again.
 #include "engine/foundation/MersenneTwister.h"
+#include "engine/graphics/Color.h"
 #include "game/minigames/MiniGame.h"
+#include "game/minigames/MiniGameCommands.h"
 
 #include <string>
 #include <vector>
@@ -85,6 +87,28 @@ void PrepareTarget(Quest& quest, int wordsNeeded, int& object, int& x, int& y);
 void MakePlaceholderIfMissing(Quest& quest, const MiniGameInfo& info);
 // "set_mg_<game>_hint" text x y for every word game: the text, or the text of the string it names with '$'.
 bool CmdWordGameHint(Quest& quest);
+// The colour of words 1 to 3 (red, green, blue) of the command being run.
+Color WordsColour(Quest& quest);
+
+// "prepare_mg_<game>": the object and position (PrepareTarget), then `prepare` (game, object, x, y) builds the
+// puzzle, then the placeholder is made when the scene has none.
+template <typename Game, typename Prepare>
+bool PrepareCommand(Quest& quest, MiniGameKind kind, int wordsNeeded, Prepare prepare) {
+    Game* game = CommandGame<Game>(quest, kind);
+    if (!game)
+        return true;
+    int object = 0, x = 0, y = 0;
+    PrepareTarget(quest, wordsNeeded, object, x, y);
+    prepare(*game, object, x, y);
+    MakePlaceholderIfMissing(quest, game->Info());
+    return true;
+}
+
+// The same for a game whose puzzle needs nothing but the object and position.
+template <typename Game> bool PrepareCommand(Quest& quest, MiniGameKind kind, int wordsNeeded) {
+    return PrepareCommand<Game>(quest, kind, wordsNeeded,
+                                [](Game& game, int object, int x, int y) { game.Prepare(object, x, y); });
+}
 
 void AddScrabbleCommands(QuestCommandTable& table);
 void AddCompCommands(QuestCommandTable& table);

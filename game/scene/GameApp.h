@@ -133,7 +133,7 @@ public:
     int LogicalHeight() override { return mHeight; }
     Font* GetFont(int index) override;
     MusicInterface* Music() override;
-    ParticleSystemAPI* ParticleApi() override;
+    ParticleKestrunAPI* ParticleApi() override;
     // Movies in objects' places (GameAppFlash.cpp); the current scene owns them and hears of their ends.
     bool AddFlashMovie(int object, const std::string& file, const Rect& place, bool transparent) override;
     void RestartFlashMovie(int object) override;

@@ -6,7 +6,7 @@ namespace Vell {
 
 MusicInterface* GameApp::Music() { return GetMusicInterface(); }
 
-ParticleSystemAPI* GameApp::ParticleApi() { return mParticleAPI; }
+ParticleKestrunAPI* GameApp::ParticleApi() { return mParticleAPI; }
 
 void GameApp::ChangeVolume(Volume which, double volume) {
     switch (which) {

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Common.h"
 #include "engine/foundation/XMLParser.h"
+#include "game/scene/Scramble.h"
 
 #include <string_view>
 
@@ -166,6 +167,28 @@ void ValidateConfig(GameConfig& config) {
         config.mWarnings.push_back("Common/loading_time must not be negative; using 0");
         config.mLoadingTime = 0;
     }
+}
+
+bool LoadGameConfig(GameConfig& config, std::string& problem) {
+    struct File { const char* mName; bool (*mExtract)(XMLParser&, GameConfig&); };
+    static const File kFiles[] = {{"properties/config.xml", ExtractConfigData},
+                                  {"properties/local.xml", ExtractLocalData}};
+    bool ok = true;
+    for (const File& file : kFiles) {
+        std::vector<uint8_t> bytes;
+        std::string used;
+        if (!ReadPlainOrTwin(file.mName, bytes, nullptr, &used)) continue;
+        XMLParser parser;
+        parser.OpenBuffer(used, std::move(bytes));
+        if (!file.mExtract(parser, config)) {
+            problem = StrFormat("%s: %s (line %d)", used.c_str(), parser.GetErrorText().c_str(),
+                                parser.GetCurrentLineNum());
+            ok = false;
+            break;
+        }
+    }
+    ValidateConfig(config);
+    return ok;
 }
 
 } // namespace Vell

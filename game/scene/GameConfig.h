@@ -77,6 +77,11 @@ bool ExtractLocalData(XMLParser& parser, GameConfig& config);
 // warning is recorded.
 void ValidateConfig(GameConfig& config);
 
+// The game's configuration as a program without the game application reads it from the current folder: the values of
+// "properties/config.xml" and "properties/local.xml" (plain or twin), validated. A missing file leaves the defaults;
+// false, with the file and the parser's line in `problem`, when one cannot be parsed.
+bool LoadGameConfig(GameConfig& config, std::string& problem);
+
 // Defaults for the values above that must be positive.
 constexpr double kDefaultLiftDivisor = 2.0;
 constexpr double kDefaultReturnTime = 30.0;

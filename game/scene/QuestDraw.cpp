@@ -234,15 +234,16 @@ void Quest::Draw(Graphics* g) {
 }
 
 void Quest::DrawObjectParticles(Graphics* g, QuestObject& o) {
-    if (mScreenshotMode || !o.mParticles || !mApp || !mApp->mParticleAPI)
+    ParticleKestrunAPI* api = mHost->ParticleApi();
+    if (mScreenshotMode || !o.mParticles || !api)
         return;
     g->PushState();
     g->SetColorizeImages(true);
     g->SetFastStretch(o.mParticleFastStretch);
     GraphicsParticleTarget target(g);
-    mApp->mParticleAPI->SetGraphics(&target);
-    o.mParticles->Draw(mApp->mParticleAPI);
-    mApp->mParticleAPI->SetGraphics(nullptr);
+    api->SetGraphics(&target);
+    o.mParticles->Draw(api);
+    api->SetGraphics(nullptr);
     g->PopState();
 }
 

@@ -17,8 +17,8 @@
 //   game/script/QuestArgs.cpp        argument conversions, lookups by name, error boxes, shared helpers
 //   game/script/QuestCommands.h/.cpp the keyword table (see there how a command family plugs in)
 //   game/script/QuestCmd*.cpp        one command family per file
-//   game/script/QuestStep.cpp        the script's share of a scene update (clock, waits, timers, delayed, pass)
-//   game/script/SceneRun.cpp         a headless run of a scene folder with its transcript (the scriptrun tool)
+//   game/script/QuestStep.cpp        the script's share of a scene update (waits, timers, delayed, pass)
+//   game/script/SceneRun.cpp         a scene folder run headless as the game runs it (scriptrun, scene_render)
 //   game/scene/QuestTables.cpp       construction, destruction and the small records
 //   game/scene/QuestObjects.cpp, QuestImages.cpp   making objects, the image table
 //   game/scene/...                   update, motion, drawing, input, collisions, ambient sounds (scene runtime)
@@ -37,6 +37,7 @@
 #include "game/script/TeSk.h"
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -274,15 +275,11 @@ public:
     // The sound manager the scene plays through: the one given to it, else the application's; null without either.
     SoundManager* ActiveSoundManager();
 
-    // ===== the script's share of a scene update (QuestStep.cpp)
-    // Clock, wait times and input lock, named timers, delayed statements, one pass while no wait runs, then the
-    // message set emptied: what a headless run of a scene does per update.
-    // emptyMessages false leaves the message set for the caller to read and empty.
-    void StepScript(double step, bool emptyMessages = true);
+    // ===== the script's share of a scene update (QuestStep.cpp), run by UpdateF in its place among the rest
     void CountDownWaits(double step);
     void CountDownTimers(double step);
     void RunDelayedStatements(double step);
-    // One pass when neither wait time runs.
+    // One pass when neither wait time runs; then the pass watch sees the message set the pass read.
     void RunPassIfIdle();
 
     // ===== logic games and widget mini-games (game/minigames/SceneBridge.cpp)
@@ -414,6 +411,9 @@ public:
 
     // --- name sets
     std::set<std::string> mMessages;
+    // Called once per update, right after the script's pass, with the message set it read (what a headless run
+    // reports: the set is emptied again before the update ends).
+    std::function<void(const std::set<std::string>&)> mPassWatch;
     std::set<std::string> mNotes;
     int mJoinMode = 0;  // 0 none yet, 1 "and", 2 "or"
 
@@ -540,7 +540,8 @@ public:
     std::map<std::string, int> mLabels;
     std::map<int, int> mJumps;
     std::map<std::string, std::string> mDialogs;
-    std::string mLoadingFile;
+    std::string mLoadingFile;  // the file being read (an included one while it is read), which load errors name
+    int mLoadingLine = 0;      // its line being read; 0 once the reading is over
     std::vector<std::string> mIncludeStack;  // files being read, to refuse include cycles
     static constexpr size_t kMaxIncludeDepth = 32;
     static constexpr size_t kMaxScriptBytes = 16u << 20;

@@ -326,17 +326,32 @@ void Quest::SetString(const std::string& name, const std::string& text) {
     if (found == mStringMap.end() && mStringCount == kMaxStrings) ReportError("Warning: max number of strings reached.");
 }
 
+namespace {
+
+// The box of a script error names the place in its text too, as title bars are often cut off or not shown at all;
+// the same words go to the standard error stream, on one line. An error outside any script file has no place.
+int ShowScriptError(QuestHost& host, const std::string& message, const std::string& place, const std::string& caption) {
+    std::string line = place.empty() ? message : place + ": " + message;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    host.EchoScriptError(line);
+    const std::string where = place.empty() ? std::string() : "\n\n" + place;
+    return host.ShowBox(message + where + "\n\nContinue?", caption, MB_OKCANCEL | MB_ICONERROR);
+}
+
+} // namespace
+
 void Quest::ReportError(const std::string& message) {
     const std::string caption =
         StrFormat("Error on line %s in %s (t: %.2f)", mCurrentLine.c_str(), mCurrentFile.c_str(), mSceneTime);
-    const int answer = mHost->ShowBox(message + "\n\nContinue?", caption, MB_OKCANCEL | MB_ICONERROR);
-    if (answer == IDCANCEL) mScript.clear();
+    const std::string place =
+        mCurrentFile.empty() ? std::string() : StrFormat("%s, line %s", mCurrentFile.c_str(), mCurrentLine.c_str());
+    if (ShowScriptError(*mHost, message, place, caption) == IDCANCEL) mScript.clear();
 }
 
 void Quest::ReportLoadError(const std::string& message) {
     const std::string caption = StrFormat("Error in %s (t: %.2f)", mLoadingFile.c_str(), mSceneTime);
-    const int answer = mHost->ShowBox(message + "\n\nContinue?", caption, MB_OKCANCEL | MB_ICONERROR);
-    if (answer == IDCANCEL) mHost->RequestStop();
+    const std::string place = mLoadingLine > 0 ? StrFormat("%s, line %d", mLoadingFile.c_str(), mLoadingLine) : mLoadingFile;
+    if (ShowScriptError(*mHost, message, place, caption) == IDCANCEL) mHost->RequestStop();
 }
 
 bool Quest::ScriptFilePath(const std::string& name, FileRoot root, std::string& path) {

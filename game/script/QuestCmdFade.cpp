@@ -4,6 +4,7 @@
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/ParticleFile.h"
+#include "engine/graphics/ParticleKestrunAPI.h"
 #include "engine/graphics/ParticleSystem.h"
 #include "game/script/Quest.h"
 #include "game/script/QuestCmdSupport.h"

@@ -40,6 +40,15 @@ void StandaloneQuestHost::LogLine(const std::string& text) {
     if (FileSystem::Exists(mLogPath)) AppendLogLine(mLogPath, text);
 }
 
+void QuestHost::EchoScriptError(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+void StandaloneQuestHost::EchoScriptError(const std::string& text) {
+    if (mEchoErrors) QuestHost::EchoScriptError(text);
+}
+
 void AppendLogLine(const std::string& path, const std::string& text) {
     if (std::FILE* file = std::fopen(path.c_str(), "ab")) {
         std::fwrite(text.data(), 1, text.size(), file);

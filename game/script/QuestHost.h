@@ -13,7 +13,7 @@ namespace Vell {
 class Font;
 class MemoryImage;
 class MusicInterface;
-class ParticleSystemAPI;
+class ParticleKestrunAPI;
 
 class QuestHost {
 public:
@@ -33,6 +33,8 @@ public:
     virtual void RequestStop() = 0;
     // Appends a line to "log.txt" when that file exists.
     virtual void LogLine(const std::string& text) = 0;
+    // A script error as one line on the standard error stream, for when no box shows or its title is cut off.
+    virtual void EchoScriptError(const std::string& text);
 
     // ----- game state the script reads
     virtual std::string LocalScriptName() = 0;  // "Common/Local", without extension; empty: none
@@ -56,7 +58,8 @@ public:
     // ----- the application's services the script commands drive; a host without an application ignores them
     enum class Volume { Master, Sfx, Music, Ambient };
     virtual MusicInterface* Music() { return nullptr; }
-    virtual ParticleSystemAPI* ParticleApi() { return nullptr; }
+    // The particle adapter: effects load their sprites through it and the scene draws them with it.
+    virtual ParticleKestrunAPI* ParticleApi() { return nullptr; }
     virtual void PlayEffect(int /*soundId*/) {}
     virtual void ChangeVolume(Volume /*which*/, double /*volume*/) {}
     virtual void ChangeCursorKind(int /*kind*/) {}
@@ -93,6 +96,7 @@ public:
     int ShowBox(const std::string& text, const std::string& caption, unsigned flags) override;
     void RequestStop() override { mStopRequested = true; }
     void LogLine(const std::string& text) override;
+    void EchoScriptError(const std::string& text) override;
     std::string LocalScriptName() override { return mLocalScript; }
     int DefaultPause() override { return mDefaultPause; }
     bool DebugMode() override { return mDebugMode; }
@@ -131,6 +135,7 @@ public:
     int mHeight = 600;
     bool mStopRequested = false;
     std::string mLogPath = "log.txt";
+    bool mEchoErrors = true;  // false where the caller shows each error itself
 };
 
 // Appends the text and CR LF to an existing log file (nothing when it cannot be opened).

@@ -6,6 +6,7 @@
 #include "game/script/Quest.h"
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace Vell {
 
@@ -77,12 +78,16 @@ void Quest::PreprocessScript(const std::string& file, std::string& output) {
 }
 
 void Quest::PreprocessText(const std::string& file, const std::string& text, std::string& output) {
+    const std::string includingFile = mLoadingFile;
+    const int includingLine = mLoadingLine;
+    mLoadingFile = file;
     output.assign(1, ' ');
     int lineNumber = 1;
     std::string statements;
     std::string copied;
     ForEachLine(text, [&](const std::string& line) {
         if (mExpansionCut) return;
+        mLoadingLine = lineNumber;
         if (line.compare(0, 10, "#include \"") == 0) {
             const size_t close = line.find('"', 10);
             if (close == std::string::npos) {
@@ -151,6 +156,8 @@ void Quest::PreprocessText(const std::string& file, const std::string& text, std
         }
     });
     output += StrFormat("[c_ln %d %s]", lineNumber, file.c_str());
+    mLoadingFile = includingFile;
+    mLoadingLine = includingLine;
 }
 
 void Quest::ExtractStatements(const std::string& line, int lineNumber, std::string& output) {
@@ -215,6 +222,19 @@ constexpr BlockMessages kBlockMessages[kBlockKinds] = {
 
 constexpr const char* kSubWithoutReturn = "'sub ... return' mismatch. Need more 'return's";
 
+// The source line and file of a position in the compiled text: those of the last line marker before it.
+void PlaceOfCompiled(const std::string& compiled, size_t position, std::string& line, std::string& file) {
+    static const std::string kMarker = "[c_ln ";
+    const size_t marker = compiled.rfind(kMarker, position);
+    if (marker == std::string::npos) return;
+    const size_t lineStart = marker + kMarker.size();
+    const size_t blank = compiled.find(' ', lineStart);
+    const size_t close = compiled.find(']', lineStart);
+    if (blank == std::string::npos || close == std::string::npos || blank > close) return;
+    line = compiled.substr(lineStart, blank - lineStart);
+    file = compiled.substr(blank + 1, close - blank - 1);
+}
+
 bool IsRepeatBlockWord(const std::string& s, size_t start, size_t end) {
     if (end - start < 2 || s[end - 1] != 'x' || end >= s.size() || s[end] != ']') return false;
     const char before = s[end - 2];
@@ -230,10 +250,12 @@ void Quest::BuildJumps() {
     std::vector<int> open[kBlockKinds];
     int openSub = -1;
     bool subReturned = false;
-    std::vector<std::string> reports;
+    // Each mismatch is blamed on the word that shows it: an opening word left open, or a closing word with none.
+    std::vector<std::pair<std::string, int>> reports;
+    int w = 0;
     const auto pop = [&](BlockKind kind) {
         if (open[kind].empty()) {
-            reports.emplace_back(kBlockMessages[kind].mNeedOpening);
+            reports.emplace_back(kBlockMessages[kind].mNeedOpening, w);
             return 0;
         }
         const int position = open[kind].back();
@@ -249,11 +271,11 @@ void Quest::BuildJumps() {
         }
         const size_t start = i;
         while (!isWordEnd(i)) ++i;
-        const int w = static_cast<int>(start);
+        w = static_cast<int>(start);
         const int after = static_cast<int>(i);
         if (IsRepeatBlockWord(s, start, i)) {
             const int bracket = static_cast<int>(s.rfind('[', start));
-            if (!open[kRepeatBlock].empty()) reports.emplace_back("No nested '?x's allowed");
+            if (!open[kRepeatBlock].empty()) reports.emplace_back("No nested '?x's allowed", w);
             else open[kRepeatBlock].push_back(bracket);
             continue;
         }
@@ -270,7 +292,7 @@ void Quest::BuildJumps() {
         else if (word == "once" && alone) open[kOnce].push_back(w);
         else if (word == "sub" && alone) {
             // A subroutine without a "return" ends every pass that reaches it: said once, here.
-            if (openSub >= 0 && !subReturned) reports.emplace_back(kSubWithoutReturn);
+            if (openSub >= 0 && !subReturned) reports.emplace_back(kSubWithoutReturn, openSub);
             openSub = w;
             subReturned = false;
         }
@@ -306,12 +328,16 @@ void Quest::BuildJumps() {
         }
     }
     for (int kind = 0; kind < kBlockKinds; ++kind)
-        if (!open[kind].empty()) reports.emplace_back(kBlockMessages[kind].mNeedClosing);
-    if (openSub >= 0 && !subReturned) reports.emplace_back(kSubWithoutReturn);
-    for (const std::string& report : reports) {
+        if (!open[kind].empty()) reports.emplace_back(kBlockMessages[kind].mNeedClosing, open[kind].back());
+    if (openSub >= 0 && !subReturned) reports.emplace_back(kSubWithoutReturn, openSub);
+    const std::string runningLine = mCurrentLine, runningFile = mCurrentFile;
+    for (const auto& [report, position] : reports) {
         if (mScript.empty()) break;  // a cancelled box ended the script
+        PlaceOfCompiled(s, static_cast<size_t>(position), mCurrentLine, mCurrentFile);
         ReportError(report);
     }
+    mCurrentLine = runningLine;
+    mCurrentFile = runningFile;
 }
 
 void Quest::LoadDialogsInfo(const std::string& file) {

@@ -1,22 +1,8 @@
-// The script's share of a scene update: the clock, the wait times and the input lock, named timers, delayed
-// statements and one pass over the script while no wait runs.
+// The script's share of a scene update (Quest::UpdateF runs these in its order): the wait times and the input
+// lock, named timers, delayed statements and one pass over the script while no wait runs.
 #include "game/script/Quest.h"
 
 namespace Vell {
-
-void Quest::StepScript(double step, bool emptyMessages) {
-    mHaltMiniGames = false;
-    mLeftScene = false;
-    mShutdownRequested = false;
-    mSceneTime += step;
-    CountDownWaits(step);
-    CountDownTimers(step);
-    RunDelayedStatements(step);
-    StepLogic(static_cast<float>(step));
-    RunPassIfIdle();
-    ++mUpdateCount;
-    if (emptyMessages) mMessages.clear();
-}
 
 void Quest::CountDownWaits(double step) {
     mLabelTimer = mLabelTimer - step > 0 ? mLabelTimer - step : 0;
@@ -66,6 +52,7 @@ void Quest::RunDelayedStatements(double step) {
 
 void Quest::RunPassIfIdle() {
     if (mLabelTimer <= 0 && mPauseTimer <= 0) Process();
+    if (mPassWatch) mPassWatch(mMessages);
 }
 
 } // namespace Vell

@@ -1,12 +1,107 @@
 #include "game/script/SceneRun.h"
+#include "engine/audio/DSoundManager.h"
+#include "engine/display/DDImage.h"
+#include "engine/display/DDInterface.h"
 #include "engine/foundation/Common.h"
 #include "engine/foundation/MersenneTwister.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/ImageLib.h"
+#include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/SysFont.h"
 #include "engine/platform/MessageBox.h"
+#include "engine/platform/SoundDevice.h"
+#include "engine/platform/SurfacePresenter.h"
 #include "game/script/Quest.h"
-#include <memory>
+#include <algorithm>
 #include <utility>
 
 namespace Vell {
+
+// ----- the host
+
+SceneFolderHost::SceneFolderHost() = default;
+SceneFolderHost::~SceneFolderHost() = default;
+
+// The game's pictures are the display's images, which draw colourised fast stretches (particles) where a plain
+// image in memory draws nothing.
+std::unique_ptr<MemoryImage> SceneFolderHost::MakeImage() const {
+    if (mDisplay) return std::make_unique<DDImage>(mDisplay);
+    return std::make_unique<MemoryImage>();
+}
+
+std::unique_ptr<MemoryImage> SceneFolderHost::LoadSceneImage(const std::string& path) {
+    return LoadMemoryImage(path, true, [this] { return MakeImage(); });
+}
+
+std::unique_ptr<Image> SceneFolderHost::LoadImageFile(const std::string& path) { return LoadSceneImage(path); }
+
+std::vector<uint32_t> SceneFolderHost::LoadImagePixels(const std::string& path, int& width, int& height) {
+    const ImageLib::ImagePtr decoded = ImageLib::LoadImageFile(path);
+    if (!decoded) return {};
+    width = decoded->GetWidth();
+    height = decoded->GetHeight();
+    return std::vector<uint32_t>(decoded->GetBits(), decoded->GetBits() + static_cast<size_t>(width) * height);
+}
+
+Font* SceneFolderHost::GetFont(int) {
+    if (!mFont) mFont = std::make_unique<SysFont>("DejaVu Sans", 12);
+    return mFont.get();
+}
+
+// ----- the scene
+
+HeadlessScene::HeadlessScene() {
+    // The software display, presenting nowhere: the game's images draw through it.
+    mDisplayHost.mWidth = mHost.mWidth;
+    mDisplayHost.mHeight = mHost.mHeight;
+    mDisplay = std::make_unique<DDInterface>(&mDisplayHost);
+    mDisplay->SetPresenter(CreateNullSurfacePresenter());
+    if (mDisplay->Init(nullptr, true) != RESULT_OK) mDisplay.reset();
+    mHost.mDisplay = mDisplay.get();
+    // A device that plays nowhere still decodes every file, so a sound that cannot be read is reported as in the
+    // game. No cache folder: a run leaves nothing behind.
+    auto sounds = std::make_unique<DSoundManager>(CreateNullSoundDevice(), WindowHandle(1), false);
+    sounds->SetCacheFolder("");
+    mSounds = std::move(sounds);
+    ValidateConfig(mConfig);
+}
+
+HeadlessScene::~HeadlessScene() = default;
+
+bool HeadlessScene::ReadConfig(std::string& problem) {
+    mConfig = GameConfig();
+    const bool ok = LoadGameConfig(mConfig, problem);
+    mHost.mLocalScript = mConfig.mLocalScript;
+    mHost.mDefaultPause = mConfig.mDefaultPause;
+    mHost.mDebugMode = mConfig.mDebugMode;
+    return ok;
+}
+
+bool HeadlessScene::Load(const std::string& folder) {
+    mQuest = std::make_unique<Quest>(nullptr, 0, &mHost);
+    mQuest->mConfig = &mConfig;
+    mQuest->mSoundManager = mSounds.get();
+    mQuest->Resize(0, 0, mHost.mWidth, mHost.mHeight);
+    mQuest->ResetScene();
+    // There is no pointer: it rests outside the scene, so that nothing is hovered that no player pointed at.
+    mQuest->mMouseX = mQuest->mMouseY = -1;
+    return mQuest->LoadScene(nullptr, folder);
+}
+
+void HeadlessScene::Update() { mQuest->UpdateF(1.0f); }
+
+std::unique_ptr<MemoryImage> HeadlessScene::DrawFrame() {
+    const int width = mHost.mWidth, height = mHost.mHeight;
+    std::unique_ptr<MemoryImage> frame = mHost.MakeImage();
+    if (!frame->Create(width, height)) return nullptr;
+    std::fill_n(frame->GetPixels(), static_cast<size_t>(width) * height, 0xFF000000u);
+    frame->MarkPixelsChanged();
+    Graphics g(frame.get());
+    mQuest->Draw(&g);
+    return frame;
+}
+
+// ----- the transcript
 
 namespace {
 
@@ -83,8 +178,10 @@ int RunSceneTranscript(const std::vector<std::string>& args, std::ostream& out, 
     if (options.mSeeded) SeedRandom(options.mSeed);
 
     std::vector<std::string> boxes;
-    const MessageBoxHook previous = SetMessageBoxHook([&boxes](const MessageBoxRequest& request) {
+    int boxCount = 0;
+    const MessageBoxHook previous = SetMessageBoxHook([&boxes, &boxCount](const MessageBoxRequest& request) {
         boxes.push_back(BoxLine(request));
+        ++boxCount;
         return IDOK;
     });
     const auto flushBoxes = [&] {
@@ -92,36 +189,45 @@ int RunSceneTranscript(const std::vector<std::string>& args, std::ostream& out, 
         boxes.clear();
     };
 
-    StandaloneQuestHost host;
-    host.mLogPath.clear();  // a run writes no log
-    auto quest = std::make_unique<Quest>(nullptr, 0, &host);
-    quest->ResetScene();
-    const bool loaded = quest->LoadScene(nullptr, options.mFolder);
+    HeadlessScene scene;
+    scene.mHost.mLogPath.clear();    // a run writes no log
+    scene.mHost.mEchoErrors = false;  // the transcript shows each error in its place
+    if (!scene.ReadConfig(problem)) {
+        SetMessageBoxHook(previous);
+        err << "scriptrun: " << problem << "\n";
+        return 1;
+    }
+    const bool loaded = scene.Load(options.mFolder);
     flushBoxes();
     if (!loaded) {
+        scene.mQuest.reset();
         SetMessageBoxHook(previous);
         err << "scriptrun: the scene in " << options.mFolder << " did not load\n";
         return 1;
     }
-    for (int update = 1; update <= options.mUpdates; ++update) {
+    Quest& quest = *scene.mQuest;
+    std::set<std::string> read;
+    quest.mPassWatch = [&read](const std::set<std::string>& messages) { read = messages; };
+    for (int update = 1; update <= options.mUpdates && !scene.mHost.mStopRequested; ++update) {
         for (const auto& [when, name] : options.mPosts)
-            if (when == update) quest->Post(name);
-        quest->StepScript(1.0, false);
+            if (when == update) quest.Post(name);
+        read.clear();
+        scene.Update();
         out << "update " << update << "\n";
-        for (const std::string& name : quest->mMessages) out << "message " << name << "\n";
-        for (const std::string& name : quest->mNotes) out << "note " << name << "\n";
-        for (const std::string& name : host.mSaveSet) out << "save " << name << "\n";
+        for (const std::string& name : read) out << "message " << name << "\n";
+        for (const std::string& name : quest.mNotes) out << "note " << name << "\n";
+        for (const std::string& name : scene.mHost.mSaveSet) out << "save " << name << "\n";
         flushBoxes();
-        quest->mMessages.clear();
     }
-    for (int i = 1; i < quest->mCounterCount; ++i) {
-        const QuestCounter& counter = quest->mCounters[static_cast<size_t>(i)];
+    if (scene.mHost.mStopRequested) out << "stop\n";
+    for (int i = 1; i < quest.mCounterCount; ++i) {
+        const QuestCounter& counter = quest.mCounters[static_cast<size_t>(i)];
         out << "counter " << counter.mName << " " << StrFormat("%.9g", counter.mDouble) << "\n";
     }
-    quest.reset();
+    scene.mQuest.reset();
     flushBoxes();
     SetMessageBoxHook(previous);
-    return 0;
+    return boxCount == 0 ? 0 : 1;
 }
 
 } // namespace Vell

@@ -9,7 +9,6 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/sdl/SdlTestEvents.h"
-#include "game/minigames/MiniGameSet.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/Loading.h"
 #include "game/scene/UCD.h"
@@ -66,12 +65,7 @@ public:
         const int kind = GetCursorKind();
         const bool sceneDrawsIt = q && q->mVisible && q->mCursorKind == CURSOR_NONE &&
                                   ((q->mCursorAnimating && q->mCursorAnimImage) || q->mHideCursor);
-        // A mini-game may ask for the game's own cursor kinds (11 among them) while it runs.
-        bool gameRunning = false;
-        for (int k = 0; mMiniGames && k < kMiniGameCount; ++k)
-            if (MiniGame* game = mMiniGames->Game(static_cast<MiniGameKind>(k)); game && game->IsRunning())
-                gameRunning = true;
-        if (mMouseIn && !sceneDrawsIt && !gameRunning) {
+        if (mMouseIn && !sceneDrawsIt) {
             if (kind == CURSOR_NONE) mCursorFaults.push_back(at + "the cursor kind is \"none\"");
             else if (mSystemCursorInUse && mCurrentCursor == 0) mCursorFaults.push_back(at + "the pointer is hidden");
         }

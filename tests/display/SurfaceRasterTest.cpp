@@ -197,6 +197,37 @@ TEST_F(SurfaceRasterTest, OpaqueSurfaceSourcesUseTheSurfaceBlit) {
   SurfaceMachine::Get().ClearFailures();
 }
 
+// An opaque picture lands as it is whether it holds its pixels or a palette: from inside the picture, at an offset,
+// over the right edge, with rows that are not a whole number of eight pixels.
+TEST_F(SurfaceRasterTest, OpaquePicturesLandAsTheyAreWithOrWithoutPalette) {
+  std::mt19937 random(5);
+  constexpr int kW = 29, kH = 6;
+  std::vector<uint32_t> pixels(kW * kH);
+  for (uint32_t& p : pixels) p = 0xFF000000 | (random() % 40) * 0x050301;
+  for (const DisplayFormatCase& f : kDisplayFormats) {
+    ASSERT_EQ(Start(f), RESULT_OK);
+    MemoryImage plain(&mHost), palette(&mHost);
+    plain.SetPixels(pixels.data(), kW, kH, true);
+    palette.SetPixels(pixels.data(), kW, kH, true);
+    ASSERT_TRUE(palette.ConvertToPalette());
+    auto fromPlain = Canvas(40, 8, 0), fromPalette = Canvas(40, 8, 0);
+    for (DDImage* canvas : {fromPlain.get(), fromPalette.get()}) {
+      MemoryImage* source = canvas == fromPlain.get() ? &plain : &palette;
+      canvas->Blt(source, 3, 1, Rect(1, 0, kW - 1, kH), Color::White, 0);
+      canvas->Blt(source, 30, 2, Rect(0, 1, kW, 5), Color::White, 0);
+    }
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 40; ++x)
+        ASSERT_EQ(SurfacePixel(*fromPalette, x, y), SurfacePixel(*fromPlain, x, y)) << f.name << " " << x << "," << y;
+    if (f.depth == 32) {
+      EXPECT_EQ(SurfacePixel(*fromPlain, 3, 1) & 0xFFFFFF, pixels[1] & 0xFFFFFF);
+      EXPECT_EQ(SurfacePixel(*fromPlain, 29, 6) & 0xFFFFFF, pixels[5 * kW + 27] & 0xFFFFFF);
+      EXPECT_EQ(SurfacePixel(*fromPlain, 39, 2) & 0xFFFFFF, pixels[kW + 9] & 0xFFFFFF);
+      EXPECT_EQ(SurfacePixel(*fromPlain, 2, 1), 0u);
+    }
+  }
+}
+
 TEST_F(SurfaceRasterTest, AlphaBlitsMatchMemoryImage) {
   ASSERT_EQ(Start(32), RESULT_OK);
   std::mt19937 random(7);

@@ -106,7 +106,7 @@ TEST_F(BlitKernelTest, DestinationOpaqueByHandKeepsItsClearPixelsUnderClearSourc
     const KernelPath best = BlitKernels::BestKernelPath();
     for (size_t i = 0; i < mDest.size(); i += 3)
         mDest[i] &= 0x00FFFFFF;
-    for (KernelPath path : {KernelPath::Scalar, KernelPath::Sse2, KernelPath::Avx2}) {
+    for (KernelPath path : {KernelPath::Scalar, KernelPath::Sse2, KernelPath::Avx2, KernelPath::Avx512}) {
         if (BlitKernels::SetKernelPath(path) != path)
             continue; // EveryKernelPathMatchesTheRules reports a missing path
         SCOPED_TRACE("kernel path " + std::to_string(int(path)));
@@ -116,16 +116,18 @@ TEST_F(BlitKernelTest, DestinationOpaqueByHandKeepsItsClearPixelsUnderClearSourc
     BlitKernels::SetKernelPath(best);
 }
 
-// The scalar, SSE2 and AVX2 kernels each give the reference's bits: every alpha including 0, 1, 254 and 255, spans
-// of every tail length, plain, faded, tinted and additive, alpha-weighted or not, and translucent fills.
+// The scalar, SSE2, AVX2 and AVX-512 kernels each give the reference's bits: every alpha including 0, 1, 254 and
+// 255, spans of every tail length, plain, faded, tinted and additive, alpha-weighted or not, and translucent fills.
+// AVX-512 is checked where the processor has it; the others are expected everywhere.
 TEST_F(BlitKernelTest, EveryKernelPathMatchesTheRules) {
     using BlitKernels::KernelPath;
     const KernelPath best = BlitKernels::BestKernelPath();
     const Color colors[] = {Color::White, Color(255, 255, 255, 160), Color(1, 255, 77, 3)};
     const std::vector<uint32_t> translucent = mSrc;
-    for (KernelPath path : {KernelPath::Scalar, KernelPath::Sse2, KernelPath::Avx2}) {
+    for (KernelPath path : {KernelPath::Scalar, KernelPath::Sse2, KernelPath::Avx2, KernelPath::Avx512}) {
         if (path > best) {
-            ADD_FAILURE() << "this processor lacks kernel path " << int(path) << "; it is not checked here";
+            if (path <= KernelPath::Avx2)
+                ADD_FAILURE() << "this processor lacks kernel path " << int(path) << "; it is not checked here";
             continue;
         }
         ASSERT_EQ(BlitKernels::SetKernelPath(path), path);
@@ -137,7 +139,7 @@ TEST_F(BlitKernelTest, EveryKernelPathMatchesTheRules) {
                     p |= 0xFF000000;
             for (const Color& c : colors)
                 for (int mode : {0, 1})
-                    for (int width : {1, 3, 7, 8, 9, 15, 17, 31, 33, 47, kW})
+                    for (int width : {1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 47, kW})
                         Check(c, mode, width);
         }
         for (int a : {1, 128, 254})

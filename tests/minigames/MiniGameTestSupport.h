@@ -5,6 +5,7 @@
 #include "game/minigames/MgLogicBase.h"
 #include "game/minigames/MiniGameSet.h"
 #include "tests/scene/SceneFixture.h"
+#include "tests/ScriptBox.h"
 
 #include <functional>
 #include <string>
@@ -54,11 +55,8 @@ public:
     }
 };
 
-// The box text without the script box's closing question.
-inline std::string BoxText(const std::string& text) {
-    const size_t tail = text.find("\n\nContinue?");
-    return tail == std::string::npos ? text : text.substr(0, tail);
-}
+// The box text without the script box's place and closing question.
+inline std::string BoxText(const std::string& text) { return VellTest::ScriptBoxMessage(text); }
 
 class FakeGame : public MiniGame {
 public:

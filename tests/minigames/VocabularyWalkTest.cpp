@@ -145,8 +145,7 @@ const Row kRows[] = {
     {"set_mg_scrabble_coords", W(K::Scrabble), 5, "Scrabble coords are a center of a first string and a center of a button row", "1 1 1 1", nullptr},
     {"set_mg_scrabble_RS", W(K::Scrabble), 2, "Scrabble RS is a return speed for a tokens", "1", nullptr},
     {"set_mg_scrabble_maxdrag", W(K::Scrabble), 2, "Scrabble maxdrag is a parameter to differ drag&drop from click", "1", nullptr},
-    // The word search's prepare reads the scene's word strings and strike object as well: its own tests cover it.
-    {"prepare_mg_jumble", W(K::Jumble), 0, nullptr, nullptr, nullptr},
+    {"prepare_mg_jumble", W(K::Jumble), 6, "Jumble field requires its width and height in chars to get started", "OBJ 100 80 10 9", nullptr},
     {"start_mg_jumble", W(K::Jumble), 0, nullptr, nullptr, nullptr},
     {"stop_mg_jumble", W(K::Jumble), 0, nullptr, nullptr, nullptr},
     {"set_mg_jumble_hint", W(K::Jumble), 4, "Hint params are hint itself and its coordinates", "hint 10 20", nullptr},
@@ -244,10 +243,14 @@ protected:
         return false;
     }
 
-    // A fresh scene with one plain object for the commands that name one.
+    // A fresh scene with one plain object for the commands that name one, and what the word search's prepare reads.
     void Fresh() {
         mQuest->ResetScene();
         Object("OBJ", Picture(8, 8, 0xFFFFFFFF), 0, 0);
+        Object("MG_Jumble_strike", Picture(24, 6, 0xFFFFFFFF), 0, 0);
+        mQuest->SetString("$jumble_words", "tea milk juice soda");
+        mQuest->SetString("$jumble_lowercase", "abcdefghijklmnopqrstuvwxyz");
+        mQuest->SetString("$jumble_uppercase", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
         mHost.mBoxes.clear();
     }
 

@@ -12,6 +12,7 @@
 #include "engine/widgets/Dialog.h"
 #include "engine/widgets/DialogButton.h"
 #include "engine/widgets/WidgetManager.h"
+#include "game/minigames/MiniGameSet.h"
 #include "game/scene/Cover.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/Loading.h"
@@ -375,6 +376,35 @@ TEST_F(GameShell, FlaggedCursorsFollowTheDisplayHeight) {
         mApp->RescaleCursors();
         EXPECT_EQ(mApp->mCursorImages[1]->GetWidth(), side) << height;
     }
+}
+
+// A game's cursor 11 is its own picture, which the application shows only with custom cursors; without them the
+// application's kind 11 would hide the pointer while the game runs, so the player is given the plain pointer.
+TEST_F(GameShell, MiniGameCursorElevenNeverLeavesThePlayerWithoutAPointer) {
+    StartAndEnter();
+    mApp->mMouseIn = true;
+    MiniGameSet& games = *mApp->mMiniGames;
+    Quest& scene = *mApp->GetCurrentQuest();
+    auto& display = static_cast<NullDisplay&>(*mApp->GetDisplay());
+    MiniGame& pong = *games.Game(MiniGameKind::Pong);
+
+    games.SetCursorKind(11);
+    EXPECT_EQ(mApp->GetCursorKind(), CURSOR_POINTER);
+    EXPECT_TRUE(mApp->mSystemCursorInUse);
+    EXPECT_NE(mApp->mCurrentCursor, 0u);
+    pong.WantCursorKind(scene, 11);
+    EXPECT_EQ(scene.mWantedCursorKind, CURSOR_POINTER);
+
+    mApp->EnableCustomCursors(true);
+    games.SetCursorKind(11);
+    EXPECT_EQ(mApp->GetCursorKind(), 11);
+    EXPECT_EQ(display.mCursorImage, mApp->mCursorImages[11]);
+    pong.WantCursorKind(scene, 11);
+    EXPECT_EQ(scene.mWantedCursorKind, 11);
+    // The other kinds pass as they are.
+    mApp->EnableCustomCursors(false);
+    games.SetCursorKind(1);
+    EXPECT_EQ(mApp->GetCursorKind(), CURSOR_HAND);
 }
 
 TEST_F(GameShell, DeveloperServicesNeedTheDebugMode) {

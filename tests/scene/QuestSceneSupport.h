@@ -4,6 +4,7 @@
 #include "engine/graphics/MemoryImage.h"
 #include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
+#include "tests/ScriptBox.h"
 
 #include <cmath>
 #include <functional>
@@ -48,7 +49,7 @@ public:
         return it == mPictures.end() ? nullptr : it->second();
     }
     int ShowBox(const std::string& text, const std::string&, unsigned) override {
-        mBoxes.push_back(text.substr(0, text.find("\n\nContinue?")));
+        mBoxes.push_back(ScriptBoxMessage(text));
         return IDOK;
     }
     void Add(const std::string& path, int width, int height, uint32_t argb = 0xFF808080) {

@@ -9,6 +9,7 @@
 #include "game/script/Quest.h"
 #include "game/script/ScriptWord.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "tests/ScriptBox.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 
@@ -23,7 +24,7 @@ protected:
         mOldFolder = std::filesystem::current_path();
         std::filesystem::current_path(mFolder.Path());
         mOldHook = SetMessageBoxHook([this](const MessageBoxRequest& r) {
-            mBoxes.push_back(r.mText.substr(0, r.mText.find("\n\nContinue?")));
+            mBoxes.push_back(ScriptBoxMessage(r.mText));
             return IDOK;
         });
         mApp = std::make_unique<GameApp>();

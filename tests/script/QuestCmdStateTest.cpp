@@ -188,10 +188,12 @@ TEST_F(StateTest, PauseAndLocks) {
 
 TEST_F(StateTest, LockRunsOutThroughTheSceneUpdate) {
     Run("lock 2");
-    mQuest->StepScript(1, false);
-    EXPECT_FALSE(Posted("unlocked"));
-    mQuest->StepScript(1, false);
-    EXPECT_TRUE(Posted("unlocked"));
+    std::set<std::string> read;
+    mQuest->mPassWatch = [&read](const std::set<std::string>& messages) { read = messages; };
+    mQuest->UpdateF(1);
+    EXPECT_EQ(read.count("unlocked"), 0u);
+    mQuest->UpdateF(1);
+    EXPECT_EQ(read.count("unlocked"), 1u);
 }
 
 TEST_F(StateTest, NamedTimers) {
@@ -211,9 +213,9 @@ TEST_F(StateTest, HaltTimersHoldsEveryTimerForOneUpdate) {
     Run("set_timer t 3");
     Run("halt_timers");
     const auto time = [&] { return mQuest->mTimers[static_cast<size_t>(mQuest->FindTimerQuiet("t"))].mTime; };
-    mQuest->StepScript(1, false);
+    mQuest->UpdateF(1);
     EXPECT_DOUBLE_EQ(time(), 3);
-    mQuest->StepScript(1, false);
+    mQuest->UpdateF(1);
     EXPECT_DOUBLE_EQ(time(), 2);
     EXPECT_TRUE(Boxes().empty());
 }

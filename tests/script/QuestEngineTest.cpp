@@ -110,31 +110,36 @@ TEST_F(EngineTest, UpdateCountsTimersWaitsAndRunsDelayedStatements) {
     mQuest->mTimers[2] = {"idle", 0.0};
     mQuest->mDelayed.push_back({1.5, "$late yes", "f.scr", "42"});
     mQuest->mPauseTimer = 1.5;
+    std::set<std::string> read;
+    mQuest->mPassWatch = [&read](const std::set<std::string>& messages) { read = messages; };
 
-    mQuest->StepScript(1.0, false);
-    EXPECT_TRUE(mQuest->mMessages.empty());
+    mQuest->UpdateF(1.0f);
+    EXPECT_TRUE(read.empty());
     EXPECT_EQ(mQuest->FindStringQuiet("$late"), -1);
     EXPECT_EQ(mQuest->FindStringQuiet("$pass"), -1);  // the pause held the pass
-    mQuest->StepScript(1.0, false);
-    EXPECT_EQ(mQuest->mMessages, std::set<std::string>{"t1_time_out"});
+    mQuest->UpdateF(1.0f);
+    EXPECT_EQ(read.count("t1_time_out"), 1u);
     EXPECT_GE(mQuest->FindStringQuiet("$late"), 1);
     EXPECT_EQ(mQuest->mCurrentFile, mFolder + "game.scr");  // the pass ran after the delayed statement
     EXPECT_GE(mQuest->FindStringQuiet("$pass"), 1);
     EXPECT_TRUE(mQuest->mDelayed.empty());
-    mQuest->StepScript(1.0);
-    EXPECT_TRUE(mQuest->mMessages.empty());
+    mQuest->UpdateF(1.0f);
+    EXPECT_EQ(read.count("t1_time_out"), 0u);
+    EXPECT_TRUE(mQuest->mMessages.empty()) << "the update empties the set it read";
     EXPECT_DOUBLE_EQ(mQuest->mSceneTime, 3.0);
 
     mQuest->mLockTime = 0.5;
-    mQuest->StepScript(1.0, false);
-    EXPECT_EQ(mQuest->mMessages.count("unlocked"), 1u);
+    mQuest->UpdateF(1.0f);
+    EXPECT_EQ(read.count("unlocked"), 1u);
 }
 
 TEST_F(EngineTest, DelayedStatementErrorsNameTheLineThatQueuedThem) {
     mQuest->mDelayed.push_back({0.5, "nonsense", "scene/game.scr", "7"});
-    mQuest->StepScript(1.0);
+    mQuest->UpdateF(1.0f);
     ASSERT_EQ(mBoxes.size(), 1u);
     EXPECT_EQ(mBoxes[0].mCaption, "Error on line 7 in scene/game.scr (t: 1.00)");
+    EXPECT_EQ(mBoxes[0].mWhole, mBoxes[0].mText + "\n\nscene/game.scr, line 7\n\nContinue?")
+        << "the box names the place in its text, where no title bar can cut it off";
 }
 
 } // namespace VellTest

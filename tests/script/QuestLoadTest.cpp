@@ -131,6 +131,40 @@ TEST_F(LoadTest, UnpairedBlockWordsAreReported) {
     }
 }
 
+// Block mismatches are found once the whole game script is compiled, after init.scr has run: each is blamed on the
+// line of the word that shows it, in the box's caption, in its text and on the standard error stream.
+TEST_F(LoadTest, UnpairedBlockWordsAreBlamedOnTheirOwnFileAndLine) {
+    Write("init.scr", "[$a 1]\n[$b 2]\n[$c 3]\n[$d 4]\n");
+    Write("part.scr", "text\n[endw]\n");
+    Write("game.scr", "The game.\n[if a]\n[post b]\n#include \"part.scr\"\n[$e 5]\n");
+    mHost.mEchoErrors = true;
+    ::testing::internal::CaptureStderr();
+    mQuest->LoadScene(nullptr, mFolder);
+    const std::string echoed = ::testing::internal::GetCapturedStderr();
+    const std::string game = mFolder + "game.scr", part = mFolder + "part.scr";
+    const std::string ifText = "'if ... endif' mismatch. Need more 'endif's";
+    const std::string endwText = "'while ... endw' mismatch. Need more 'while's";
+    ASSERT_EQ(mBoxes.size(), 2u);
+    EXPECT_EQ(mBoxes[0].mText, endwText);
+    EXPECT_EQ(mBoxes[0].mCaption, "Error on line 2 in " + part + " (t: 0.00)");
+    EXPECT_EQ(mBoxes[0].mWhole, endwText + "\n\n" + part + ", line 2\n\nContinue?");
+    EXPECT_EQ(mBoxes[1].mText, ifText);
+    EXPECT_EQ(mBoxes[1].mCaption, "Error on line 2 in " + game + " (t: 0.00)");
+    EXPECT_EQ(mBoxes[1].mWhole, ifText + "\n\n" + game + ", line 2\n\nContinue?");
+    EXPECT_EQ(echoed, part + ", line 2: " + endwText + "\n" + game + ", line 2: " + ifText + "\n");
+}
+
+TEST_F(LoadTest, LoadErrorsNameTheFileBeingReadAndItsLine) {
+    Write("inner.scr", "[ok]\n[open\n");
+    LoadText("[a]\n#include \"inner.scr\"\n[b [c]\n");
+    const std::string game = mFolder + "game.scr", inner = mFolder + "inner.scr";
+    ASSERT_EQ(mBoxes.size(), 2u);
+    EXPECT_EQ(mBoxes[0].mCaption, "Error in " + inner + " (t: 0.00)");
+    EXPECT_EQ(mBoxes[0].mWhole, mBoxes[0].mText + "\n\n" + inner + ", line 2\n\nContinue?");
+    EXPECT_EQ(mBoxes[1].mCaption, "Error in " + game + " (t: 0.00)");
+    EXPECT_EQ(mBoxes[1].mWhole, mBoxes[1].mText + "\n\n" + game + ", line 3\n\nContinue?");
+}
+
 TEST_F(LoadTest, DialogsInfoSectionsCollectTheirLines) {
     Write("dialogs.info", "intro line\n\n[dialog first] ignored\nhello\n  there\n[dialog empty]\n[dialog second]\nbye\n"
                           "[dialog unclosed\n");

@@ -42,7 +42,7 @@ TEST_P(SceneRunGolden, TranscriptMatches) {
     EXPECT_EQ(actual, ReadAll(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, SceneRunGolden, ::testing::Values("basics", "twin", "errors", "nogame", "cmd_flow", "cmd_state"));
+INSTANTIATE_TEST_SUITE_P(Fixtures, SceneRunGolden, ::testing::Values("basics", "twin", "errors", "nogame", "cmd_flow", "cmd_state", "missing"));
 
 TEST(SceneRun, BadArgumentsGiveUsage) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{

@@ -3,6 +3,7 @@
 // and answered with OK, and the scene runs passes on demand.
 #include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
+#include "tests/ScriptBox.h"
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -23,8 +24,7 @@ public:
         return true;
     }
     int ShowBox(const std::string& text, const std::string&, unsigned) override {
-        const size_t tail = text.rfind("\n\nContinue?");
-        mBoxes.push_back(tail == std::string::npos ? text : text.substr(0, tail));
+        mBoxes.push_back(ScriptBoxMessage(text));
         return IDOK;
     }
 

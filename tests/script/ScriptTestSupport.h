@@ -3,6 +3,7 @@
 // boxes answered by a hook that records them.
 #include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
+#include "tests/ScriptBox.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -16,9 +17,10 @@ namespace VellTest {
 using namespace Vell;
 
 struct RecordedBox {
-    std::string mText;  // without the "\n\nContinue?" of the script error boxes
+    std::string mText;  // a script error box's message alone
     std::string mCaption;
     unsigned mFlags = 0;
+    std::string mWhole;  // the text as the box shows it
 };
 
 class ScriptFixture : public ::testing::Test {
@@ -29,11 +31,7 @@ protected:
         std::filesystem::create_directories(mDir);
         mFolder = mDir.string() + "/";
         mPreviousHook = SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            RecordedBox box{request.mText, request.mCaption, request.mFlags};
-            const std::string tail = "\n\nContinue?";
-            if (box.mText.size() >= tail.size() && box.mText.compare(box.mText.size() - tail.size(), tail.size(), tail) == 0)
-                box.mText.resize(box.mText.size() - tail.size());
-            mBoxes.push_back(box);
+            mBoxes.push_back({ScriptBoxMessage(request.mText), request.mCaption, request.mFlags, request.mText});
             return mAnswer;
         });
         mQuest = std::make_unique<Quest>(nullptr, 0, &mHost);

@@ -3,6 +3,7 @@
 #include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
 #include "game/script/TeSk.h"
+#include "tests/ScriptBox.h"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +56,7 @@ protected:
         std::vector<std::string> errors;
         for (const std::string& box : mHost.mBoxes) {
             const size_t bar = box.find('|');
-            std::string text = box.substr(bar + 1);
-            const size_t end = text.find("\n\nContinue?");
-            if (end != std::string::npos) text.resize(end);
+            const std::string text = VellTest::ScriptBoxMessage(box.substr(bar + 1));
             errors.push_back(box.compare(0, 14, "Error on line ") == 0 ? text : box);
         }
         return errors;

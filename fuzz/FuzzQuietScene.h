@@ -1,0 +1,110 @@
+#pragma once
+// What the scene and mini-game targets share: a host that takes the script errors a target expects quietly and ends
+// the run at any other, a reader of the input's bytes, pictures kept for the whole run, objects made with them, and
+// one scene with every mini-game built that serves all inputs (making a scene costs far more than a run).
+#include "engine/foundation/MersenneTwister.h"
+#include "engine/graphics/MemoryImage.h"
+#include "game/minigames/MiniGameSet.h"
+#include "game/scene/QuestObject.h"
+#include "game/script/Quest.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace Vell::Fuzz {
+
+// A script error whose text holds one of the expected parts is taken quietly; any other is a finding. Without
+// expected parts every error is taken.
+class QuietHost : public StandaloneQuestHost {
+public:
+    explicit QuietHost(std::vector<std::string> expected = {}) : mExpected(std::move(expected)) { mDebugMode = true; }
+    int ShowBox(const std::string& text, const std::string&, unsigned) override {
+        if (mExpected.empty())
+            return 1;
+        for (const std::string& part : mExpected)
+            if (text.find(part) != std::string::npos)
+                return 1;
+        std::fprintf(stderr, "unexpected script error: %s\n", text.c_str());
+        std::abort();
+    }
+    void LogLine(const std::string&) override {}
+
+private:
+    std::vector<std::string> mExpected;
+};
+
+// The input one byte at a time; 0 once it has run out.
+struct Reader {
+    const uint8_t* mData;
+    size_t mSize;
+    size_t mAt = 0;
+    int Next() { return mAt < mSize ? mData[mAt++] : 0; }
+    bool More() const { return mAt < mSize; }
+};
+
+// A picture of one colour, one per size and colour for the whole run.
+inline MemoryImage* Picture(int width, int height, uint32_t argb = 0) {
+    static std::map<std::tuple<int, int, uint32_t>, std::unique_ptr<MemoryImage>> made;
+    auto& image = made[{width, height, argb}];
+    if (!image) {
+        image = std::make_unique<MemoryImage>();
+        image->Create(width, height);
+        for (int i = 0; i < width * height; ++i)
+            image->GetPixels()[i] = argb;
+        image->MarkPixelsChanged();
+    }
+    return image.get();
+}
+
+// A new object of the scene showing the picture at (x, y), its box computed as an update would.
+inline QuestObject& AddObject(Quest& quest, const std::string& name, Image* image, double x = 0, double y = 0) {
+    quest.MakeObject(std::string(), name, false, false);
+    QuestObject& o = quest.mObjects[static_cast<size_t>(quest.mObjectCount - 1)];
+    o.SetImage(image);
+    o.mX = x;
+    o.mY = y;
+    o.UpdateBounds();
+    return o;
+}
+
+// One 800 x 600 scene with every mini-game, reached through it as a loaded scene reaches them.
+class GameScene {
+public:
+    explicit GameScene(std::vector<std::string> expectedErrors) : mHost(std::move(expectedErrors)) {
+        mGames.Build(BuiltInMiniGames(), nullptr, 800, 600);
+        mQuest = std::make_unique<Quest>(nullptr, 0, &mHost);
+        mQuest->Resize(0, 0, 800, 600);
+    }
+    GameScene(const GameScene&) = delete;
+    GameScene& operator=(const GameScene&) = delete;
+
+    // The scene as a load leaves it (only the null object, no messages or notes), the generator seeded alike, so
+    // that an input plays the same whatever ran before it.
+    Quest& Reset() {
+        Quest& q = *mQuest;
+        q.ResetScene();
+        q.mObjectCount = 1;
+        q.mObjectMap.clear();
+        q.mObjectMap[q.mObjects[0].mName] = 0;
+        q.mMessages.clear();
+        q.mNotes.clear();
+        q.mMiniGames = &mGames;
+        mGames.mScene = &q;
+        SeedRandom(4357);
+        return q;
+    }
+
+    QuietHost mHost;
+    MiniGameSet mGames;
+    std::unique_ptr<Quest> mQuest;
+};
+
+} // namespace Vell::Fuzz
