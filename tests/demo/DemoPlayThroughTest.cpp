@@ -316,29 +316,20 @@ TEST_F(DemoPlayThrough, ComicTextStandsOutFromWhatIsBehindIt) {
 }
 
 // A room added the way the hallway's README tells its authors: a door file, one include line in place of the
-// room's placeholder, a room that sets its done flag and switches back. The door leads in, the way back leads out,
-// and the door then wears the done mark.
+// room's placeholder, a room that sets its done flag and switches back. The cellar's door, the last one added, is
+// tried with a stand-in room that is done at one click: the door leads in, the way back leads out, and the door then
+// wears the done mark.
 TEST_F(DemoPlayThrough, RoomDoorAddedAsTheHallwaysReadmeSays) {
     const fs::path game = mRoot / "game";
-    std::ofstream(game / "scenes/hub/doors/cellar.scr")
-        << "The cellar's door, slot 4.\n"
-           "[once] [load door.png as door_cellar] [tport door_cellar 329 250] [name door_cellar The cellar] "
-           "[highlight_finger door_cellar] [load done.png as done_cellar] [tport done_cellar 346 214] "
-           "[hide done_cellar] [endo]\n"
-           "[if cellar_done] [show done_cellar] [endif]\n"
-           "[if door_cellar_is_clicked] [switch_to scenes/cellar/] [endif]\n";
-    const fs::path hubScript = game / "scenes/hub/game.scr";
-    std::ifstream in(hubScript);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    in.close();
-    const std::string placeholder = "Door slot 4, cellar: its include line goes here.";
-    ASSERT_NE(text.find(placeholder), std::string::npos);
-    text.replace(text.find(placeholder), placeholder.size(), "#include \"doors/cellar.scr\"");
-    std::ofstream(hubScript, std::ios::trunc) << text;
-    fs::create_directories(game / "scenes/cellar");
+    std::ifstream in(game / "scenes/hub/game.scr");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text.find("Door slot 4, cellar: its include line goes here."), std::string::npos);
+    ASSERT_NE(text.find("#include \"doors/cellar.scr\""), std::string::npos);
+    ASSERT_TRUE(fs::exists(game / "scenes/hub/doors/cellar.scr"));
     fs::copy_file(game / "scenes/hub/done.png", game / "scenes/cellar/finish.png");
-    std::ofstream(game / "scenes/cellar/init.scr") << "[load finish.png as finish] [tport finish 386 286]\n";
-    std::ofstream(game / "scenes/cellar/game.scr")
+    std::ofstream(game / "scenes/cellar/init.scr", std::ios::trunc)
+        << "[load finish.png as finish] [tport finish 386 286]\n";
+    std::ofstream(game / "scenes/cellar/game.scr", std::ios::trunc)
         << "[if finish_is_clicked] [save cellar_done] [save_game] [switch_to scenes/hub/] [endif]\n";
     EnterDirectly("scenes/hub/");
 
