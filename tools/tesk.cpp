@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     const std::string expression = argv[i];
 
     ToolHost host;
+    host.mEchoErrors = false;  // each error is printed once, as an "error:" line in its place
     auto quest = std::make_unique<Vell::Quest>(nullptr, 0, &host);
     quest->ResetScene();
     Vell::TeSk& tesk = *quest->mTeSk;

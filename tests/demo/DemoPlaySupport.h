@@ -123,11 +123,14 @@ protected:
             return IDOK;
         });
         SetTickSource(&mClock);
+        mOldFolder = fs::current_path();
     }
     void TearDown() override {
         SetTickSource(nullptr);
         SetMessageBoxHook(mOldHook);
+        // The game ran inside the copy: the next test must not start in a folder that is about to be gone.
         std::error_code ec;
+        fs::current_path(mOldFolder, ec);
         fs::remove_all(mRoot, ec);
     }
 
@@ -230,6 +233,7 @@ protected:
     }
 
     fs::path mRoot;
+    fs::path mOldFolder;  // where the test program stood before the game moved into its copy
     std::vector<DemoPlay::Frame> mFrames;
     std::string mDemoFile;
     ManualTickSource mClock;
