@@ -1,6 +1,7 @@
 // The headless scene run behind scene_render and scriptrun, on the demo game's garden: the game's configuration puts
 // a found item on the configured inventory slot, and the fireflies' particle effect is drawn and moves.
 #include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/ParticleRandom.h"
 #include "game/script/Quest.h"
 #include "game/script/SceneRun.h"
 #include "tests/GoldenImage.h"
@@ -19,6 +20,8 @@ protected:
     void SetUp() override {
         mOldFolder = std::filesystem::current_path();
         std::filesystem::current_path(VELL_GAME_DATA_DIR);
+        // The fireflies draw from the particles' generator: start it where a fresh process does, whatever ran before.
+        SeedParticleRandom(1);
     }
     void TearDown() override { std::filesystem::current_path(mOldFolder); }
 
