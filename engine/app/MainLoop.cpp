@@ -78,8 +78,10 @@ bool VellAppBase::RunTimedStep(bool maySleep) {
     const bool demoResult = DemoFastForwardStep(maySleep, demoHandled);
     if (demoHandled) return demoResult;
 
+    // Only a present that itself waits for the vertical blank can set the pace; one that returns at once would let
+    // a full-screen loop present as fast as it can draw.
     const bool refreshDriven = !DemoPlaying() && mSmoothUpdateMode && !mNothingDrawn && !mRefreshUnreliable &&
-                               (!mIsPhysWindowed || (mWaitForVSync && !mSoftVSyncWait));
+                               !mSoftVSyncWait && (!mIsPhysWindowed || mWaitForVSync);
     if (mSpeedFactor <= 0) {
         // Stopped time still pumps messages each pass (the window must stay closable), and rests a frame between.
         mLoopState = 3;
@@ -96,9 +98,10 @@ bool VellAppBase::RunTimedStep(bool maySleep) {
     int slept = 0;
     bool drawOrSleep = false;
 
+    bool mustDraw = false;
     if (mLoopState == 1) {
         ++mConsecutiveUpdates;
-        const bool mustDraw =
+        mustDraw =
             mConsecutiveUpdates >= static_cast<int>(std::ceil(mSpeedFactor * 10)) && mLoadingCompletedHookRan;
         const bool due = refreshDriven
                              ? (!mHasPendingDraw || mUpdateAccumulator >= static_cast<int>(budget * 0.75))
@@ -123,8 +126,19 @@ bool VellAppBase::RunTimedStep(bool maySleep) {
     if (drawOrSleep) {
         mLoopState = 3;
         mConsecutiveUpdates = 0;
-        if (mHasPendingDraw) {
+        // A catch-up after a stall still shows a frame every few updates, whatever the refresh.
+        const int untilPresent = mustDraw ? 0 : MillisUntilPresentDue(ClockMillis());
+        if (mHasPendingDraw && untilPresent <= 0) {
             DrawDirtyStuff();
+        } else if (mHasPendingDraw) {
+            // The frame waits for the refresh; an update due sooner runs first, and the frame shows its result.
+            const int rest = static_cast<int>(std::ceil(budget - mUpdateAccumulator));
+            if (rest > 0) {
+                if (!maySleep) return false;
+                slept = std::min(rest, untilPresent);
+                SleepFor(slept);
+                ++mSleepCount;
+            }
         } else {
             // Rounded up: at a speed factor the budget has a fraction, and a rest truncated to 0 would spin
             // without sleeping until the clock crossed the fraction.
@@ -322,11 +336,8 @@ bool VellAppBase::DrawDirtyStuff() {
     mDrawTime += drawTime;
     mDrawTimeSinceStats += drawTime;
     DrawDiagnosticOverlays();
-    if (mWaitForVSync && mIsPhysWindowed && mSoftVSyncWait && mDisplay) {
-        const int wait = mDisplay->mRefreshPeriodMs - static_cast<std::int32_t>(now - mLastPresentTime);
-        if (wait > 0) SleepFor(wait);
-    }
     const std::uint32_t presentStart = ClockMillis();
+    SchedulePresentAfter(presentStart);
     mLastPresentTime = presentStart;
     Redraw();
     AccumulateElapsedTime();
@@ -342,6 +353,30 @@ bool VellAppBase::DrawDirtyStuff() {
     mHasPendingDraw = false;
     mCursorImageChanged = false;
     return true;
+}
+
+// The display shows no more frames than its refresh, in a window or full screen and whatever the vertical-sync
+// option says: a frame presented sooner is never seen, so the loop sleeps until the next refresh instead. The
+// schedule keeps the period's fraction, so that 60 Hz gets 60 presents a second and not the 62 of a whole 16 ms; a
+// present that comes a whole period late starts a new schedule. A present that waits for the vertical blank itself
+// needs none of this.
+void VellAppBase::SchedulePresentAfter(std::uint32_t now) {
+    const double period = 1000.0 / std::max(1, mRefreshRate);
+    const double sinceDue = static_cast<std::int32_t>(now - mPresentDueTime) - mPresentDueFraction;
+    if (!mPresentDueSet || sinceDue >= period || sinceDue < -period) {
+        mPresentDueSet = true;
+        mPresentDueTime = now;
+        mPresentDueFraction = 0;
+    }
+    const double next = mPresentDueFraction + period;
+    mPresentDueTime += static_cast<std::uint32_t>(next);
+    mPresentDueFraction = next - std::floor(next);
+}
+
+int VellAppBase::MillisUntilPresentDue(std::uint32_t now) const {
+    if (!mSoftVSyncWait || !mPresentDueSet) return 0;
+    const double until = mPresentDueFraction - static_cast<std::int32_t>(now - mPresentDueTime);
+    return until > 0 ? static_cast<int>(std::ceil(until)) : 0;
 }
 
 void VellAppBase::Redraw() {

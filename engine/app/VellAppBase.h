@@ -411,6 +411,9 @@ public:
     int mDrawTimeSinceStats = 0;
     int mLastPresentDuration = 0;
     std::uint32_t mLastPresentTime = 0;
+    std::uint32_t mPresentDueTime = 0; // when the next present may come, with the fraction of a millisecond below
+    double mPresentDueFraction = 0;
+    bool mPresentDueSet = false;
     std::atomic<std::uint32_t> mEarliestNextPresent{0};
     std::uint32_t mLastRedrawTime = 0;
     std::uint32_t mLastRestoreAttempt = 0;
@@ -593,6 +596,9 @@ protected:
     // After an update: the smooth mode's catch-up updates and its fractional update. Playback and recording must
     // run them alike at every speed, or the replay leaves the recorded path.
     void RunCatchUpUpdates(float step, bool countConsecutive);
+    // Frame pacing where the present does not wait for the vertical blank: when the next present may come.
+    void SchedulePresentAfter(std::uint32_t now);
+    int MillisUntilPresentDue(std::uint32_t now) const;
     // The playback part of the timed step: pause and fast-forward; handled tells whether it took the step.
     bool DemoFastForwardStep(bool maySleep, bool& handled);
     void FoldDemoTrace();

@@ -55,6 +55,11 @@ public:
         const MiniGame* game = Game(kind);
         return game && game->IsRunning();
     }
+    bool AnyRunning() const {
+        for (const auto& game : mGames)
+            if (game && game->IsRunning()) return true;
+        return false;
+    }
 
     // ----- what the games use
     Quest* CurrentScene() const;

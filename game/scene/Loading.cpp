@@ -31,7 +31,8 @@ void Loading::Finish() {
 
 void Loading::UpdateF(float step) {
     if (!mVisible) return;
-    MarkDirty();
+    // The splash stands still until it fades: it is drawn once, then on every step of the fade.
+    if (!mShown || mProgress == kFading) MarkDirty();
     if (mFadeRemaining > 0) {
         mFadeRemaining -= step;
         if (mFadeRemaining <= 0) {
@@ -46,6 +47,7 @@ void Loading::UpdateF(float step) {
 void Loading::MouseUp(int /*x*/, int /*y*/, int /*button*/, int /*clickCount*/) { BeginFade(); }
 
 void Loading::Draw(Graphics* g) {
+    mShown = true;
     if (!mSplash) return;
     g->DrawImage(mSplash.get(), 0, 0);
     if (mProgress == kFading && mFadeDuration > 0) {

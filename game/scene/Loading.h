@@ -30,6 +30,7 @@ public:
     int mFadeDuration = 100;
     int mMinimumTime = 500;
     float mElapsed = 0;
+    bool mShown = false; // drawn at least once
     bool mStarted = false;
 
 private:

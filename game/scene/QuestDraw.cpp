@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace Vell {
 
@@ -86,6 +88,99 @@ void Quest::IndexObjectTexts() {
         if (const int p = parentOf(i); p >= 0 && p < mObjectCount)
             mObjectTexts[static_cast<size_t>(fill[static_cast<size_t>(p)]++)] = i;
     mObjectTextsBuilt = true;
+}
+
+namespace {
+
+// FNV-1a over the values' bytes: a changed value changes the digest, and equal states give equal digests.
+class Digest {
+public:
+    template <typename T> Digest& operator<<(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        for (unsigned char b : bytes) mHash = (mHash ^ b) * 0x100000001B3ull;
+        return *this;
+    }
+    Digest& operator<<(const std::string& text) {
+        *this << text.size();
+        for (unsigned char b : text) mHash = (mHash ^ b) * 0x100000001B3ull;
+        return *this;
+    }
+    Digest& Picture(const Image* image) {
+        *this << reinterpret_cast<std::uintptr_t>(image);
+        // A picture drawn into keeps its address: its pixels' change count tells.
+        if (const auto* memory = dynamic_cast<const MemoryImage*>(image))
+            *this << memory->mBitsChangedCount;
+        return *this;
+    }
+    std::uint64_t Value() const { return mHash | 1; }
+
+private:
+    std::uint64_t mHash = 0xCBF29CE484222325ull;
+};
+
+} // namespace
+
+int Quest::LabelCharsTyped() const {
+    const GameConfig& config = Config();
+    const double labelSpan = config.mLabelDelay - config.mLabelWait;
+    if (!mLabelFont || mScreenshotMode || mHoverObject <= 0 || mHoverObject >= mObjectCount || labelSpan <= 0)
+        return -1;
+    const QuestObject& hovered = mObjects[static_cast<size_t>(mHoverObject)];
+    if ((hovered.mCursorMode == 0 && !hovered.mInInventory) || !hovered.mVisible || mLabelDelay >= labelSpan)
+        return -1;
+    const double typed = (1 - (mLabelDelay - 0.01) / labelSpan) * static_cast<double>(mLabelText.size());
+    return std::clamp(TruncToInt(typed), 0, static_cast<int>(mLabelText.size()));
+}
+
+int Quest::LabelFadeAlpha() const {
+    const double span = Config().mLabelTime;
+    if (!mLabelFont || !(mLabelTime > 0) || !(span > 0))
+        return -1;
+    return std::clamp(TruncToInt(mLabelTime / span * 255), 0, 255);
+}
+
+std::uint64_t Quest::DrawnStateDigest() const {
+    if (mCursorAnimating || mEditorMode != 0 || mEditorBoxes || (mMiniGames && mMiniGames->AnyRunning()))
+        return 0;
+    if (mHintTimer > 0 && mHint >= 0 && mHint < mObjectCount)
+        return 0;
+    if (mApp && (mApp->mFlightCount > 0 || (mApp->mUCD && mApp->mUCD->Visible())))
+        return 0;
+    Digest d;
+    for (int i = 0; i < mObjectCount; ++i) {
+        const QuestObject& o = mObjects[static_cast<size_t>(i)];
+        if (o.mParticles || (o.mFlash && o.mFlashShown) || o.mSpecialKind == MG_SCENE_CHARS)
+            return 0;
+        d.Picture(o.mImage).Picture(o.mHoverImage).Picture(o.mPressedImage);
+        d << mObjZBuf[static_cast<size_t>(i)] << o.mVisible
+          << o.mInInventory << o.mKind << o.mSpecialKind << o.mFocused << o.mPressed << o.mToggled << o.mParent
+          << o.mAlphaSource << o.mDrawQuality << o.mWidth << o.mHeight << o.mWorldX << o.mWorldY << o.mX << o.mY
+          << o.mPivotX << o.mPivotY << o.mTotalOpacity << o.mTotalRotation << o.mTotalScaleX << o.mTotalScaleY
+          << o.mStretchX << o.mStretchY << o.mStretching << o.mFrame << o.mAnimated << o.mScrollOffsetX
+          << o.mScrollOffsetY << o.mScrolling << o.mScroller << o.mPathActive << o.mPressShiftX << o.mPressShiftY
+          << o.mFlightTime << o.mReturnTime << o.mBlinking << o.mCursorMode << o.mDrawOffsetX << o.mDrawOffsetY;
+        for (const QuestPoint& corner : o.mCorners)
+            d << corner.mX << corner.mY;
+    }
+    for (int i = 0; i < mStringCount; ++i) {
+        const QuestString& t = mStrings[static_cast<size_t>(i)];
+        d.Picture(t.mPadImage);
+        d << t.mText << t.mX << t.mY << t.mWrapWidth << t.mJustify << t.mLineSpacing << t.mOpacity << t.mFontNumber
+          << t.mColor.mRed << t.mColor.mGreen << t.mColor.mBlue << t.mColor.mAlpha << t.mShownChars << t.mTypingRate
+          << t.mAnchor << t.mMargin << t.mParentObject << t.mParentOffsetX << t.mParentOffsetY;
+    }
+    if (mBackground > 0 && mBackground <= mImageCount)
+        d.Picture(mImages[static_cast<size_t>(mBackground - 1)].mImage.get());
+    d.Picture(mCandyImage);
+    d << mObjectCount << mStringCount << mBackground << mMouseX << mMouseY << mHoverObject << mHoveredSlot << mDraggedObject << mLabelText << mLabelOnRight
+      << LabelCharsTyped() << LabelFadeAlpha() << mScreenshotMode;
+    for (const double shift : mApp ? mApp->mInvSlotShift : mOwnSlotShift)
+        d << shift;
+    if (mApp)
+        d << mApp->IsMuted() << (mApp->mPauseImage != nullptr) << (mApp->mSpot != nullptr);
+    return d.Value();
 }
 
 void Quest::Draw(Graphics* g) {
@@ -199,23 +294,17 @@ void Quest::Draw(Graphics* g) {
     if (mMiniGames)
         mMiniGames->DrawOverScene(g);
 
-    const double labelSpan = config.mLabelDelay - config.mLabelWait;
-    if (mLabelFont && !mScreenshotMode && mHoverObject > 0 && mHoverObject < mObjectCount && labelSpan > 0) {
-        const QuestObject& hovered = mObjects[static_cast<size_t>(mHoverObject)];
-        if ((hovered.mCursorMode != 0 || hovered.mInInventory) && hovered.mVisible && mLabelDelay < labelSpan) {
-            const double typed = (1 - (mLabelDelay - 0.01) / labelSpan) * static_cast<double>(mLabelText.size());
-            const size_t count = static_cast<size_t>(std::clamp(TruncToInt(typed), 0, static_cast<int>(mLabelText.size())));
-            mLabelShown.assign(mLabelText, 0, count);
-            g->SetFont(mLabelFont);
-            g->SetColor(Color(255, 255, 255, 255));
-            const int x = mLabelOnRight ? mMouseX + config.mLabelRightOffset
-                                        : mMouseX + config.mLabelLeftOffset - mLabelFont->StringWidth(mLabelText);
-            g->DrawString(mLabelShown, x, mMouseY + config.mLabelYOffset);
-        }
-    }
-    if (mLabelFont && mLabelTime > 0 && config.mLabelTime > 0) {
+    if (const int count = LabelCharsTyped(); count >= 0) {
+        mLabelShown.assign(mLabelText, 0, static_cast<size_t>(count));
         g->SetFont(mLabelFont);
-        g->SetColor(Color(255, 255, 255, std::clamp(TruncToInt(mLabelTime / config.mLabelTime * 255), 0, 255)));
+        g->SetColor(Color(255, 255, 255, 255));
+        const int x = mLabelOnRight ? mMouseX + config.mLabelRightOffset
+                                    : mMouseX + config.mLabelLeftOffset - mLabelFont->StringWidth(mLabelText);
+        g->DrawString(mLabelShown, x, mMouseY + config.mLabelYOffset);
+    }
+    if (const int alpha = LabelFadeAlpha(); alpha >= 0) {
+        g->SetFont(mLabelFont);
+        g->SetColor(Color(255, 255, 255, alpha));
         const int x = mLabelOnRight ? mMouseX + config.mLabelRightOffset
                                     : mMouseX + config.mLabelLeftOffset - mLabelFont->StringWidth(mLabelText);
         g->DrawString(mLabelText, x, mMouseY + config.mLabelYOffset);

@@ -54,7 +54,18 @@ void Quest::UpdateF(float step) {
     if (!mVisible)
         return;
     HandleReloadKeys();
-    MarkDirty();
+    // A scene whose update left it as it was last shown is not drawn again: a still scene then costs the updates
+    // alone, and the loop sleeps between them.
+    struct MarkIfChanged {
+        Quest& q;
+        ~MarkIfChanged() {
+            const std::uint64_t state = q.DrawnStateDigest();
+            if (state == 0 || !q.mShownStateKnown || state != q.mShownState)
+                q.MarkDirty();
+            q.mShownState = state;
+            q.mShownStateKnown = state != 0;
+        }
+    } markIfChanged{*this};
     if (mApp && mApp->mCurrentQuestIndex != mStackIndex)
         return;
 

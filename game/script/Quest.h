@@ -504,6 +504,9 @@ public:
     int mLeftNeighbourSlot = -2;
     int mRightNeighbourSlot = -2;
     bool mFirstDraw = true;
+    // What the last update left for the screen, to tell a frame that would come out as the one shown.
+    std::uint64_t mShownState = 0;
+    bool mShownStateKnown = false;
     std::array<double, kInvSlots> mOwnSlotShift{};  // the slot shifts of a scene without application
     bool mSoundsStopping = false;
     bool mSoundsPaused = false;
@@ -520,6 +523,12 @@ public:
     std::vector<int> mObjectTextStart, mObjectTexts;
     bool mObjectTextsBuilt = false;
     void IndexObjectTexts();
+    // A digest of everything the scene's drawing reads; 0 when something is under way whose frames no digest can
+    // tell apart (a mini-game, a movie, particles, a flight, the cursor's animation, the editor).
+    std::uint64_t DrawnStateDigest() const;
+    // The hover label as drawn: the characters typed so far, and the fading copy's alpha; -1 when not drawn.
+    int LabelCharsTyped() const;
+    int LabelFadeAlpha() const;
 
     // --- developer editor
     int mEditorMode = 0;  // 0 off, 1 move, 2 path, 3 list edit

@@ -168,3 +168,36 @@ TEST_F(MainLoop, MinimisedApplicationCountsUpdatesButDoesNotUpdateWidgets) {
     EXPECT_GT(mApp->mUpdateCount, before + 40);
     EXPECT_EQ(mHost->mUpdates, widgetUpdates);
 }
+
+// A renderer without vertical-blank waits returns from a present at once: the loop itself must keep presents at the
+// display's refresh, in full screen as in a window, whether or not the player asked for vertical sync, by sleeping.
+TEST_F(MainLoop, PresentsKeepToTheRefreshInFullScreenAndInAWindowBySleeping) {
+    struct Row {
+        const char* mWhat;
+        bool mWindowed, mSmooth, mVSync;
+    };
+    const Row rows[] = {{"full screen, smooth", false, true, true},  {"full screen, fixed step", false, false, true},
+                        {"window, smooth", true, true, true},        {"window, no vertical sync", true, true, false},
+                        {"window, fixed step", true, false, false}};
+    mApp->mLoadingCompletedHookRan = true;
+    mHost->mDirty = mHost->mDrawsSomething = true;
+    for (const Row& row : rows) {
+        mApp->mIsPhysWindowed = row.mWindowed;
+        mApp->mSmoothUpdateMode = row.mSmooth;
+        mApp->mWaitForVSync = row.mVSync;
+        RunFor(200);
+        const int presents = mApp->mPresentCount, updates = mApp->mUpdateCount;
+        const std::uint32_t end = Now() + 1000;
+        int passes = 0;
+        while (static_cast<std::int32_t>(Now() - end) < 0 && passes < 100000) {
+            mApp->PumpOrStep(nullptr);
+            ++passes;
+        }
+        // Time moves only while the loop sleeps: a spinning loop would use up the passes without reaching the end.
+        EXPECT_LT(passes, 100000) << row.mWhat;
+        EXPECT_LE(mApp->mPresentCount - presents, mApp->mRefreshRate + 1) << row.mWhat;
+        EXPECT_GE(mApp->mPresentCount - presents, mApp->mRefreshRate * 9 / 10) << row.mWhat;
+        // The game's time keeps its hundred updates a second however the frames are paced.
+        EXPECT_NEAR(mApp->mUpdateCount - updates, 100, 2) << row.mWhat;
+    }
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <algorithm>
 
 namespace Vell::Test {
@@ -322,6 +323,48 @@ TEST_F(SceneDraw, GoldenTextsHintAndLabelFrame) {
     q.mLabelText = "Lamp";
     Frame();
     ExpectGolden("texts");
+}
+
+} // namespace
+} // namespace Vell::Test
+
+namespace Vell::Test {
+namespace {
+
+// A scene asks to be drawn again only when its update changed what the drawing shows; a still one stays clean, so
+// the loop presents nothing new. Each row starts from a still, drawn scene and changes one thing.
+TEST_F(SceneDraw, OnlyAnUpdateThatChangesTheFrameAsksForADraw) {
+    struct Row {
+        const char* mWhat;
+        std::function<void(QuestObject&, MemoryImage&)> mChange;
+    };
+    const Row rows[] = {
+        {"nothing", [](QuestObject&, MemoryImage&) {}},
+        {"moved by the script", [](QuestObject& o, MemoryImage&) { o.mX += 3; }},
+        {"sliding", [](QuestObject& o, MemoryImage&) { o.mSlideSpeedX = 2, o.mSlideTargetX = o.mX + 50; }},
+        {"fading", [](QuestObject& o, MemoryImage&) { o.mOpacitySpeed = -0.05; }},
+        {"turning", [](QuestObject& o, MemoryImage&) { o.mRotated = true, o.mRotationSpeed = 1, o.mRotationTarget = 90; }},
+        {"drawn into", [](QuestObject&, MemoryImage& picture) { picture.MarkPixelsChanged(); }},
+        {"a text typing", [this](QuestObject&, MemoryImage&) {
+             mQuest->SetString("$typed", "Hello there");
+             QuestString& s = mQuest->mStrings[static_cast<size_t>(mQuest->mStringCount - 1)];
+             s.mOpacity = 1;
+             s.mTypingRate = 0.5;
+         }},
+    };
+    for (const Row& row : rows) {
+        mQuest->ResetScene();
+        MemoryImage* picture = Picture(20, 20, kWhite);
+        QuestObject& o = Object("thing", picture, 100, 100);
+        Update();
+        Frame();
+        mQuest->mDirty = false; // the manager clears the mark once the scene is drawn
+        Update(3);
+        EXPECT_FALSE(mQuest->mDirty) << row.mWhat << ": a still scene asks for no draw";
+        row.mChange(o, *picture);
+        Update(2);
+        EXPECT_EQ(mQuest->mDirty, std::string(row.mWhat) != "nothing") << row.mWhat;
+    }
 }
 
 } // namespace
