@@ -142,7 +142,9 @@ int Quest::LabelFadeAlpha() const {
 }
 
 std::uint64_t Quest::DrawnStateDigest() const {
-    if (mCursorAnimating || mEditorMode != 0 || mEditorBoxes || (mMiniGames && mMiniGames->AnyRunning()))
+    // A logic game draws into the scene's pictures from its own state, which no digest of the scene sees.
+    if (mCursorAnimating || mEditorMode != 0 || mEditorBoxes || (mMiniGames && mMiniGames->AnyRunning()) ||
+        mLogicGame != nullptr)
         return 0;
     if (mHintTimer > 0 && mHint >= 0 && mHint < mObjectCount)
         return 0;
