@@ -93,6 +93,27 @@ void VellAppBase::UpdateFpsOverlay() {
     }
     d.mFrameCount = 0;
     DrawOverlayText(OverlayImage(false), OverlayFont(d, DevDiagnostics::FONT_FPS), StrFormat("FPS: %d", d.mLastFps));
+    // The frame time beside the rate: a low rate says little without what an update and a draw cost.
+    d.mLastUpdateMs = d.mUpdates > 0 ? d.mUpdateMs / d.mUpdates : 0;
+    d.mLastDrawMs = d.mDraws > 0 ? d.mDrawMs / d.mDraws : 0;
+    d.mUpdateMs = d.mDrawMs = 0;
+    d.mUpdates = d.mDraws = 0;
+    Font* font = OverlayFont(d, DevDiagnostics::FONT_FPS);
+    if (!d.mFrameTimeImage) {
+        d.mFrameTimeImage = mDisplay ? mDisplay->CreateImage() : std::make_unique<MemoryImage>();
+        d.mFrameTimeImage->Create(150, font->mHeight + 4);
+        d.mFrameTimeImage->SetAlphaFlags(false, false);
+        d.mFrameTimeImage->SetVolatileFlag(true);
+    }
+    DrawOverlayText(d.mFrameTimeImage.get(), font,
+                    StrFormat("update %.2f  draw %.2f ms", d.mLastUpdateMs, d.mLastDrawMs));
+}
+
+void VellAppBase::AddFrameTime(bool draw, double ms) {
+    if (!mShowOverlay || mOverlayKind != 0) return;
+    DevDiagnostics& d = Diagnostics();
+    (draw ? d.mDrawMs : d.mUpdateMs) += ms;
+    ++(draw ? d.mDraws : d.mUpdates);
 }
 
 void VellAppBase::UpdateMouseOverlay(int x, int y) {
@@ -134,7 +155,10 @@ void VellAppBase::DrawDiagnosticOverlays() {
     if (!screen) return;
     MemoryImage* overlay = mDiagnostics->mOverlayImage.get();
     Graphics g(screen);
-    g.DrawImage(overlay, screen->mWidth - overlay->mWidth - 10, screen->mHeight - overlay->mHeight - 10);
+    const int overlayX = screen->mWidth - overlay->mWidth - 10, overlayY = screen->mHeight - overlay->mHeight - 10;
+    g.DrawImage(overlay, overlayX, overlayY);
+    if (MemoryImage* times = mDiagnostics->mFrameTimeImage.get(); times && mOverlayKind == 0)
+        g.DrawImage(times, overlayX - times->mWidth - 5, overlayY);
     if (MemoryImage* clock = mDiagnostics->mClockImage.get(); clock && DemoPlaying())
         g.DrawImage(clock, screen->mWidth - clock->mWidth - 10,
                     screen->mHeight - overlay->mHeight - clock->mHeight - 15);

@@ -17,10 +17,15 @@ struct DevDiagnostics {
     std::unique_ptr<SysFont> mFonts[NUM_FONTS];
     std::unique_ptr<MemoryImage> mOverlayImage;  // frame rate and mouse position share it
     std::unique_ptr<MemoryImage> mClockImage;    // the demo clock
+    std::unique_ptr<MemoryImage> mFrameTimeImage;  // beside the frame rate: what an update and a draw cost
 
     int mFrameCount = 0;
     PerfTimer mFpsTimer;
     int mLastFps = 0;
+    // Milliseconds spent in updates and in draws since the frame rate was last shown, and how many of each.
+    double mUpdateMs = 0, mDrawMs = 0;
+    int mUpdates = 0, mDraws = 0;
+    double mLastUpdateMs = 0, mLastDrawMs = 0;  // the averages shown
     // Set whenever the overlay is switched on: the next refresh starts counting again and shows 0.
     bool mRestartRequested = true;
 

@@ -2,6 +2,7 @@
 // the rest of each frame is slept away. Input is handled between updates, one queued message per pass.
 #include "engine/app/VellAppBase.h"
 #include "engine/audio/MusicInterface.h"
+#include "engine/foundation/PerfTimer.h"
 #include "engine/widgets/Widget.h"
 #include <algorithm>
 #include <cmath>
@@ -283,7 +284,10 @@ bool VellAppBase::DoUpdateFrames() {
         if (mDemoRecorder && DemoRecording()) mDemoRecorder->WriteLong(DEMO_LOADING_COMPLETED);
         RunLoadingHook();
     }
+    PerfTimer timer;
+    timer.Start();
     UpdateFrame();
+    AddFrameTime(false, timer.GetDuration());
     return true;
 }
 
@@ -320,7 +324,10 @@ bool VellAppBase::DrawDirtyStuff() {
     RefreshDiagnostics(drawStart);
     if (IsIdle()) return nothingDrawn();
     mDrawing = true;
+    PerfTimer drawTimer;
+    drawTimer.Start();
     const bool drew = mWidgetManager->DrawScreen();
+    if (drew) AddFrameTime(true, drawTimer.GetDuration());
     mDrawing = false;
 
     const std::uint32_t now = ClockMillis();

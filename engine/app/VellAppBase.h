@@ -452,6 +452,8 @@ public:
     // ----- developer diagnostics (AppDiagnostics.cpp): the corner overlays, the idle test, the video statistics
     // box and the image report
     void UpdateFpsOverlay();
+    // Counts an update's or a draw's milliseconds toward the frame time the frame-rate overlay shows.
+    void AddFrameTime(bool draw, double ms);
     void UpdateMouseOverlay(int x, int y);
     void UpdateDemoClockOverlay();
     // Lets the system screen saver start over a windowed game left alone: while idle nothing is updated or drawn.

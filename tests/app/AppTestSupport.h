@@ -39,6 +39,7 @@ public:
     }
     bool DrawScreen() override {
         ++mDraws;
+        if (mOnDraw) mOnDraw();
         return mDrawsSomething;
     }
     // It wants every update, so the loop keeps its frame-by-frame timing (IdleLoopTest covers the sleeping one).
@@ -65,6 +66,7 @@ public:
     void DeleteWidget(Widget* widget) override { mDeleted.push_back(widget); }
 
     std::function<void()> mOnUpdate;
+    std::function<void()> mOnDraw;
     bool mDirty = false;
     bool mDrawsSomething = false;
     int mUpdates = 0, mDraws = 0, mMarkAllDirty = 0, mFractionalUpdates = 0;

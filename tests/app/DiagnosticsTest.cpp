@@ -52,6 +52,25 @@ TEST_F(Diagnostics, FrameRateShowsZeroUntilAFullSecondWasCounted) {
     EXPECT_EQ(State().mLastFps, 0);
 }
 
+// Beside the rate, the overlay shows what an update and a draw cost on average over the second just counted.
+TEST_F(Diagnostics, FrameTimeShowsTheAverageUpdateAndDrawOfTheLastSecond) {
+    mHost->mOnUpdate = [this] { Advance(2); };
+    mHost->mOnDraw = [this] { Advance(5); };
+    mHost->mDrawsSomething = true;
+    mApp->mDebugKeysEnabled = true;
+    Key(WM_KEYDOWN, VK_F3);
+    HandleAll();
+    Draw();  // starts the count
+    for (int i = 0; i < 400 && State().mLastFps == 0; ++i) {
+        ASSERT_TRUE(mApp->DoUpdateFrames());
+        Draw();
+    }
+    EXPECT_GT(State().mLastFps, 0);
+    EXPECT_NEAR(State().mLastUpdateMs, 2, 0.01);
+    EXPECT_NEAR(State().mLastDrawMs, 5, 0.01);
+    ASSERT_NE(State().mFrameTimeImage, nullptr);
+}
+
 TEST_F(Diagnostics, IdleTestFollowsTheScreenSaverSettingsAndTheLastInput) {
     ScreenSaverSettings settings{1, true, false};
     const ScreenSaverQuery previous = SetScreenSaverQuery([&] { return settings; });
