@@ -236,6 +236,46 @@ TEST(AppOnSdl, StartsTheRealDisplayInTheWindowAndPresents) {
     SetTickSource(nullptr);
 }
 
+// A frame that changes on every update is presented at the display's refresh, in a window and in full screen, and
+// the loop gets there by sleeping: the time only moves while the loop sleeps.
+TEST(AppOnSdl, ChangingFramesArePresentedAtTheRefreshInAWindowAndInFullScreen) {
+    struct Blinking : Widget {
+        void Update() override {
+            Widget::Update();
+            MarkDirty();
+        }
+        int QuietUpdates() const override { return 0; }  // it changes on every update
+    };
+    ManualTickSource clock;
+    SetTickSource(&clock);
+    for (const bool windowed : {true, false}) {
+        SCOPED_TRACE(windowed ? "window" : "full screen");
+        TestApp app;
+        app.mWidth = 800;
+        app.mHeight = 600;
+        app.mOnlyAllowOneCopy = false;
+        app.mIsWindowed = windowed;
+        app.SetMainWindow(CreateSdlWindow());
+        app.SetSoundManager(std::make_unique<NullSoundManager>());
+        app.InitializeApplication();
+        ASSERT_NE(app.GetDisplay(), nullptr);
+        Blinking panel;
+        panel.Resize(0, 0, 800, 600);
+        app.GetWidgetManager()->AddWidget(&panel);
+        // A second to settle, then two seconds counted.
+        const std::uint32_t start = ClockMillis();
+        for (int i = 0; i < 100000 && ClockMillis() - start < 1000; ++i) app.PumpOrStep(nullptr);
+        const int drawsBefore = app.mDrawCount;
+        for (int i = 0; i < 100000 && ClockMillis() - start < 3000; ++i) app.PumpOrStep(nullptr);
+        const int presents = app.mDrawCount - drawsBefore;
+        const int refresh = app.GetDisplay()->mRefreshRate;
+        EXPECT_LE(presents, 2 * refresh + 2) << "refresh " << refresh;
+        EXPECT_GE(presents, 2 * refresh * 9 / 10) << "refresh " << refresh;
+        app.GetWidgetManager()->RemoveWidget(&panel);
+    }
+    SetTickSource(nullptr);
+}
+
 // The application makes its hand and dragging cursors before its first window. On a real window system every kind
 // but "no cursor" must show a pointer, and the drawn ones must be the application's own, not the arrow.
 TEST(AppOnSdl, EveryCursorKindButNoneShowsAPointer) {
