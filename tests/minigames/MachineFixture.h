@@ -13,32 +13,10 @@
 
 namespace Vell::Test {
 
-class MachineFixture : public SceneFixture {
+class MachineFixture : public BuiltInGamesFixture {
 public:
     MachineFixture() {
         SeedRandom(4357);
-        mSet.mScene = mQuest.get();
-        mQuest->mMiniGames = &mSet;
-        mSet.Build(BuiltInMiniGames(), nullptr, 800, 600);
-    }
-    ~MachineFixture() {
-        mQuest->ResetScene();
-        mQuest->mMiniGames = nullptr;
-        mSet.Clear();
-    }
-
-    // A new empty scene in place of the current one (running games are stopped first: they bind to its objects).
-    void Fresh() {
-        for (int k = 0; k < kMiniGameCount; ++k)
-            if (mSet.Running(static_cast<MiniGameKind>(k))) mSet.Game(static_cast<MiniGameKind>(k))->Stop();
-        mQuest = std::make_unique<Quest>(nullptr, 0, &mHost);
-        mQuest->mConfig = &mConfig;
-        mQuest->Resize(0, 0, 800, 600);
-        mQuest->ResetScene();
-        mQuest->mMiniGames = &mSet;
-        mHost.mQuest = mQuest.get();
-        mSet.mScene = mQuest.get();
-        mHost.mBoxes.clear();
     }
 
     // The game names ("mg_...") posted since the last call, sorted; the message set is emptied.
@@ -58,8 +36,6 @@ public:
         mHost.mBoxes.clear();
         return boxes;
     }
-
-    MiniGameSet mSet;
 };
 
 } // namespace Vell::Test

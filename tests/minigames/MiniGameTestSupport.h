@@ -143,4 +143,39 @@ inline MiniGameFactory FakeFactory(std::vector<std::string>& log, std::vector<Mi
     return factory;
 }
 
+// A scene with the built-in games set up on it as the game shell sets them up. Fresh() puts a new empty scene in
+// place of the current one; the running games are stopped first, since they bind to its objects.
+class BuiltInGamesFixture : public SceneFixture {
+public:
+    BuiltInGamesFixture() {
+        mSet.mScene = mQuest.get();
+        mQuest->mMiniGames = &mSet;
+        mSet.Build(BuiltInMiniGames(), nullptr, 800, 600);
+    }
+    ~BuiltInGamesFixture() {
+        StopRunningGames();
+        mQuest->ResetScene();
+        mQuest->mMiniGames = nullptr;
+        mSet.Clear();
+    }
+
+    void StopRunningGames() {
+        for (int k = 0; k < kMiniGameCount; ++k)
+            if (mSet.Running(static_cast<MiniGameKind>(k))) mSet.Game(static_cast<MiniGameKind>(k))->Stop();
+    }
+    void Fresh() {
+        StopRunningGames();
+        mQuest = std::make_unique<Quest>(nullptr, 0, &mHost);
+        mQuest->mConfig = &mConfig;
+        mQuest->Resize(0, 0, 800, 600);
+        mQuest->ResetScene();
+        mQuest->mMiniGames = &mSet;
+        mHost.mQuest = mQuest.get();
+        mSet.mScene = mQuest.get();
+        mHost.mBoxes.clear();
+    }
+
+    MiniGameSet mSet;
+};
+
 } // namespace Vell::Test

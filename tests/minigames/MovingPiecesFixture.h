@@ -13,35 +13,11 @@
 
 namespace Vell::Test {
 
-class MovingPiecesFixture : public SceneFixture {
+class MovingPiecesFixture : public BuiltInGamesFixture {
 public:
     MovingPiecesFixture() {
         SeedRandom(4357);
         mConfig.mMiniGameY = 560;
-        mSet.mScene = mQuest.get();
-        mQuest->mMiniGames = &mSet;
-        mSet.Build(BuiltInMiniGames(), nullptr, 800, 600);
-    }
-    ~MovingPiecesFixture() {
-        for (MiniGameKind kind : {MiniGameKind::Box, MiniGameKind::Memento, MiniGameKind::Puzzle})
-            if (mSet.Running(kind)) mSet.Game(kind)->Stop();
-        mQuest->ResetScene();
-        mQuest->mMiniGames = nullptr;
-        mSet.Clear();
-    }
-
-    // A new empty scene in place of the current one (the games are stopped first: they bind to its objects).
-    void Fresh() {
-        for (MiniGameKind kind : {MiniGameKind::Box, MiniGameKind::Memento, MiniGameKind::Puzzle})
-            if (mSet.Running(kind)) mSet.Game(kind)->Stop();
-        mQuest = std::make_unique<Quest>(nullptr, 0, &mHost);
-        mQuest->mConfig = &mConfig;
-        mQuest->Resize(0, 0, 800, 600);
-        mQuest->ResetScene();
-        mQuest->mMiniGames = &mSet;
-        mHost.mQuest = mQuest.get();
-        mSet.mScene = mQuest.get();
-        mHost.mBoxes.clear();
     }
 
     // A picture in blocks of `block` pixels, each block its own colour, so that a moved or mirrored part shows.
@@ -77,8 +53,6 @@ public:
         mQuest->MouseDown(x, y, 0, 1);
         mQuest->MouseUp(x, y, 0, 1);
     }
-
-    MiniGameSet mSet;
 };
 
 } // namespace Vell::Test

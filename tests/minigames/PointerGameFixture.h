@@ -23,32 +23,13 @@ inline bool Near(uint32_t a, uint32_t b) {
     return true;
 }
 
-class PointerGameFixture : public SceneFixture {
+class PointerGameFixture : public BuiltInGamesFixture {
 public:
-    PointerGameFixture() {
-        mSet.mScene = mQuest.get();
-        mQuest->mMiniGames = &mSet;
-        mSet.Build(BuiltInMiniGames(), nullptr, 800, 600);
-    }
-    ~PointerGameFixture() {
-        mQuest->ResetScene();
-        mQuest->mMiniGames = nullptr;
-        mSet.Clear();
-    }
-
-    // A new empty scene in place of the current one (the games are stopped first: they bind to its objects).
+    // The old scene is emptied before it goes, so that a game still holding it sees it discarded.
     void Fresh() {
-        for (int k = 0; k < kMiniGameCount; ++k)
-            if (mSet.Running(static_cast<MiniGameKind>(k))) mSet.Game(static_cast<MiniGameKind>(k))->Stop();
+        StopRunningGames();
         mQuest->ResetScene();
-        mQuest = std::make_unique<Quest>(nullptr, 0, &mHost);
-        mQuest->mConfig = &mConfig;
-        mQuest->Resize(0, 0, 800, 600);
-        mQuest->ResetScene();
-        mQuest->mMiniGames = &mSet;
-        mHost.mQuest = mQuest.get();
-        mSet.mScene = mQuest.get();
-        mHost.mBoxes.clear();
+        BuiltInGamesFixture::Fresh();
     }
 
     // A picture of one colour whose columns from `clearFrom` on are transparent.
@@ -103,8 +84,6 @@ public:
                                     std::string(VELL_TEST_DATA_DIR) + "/../minigames/golden/" + name + ".png", name,
                                     {8, 20, true});
     }
-
-    MiniGameSet mSet;
 };
 
 } // namespace Vell::Test

@@ -16,7 +16,7 @@
 
 namespace Vell::Test {
 
-class TokenNetFixture : public SceneFixture {
+class TokenNetFixture : public BuiltInGamesFixture {
 public:
     static constexpr uint32_t kKindColours[16] = {
         0xFFE04040, 0xFF40A040, 0xFF4060E0, 0xFFE0C040, 0xFFA040C0, 0xFF40C0C0, 0xFFE08040, 0xFF808080,
@@ -24,28 +24,6 @@ public:
 
     TokenNetFixture() {
         SeedRandom(4357);
-        mSet.mScene = mQuest.get();
-        mQuest->mMiniGames = &mSet;
-        mSet.Build(BuiltInMiniGames(), nullptr, 800, 600);
-    }
-    ~TokenNetFixture() {
-        mQuest->ResetScene();
-        mQuest->mMiniGames = nullptr;
-        mSet.Clear();
-    }
-
-    // A new empty scene in place of the current one (the games are stopped first: they bind to its objects).
-    void Fresh() {
-        for (MiniGameKind kind : {MiniGameKind::Match3, MiniGameKind::Bloppit})
-            if (mSet.Running(kind)) mSet.Game(kind)->Stop();
-        mQuest = std::make_unique<Quest>(nullptr, 0, &mHost);
-        mQuest->mConfig = &mConfig;
-        mQuest->Resize(0, 0, 800, 600);
-        mQuest->ResetScene();
-        mQuest->mMiniGames = &mSet;
-        mHost.mQuest = mQuest.get();
-        mSet.mScene = mQuest.get();
-        mHost.mBoxes.clear();
     }
 
     // The scene's cells for the layout and `kinds` token objects.
@@ -96,8 +74,6 @@ public:
         mQuest->mMessages.clear();
         return out;
     }
-
-    MiniGameSet mSet;
 };
 
 } // namespace Vell::Test
