@@ -3,7 +3,9 @@
 // the run at any other, a reader of the input's bytes, pictures kept for the whole run, objects made with them, and
 // one scene with every mini-game built that serves all inputs (making a scene costs far more than a run).
 #include "engine/foundation/MersenneTwister.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "game/minigames/MiniGame.h"
 #include "game/minigames/MiniGameSet.h"
 #include "game/scene/QuestObject.h"
 #include "game/script/Quest.h"
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -106,5 +109,36 @@ public:
     MiniGameSet mGames;
     std::unique_ptr<Quest> mQuest;
 };
+
+// Up to 64 actions on a running widget game, read from the input while it lasts: a press, a drag, a move (when
+// `withMoves`), a release, a run of updates or a draw. `point` turns the next two bytes into the pointer's position.
+inline void PlayPointerActions(Reader& in, Quest& quest, MiniGame& game, bool withMoves,
+                               const std::function<std::pair<int, int>(int, int)>& point) {
+    enum Action { Down, Drag, Move, Up, Updates, Draw };
+    static const std::vector<Action> kWithMoves{Down, Drag, Move, Up, Updates, Draw};
+    static const std::vector<Action> kWithoutMoves{Down, Drag, Up, Updates, Draw};
+    const std::vector<Action>& actions = withMoves ? kWithMoves : kWithoutMoves;
+    const int count = static_cast<int>(actions.size());
+    static MemoryImage screen;
+    if (screen.GetWidth() == 0) screen.Create(800, 600);
+    Graphics g(&screen);
+    for (int action = 0; action < 64 && in.More() && game.IsRunning(); ++action) {
+        const int op = in.Next();
+        const int a = in.Next(), b = in.Next();
+        const auto [x, y] = point(a, b);
+        switch (actions[static_cast<size_t>(op % count)]) {
+        case Down: quest.MouseDown(x, y, 0, 1); break;
+        case Drag: quest.MouseDrag(x, y); break;
+        case Move: quest.MouseMove(x, y); break;
+        case Up: quest.MouseUp(x, y, 0, 1); break;
+        case Updates:
+            for (int n = 0; n <= op / count % 16; ++n) game.UpdateF(1.0f);
+            quest.mMessages.clear();
+            break;
+        case Draw: game.DrawForScene(&g); break;
+        }
+    }
+    if (game.IsRunning()) game.Stop();
+}
 
 } // namespace Vell::Fuzz

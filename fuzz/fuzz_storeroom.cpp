@@ -77,34 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     MiniGame& game = *games.Game(kind);
 
-    static MemoryImage screen;
-    if (screen.GetWidth() == 0) screen.Create(800, 600);
-    Graphics g(&screen);
-    for (int action = 0; action < 64 && in.More() && game.IsRunning(); ++action) {
-        const int op = in.Next();
-        const int x = in.Next() * 4 - 100, y = in.Next() * 3 - 50;
-        switch (op % 6) {
-        case 0:
-            quest->MouseDown(x, y, 0, 1);
-            break;
-        case 1:
-            quest->MouseDrag(x, y);
-            break;
-        case 2:
-            quest->MouseMove(x, y);
-            break;
-        case 3:
-            quest->MouseUp(x, y, 0, 1);
-            break;
-        case 4:
-            for (int n = 0; n <= op / 6 % 16; ++n) game.UpdateF(1.0f);
-            quest->mMessages.clear();
-            break;
-        case 5:
-            game.DrawForScene(&g);
-            break;
-        }
-    }
-    if (game.IsRunning()) game.Stop();
+    PlayPointerActions(in, *quest, game, true, [](int a, int b) { return std::make_pair(a * 4 - 100, b * 3 - 50); });
     return 0;
 }

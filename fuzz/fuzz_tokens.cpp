@@ -41,31 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quest->Execute((sliding ? "set_mg_bloppit_ret_speed" : "set_mg_match3_ret_speed") + speed);
     quest->Execute(sliding ? "start_mg_bloppit" : "start_mg_match3");
 
-    static MemoryImage screen;
-    if (screen.GetWidth() == 0) screen.Create(800, 600);
-    Graphics g(&screen);
-    for (int action = 0; action < 64 && in.More() && game.IsRunning(); ++action) {
-        const int op = in.Next();
-        const int x = 20 + 40 * (in.Next() % 18) + 15, y = 20 + 30 * (in.Next() % 18) + 26;
-        switch (op % 5) {
-        case 0:
-            quest->MouseDown(x, y, 0, 1);
-            break;
-        case 1:
-            quest->MouseDrag(x, y);
-            break;
-        case 2:
-            quest->MouseUp(x, y, 0, 1);
-            break;
-        case 3:
-            for (int n = 0; n <= op / 5 % 16; ++n) game.UpdateF(1.0f);
-            quest->mMessages.clear();
-            break;
-        case 4:
-            game.DrawForScene(&g);
-            break;
-        }
-    }
-    if (game.IsRunning()) game.Stop();
+    // Positions fall inside the cells, where a press picks a token.
+    PlayPointerActions(in, *quest, game, false, [](int a, int b) {
+        return std::make_pair(20 + 40 * (a % 18) + 15, 20 + 30 * (b % 18) + 26);
+    });
     return 0;
 }
