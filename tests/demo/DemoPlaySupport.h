@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -176,11 +177,16 @@ protected:
         return result;
     }
 
-    // Writes the presented frame and compares it with the committed one (VELL_UPDATE_GOLDEN rewrites those).
+    // Writes the presented frame and compares it with the committed one (VELL_UPDATE_GOLDEN rewrites those). The
+    // committed frames are the dummy display's. On a real display, smooth updates follow its refresh, so moving
+    // things (sparkles, the hint's ring) stand elsewhere: there the replay's frame is compared with the recording's.
     void CheckFrame(PlayedGame& app, const std::string& name, const std::string& run) {
         const fs::path shot = mRoot / (run + "_" + name + ".png");
         ASSERT_TRUE(app.GetDisplay()->WriteScreenshot(shot.string())) << name;
-        const fs::path golden = kGoldenFrames / (name + ".png");
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        const bool committed = driver && std::string(driver) == "dummy";
+        if (!committed && run == "record") return;
+        const fs::path golden = committed ? kGoldenFrames / (name + ".png") : mRoot / ("record_" + name + ".png");
         if (std::getenv("VELL_UPDATE_GOLDEN") && run == "record") {
             fs::create_directories(kGoldenFrames);
             fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
@@ -263,23 +269,30 @@ public:
         const QuestObject* o = Object(name);
         return o && o->mVisible && o->mFlightTime <= 0 && o->mReturnTime <= 0;
     }
-    // A click at a point of the game's 800 x 600 screen. SDL's events are in window pixels, and the window may be
-    // bigger (a full-screen first start), so the point is taken to the middle of its pixel block in the window.
+    // A point of the game's 800 x 600 screen in window pixels, at the middle of its pixel block. SDL's events are in
+    // window pixels, and the window may be bigger (a full-screen first start): the screen is scaled to fit and
+    // centred, with bars on the long side when the desktop is not 4:3 (1280 x 1024 under a virtual X server).
+    struct WindowPoint {
+        int mX, mY;
+    };
+    WindowPoint ToWindow(int x, int y) const {
+        const WindowRect rect = mApp.GetMainWindow()->GetWindowRect();
+        const double scale = std::min(static_cast<double>(rect.mWidth) / mApp.mWidth,
+                                      static_cast<double>(rect.mHeight) / mApp.mHeight);
+        const double left = (rect.mWidth - mApp.mWidth * scale) / 2, top = (rect.mHeight - mApp.mHeight * scale) / 2;
+        return {static_cast<int>(left + (x + 0.5) * scale), static_cast<int>(top + (y + 0.5) * scale)};
+    }
     void Click(int x, int y) {
-        PlatformWindow* window = mApp.GetMainWindow();
-        const WindowRect rect = window->GetWindowRect();
-        const int wx = (2 * x + 1) * rect.mWidth / (2 * mApp.mWidth);
-        const int wy = (2 * y + 1) * rect.mHeight / (2 * mApp.mHeight);
-        PushTestMouseMove(window->GetHandle(), wx, wy);
-        PushTestMouseButton(window->GetHandle(), 1, true, 1, wx, wy);
-        PushTestMouseButton(window->GetHandle(), 1, false, 1, wx, wy);
+        const WindowHandle window = mApp.GetMainWindow()->GetHandle();
+        const WindowPoint at = ToWindow(x, y);
+        PushTestMouseMove(window, at.mX, at.mY);
+        PushTestMouseButton(window, 1, true, 1, at.mX, at.mY);
+        PushTestMouseButton(window, 1, false, 1, at.mX, at.mY);
     }
     // The pointer moved to a point of the game's screen, without a click: hover labels and cursors.
     void MoveTo(int x, int y) {
-        PlatformWindow* window = mApp.GetMainWindow();
-        const WindowRect rect = window->GetWindowRect();
-        PushTestMouseMove(window->GetHandle(), (2 * x + 1) * rect.mWidth / (2 * mApp.mWidth),
-                          (2 * y + 1) * rect.mHeight / (2 * mApp.mHeight));
+        const WindowPoint at = ToWindow(x, y);
+        PushTestMouseMove(mApp.GetMainWindow()->GetHandle(), at.mX, at.mY);
     }
     void MoveToObject(const char* name) {
         const QuestObject* o = Object(name);
