@@ -57,8 +57,6 @@ bool NeedBits(const Buffer& b, std::int64_t bits, std::string& error) {
     return false;
 }
 
-bool IsSkippedId(int id) { return id == 10 || id == 13 || id == 19 || id == 20 || id == 22 || (id >= 24 && id <= 30); }
-
 } // namespace
 
 std::string DemoEventName(bool isShort, int id) {

@@ -31,6 +31,7 @@ public:
     void SetTextColor(int red, int green, int blue);
     // The edit field's colour slots: background, outline, text, highlight, highlighted text.
     static constexpr int kColorSlots = 5;
+    using Widget::SetColor;
     void SetColor(int index, int red, int green, int blue);
     std::string GetText() const;
     void SetText(const std::string& text);

@@ -262,7 +262,9 @@ TEST_F(D3DTest, FramesOnEveryTargetLayout) {
         for (bool inPlace : {true, false}) {
             SCOPED_TRACE(std::string(layout.name) + (inPlace ? " in place" : " copied"));
             ASSERT_EQ(Start3D(true, layout), RESULT_OK);
-            if (!inPlace) ASSERT_TRUE(R().InitWithDevice(mDisplay.get(), CreateRenderDevice(nullptr, 800, 600)));
+            if (!inPlace) {
+                ASSERT_TRUE(R().InitWithDevice(mDisplay.get(), CreateRenderDevice(nullptr, 800, 600)));
+            }
             // Only SDL's software renderer can draw in place; an accelerated one always copies.
             EXPECT_EQ(R().Device()->DrawsInPlace(), inPlace && R().Device()->Caps().name == "software");
             DDImage* screen = mDisplay->GetScreenImage();

@@ -244,7 +244,9 @@ TEST(HTTPTransferTest, RecordingWritesEachChangeOnce) {
     for (const auto& event : demo.mRecorded) finals += event.mCode == 0;
     EXPECT_EQ(finals, 1);
     for (const auto& event : demo.mRecorded)
-        if (event.mCode == HTTPTransfer::RESULT_NOT_COMPLETED) EXPECT_TRUE(event.mBody.empty());
+        if (event.mCode == HTTPTransfer::RESULT_NOT_COMPLETED) {
+            EXPECT_TRUE(event.mBody.empty());
+        }
 }
 
 TEST(HTTPTransferTest, PlaybackTakesTheRecordedResultAndEnds) {

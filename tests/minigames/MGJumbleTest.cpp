@@ -72,10 +72,12 @@ TEST_F(Jumble, EveryPlacedWordReadsInTheFieldAlongARowAColumnOrADiagonal) {
                 if (length == 1) {
                     EXPECT_TRUE(word.mEndColumn <= c.mWidth - 2 || word.mEndRow <= c.mHeight - 2);
                 } else {
-                    if (dc)
+                    if (dc) {
                         EXPECT_LE(word.mEndColumn, c.mWidth - 2);
-                    if (dr)
+                    }
+                    if (dr) {
                         EXPECT_LE(word.mEndRow, c.mHeight - 2);
+                    }
                 }
             }
         }

@@ -171,7 +171,9 @@ TEST_F(Memento, SlidingScrambleIsSolvedByClicksAndTurnsIntoExchange) {
         } else {
             Settle();
         }
-        if (n + 1 < slides.size()) EXPECT_FALSE(Done());
+        if (n + 1 < slides.size()) {
+            EXPECT_FALSE(Done());
+        }
     }
     EXPECT_TRUE(Done());
     EXPECT_EQ(Game().mType, MGMemento::Exchange);

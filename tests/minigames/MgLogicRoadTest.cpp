@@ -442,7 +442,9 @@ TEST_F(RoadGame, RestartSweepsTheBoardClear) {
     int steps = 0;
     while (logic.mClearing && steps < 100) {
         Click(logic, 1, 3);
-        if (logic.mClearing) EXPECT_EQ(logic.CellAt(1, 3)->mKind, 0);
+        if (logic.mClearing) {
+            EXPECT_EQ(logic.CellAt(1, 3)->mKind, 0);
+        }
         Update();
         ++steps;
     }

@@ -145,7 +145,6 @@ TEST_F(Cashr, AClickWhileShowingReachesTheSceneButPressesNothing) {
 
 TEST_F(Cashr, TheWholeGameAndTheStop) {
     Started(2, 2);
-    P_MGCashr& game = Game();
     for (int round = 0; round < 2; ++round) {
         ShowAll();
         for (int step = 0; step <= round; ++step) {

@@ -148,7 +148,9 @@ TEST(TokenNet, RemovalPassClosesLinesAndNamesWhatWent) {
         EXPECT_EQ(WithoutPercents(names), c.mNames);
         const std::string last = c.mPercent ? StrFormat("mg_match3_%d_percent", c.mPercent) : "";
         EXPECT_EQ(int(names.size() - WithoutPercents(names).size()), c.mPercent);
-        if (c.mPercent) EXPECT_EQ(names.back(), last);
+        if (c.mPercent) {
+            EXPECT_EQ(names.back(), last);
+        }
         for (const Token& t : net.mTokens) EXPECT_EQ(t.mMark, 0);
     }
 }

@@ -74,8 +74,9 @@ TEST_F(WidgetFrame, StartAndStopNotesAndCursors) {
         Run(info.mStartWord);
         EXPECT_TRUE(Game(kind).IsRunning());
         EXPECT_EQ(mQuest->mNotes.size(), noted.count(kind));
-        if (noted.count(kind))
+        if (noted.count(kind)) {
             EXPECT_EQ(*mQuest->mNotes.begin(), std::string(info.mShownNote));
+        }
         Run(info.mStopWord);
         EXPECT_FALSE(Game(kind).IsRunning());
         EXPECT_TRUE(mQuest->mNotes.empty());

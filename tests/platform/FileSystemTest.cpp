@@ -120,7 +120,7 @@ TEST_F(FileSystemTest, WriteFileAtomicReplacesWholeFileAndLeavesNoTemporary) {
 TEST_F(FileSystemTest, ReadsTakeRegularFilesOnlyAndNeverWait) {
     Write("folder/inside.txt", "x");
     ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
-    for (const std::string name : {Path("folder"), Path("pipe"), std::string("/dev/zero")}) {
+    for (const std::string& name : {Path("folder"), Path("pipe"), std::string("/dev/zero")}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(FileSystem::OpenFile(name, "rb"), nullptr);
         std::vector<uint8_t> bytes;
