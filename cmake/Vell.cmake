@@ -15,6 +15,16 @@ function(vell_test_folder name)
     return()
   endif()
   add_executable(test_${name} ${srcs})
+  # Parsing GoogleTest costs more than most test files themselves; every test file includes it, so compiling it once a
+  # program hides no missing include.
+  target_precompile_headers(test_${name} PRIVATE <gtest/gtest.h>)
+  if(VELL_UNITY_TESTS)
+    # Most of the rest is parsing the same engine and standard headers: compiled in batches, they are parsed once a
+    # batch.
+    set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELL_UNITY_BATCH_SIZE})
+    target_precompile_headers(test_${name} PRIVATE <gmock/gmock.h> <algorithm> <cmath> <filesystem> <fstream> <functional>
+                              <map> <memory> <random> <set> <sstream> <string> <thread> <vector>)
+  endif()
   target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   if(COMMAND vell_music_modules)
     vell_music_modules(test_${name})

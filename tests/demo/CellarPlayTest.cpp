@@ -13,12 +13,6 @@ using namespace DemoPlay;
 
 namespace {
 
-template <typename T>
-bool Running(Player& p, MiniGameKind kind) {
-    T* game = p.mApp.mMiniGames ? p.mApp.mMiniGames->Get<T>(kind) : nullptr;
-    return game && game->IsRunning();
-}
-
 // The top-left corner of an object's box (hidden objects have one too).
 std::pair<int, int> Corner(Player& p, const char* name) {
     const QuestObject* o = p.Object(name);
@@ -79,7 +73,7 @@ TEST_F(CellarPlay, EverythingFoundAndTheNoteSignedThenReplayed) {
     std::vector<Step> steps = {
         {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
          [](Player& p) { p.Click(400, 300); }},
-        {"vault", [](Player& p) { return p.InScene("cellar") && Running<MGFlashlight>(p, MiniGameKind::Flashlight); },
+        {"vault", [](Player& p) { return p.InScene("cellar") && p.Running<MGFlashlight>(MiniGameKind::Flashlight); },
          [](Player& p) {
              const auto [x, y] = Middle(p, "MG_obj_2");
              p.MoveTo(x - 30, y + 20);
@@ -100,7 +94,7 @@ TEST_F(CellarPlay, EverythingFoundAndTheNoteSignedThenReplayed) {
     steps.insert(
         steps.end(),
         {
-            {"map", [](Player& p) { return p.InScene("cellar_2") && Running<MGLoupe>(p, MiniGameKind::Loupe); },
+            {"map", [](Player& p) { return p.InScene("cellar_2") && p.Running<MGLoupe>(MiniGameKind::Loupe); },
              [](Player& p) {
                  const auto [x, y] = MapMiddle(p, "MG_obj_1");
                  p.MoveTo(x, y);
@@ -118,7 +112,7 @@ TEST_F(CellarPlay, EverythingFoundAndTheNoteSignedThenReplayed) {
     steps.insert(
         steps.end(),
         {
-            {"shelves", [](Player& p) { return p.InScene("cellar_3") && Running<MGCompare>(p, MiniGameKind::Compare); },
+            {"shelves", [](Player& p) { return p.InScene("cellar_3") && p.Running<MGCompare>(MiniGameKind::Compare); },
              [](Player& p) { p.MoveTo(150, 260); }},
             // The second cursor takes 34 updates to slide across to the other picture.
             {"the second cursor over the right picture", After(40), frame("cellar_compare")},

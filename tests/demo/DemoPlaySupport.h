@@ -12,6 +12,7 @@
 #include "game/scene/GameApp.h"
 #include "game/scene/Loading.h"
 #include "game/scene/UCD.h"
+#include "game/minigames/MiniGameSet.h"
 #include "game/script/Quest.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +295,26 @@ public:
         const WindowPoint at = ToWindow(x, y);
         PushTestMouseMove(mApp.GetMainWindow()->GetHandle(), at.mX, at.mY);
     }
+    // The left button pressed or released at a point of the game's screen, the pointer moved there first.
+    void Press(int x, int y, bool down) {
+        MoveTo(x, y);
+        const WindowPoint at = ToWindow(x, y);
+        PushTestMouseButton(mApp.GetMainWindow()->GetHandle(), 1, down, 1, at.mX, at.mY);
+    }
+    // Press at one point, move to another in equal steps with the button held, release there.
+    void Drag(int x0, int y0, int x1, int y1, int steps) {
+        Press(x0, y0, true);
+        for (int k = 1; k <= steps; ++k) MoveTo(x0 + (x1 - x0) * k / steps, y0 + (y1 - y0) * k / steps);
+        const WindowPoint at = ToWindow(x1, y1);
+        PushTestMouseButton(mApp.GetMainWindow()->GetHandle(), 1, false, 1, at.mX, at.mY);
+    }
+    bool Saved(const char* flag) const { return mApp.mSaveSet.count(flag) != 0; }
+    // The mini-game of that kind while it runs, else null.
+    template <typename Game> Game* Running(MiniGameKind kind) const {
+        Game* game = mApp.mMiniGames ? mApp.mMiniGames->Get<Game>(kind) : nullptr;
+        return game && game->IsRunning() ? game : nullptr;
+    }
+    bool Running(MiniGameKind kind) const { return mApp.mMiniGames && mApp.mMiniGames->Running(kind); }
     void MoveToObject(const char* name) {
         const QuestObject* o = Object(name);
         ASSERT_NE(o, nullptr) << name;

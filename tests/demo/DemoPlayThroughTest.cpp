@@ -17,7 +17,6 @@ namespace {
 
 using FrameFn = std::function<void(Player&, const char*)>;
 
-bool Saved(Player& p, const char* flag) { return p.mApp.mSaveSet.count(flag) > 0; }
 
 // Ready once SCENE is current and OBJECT rests in it (a scene that has just been switched to has it).
 std::function<bool(Player&)> InSceneWith(const char* scene, const char* object) {
@@ -71,14 +70,14 @@ std::vector<Step> Story(const FrameFn& frame) {
         {"garden", InSceneWith("garden", "shell"), [](Player&) {}},
         {"shell", After(10), [](Player& p) { p.ClickObject("shell"); }},
         {"coin", After(8), [](Player& p) { p.ClickObject("coin"); }},
-        {"garden frame", [](Player& p) { return Saved(p, "got_coin") && p.AtRest("shell") && p.AtRest("coin"); },
+        {"garden frame", [](Player& p) { return p.Saved("got_coin") && p.AtRest("shell") && p.AtRest("coin"); },
          shot("garden")},
         {"shed door", After(10), [](Player& p) { p.ClickObject("shed"); }},
         {"shed", InSceneWith("shed", "lamp"), [](Player&) {}},
         {"lamp", After(10), [](Player& p) { p.ClickObject("lamp"); }},
         {"shed frame", settle(40), shot("shed")},
         {"leave shed", After(10), [](Player& p) { p.ClickObject("door"); }},
-        {"finished", [](Player& p) { return Saved(p, "finished"); }, [](Player&) {}},
+        {"finished", [](Player& p) { return p.Saved("finished"); }, [](Player&) {}},
     };
     std::vector<Step> comic = {
         Hurry("hurry the greeting"),
@@ -221,7 +220,7 @@ TEST_F(DemoPlayThrough, PlayedWithInputThenReplayedFromItsDemo) {
            {
                {"new game again", After(10), [](Player& p) { p.ClickObject("b_new"); }},
                {"asked", [](Player& p) { return p.AtRest("b_yes"); }, [](Player& p) { p.ClickObject("b_yes"); }},
-               {"save cleared", [](Player& p) { return p.InScene("study") && !Saved(p, "finished"); }, [](Player&) {}},
+               {"save cleared", [](Player& p) { return p.InScene("study") && !p.Saved("finished"); }, [](Player&) {}},
            });
     Append(steps, Story(nullptr));
     Append(steps, ToTheEnd(nullptr));

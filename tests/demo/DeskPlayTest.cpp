@@ -15,26 +15,6 @@ namespace {
 
 template <typename T> T* GameOf(Player& p, MiniGameKind kind) { return p.mApp.mMiniGames->Get<T>(kind); }
 
-bool Running(Player& p, MiniGameKind kind) { return p.mApp.mMiniGames && p.mApp.mMiniGames->Running(kind); }
-
-// A point of the game's screen as a window pixel (the window may be bigger than 800 x 600).
-std::pair<int, int> WindowPoint(Player& p, int x, int y) {
-    const WindowRect rect = p.mApp.GetMainWindow()->GetWindowRect();
-    return {(2 * x + 1) * rect.mWidth / (2 * p.mApp.mWidth), (2 * y + 1) * rect.mHeight / (2 * p.mApp.mHeight)};
-}
-
-// Press at one point, move there in steps with the button held, release.
-void Drag(Player& p, int x0, int y0, int x1, int y1) {
-    const WindowHandle window = p.mApp.GetMainWindow()->GetHandle();
-    auto [wx, wy] = WindowPoint(p, x0, y0);
-    PushTestMouseMove(window, wx, wy);
-    PushTestMouseButton(window, 1, true, 1, wx, wy);
-    for (int k = 1; k <= 8; ++k) {
-        std::tie(wx, wy) = WindowPoint(p, x0 + (x1 - x0) * k / 8, y0 + (y1 - y0) * k / 8);
-        PushTestMouseMove(window, wx, wy);
-    }
-    PushTestMouseButton(window, 1, false, 1, wx, wy);
-}
 
 // Carries the next tile of the word into its slot with two clicks: one picks it up, the next drops it.
 void NextTile(Player& p) {
@@ -62,8 +42,8 @@ void NextWord(Player& p) {
     for (const MGJumble::Word& w : game->mWords) {
         if (w.mFound)
             continue;
-        Drag(p, game->CentreX(w.mStartColumn), game->CentreY(w.mStartRow), game->CentreX(w.mEndColumn),
-             game->CentreY(w.mEndRow));
+        p.Drag(game->CentreX(w.mStartColumn), game->CentreY(w.mStartRow), game->CentreX(w.mEndColumn),
+             game->CentreY(w.mEndRow), 8);
         return;
     }
 }
@@ -97,7 +77,7 @@ TEST_F(DeskPlay, FourWordGamesSolvedThenReplayedFromTheDemo) {
     std::vector<Step> steps = {
         {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
          [](Player& p) { p.Click(400, 300); }},
-        {"tiles shown", [](Player& p) { return p.InScene("desk") && Running(p, MiniGameKind::Scrabble); },
+        {"tiles shown", [](Player& p) { return p.InScene("desk") && p.Running(MiniGameKind::Scrabble); },
          [](Player&) {}},
     };
     for (int k = 0; k < 5; ++k) {
@@ -105,20 +85,20 @@ TEST_F(DeskPlay, FourWordGamesSolvedThenReplayedFromTheDemo) {
         if (k == 2)
             steps.push_back({"tiles frame", After(4), frame("desk_tiles")});
     }
-    steps.push_back({"keys shown", [](Player& p) { return Running(p, MiniGameKind::Comp); }, [](Player&) {}});
+    steps.push_back({"keys shown", [](Player& p) { return p.Running(MiniGameKind::Comp); }, [](Player&) {}});
     // One key at a time: a key that comes while a key still moves is lost.
     for (const char* letter : {"c", "a", "f", "\xC3\xA9"}) {
         steps.push_back({"key", After(30), [letter](Player& p) { TypeLetter(p, letter); }});
         if (letter[0] == 'f')
             steps.push_back({"keys frame", After(30), frame("desk_keys")});
     }
-    steps.push_back({"search shown", [](Player& p) { return Running(p, MiniGameKind::Jumble); }, [](Player&) {}});
+    steps.push_back({"search shown", [](Player& p) { return p.Running(MiniGameKind::Jumble); }, [](Player&) {}});
     for (int k = 0; k < 8; ++k) {
         steps.push_back({"word", After(4), NextWord});
         if (k == 5)
             steps.push_back({"search frame", After(4), frame("desk_search")});
     }
-    steps.push_back({"pieces shown", [](Player& p) { return Running(p, MiniGameKind::SplitWords); }, [](Player&) {}});
+    steps.push_back({"pieces shown", [](Player& p) { return p.Running(MiniGameKind::SplitWords); }, [](Player&) {}});
     for (int k = 0; k < 9; ++k) {
         steps.push_back({"piece", After(4), NextPiece});
         if (k == 4)

@@ -17,37 +17,16 @@ namespace {
 
 constexpr double kDegrees = 180 / 3.14159265358979;
 
-// A point of the 800 x 600 screen in window pixels (the window may be bigger than the game).
-std::pair<int, int> WindowPoint(Player& p, int x, int y) {
-    const WindowRect rect = p.mApp.GetMainWindow()->GetWindowRect();
-    return {(2 * x + 1) * rect.mWidth / (2 * p.mApp.mWidth), (2 * y + 1) * rect.mHeight / (2 * p.mApp.mHeight)};
-}
-
-void MoveTo(Player& p, int x, int y) {
-    const auto [wx, wy] = WindowPoint(p, x, y);
-    PushTestMouseMove(p.mApp.GetMainWindow()->GetHandle(), wx, wy);
-}
-
-void Button(Player& p, int x, int y, bool down) {
-    const auto [wx, wy] = WindowPoint(p, x, y);
-    PushTestMouseMove(p.mApp.GetMainWindow()->GetHandle(), wx, wy);
-    PushTestMouseButton(p.mApp.GetMainWindow()->GetHandle(), 1, down, 1, wx, wy);
-}
-
-template <typename Game> Game* Running(Player& p, MiniGameKind kind) {
-    Game* game = p.mApp.mMiniGames ? p.mApp.mMiniGames->Get<Game>(kind) : nullptr;
-    return game && game->IsRunning() ? game : nullptr;
-}
 
 // Breakout: while the ball comes down, the bat goes where the ball will meet it, set off from the ball by as many
 // pixels as the degrees the ball must leave at to reach a standing brick; while it goes up, the bat waits under it.
 void SteerBreakout(Player& p) {
-    MGArcanoid* game = Running<MGArcanoid>(p, MiniGameKind::Arcanoid);
+    MGArcanoid* game = p.Running<MGArcanoid>(MiniGameKind::Arcanoid);
     if (!game || game->mWaiting)
         return;
     const SpinningBall& ball = game->mBall;
     if (!(ball.mVY > 0)) {
-        MoveTo(p, static_cast<int>(ball.mX), 300);
+        p.MoveTo(static_cast<int>(ball.mX), 300);
         return;
     }
     const double meet = game->mBatY - ball.HalfHeight();
@@ -65,18 +44,17 @@ void SteerBreakout(Player& p) {
             break;
         }
     }
-    MoveTo(p, static_cast<int>(x - std::clamp(aim, -40.0, 40.0)), 300);
+    p.MoveTo(static_cast<int>(x - std::clamp(aim, -40.0, 40.0)), 300);
 }
 
 // Pong: the player's bat meets the ball 30 pixels below its middle, sending it down and across at 30 degrees,
 // steeper than the computer's slow bat can follow.
 void SteerPong(Player& p) {
-    MGPong* game = Running<MGPong>(p, MiniGameKind::Pong);
+    MGPong* game = p.Running<MGPong>(MiniGameKind::Pong);
     if (game && !game->mWaiting)
-        MoveTo(p, 300, static_cast<int>(game->mBall.mY) - 30);
+        p.MoveTo(300, static_cast<int>(game->mBall.mY) - 30);
 }
 
-bool Saved(Player& p, const char* flag) { return p.mApp.mSaveSet.count(flag) != 0; }
 
 } // namespace
 
@@ -89,17 +67,17 @@ TEST_F(PlayroomPlay, DieThrownWallBrokenAndPongWonThenReplayed) {
     const std::vector<Step> steps = {
         {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
          [](Player& p) { p.Click(400, 300); }},
-        {"die shown", [](Player& p) { return p.InScene("playroom") && Running<MG3D>(p, MiniGameKind::Dice3D); },
+        {"die shown", [](Player& p) { return p.InScene("playroom") && p.Running<MG3D>(MiniGameKind::Dice3D); },
          [](Player&) {}},
-        {"press on the die", after(10), [](Player& p) { Button(p, 400, 300, true); }},
-        {"drag right", after(8), [](Player& p) { MoveTo(p, 470, 330); }},
-        {"drag up", after(8), [](Player& p) { MoveTo(p, 520, 250); }},
+        {"press on the die", after(10), [](Player& p) { p.Press(400, 300, true); }},
+        {"drag right", after(8), [](Player& p) { p.MoveTo(470, 330); }},
+        {"drag up", after(8), [](Player& p) { p.MoveTo(520, 250); }},
         {"die held up", after(12), frame("playroom_held")},
-        {"let go", after(1), [](Player& p) { Button(p, 520, 250, false); }},
-        {"thrown", [](Player& p) { return Running<MG3D>(p, MiniGameKind::Dice3D)->mThrown; }, [](Player&) {}},
-        {"rolled", [](Player& p) { return Saved(p, "playroom_lucky") || Saved(p, "playroom_unlucky"); },
+        {"let go", after(1), [](Player& p) { p.Press(520, 250, false); }},
+        {"thrown", [](Player& p) { return p.Running<MG3D>(MiniGameKind::Dice3D)->mThrown; }, [](Player&) {}},
+        {"rolled", [](Player& p) { return p.Saved("playroom_lucky") || p.Saved("playroom_unlucky"); },
          frame("playroom_rolled")},
-        {"wall shown", [](Player& p) { return Running<MGArcanoid>(p, MiniGameKind::Arcanoid) != nullptr; },
+        {"wall shown", [](Player& p) { return p.Running<MGArcanoid>(MiniGameKind::Arcanoid) != nullptr; },
          [](Player& p) { p.Click(420, 300); }},
         {"launch", after(5), [](Player& p) { p.Click(420, 300); }},
         {"wall in play",
@@ -111,7 +89,7 @@ TEST_F(PlayroomPlay, DieThrownWallBrokenAndPongWonThenReplayed) {
         {"wall down",
          [](Player& p) {
              SteerBreakout(p);
-             return Running<MGPong>(p, MiniGameKind::Pong) != nullptr;
+             return p.Running<MGPong>(MiniGameKind::Pong) != nullptr;
          },
          [](Player& p) { p.Click(400, 300); }},
         {"serve", after(5), [](Player& p) { p.Click(400, 300); }},
@@ -124,7 +102,7 @@ TEST_F(PlayroomPlay, DieThrownWallBrokenAndPongWonThenReplayed) {
         {"point won",
          [](Player& p) {
              SteerPong(p);
-             return Saved(p, "playroom_done");
+             return p.Saved("playroom_done");
          },
          [](Player&) {}},
         {"done frame", after(5), frame("playroom_done")},

@@ -18,7 +18,7 @@ using namespace DemoPlay;
 
 namespace {
 
-constexpr double kSeedMillis = 161803; // the clock at start-up, which a recording takes as its seed
+constexpr double kStoreroomSeedMillis = 161803; // the clock at start-up, which a recording takes as its seed
 
 template <typename T> T* Game(Player& p, MiniGameKind kind) {
     return p.mApp.mMiniGames ? p.mApp.mMiniGames->Get<T>(kind) : nullptr;
@@ -26,11 +26,6 @@ template <typename T> T* Game(Player& p, MiniGameKind kind) {
 MGPuzzle* Puzzle(Player& p) { return Game<MGPuzzle>(p, MiniGameKind::Puzzle); }
 MGMemento* Memento(Player& p) { return Game<MGMemento>(p, MiniGameKind::Memento); }
 
-// A point of the game's screen as SDL's window pixels (see Player::Click).
-std::pair<int, int> WindowPoint(Player& p, int x, int y) {
-    const WindowRect rect = p.mApp.GetMainWindow()->GetWindowRect();
-    return {(2 * x + 1) * rect.mWidth / (2 * p.mApp.mWidth), (2 * y + 1) * rect.mHeight / (2 * p.mApp.mHeight)};
-}
 
 // The piece a press at the point would lift, as the game chooses it: the topmost whose opaque pixel is there.
 int TopPieceAt(MGPuzzle& game, int x, int y) {
@@ -126,7 +121,7 @@ using StoreroomPlay = DemoGameTest;
 
 TEST_F(StoreroomPlay, CratesPhotographAndMosaicsSolvedThenReplayed) {
     EnterDirectly("scenes/storeroom/");
-    mClock.AdvanceMillis(kSeedMillis);
+    mClock.AdvanceMillis(kStoreroomSeedMillis);
     const auto frame = [this](const char* name) { return [this, name](Player& p) { Frame(p.mApp, name); }; };
     int lifts = 0, tileClicks = 0;
 
@@ -138,15 +133,7 @@ TEST_F(StoreroomPlay, CratesPhotographAndMosaicsSolvedThenReplayed) {
          [](Player&) {}},
         {"crate dragged onto the square", After(3), [](Player& p) {
              // From the crate's middle to the square's, in steps of at most 40 pixels.
-             const WindowHandle window = p.mApp.GetMainWindow()->GetHandle();
-             auto [wx, wy] = WindowPoint(p, 210, 270);
-             PushTestMouseMove(window, wx, wy);
-             PushTestMouseButton(window, 1, true, 1, wx, wy);
-             for (int s = 1; s <= 10; ++s) {
-                 std::tie(wx, wy) = WindowPoint(p, 210 + 39 * s, 270);
-                 PushTestMouseMove(window, wx, wy);
-             }
-             PushTestMouseButton(window, 1, false, 1, wx, wy);
+             p.Drag(210, 270, 210 + 39 * 10, 270, 10);
          }},
         {"photograph", [](Player& p) { return p.InScene("storeroom_2") && Puzzle(p) && Puzzle(p)->IsRunning(); },
          [](Player&) {}},

@@ -14,7 +14,7 @@ using namespace DemoPlay;
 
 namespace {
 
-constexpr double kSeedMillis = 271828; // the clock at start-up, which a recording takes as its seed
+constexpr double kTokensSeedMillis = 271828; // the clock at start-up, which a recording takes as its seed
 
 MGMatch3* Match3(Player& p) {
     return p.mApp.mMiniGames ? p.mApp.mMiniGames->Get<MGMatch3>(MiniGameKind::Match3) : nullptr;
@@ -46,11 +46,6 @@ std::pair<int, int> Centre(TokenNet& net, int token) {
     return {int(t.mX) + image->GetWidth() / 2, int(t.mY) + image->GetHeight() / 2};
 }
 
-// A point of the game's screen as SDL's window pixels (see Player::Click).
-std::pair<int, int> WindowPoint(Player& p, int x, int y) {
-    const WindowRect rect = p.mApp.GetMainWindow()->GetWindowRect();
-    return {(2 * x + 1) * rect.mWidth / (2 * p.mApp.mWidth), (2 * y + 1) * rect.mHeight / (2 * p.mApp.mHeight)};
-}
 
 // The swap of two neighbours that makes a run on the most uncleared cells (a run on cleared ones when none does).
 bool BestSwap(TokenNet& net, int& a, int& b) {
@@ -105,7 +100,7 @@ using TokensPlay = DemoGameTest;
 
 TEST_F(TokensPlay, BothTraysPlayedToTheirWinThenReplayed) {
     EnterDirectly("scenes/tokens/");
-    mClock.AdvanceMillis(kSeedMillis);
+    mClock.AdvanceMillis(kTokensSeedMillis);
     const auto frame = [this](const char* name) { return [this, name](Player& p) { Frame(p.mApp, name); }; };
     int moves = 0, slides = 0;
 
@@ -147,23 +142,16 @@ TEST_F(TokensPlay, BothTraysPlayedToTheirWinThenReplayed) {
         if (grabbed < 0) return false;
         from = Centre(game->mNet, grabbed);
         to = Centre(game->mNet, target);
-        const auto [wx, wy] = WindowPoint(p, from.first, from.second);
-        const WindowHandle window = p.mApp.GetMainWindow()->GetHandle();
-        PushTestMouseMove(window, wx, wy);
-        PushTestMouseButton(window, 1, true, 1, wx, wy);
+        p.Press(from.first, from.second, true);
         return true;
     };
     const auto drag = [&from, &to](Player& p, int first, int last) {
-        const WindowHandle window = p.mApp.GetMainWindow()->GetHandle();
-        for (int s = first; s <= last; ++s) {
-            const auto [wx, wy] = WindowPoint(p, from.first + (to.first - from.first) * s / 6,
-                                              from.second + (to.second - from.second) * s / 6);
-            PushTestMouseMove(window, wx, wy);
-        }
+        for (int s = first; s <= last; ++s)
+            p.MoveTo(from.first + (to.first - from.first) * s / 6, from.second + (to.second - from.second) * s / 6);
     };
     const auto release = [&to](Player& p) {
-        const auto [wx, wy] = WindowPoint(p, to.first, to.second);
-        PushTestMouseButton(p.mApp.GetMainWindow()->GetHandle(), 1, false, 1, wx, wy);
+        const Player::WindowPoint at = p.ToWindow(to.first, to.second);
+        PushTestMouseButton(p.mApp.GetMainWindow()->GetHandle(), 1, false, 1, at.mX, at.mY);
     };
     steps.push_back({"first slide, half way", WhenResting(Sliding), [&, press, drag](Player& p) {
                          if (press(p)) drag(p, 1, 3);

@@ -12,7 +12,7 @@ using namespace DemoPlay;
 
 namespace {
 
-constexpr double kSeedMillis = 141421; // the clock at start-up, which a recording takes as its seed
+constexpr double kWorkshopSeedMillis = 141421; // the clock at start-up, which a recording takes as its seed
 
 MGElectrics* Wiring(Player& p) {
     return p.mApp.mMiniGames ? p.mApp.mMiniGames->Get<MGElectrics>(MiniGameKind::Electrics) : nullptr;
@@ -71,7 +71,7 @@ using WorkshopPlay = DemoGameTest;
 
 TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
     EnterDirectly("scenes/workshop/");
-    mClock.AdvanceMillis(kSeedMillis);
+    mClock.AdvanceMillis(kWorkshopSeedMillis);
     const auto frame = [this](const char* name) { return [this, name](Player& p) { Frame(p.mApp, name); }; };
     int presses = 0;
 

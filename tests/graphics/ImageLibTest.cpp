@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-using namespace Vell::ImageLib;
+// Inside the loaders' namespace rather than a using-directive, so that their Image is not confused with the engine's
+// in a program that also uses the engine's.
+namespace Vell::ImageLib {
+
 using Fixtures::TempDir;
 
 namespace {
@@ -613,3 +616,5 @@ TEST(ImageLibArchive, EveryReaderLoadsFromInsideAnArchive) {
     ASSERT_TRUE(j2k);
     EXPECT_EQ(j2k->GetBits()[9], pattern[9] | 0xFF000000);
 }
+
+}  // namespace Vell::ImageLib

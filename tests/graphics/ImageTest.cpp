@@ -93,7 +93,7 @@ TEST(Image, CopyTakesGridAndAnimationButNotPath) {
 
 namespace {
 
-struct RecordingImage : Image {
+struct FillRecordingImage : Image {
     std::vector<Rect> fills;
     void FillRect(const Rect& r, const Color&, int) override { fills.push_back(r); }
 };
@@ -101,7 +101,7 @@ struct RecordingImage : Image {
 } // namespace
 
 TEST(Image, DrawRectAndSpansGoThroughFillRect) {
-    RecordingImage img;
+    FillRecordingImage img;
     img.DrawRect(Rect(0, 0, 0, 0), Color(), 0);
     EXPECT_EQ(img.fills, (std::vector<Rect>{Rect(0, 0, 1, 1), Rect(0, 0, 1, 1), Rect(0, 1, 1, -1), Rect(0, 1, 1, -1)}));
     img.fills.clear();

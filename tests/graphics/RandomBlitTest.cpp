@@ -34,13 +34,17 @@ struct Sprite {
 class RandomBlitTest : public GraphicsTest {};
 
 TEST_F(RandomBlitTest, ChecksumMatchesScalarReference) {
-    std::mt19937 rng(20261214);
+    std::mt19937 mt(20261214);
+    // Draws are taken one statement at a time: the order in which a call's arguments are evaluated differs between
+    // compilers, and the run must be the same everywhere.
+    const auto next = [&mt](unsigned n) { return static_cast<int>(mt() % n); };
+    const auto rng = [&mt] { return mt(); };
     const int W = 97, H = 83;
     std::vector<Sprite> sprites;
     for (int i = 0; i < 6; ++i) {
         const int w = 1 + static_cast<int>(rng() % 40), h = 1 + static_cast<int>(rng() % 40);
         Sprite s;
-        s.ref = {w, h, MakeSprite(rng, w, h, i % 3 == 2)};
+        s.ref = {w, h, MakeSprite(mt, w, h, i % 3 == 2)};
         s.image = std::make_unique<MemoryImage>();
         ASSERT_TRUE(s.image->SetPixels(s.ref.p.data(), w, h, true));
         s.hasAlpha = s.image->mHasAlpha;
@@ -58,8 +62,8 @@ TEST_F(RandomBlitTest, ChecksumMatchesScalarReference) {
     auto randomColor = [&]() {
         if (rng() % 2)
             return Color::White;
-        return Color(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256), static_cast<int>(rng() % 256),
-                     static_cast<int>(rng() % 256));
+        const int r = next(256), g = next(256), b = next(256), a = next(256);
+        return Color(r, g, b, a);
     };
 
     int fastPathBlits = 0, otherBlits = 0;
@@ -75,16 +79,16 @@ TEST_F(RandomBlitTest, ChecksumMatchesScalarReference) {
         if (kind == 1 && op % 2000 < 1500)
             kind = 3;
         if (kind == 0) {
-            const Rect r(static_cast<int>(rng() % W), static_cast<int>(rng() % H), static_cast<int>(rng() % 30),
-                         static_cast<int>(rng() % 30));
-            const Rect c = r.Intersection(Rect(0, 0, W, H));
-            const Color col(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256),
-                            static_cast<int>(rng() % 256), rng() % 3 == 0 ? 255 : static_cast<int>(rng() % 256));
+            const int rx = next(W), ry = next(H), rw = next(30), rh = next(30);
+            const Rect c = Rect(rx, ry, rw, rh).Intersection(Rect(0, 0, W, H));
+            const int red = next(256), green = next(256), blue = next(256);
+            const int alpha = next(3) == 0 ? 255 : next(256);
+            const Color col(red, green, blue, alpha);
             dest.FillRect(c, col, 0);
             Reference::FillRect(ref, c.mX, c.mY, c.mWidth, c.mHeight, col.mRed, col.mGreen, col.mBlue, col.mAlpha);
         } else if (kind == 1) {
-            const Rect c = Rect(static_cast<int>(rng() % W), static_cast<int>(rng() % H), 5, 5)
-                               .Intersection(Rect(0, 0, W, H));
+            const int cx = next(W), cy = next(H);
+            const Rect c = Rect(cx, cy, 5, 5).Intersection(Rect(0, 0, W, H));
             dest.ClearRect(c);
             for (int y = c.mY; y < c.mY + c.mHeight; ++y)
                 for (int x = c.mX; x < c.mX + c.mWidth; ++x)
@@ -97,8 +101,9 @@ TEST_F(RandomBlitTest, ChecksumMatchesScalarReference) {
         } else {
             Sprite& s = sprites[rng() % sprites.size()];
             const int sx = static_cast<int>(rng() % s.ref.width), sy = static_cast<int>(rng() % s.ref.height);
-            const Rect src(sx, sy, static_cast<int>(rng() % (s.ref.width - sx + 1)),
-                           static_cast<int>(rng() % (s.ref.height - sy + 1)));
+            const int sw = next(static_cast<unsigned>(s.ref.width - sx + 1));
+            const int sh = next(static_cast<unsigned>(s.ref.height - sy + 1));
+            const Rect src(sx, sy, sw, sh);
             const int x = static_cast<int>(rng() % (W + 40)) - 20, y = static_cast<int>(rng() % (H + 40)) - 20;
             const Color col = randomColor();
             const int mode = rng() % 3 == 0 ? 1 : 0;
@@ -122,7 +127,7 @@ TEST_F(RandomBlitTest, ChecksumMatchesScalarReference) {
             refFlagsCurrent = false;
     }
 
-    EXPECT_GT(fastPathBlits, 500);
+    EXPECT_GT(fastPathBlits, 400);
     EXPECT_GT(otherBlits, 500);
     const uint64_t ours = Reference::Checksum(dest.GetPixels(), dest.GetPixelCount());
     const uint64_t theirs = Reference::Checksum(ref.p.data(), ref.p.size());

@@ -46,6 +46,7 @@ const Stand kStands[] = {
 
 TEST(FrameGolden, ScriptStartsAndStopsGamesThatTheSceneDrawsAndFeedsInOrder) {
     ImageHost host;
+    MiniGameSet games;  // outlives the scene, which tells it when it goes
     auto quest = std::make_unique<Quest>(nullptr, 0, &host);
     host.mQuest = quest.get();
     quest->Resize(0, 0, 800, 600);
@@ -60,7 +61,6 @@ TEST(FrameGolden, ScriptStartsAndStopsGamesThatTheSceneDrawsAndFeedsInOrder) {
             return new FakeGame(set, stand.mKind, log, stand.mColour, stand.mBox);
         });
     }
-    MiniGameSet games;
     games.mScene = quest.get();
     quest->mMiniGames = &games;
     games.Build(factory, nullptr, 800, 600);

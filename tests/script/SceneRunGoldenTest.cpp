@@ -2,6 +2,7 @@
 // the runner's arguments in "args" and its transcript, with the exit code last, in "expected.txt". With
 // VELL_UPDATE_GOLDEN set the transcripts are written instead of compared.
 #include "game/script/SceneRun.h"
+#include "tests/ReadText.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>
@@ -10,17 +11,10 @@
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string Transcript(const std::string& name) {
     const std::string folder = std::string(VELL_TEST_DATA_DIR) + "/script/" + name + "/";
     std::vector<std::string> args = {folder};
-    std::istringstream words(ReadAll(folder + "args"));
+    std::istringstream words(VellTest::ReadText(folder + "args"));
     for (std::string word; words >> word;) args.push_back(word);
     std::ostringstream out, err;
     const int code = Vell::RunSceneTranscript(args, out, err);
@@ -39,7 +33,7 @@ TEST_P(SceneRunGolden, TranscriptMatches) {
         std::ofstream(expected, std::ios::binary) << actual;
         GTEST_SKIP() << "written " << expected;
     }
-    EXPECT_EQ(actual, ReadAll(expected));
+    EXPECT_EQ(actual, VellTest::ReadText(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SceneRunGolden, ::testing::Values("basics", "twin", "errors", "nogame", "cmd_flow", "cmd_state", "missing"));

@@ -3,6 +3,7 @@
 // without a single script error.
 #include "game/script/QuestCommands.h"
 #include "game/script/SceneRun.h"
+#include "tests/ReadText.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string GuideText() {
     const fs::path docs(VELL_DOCS_DIR);
-    std::string text = ReadAll(docs / "scripting.md");
+    std::string text = VellTest::ReadText(docs / "scripting.md");
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(docs / "minigames", ec))
-        if (entry.path().extension() == ".md") text += ReadAll(entry.path());
+        if (entry.path().extension() == ".md") text += VellTest::ReadText(entry.path());
     return text;
 }
 
