@@ -11,8 +11,10 @@ scripts/install-deps
 jobs=${VELL_JOBS:-$(nproc)}
 mode=${1:-release}
 sanitizer_build() {
+  # Line tables are all a sanitizer's report needs, and cost far less to build and link than full debug information.
   CC=clang-14 CXX=clang++-14 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELL_SANITIZE=ON \
-    -DVELL_FUZZ=ON -DVELL_UNITY_TESTS=ON -DVELL_BENCH=OFF >/dev/null
+    -DVELL_FUZZ=ON -DVELL_UNITY_TESTS=ON -DVELL_BENCH=OFF \
+    -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only >/dev/null
   cmake --build build-asan -j "$jobs" "$@"
 }
 case "$mode" in
