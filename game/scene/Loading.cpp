@@ -7,6 +7,8 @@
 #include "game/scene/GameApp.h"
 #include "game/script/Quest.h"
 
+#include <algorithm>
+
 namespace Vell {
 
 Loading::Loading(GameApp* app) : mApp(app) {
@@ -42,6 +44,13 @@ void Loading::UpdateF(float step) {
     }
     mElapsed += step;
     if (mProgress == kReady && mElapsed > mMinimumTime) BeginFade();
+}
+
+int Loading::QuietUpdates() const {
+    if (!mVisible) return kQuietForever;
+    if (!mShown || mProgress != kReady) return 0;
+    // Ready and shown: nothing changes until the minimum time is up and the fade begins.
+    return std::max(0, static_cast<int>(mMinimumTime - mElapsed));
 }
 
 void Loading::MouseUp(int /*x*/, int /*y*/, int /*button*/, int /*clickCount*/) { BeginFade(); }

@@ -407,5 +407,30 @@ TEST_F(SceneDraw, HiddenObjectsAndSpentParticlesAskForNoDraw) {
     }
 }
 
+// A still scene tells the loop how many updates will change nothing: none while anything moves, until the next
+// timer or delayed statement otherwise, and every one when nothing is due.
+TEST_F(SceneDraw, AStillSceneTellsWhenItsNextChangeIsDue) {
+    QuestObject& o = Object("thing", Picture(20, 20, kWhite), 100, 100);
+    Update(3);
+    EXPECT_EQ(mQuest->QuietUpdates(), Widget::kQuietForever);
+    mQuest->mTimers[1] = QuestTimer{"later", 50};
+    mQuest->mTimerCount = 2;
+    Update();
+    EXPECT_EQ(mQuest->QuietUpdates(), 48) << "due on the 49th update from here";
+    mQuest->mDelayed.push_back(DelayedStatement{10, "[hide thing]", "game.scr", "1"});
+    EXPECT_EQ(mQuest->QuietUpdates(), 9);
+    o.mSlideSpeedX = 2, o.mSlideTargetX = o.mX + 50;
+    Update();
+    EXPECT_EQ(mQuest->QuietUpdates(), 0) << "a slide under way";
+    o.mOpacity = 0;
+    o.mOpacitySpeed = -0.01;
+    mQuest->mDelayed.clear();
+    mQuest->mTimerCount = 1;
+    Update(2);
+    EXPECT_EQ(mQuest->QuietUpdates(), Widget::kQuietForever) << "what moves is hidden";
+    mQuest->mVisible = false;
+    EXPECT_EQ(mQuest->QuietUpdates(), Widget::kQuietForever);
+}
+
 } // namespace
 } // namespace Vell::Test
