@@ -182,6 +182,9 @@ void VellAppBase::InitializeApplication() {
     SeedRandom(mRandSeed);
     StartDemo();
 
+    // The capability test's adapter is found by a child process, which must start before this one's window system
+    // does; it works while the start goes on. A replay takes the recorded answer and asks nothing.
+    if (!IsPlayingDemo()) mAdapterProbe = AdapterProbe::Start();
     CreateCursors();
     PreWindowHook();
     mWidgetManager->Resize(Rect(0, 0, mWidth, mHeight), Rect(0, 0, mWidth, mHeight));

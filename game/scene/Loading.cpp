@@ -29,6 +29,8 @@ void Loading::Finish() {
     mFadeRemaining = 0;
     StartGame();
     SetVisible(false);
+    // Never shown again: the picture's memory goes back.
+    mSplash.reset();
 }
 
 void Loading::UpdateF(float step) {

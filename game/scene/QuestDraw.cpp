@@ -196,7 +196,7 @@ std::uint64_t Quest::DrawnStateDigest() const {
     for (const double shift : mApp ? mApp->mInvSlotShift : mOwnSlotShift)
         d << shift;
     if (mApp)
-        d << mApp->IsMuted() << (mApp->mPauseImage != nullptr) << (mApp->mSpot != nullptr);
+        d << mApp->IsMuted() << (mApp->mSpot != nullptr);
     return d.Value();
 }
 
@@ -335,8 +335,8 @@ void Quest::Draw(Graphics* g) {
     DrawEditorOverlay(g);
     if (mCandyImage)
         g->DrawImage(mCandyImage, 0, 0);
-    if (mApp && mApp->IsMuted() && mApp->mPauseImage)
-        g->DrawImage(mApp->mPauseImage, 0, 0);
+    if (Image* paused = mApp && mApp->IsMuted() ? mApp->PauseImage() : nullptr)
+        g->DrawImage(paused, 0, 0);
 }
 
 void Quest::DrawObjectParticles(Graphics* g, QuestObject& o) {
