@@ -186,7 +186,11 @@ void VellAppBase::RunCatchUpUpdates(float step, bool countConsecutive) {
         ProcessDeferredDeletes();
         mFractionAccumulator -= 1;
     }
+    // The scenes' step is part of the update's cost, though not an update of its own.
+    PerfTimer timer;
+    timer.Start();
     UpdateFrameF(step);
+    AddFrameTime(false, timer.GetDuration(), 0);
     ProcessDeferredDeletes();
 }
 

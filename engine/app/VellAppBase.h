@@ -454,7 +454,7 @@ public:
     // box and the image report
     void UpdateFpsOverlay();
     // Counts an update's or a draw's milliseconds toward the frame time the frame-rate overlay shows.
-    void AddFrameTime(bool draw, double ms);
+    void AddFrameTime(bool draw, double ms, int count = 1);
     void UpdateMouseOverlay(int x, int y);
     void UpdateDemoClockOverlay();
     // Lets the system screen saver start over a windowed game left alone: while idle nothing is updated or drawn.
