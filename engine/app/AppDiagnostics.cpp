@@ -109,11 +109,11 @@ void VellAppBase::UpdateFpsOverlay() {
                     StrFormat("update %.2f  draw %.2f ms", d.mLastUpdateMs, d.mLastDrawMs));
 }
 
-void VellAppBase::AddFrameTime(bool draw, double ms) {
+void VellAppBase::AddFrameTime(bool draw, double ms, int count) {
     if (!mShowOverlay || mOverlayKind != 0) return;
     DevDiagnostics& d = Diagnostics();
     (draw ? d.mDrawMs : d.mUpdateMs) += ms;
-    ++(draw ? d.mDraws : d.mUpdates);
+    (draw ? d.mDraws : d.mUpdates) += count;
 }
 
 void VellAppBase::UpdateMouseOverlay(int x, int y) {

@@ -150,6 +150,11 @@ void VellAppBase::RegistryErase(const std::string& valueName) {
 
 SettingsStore* VellAppBase::GetSettingsStore() { return OpenSettings() ? mSettings.get() : nullptr; }
 
+bool VellAppBase::TakeAdapterProbe(std::string& renderer, AdapterIdentity& identity) {
+    const std::unique_ptr<AdapterProbe> probe = std::move(mAdapterProbe);
+    return probe && probe->Take(renderer, identity);
+}
+
 void VellAppBase::ParseCommandLine() {
     // The arguments are joined back into one line, each quoted when it holds a blank, so that the one splitting
     // rule below applies to every option.

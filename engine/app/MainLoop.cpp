@@ -2,6 +2,7 @@
 // the rest of each frame is slept away. Input is handled between updates, one queued message per pass.
 #include "engine/app/VellAppBase.h"
 #include "engine/audio/MusicInterface.h"
+#include "engine/audio/SoundManager.h"
 #include "engine/foundation/PerfTimer.h"
 #include "engine/widgets/Widget.h"
 #include <algorithm>
@@ -185,13 +186,17 @@ void VellAppBase::RunCatchUpUpdates(float step, bool countConsecutive) {
         ProcessDeferredDeletes();
         mFractionAccumulator -= 1;
     }
+    // The scenes' step is part of the update's cost, though not an update of its own.
+    PerfTimer timer;
+    timer.Start();
     UpdateFrameF(step);
+    AddFrameTime(false, timer.GetDuration(), 0);
     ProcessDeferredDeletes();
 }
 
 int VellAppBase::QuietUpdatesAhead() {
     if (mDemoRecorder && (DemoPlaying() || DemoRecording())) return 0;
-    if (mSmoothUpdateMode || mStepMode != 0 || mSpeedFactor <= 0 || mShutdown || mCrashed) return 0;
+    if (mStepMode != 0 || mSpeedFactor <= 0 || mShutdown || mCrashed) return 0;
     if (mLoadingThreadStarted && !mLoadingCompletedHookRan) return 0;
     if (mLoadingThreadCompleted && !mLoadingCompletedHookRan) return 0;
     if (!mInputQueue.empty() || mHasPendingDraw || mCursorImageChanged || mDisplayLost || IsIdle()) return 0;
@@ -206,8 +211,10 @@ int VellAppBase::QuietUpdatesAhead() {
 }
 
 int VellAppBase::WaitThroughQuietUpdates(int rest, int quiet, double budget) {
-    // The first update that may change something is due after the quiet ones.
-    const double untilDue = rest + std::min(static_cast<double>(quiet), kMaxQuietWaitMs / budget + 1) * budget;
+    // The first update that may change something is due after the quiet ones, which count updates of the frame
+    // time whatever the pace of the passes.
+    const double update = mFrameTime / mSpeedFactor;
+    const double untilDue = rest + std::min(static_cast<double>(quiet), kMaxQuietWaitMs / update + 1) * update;
     const int timeout = static_cast<int>(std::min<double>(kMaxQuietWaitMs, std::ceil(untilDue)));
     ShowCursorBeforeWaiting();
     const std::uint32_t start = ClockMillis();
@@ -222,7 +229,9 @@ int VellAppBase::WaitThroughQuietUpdates(int rest, int quiet, double budget) {
     while (mUpdateAccumulator >= budget && !mLoopBreak) {
         if (!DoUpdateFrames()) break;
         mHasPendingDraw = true;
-        ProcessDeferredDeletes();
+        // A smooth pass runs its fraction of an update and the scenes' step, as the timed step does.
+        if (mSmoothUpdateMode) RunCatchUpUpdates(UpdateStepFraction(), false);
+        else ProcessDeferredDeletes();
         mUpdateAccumulator -= budget;
     }
     mUpdateAccumulator = std::min(200.0, mUpdateAccumulator);
@@ -302,6 +311,7 @@ void VellAppBase::UpdateFrame() {
     // A minimised application keeps its clock and music going but does not update its widgets.
     if (!mMinimized && mWidgetManager->UpdateFrame()) ++mDirtyUpdateCount;
     if (mMusicInterface) mMusicInterface->Update();
+    if (mSoundManager) mSoundManager->Update();
     CleanSharedImages();
     if (mDemoTraceOn) FoldDemoTrace();
 }

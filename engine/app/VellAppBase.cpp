@@ -92,6 +92,8 @@ VellAppBase::~VellAppBase() {
     mMusicInterface.reset();
     mSoundManager.reset();
     WaitForLoadingThread();
+    // The watch wakes the window, so it ends first.
+    if (mSingleInstance) mSingleInstance->WatchRequests(nullptr);
     // Cursors belong to the window system, so they go before the window that keeps it running.
     DestroyCursors();
     if (mWindow) mWindow->Destroy();
@@ -173,11 +175,16 @@ void VellAppBase::InitializeApplication() {
     if (mOnlyAllowOneCopy) {
         mSingleInstance = CreateSingleInstance();
         if (!mSingleInstance->Acquire(mProductName + "Mutex")) OnSecondInstance();
+        // A request wakes the main loop's wait; the loop then reads it with the window's messages.
+        else mSingleInstance->WatchRequests([this] { if (mWindow) mWindow->Wake(); });
     }
     mRandSeed = ClockMillis();
     SeedRandom(mRandSeed);
     StartDemo();
 
+    // The capability test's adapter is found by a child process, which must start before this one's window system
+    // does; it works while the start goes on. A replay takes the recorded answer and asks nothing.
+    if (!IsPlayingDemo()) mAdapterProbe = AdapterProbe::Start();
     CreateCursors();
     PreWindowHook();
     mWidgetManager->Resize(Rect(0, 0, mWidth, mHeight), Rect(0, 0, mWidth, mHeight));

@@ -232,6 +232,7 @@ public:
     void RegistryErase(const std::string& valueName);
     // The settings, opened on first use; the display's capability test keeps its answer there.
     SettingsStore* GetSettingsStore() override;
+    bool TakeAdapterProbe(std::string& renderer, AdapterIdentity& identity) override;
     void On3DTestRan() override;
     bool WriteBytesToFile(const std::string& path, const void* data, std::size_t length);
     bool WriteBufferToFile(const std::string& path, const Buffer& buffer);
@@ -453,7 +454,7 @@ public:
     // box and the image report
     void UpdateFpsOverlay();
     // Counts an update's or a draw's milliseconds toward the frame time the frame-rate overlay shows.
-    void AddFrameTime(bool draw, double ms);
+    void AddFrameTime(bool draw, double ms, int count = 1);
     void UpdateMouseOverlay(int x, int y);
     void UpdateDemoClockOverlay();
     // Lets the system screen saver start over a windowed game left alone: while idle nothing is updated or drawn.
@@ -618,6 +619,7 @@ protected:
     std::unique_ptr<MusicInterface> mMusicInterface;
     std::unique_ptr<PlatformWindow> mWindow;
     std::unique_ptr<SingleInstance> mSingleInstance;
+    std::unique_ptr<AdapterProbe> mAdapterProbe;  // asked before the window exists, answered by a child process
     std::unique_ptr<SettingsStore> mSettings;
     DemoSync* mDemo = nullptr;
     std::unique_ptr<DemoRecorder> mDemoRecorder;

@@ -87,7 +87,10 @@ public:
     void ReleaseChannels() override;
     double GetSystemVolume() override;
     void SetSystemVolume(double volume) override;
-    void Update() override {}
+    // A device that has sounded nothing for a while stops mixing silence.
+    void Update() override {
+        if (mDevice) mDevice->PauseWhenSilent();
+    }
     void SetNormalCooperativeLevel(WindowHandle window, bool windowed) override;
     void StopAllSounds() override;
     int GetFreeSoundId() override;

@@ -74,6 +74,7 @@ class StreamMusicOutput : public SoundStream {
 public:
     explicit StreamMusicOutput(StreamMusicLibrary* lib) : mLib(lib) {}
     void MixInto(float* out, int frames, uint32_t /*outputRate*/) override { mLib->Render(out, frames); }
+    bool ResumesDevice() const override { return true; }
 
 private:
     StreamMusicLibrary* mLib;
@@ -103,6 +104,11 @@ StreamMusicInterface::StreamMusicInterface(StreamMusicLibrary* lib, SoundDevice*
     mGlobalVolumeScale = 40;
     mModuleLoadFlags = mLib->mNewerInterface ? kLoop | kRamp : kLoop;
     mDevice->AddStream(mOutput.get());
+}
+
+void StreamMusicInterface::PlayChannel(uint32_t channel, int restart) {
+    mDevice->Resume();
+    mLib->ChannelPlay(channel, restart);
 }
 
 StreamMusicInterface::~StreamMusicInterface() {
@@ -142,13 +148,13 @@ void StreamMusicInterface::PlayModuleFrom(const SongInfo& song, int offset, bool
     mLib->ChannelStop(channel);
     mLib->ChannelSetPosition(channel, 0x80000000ull | (uint32_t(offset) & 0xFFFF));
     mLib->ChannelSetFlags(channel, (noLoop ? 0 : kLoop) | (mLib->mNewerInterface ? extraFlags : 0));
-    mLib->ChannelPlay(channel, 0);
+    PlayChannel(channel, 0);
 }
 
 void StreamMusicInterface::PlayStream(const SongInfo& song, int offset, bool noLoop) {
     const uint32_t channel = song.Channel();
     mLib->ChannelSetFlags(channel, noLoop ? 0 : kLoop);
-    mLib->ChannelPlay(channel, offset != -1);
+    PlayChannel(channel, offset != -1);
     if (offset > 0) mLib->ChannelSetPosition(channel, uint64_t(offset));
 }
 
@@ -170,7 +176,7 @@ void StreamMusicInterface::FadeIn(int songId, int offset, double speed, bool noL
         song.mStopWhenFaded = noLoop;
         mLib->ChannelStop(song.Channel());
         ApplyVolume(song);
-        if (song.mModule && offset == -1) mLib->ChannelPlay(song.Channel(), 1);
+        if (song.mModule && offset == -1) PlayChannel(song.Channel(), 1);
         else if (song.mModule) PlayModuleFrom(song, offset, noLoop, kRamp);
         else PlayStream(song, offset, noLoop);
     });
@@ -227,7 +233,7 @@ void StreamMusicInterface::PauseMusic(int songId) {
 }
 
 void StreamMusicInterface::ResumeMusic(int songId) {
-    mSongs.With(songId, [&](SongInfo& song) { mLib->ChannelPlay(song.Channel(), 0); });
+    mSongs.With(songId, [&](SongInfo& song) { PlayChannel(song.Channel(), 0); });
 }
 
 void StreamMusicInterface::PauseAllMusic() {
@@ -238,7 +244,7 @@ void StreamMusicInterface::PauseAllMusic() {
 
 void StreamMusicInterface::ResumeAllMusic() {
     mSongs.ForEach([&](int, SongInfo& song) {
-        if (mLib->ChannelIsActive(song.Channel()) == kActivePaused) mLib->ChannelPlay(song.Channel(), 0);
+        if (mLib->ChannelIsActive(song.Channel()) == kActivePaused) PlayChannel(song.Channel(), 0);
     });
 }
 

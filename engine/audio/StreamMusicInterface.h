@@ -93,6 +93,8 @@ private:
 
     StreamMusicInterface(StreamMusicLibrary* lib, SoundDevice* device);
     void ApplyVolume(const SongInfo& song);
+    // Starts the channel, waking the device's output first should it have paused in the silence.
+    void PlayChannel(uint32_t channel, int restart);
     void PlayModuleFrom(const SongInfo& song, int offset, bool noLoop, uint32_t extraFlags);
     void PlayStream(const SongInfo& song, int offset, bool noLoop);
     // Called with the song table held.

@@ -175,12 +175,16 @@ bool D3DTester::CheckVideoMemory(int bitsPerPixel, int width, int height, uint64
     return true;
 }
 
-bool D3DTester::QueryAdapterInfo(void* window) {
-    // The adapter is known by its renderer: the device made to read its name is kept for the render checks.
-    mDevice = mDeviceFactory ? mDeviceFactory(window, kTargetSize, kTargetSize) : nullptr;
-    if (!mDevice) return false;
-    const std::string renderer = mDevice->Caps().name;
-    const AdapterIdentity identity = QueryAdapterIdentity(renderer);
+bool D3DTester::QueryAdapterInfo(DisplayHost& app, void* window) {
+    std::string renderer;
+    AdapterIdentity identity;
+    if (!app.TakeAdapterProbe(renderer, identity)) {
+        // The adapter is known by its renderer: the device made to read its name is kept for the render checks.
+        mDevice = mDeviceFactory ? mDeviceFactory(window, kTargetSize, kTargetSize) : nullptr;
+        if (!mDevice) return false;
+        renderer = mDevice->Caps().name;
+        identity = QueryAdapterIdentity(renderer);
+    }
     mDriverName = identity.driver;
     mDescription = identity.description;
     mDisplayGUID = AdapterId(renderer, mDriverName, mDescription);
@@ -211,7 +215,7 @@ bool D3DTester::Setup(DisplayHost& app, SurfaceDevice* surfaces, void* window) {
             mSurfaces = mOwnSurfaces.get();
         }
 
-        if (!QueryAdapterInfo(window)) {
+        if (!QueryAdapterInfo(app, window)) {
             // Without a renderer the surface device is the only adapter there is: it has no name of its own.
             mDriverName.clear();
             mDescription.clear();
@@ -231,6 +235,9 @@ bool D3DTester::Setup(DisplayHost& app, SurfaceDevice* surfaces, void* window) {
         mDriverYear = ReadDriverYear();
         if (!IsSupportedCard(mDescription, mDriverYear, mCardListFolder))
             Warn("Unsupported video card: " + mDescription);
+        // An emulated renderer known from the probe is refused whatever it would draw: the answer is software, and
+        // no renderer is made here to draw the checks (its driver would stay in this process).
+        if (!mDevice && IsSoftwareRenderer(mDescription) && !mWarning.empty()) return false;
 
         if (!mDevice) mDevice = mDeviceFactory ? mDeviceFactory(window, kTargetSize, kTargetSize) : nullptr;
         if (!mDevice) CheckDXResult("CreateDevice", kInitFailed);

@@ -123,7 +123,7 @@ private:
     void DrawBlock(const D3DTestImage& image, int blockX, int blockY, int x, int y, uint32_t vertexColor);
     void UploadBlock(const D3DTestImage& image, int blockX, int blockY);
     void CopyTargetToImage();
-    bool QueryAdapterInfo(void* window);
+    bool QueryAdapterInfo(DisplayHost& app, void* window);
     int ReadDriverYear() const;
 
     DeviceFactory mDeviceFactory;

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "engine/display/D3DTester.h"
+#include "engine/platform/AdapterIdentity.h"
 #include "engine/display/DDImage.h"
 #include "engine/foundation/Common.h"
 
@@ -108,6 +109,7 @@ bool DDInterface::Choose3DByTest(void*) {
     m3DTestFailure = tester.mFailureReason;
     m3DTestWarning = tester.mWarning;
     m3DTestedNow = tester.mTestedNow;
+    mSoftwareAdapter = IsSoftwareRenderer(tester.mDescription);
     // A warning from the settings was seen by an earlier start, which kept 3-D on.
     if (!m3DTestFailure.empty() || (!m3DTestWarning.empty() && m3DTestedNow)) mIs3D = false;
     return true;
@@ -127,7 +129,7 @@ DisplayResult DDInterface::Init(void* window, bool windowed) {
     if (Choose3DByTest(window) && m3DTestedNow) mApp->On3DTestRan();
 
     if (!mPresenter || (window && window != mWindow)) {
-        mPresenter = CreateSdlSurfacePresenter(window, "Vell", mApp->mWidth, mApp->mHeight);
+        mPresenter = CreateSdlSurfacePresenter(window, "Vell", mApp->mWidth, mApp->mHeight, mSoftwareAdapter);
         if (!mPresenter) mPresenter = CreateNullSurfacePresenter();
     }
     mWindow = window;
@@ -331,7 +333,7 @@ bool DDInterface::ShowScreenChanges() {
         region = {std::max(ox, 0), std::max(oy, 0), std::min(ox + mWidth, region.right),
                   std::min(oy + mHeight, region.bottom)};
     }
-    return mPresenter->Present(*mPrimarySurface, region);
+    return mPresenter->Present(mPrimarySurface, region);
 }
 
 bool DDInterface::Redraw(const Rect*) {

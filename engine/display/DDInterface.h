@@ -129,6 +129,7 @@ public:
     std::string mErrorString;
     bool m3DTested = false;
     std::string m3DTestFailure, m3DTestWarning;
+    bool mSoftwareAdapter = false; // the capability test found an emulated renderer: present in software directly
     bool m3DTestedNow = false; // the test ran now rather than answering from the settings
 
 private:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/graphics/Rect.h"
+#include "engine/platform/AdapterIdentity.h"
 
 namespace Vell {
 
@@ -32,6 +33,9 @@ struct DisplayHost {
     virtual void On3DTestRan() {}
     // The application's settings, where the capability test caches its answer; null when there are none.
     virtual SettingsStore* GetSettingsStore() { return nullptr; }
+    // The renderer and adapter a child process found for the capability test, so that the test needs no renderer
+    // of its own to know the adapter; false when none was asked (the test then makes one).
+    virtual bool TakeAdapterProbe(std::string& /*renderer*/, AdapterIdentity& /*identity*/) { return false; }
     // During a demo playback the capability test does not run: its answers come from the demo stream, which these
     // record while recording and replay while playing.
     virtual bool IsPlayingDemo() const { return false; }

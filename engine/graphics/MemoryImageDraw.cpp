@@ -354,7 +354,27 @@ void MemoryImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Co
     if (source == nullptr)
         return;
     source->mDrawnFrom = true;
-    // Thousands of sprites a frame come through here: the exact-type test is cheaper than walking the hierarchy.
+    // Thousands of small sprites a frame come through here, most of them whole, uncoloured and onto the opaque
+    // screen, from a picture whose blend source is built: they go straight to the kernel, with the same result and
+    // the same marks as the general path below.
+    if (drawMode == DRAWMODE_NORMAL && source != this && typeid(*source) == typeid(MemoryImage) &&
+        typeid(*this) == typeid(MemoryImage) && colorIn.mRed == 255 && colorIn.mGreen == 255 &&
+        colorIn.mBlue == 255 && colorIn.mAlpha == 255 && mBits && IsKnownOpaque()) {
+        const MemoryImage* sprite = static_cast<const MemoryImage*>(source);
+        const Rect& r = srcRect;
+        if (sprite->mOpaqueBlendSource && !sprite->IsPalettised() && r.mX >= 0 && r.mY >= 0 && r.mWidth > 0 &&
+            r.mHeight > 0 && x >= 0 && y >= 0 && int64_t(r.mX) + r.mWidth <= sprite->mWidth &&
+            int64_t(r.mY) + r.mHeight <= sprite->mHeight && int64_t(x) + r.mWidth <= mWidth &&
+            int64_t(y) + r.mHeight <= mHeight) {
+            BlitKernels::OverOpaqueRect(mBits.get() + static_cast<size_t>(y) * mWidth + x, mWidth,
+                                        sprite->mOpaqueBlendSource.get() + static_cast<size_t>(r.mY) * sprite->mWidth +
+                                            r.mX,
+                                        sprite->mWidth, r.mWidth, r.mHeight);
+            MarkPixelsChangedOpaqueKept(true);
+            return;
+        }
+    }
+    // The exact-type test is cheaper than walking the hierarchy.
     MemoryImage* src = typeid(*source) == typeid(MemoryImage) ? static_cast<MemoryImage*>(source)
                                                               : dynamic_cast<MemoryImage*>(source);
     if (src == nullptr || (drawMode != DRAWMODE_NORMAL && drawMode != DRAWMODE_ADDITIVE))

@@ -1,5 +1,6 @@
 #include "engine/graphics/SysFont.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/graphics/Color.h"
@@ -37,8 +38,26 @@ int SysFont::StringWidth(const std::string& text) { return mFace ? mFace->TextWi
 void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect&) {
     // A measuring context has nothing to draw into; skip the rendering too.
     if (g == nullptr || g->mDestImage == nullptr || g->mDestImage == &gEmptyImage) return;
-    std::unique_ptr<MemoryImage> image = RenderString(text, color);
-    if (image) g->DrawImage(image.get(), x, y - mAscent);
+    if (const std::shared_ptr<MemoryImage> image = TextImage(text, color)) g->DrawImage(image.get(), x, y - mAscent);
+}
+
+std::shared_ptr<MemoryImage> SysFont::TextImage(const std::string& text, const Color& color) {
+    // The colour's alpha never reaches the image.
+    const uint32_t rgb = color.ToInt() & 0xFFFFFFu;
+    std::lock_guard lock(mCacheMutex);
+    const auto found = std::find_if(mTextCache.begin(), mTextCache.end(), [&](const CachedText& cached) {
+        return cached.mColor == rgb && cached.mShadow == mDrawShadow && cached.mBold == mSimulateBold &&
+               cached.mText == text;
+    });
+    if (found != mTextCache.end()) {
+        std::rotate(mTextCache.begin(), found, found + 1);
+        return mTextCache.front().mImage;
+    }
+    std::shared_ptr<MemoryImage> image = RenderString(text, color);
+    if (!image) return nullptr;
+    if (mTextCache.size() >= kCachedTexts) mTextCache.pop_back();
+    mTextCache.insert(mTextCache.begin(), CachedText{text, rgb, mDrawShadow, mSimulateBold, image});
+    return image;
 }
 
 Font* SysFont::Duplicate() {

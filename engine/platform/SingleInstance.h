@@ -1,6 +1,7 @@
 #pragma once
 // One running copy per user and product: the first copy holds a lock on a lock file and listens on a private local
 // socket; a later copy finds the lock taken, asks the first one (through the socket) to raise its window, and ends.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,9 @@ public:
     virtual bool NotifyFirst() = 0;
     // In the first copy: true once for every raise request that arrived since the last call (non-blocking).
     virtual bool PollRaiseRequest() = 0;
+    // Watches for requests on a thread of its own, which calls `wake` when one arrives, so that the caller may sleep
+    // in its own wait and poll only when woken. An empty `wake` stops the watch (it has ended on return).
+    virtual void WatchRequests(std::function<void()> wake) = 0;
 };
 
 // Lock file and socket live in runtimeFolder. Empty: $XDG_RUNTIME_DIR, else vell-UID in $TMPDIR (or /tmp) when that

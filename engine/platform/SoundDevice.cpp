@@ -145,12 +145,16 @@ const uint8_t* SoundBuffer::Data() const { return mShared->mBytes.data(); }
 
 SoundResult SoundBuffer::Play(bool looping) {
     mDevice->CatchUp();
-    std::lock_guard<std::mutex> lock(mDevice->mMutex);
-    MixVoice& voice = mDevice->mVoices[mVoice];
-    voice.mLooping = looping;
-    voice.mPlaying = voice.mFrames > 0;
-    // A buffer that had run off its end starts again from its start, as a finished one-shot does.
-    if (voice.mPosition >= (uint64_t(voice.mFrames) << 32)) voice.mPosition = 0;
+    {
+        std::lock_guard<std::mutex> lock(mDevice->mMutex);
+        MixVoice& voice = mDevice->mVoices[mVoice];
+        voice.mLooping = looping;
+        voice.mPlaying = voice.mFrames > 0;
+        // A buffer that had run off its end starts again from its start, as a finished one-shot does.
+        if (voice.mPosition >= (uint64_t(voice.mFrames) << 32)) voice.mPosition = 0;
+    }
+    // Outside the mixing lock: the back end's pause takes its own, which it holds while it mixes.
+    mDevice->Resume();
     return SOUND_OK;
 }
 
@@ -314,15 +318,41 @@ void SoundDevice::Render(int16_t* out, int frames) {
     while (frames > 0) {
         const int block = std::min(frames, kRenderBlock);
         std::fill(mMixBlock.begin(), mMixBlock.begin() + 2 * block, 0.0f);
+        bool sounding = false;
         {
             std::lock_guard<std::mutex> lock(mMutex);
+            for (int v = 0; v < mVoiceEnd && !sounding; ++v) sounding = mVoices[size_t(v)].mPlaying;
             MixVoices(mVoices.data(), size_t(mVoiceEnd), mMixBlock.data(), block, mOutputRate);
             for (SoundStream* stream : mStreams) stream->MixInto(mMixBlock.data(), block, mOutputRate);
         }
+        if (!sounding)
+            sounding = std::any_of(mMixBlock.begin(), mMixBlock.begin() + 2 * block, [](float s) { return s != 0.0f; });
+        if (sounding) mSilentFrames = 0;
+        else mSilentFrames += uint64_t(block);
         ConvertToS16(mMixBlock.data(), out, size_t(2 * block), master);
         out += 2 * block;
         frames -= block;
     }
+}
+
+void SoundDevice::PauseWhenSilent() {
+    if (mOutputPaused || mSilentFrames.load() < mOutputRate) return;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (int v = 0; v < mVoiceEnd; ++v)
+            if (mVoices[size_t(v)].mPlaying) return;
+        for (const SoundStream* stream : mStreams)
+            if (!stream->ResumesDevice()) return;
+    }
+    mOutputPaused = true;
+    SetOutputPaused(true);
+}
+
+void SoundDevice::Resume() {
+    mSilentFrames = 0;
+    if (!mOutputPaused) return;
+    mOutputPaused = false;
+    SetOutputPaused(false);
 }
 
 void SoundDevice::RenderDiscard(uint64_t frames) {

@@ -97,6 +97,9 @@ public:
     virtual ~SoundStream() = default;
     // Adds `frames` stereo frames at `outputRate` into out; called on the output thread (see the file comment).
     virtual void MixInto(float* out, int frames, uint32_t outputRate) = 0;
+    // True when whoever starts this stream's sound calls SoundDevice::Resume first, so that a silent stream lets the
+    // output pause; a stream that cannot say keeps the output running.
+    virtual bool ResumesDevice() const { return false; }
 };
 
 class SoundDevice;
@@ -173,7 +176,15 @@ public:
     // Mixes the next frames into interleaved stereo 16-bit output; the back end's thread calls it, tests may too.
     void Render(int16_t* out, int frames);
 
+    // Main thread. After a second of silent output with no voice playing, and no stream that could start without
+    // saying so, the output stops pulling the mix; a voice's Play and Resume start it again.
+    void PauseWhenSilent();
+    void Resume();
+    bool IsOutputPaused() const { return mOutputPaused; }
+
 protected:
+    // The back end stops or restarts pulling the mix.
+    virtual void SetOutputPaused(bool /*paused*/) {}
     // Called before every query of a buffer's play state; the null back end catches up with the clock here.
     virtual void CatchUp() {}
     // Mixes frames into the discard buffer (the null back end's way of letting time pass).
@@ -193,6 +204,8 @@ private:
     std::vector<float> mMixBlock;    // kRenderBlock stereo frames
     std::vector<int16_t> mDiscard;   // kRenderBlock stereo frames
     std::atomic<double> mMasterGain{1.0};
+    std::atomic<uint64_t> mSilentFrames{0}; // output frames since anything sounded
+    bool mOutputPaused = false;
 };
 
 std::unique_ptr<SoundDevice> CreateSdlSoundDevice();

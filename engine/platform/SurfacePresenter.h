@@ -12,22 +12,27 @@ class SurfacePresenter {
 public:
     virtual ~SurfacePresenter() = default;
     // Shows `region` of `surface`, scaled to the window. False when the back end could not show it.
-    bool Present(const Surface& surface, const SurfaceRect& region);
-    // The last presented frame as 32-bit XRGB words; false before the first presentation.
+    bool Present(const std::shared_ptr<const Surface>& surface, const SurfaceRect& region);
+    // The last presented region as 32-bit XRGB words, read from its surface (no copy of every frame is kept: the
+    // surface holds it until the next frame is put there); false before the first presentation or once the
+    // surface is gone.
     bool LastFrame(std::vector<uint32_t>& argb, int& width, int& height) const;
 
 protected:
-    virtual bool Show(const uint8_t* bits, int pitch, SurfaceFormat format, int width, int height) = 0;
+    // Takes the frame's pixels in (called with the surface held still), then puts them on the screen.
+    virtual bool Upload(const uint8_t* bits, int pitch, SurfaceFormat format, int width, int height) = 0;
+    virtual bool Show() { return true; }
 
 private:
-    std::vector<uint8_t> mFrame; // raw rows of the last frame, converted only when asked for
-    int mWidth = 0, mHeight = 0, mPitch = 0;
-    SurfaceFormat mFormat;
+    std::weak_ptr<const Surface> mSurface;
+    SurfaceRect mRegion{};
 };
 
 // The SDL back end: shows frames in `window` (an SDL window of the window service) or, when it is null, in a window
-// of its own with this title and size. Null when SDL video cannot start.
-std::unique_ptr<SurfacePresenter> CreateSdlSurfacePresenter(void* window, const char* title, int width, int height);
+// of its own with this title and size. Null when SDL video cannot start. `software`: the renderer is known to be
+// emulated, so SDL's software renderer is made directly, without loading the emulated driver to find out.
+std::unique_ptr<SurfacePresenter> CreateSdlSurfacePresenter(void* window, const char* title, int width, int height,
+                                                            bool software = false);
 // Shows nothing; keeps the last frame like the others.
 std::unique_ptr<SurfacePresenter> CreateNullSurfacePresenter();
 

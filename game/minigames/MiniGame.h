@@ -121,6 +121,7 @@ public:
     void DrawOverForScene(Graphics* g);
 
     void UpdateF(float step) override;
+    int QuietUpdates() const override { return mVisible ? 0 : kQuietForever; }
     // The step of a game that works on scene objects, run by the scene after its own update (see above).
     virtual void UpdateAfterScene(float /*step*/) {}
     void Draw(Graphics* g) override;

@@ -14,6 +14,7 @@ public:
     explicit Cover(GameApp* app = nullptr) : mApp(app) {}
 
     void UpdateF(float step) override;
+    int QuietUpdates() const override { return mSpeed != 0 ? 0 : kQuietForever; }
     void Draw(Graphics* g) override;
     // The loupe game follows the pointer under the overlay; the overlay takes no input of its own.
     void MouseMove(int x, int y) override;

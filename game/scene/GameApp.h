@@ -100,6 +100,8 @@ public:
     std::string SaveFilePath() const;
     std::string AppDataPath(const std::string& name) const;
     void SaveSettings() override;
+    // The picture over a paused scene, read the first time the game pauses; null when the file is missing.
+    Image* PauseImage();
     void LoadSettings() override;
     virtual void SetAmbientVolume(double volume);
     // The pointer as the input queue last placed it (0, 0 before any), so that demos replay it.
@@ -175,13 +177,13 @@ public:
     std::array<Image*, kCursorCount> mCursorCopies{};
     std::array<Image*, kCursorCount> mCursorImages{};
     std::string mScrambleKey;
-    Image* mPauseImage = nullptr;
     bool mSavingForbidden = false;
     bool mFirstLaunch = false;
     std::array<Font*, NUM_GAME_FONTS> mFonts{};
     GameResources mResources;
     std::array<std::unique_ptr<MemoryImage>, kCursorCount> mCursorCopyStore;  // owns what mCursorCopies points at
     std::unique_ptr<MemoryImage> mPauseImageStore;
+    bool mPauseImageRead = false;
     std::string mTempPrefix;  // put in front of a plain path made from a scrambled file
     bool mShutdownBlocked = false;
     GameComicHost* mComicHost = nullptr;  // what the comic-scene player asks of the game; lives as long as mUCD

@@ -99,9 +99,6 @@ void GameApp::InitializeApplication() {
     if (WidgetManager* manager = GetWidgetManager()) manager->AddWidget(mLoading);
     mLoading->MarkDirty();
 
-    mPauseImageStore = LoadImageFile("images/pause", true);
-    mPauseImage = mPauseImageStore.get();
-
     if (FileExists("log.txt")) {
         Buffer line;
         line.WriteLine("New game");
@@ -214,6 +211,14 @@ void GameApp::CreateGameWidgets() {
 void GameApp::SetSfxVolume(double volume) {
     mSfxVolume = volume;
     if (SoundManager* sound = GetSoundManager()) sound->SetGroupVolume(0, IsMuted() ? 0 : volume);
+}
+
+Image* GameApp::PauseImage() {
+    if (!mPauseImageRead) {
+        mPauseImageRead = true;
+        mPauseImageStore = LoadImageFile("images/pause", true);
+    }
+    return mPauseImageStore.get();
 }
 
 void GameApp::Mute(bool automatic) {

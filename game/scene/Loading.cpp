@@ -7,6 +7,8 @@
 #include "game/scene/GameApp.h"
 #include "game/script/Quest.h"
 
+#include <algorithm>
+
 namespace Vell {
 
 Loading::Loading(GameApp* app) : mApp(app) {
@@ -27,6 +29,8 @@ void Loading::Finish() {
     mFadeRemaining = 0;
     StartGame();
     SetVisible(false);
+    // Never shown again: the picture's memory goes back.
+    mSplash.reset();
 }
 
 void Loading::UpdateF(float step) {
@@ -42,6 +46,13 @@ void Loading::UpdateF(float step) {
     }
     mElapsed += step;
     if (mProgress == kReady && mElapsed > mMinimumTime) BeginFade();
+}
+
+int Loading::QuietUpdates() const {
+    if (!mVisible) return kQuietForever;
+    if (!mShown || mProgress != kReady) return 0;
+    // Ready and shown: nothing changes until the minimum time is up and the fade begins.
+    return std::max(0, static_cast<int>(mMinimumTime - mElapsed));
 }
 
 void Loading::MouseUp(int /*x*/, int /*y*/, int /*button*/, int /*clickCount*/) { BeginFade(); }

@@ -18,6 +18,7 @@ public:
     ~Loading() override;
 
     void UpdateF(float step) override;
+    int QuietUpdates() const override;
     void Draw(Graphics* g) override;
     void MouseUp(int x, int y, int button, int clickCount) override;
     // Marks the game loaded and opens the entry scene in the first slot of the stack.

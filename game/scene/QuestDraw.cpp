@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 namespace Vell {
 
@@ -150,14 +151,26 @@ std::uint64_t Quest::DrawnStateDigest() const {
         return 0;
     if (mApp && (mApp->mFlightCount > 0 || (mApp->mUCD && mApp->mUCD->Visible())))
         return 0;
+    // A picture masked by another object is cut by that object's place and picture even while the mask is hidden.
+    std::vector<bool> maskSource(static_cast<size_t>(std::max(mObjectCount, 0)), false);
+    for (int i = 0; i < mObjectCount; ++i)
+        if (const int source = mObjects[static_cast<size_t>(i)].mAlphaSource; source > 0 && source < mObjectCount)
+            maskSource[static_cast<size_t>(source)] = true;
     Digest d;
     for (int i = 0; i < mObjectCount; ++i) {
         const QuestObject& o = mObjects[static_cast<size_t>(i)];
-        if (o.mParticles || (o.mFlash && o.mFlashShown) || o.mSpecialKind == MG_SCENE_CHARS)
+        // A system that neither emits nor has a particle left draws nothing, however long it stays.
+        if ((o.mParticles && (o.mParticles->IsEmitting() || o.mParticles->HasLiveParticles())) ||
+            (o.mFlash && o.mFlashShown) || o.mSpecialKind == MG_SCENE_CHARS)
             return 0;
+        // What a hidden object does (a looping fade, a slide) shows nowhere, nor does a group or a hint while no
+        // hint is up; the die is drawn whatever its flags.
+        if ((!o.mVisible || o.mKind != 0) && !maskSource[static_cast<size_t>(i)] && o.mSpecialKind != MG_3D_DICE) {
+            d << i << o.mVisible << o.mKind;
+            continue;
+        }
         d.Picture(o.mImage).Picture(o.mHoverImage).Picture(o.mPressedImage);
-        d << mObjZBuf[static_cast<size_t>(i)] << o.mVisible
-          << o.mInInventory << o.mKind << o.mSpecialKind << o.mFocused << o.mPressed << o.mToggled << o.mParent
+        d << o.mVisible << o.mInInventory << o.mKind << o.mSpecialKind << o.mFocused << o.mPressed << o.mToggled << o.mParent
           << o.mAlphaSource << o.mDrawQuality << o.mWidth << o.mHeight << o.mWorldX << o.mWorldY << o.mX << o.mY
           << o.mPivotX << o.mPivotY << o.mTotalOpacity << o.mTotalRotation << o.mTotalScaleX << o.mTotalScaleY
           << o.mStretchX << o.mStretchY << o.mStretching << o.mFrame << o.mAnimated << o.mScrollOffsetX
@@ -166,6 +179,8 @@ std::uint64_t Quest::DrawnStateDigest() const {
         for (const QuestPoint& corner : o.mCorners)
             d << corner.mX << corner.mY;
     }
+    for (int i = 0; i < mObjectCount; ++i)
+        d << mObjZBuf[static_cast<size_t>(i)];
     for (int i = 0; i < mStringCount; ++i) {
         const QuestString& t = mStrings[static_cast<size_t>(i)];
         d.Picture(t.mPadImage);
@@ -181,7 +196,7 @@ std::uint64_t Quest::DrawnStateDigest() const {
     for (const double shift : mApp ? mApp->mInvSlotShift : mOwnSlotShift)
         d << shift;
     if (mApp)
-        d << mApp->IsMuted() << (mApp->mPauseImage != nullptr) << (mApp->mSpot != nullptr);
+        d << mApp->IsMuted() << (mApp->mSpot != nullptr);
     return d.Value();
 }
 
@@ -320,8 +335,8 @@ void Quest::Draw(Graphics* g) {
     DrawEditorOverlay(g);
     if (mCandyImage)
         g->DrawImage(mCandyImage, 0, 0);
-    if (mApp && mApp->IsMuted() && mApp->mPauseImage)
-        g->DrawImage(mApp->mPauseImage, 0, 0);
+    if (Image* paused = mApp && mApp->IsMuted() ? mApp->PauseImage() : nullptr)
+        g->DrawImage(paused, 0, 0);
 }
 
 void Quest::DrawObjectParticles(Graphics* g, QuestObject& o) {

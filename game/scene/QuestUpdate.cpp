@@ -15,6 +15,7 @@
 #include "game/minigames/MiniGameSet.h"
 #include "game/script/Quest.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Vell {
@@ -60,7 +61,8 @@ void Quest::UpdateF(float step) {
         Quest& q;
         ~MarkIfChanged() {
             const std::uint64_t state = q.DrawnStateDigest();
-            if (state == 0 || !q.mShownStateKnown || state != q.mShownState)
+            q.mLastUpdateStill = state != 0 && q.mShownStateKnown && state == q.mShownState;
+            if (!q.mLastUpdateStill)
                 q.MarkDirty();
             q.mShownState = state;
             q.mShownStateKnown = state != 0;
@@ -203,6 +205,45 @@ void Quest::UpdateF(float step) {
             mApp->mQuests[static_cast<size_t>(mStackIndex)] == this)
             mApp->mQuests[static_cast<size_t>(mStackIndex)] = nullptr;
     }
+}
+
+int Quest::QuietUpdates() const {
+    if (!mVisible)
+        return kQuietForever;
+    // Whatever moves on screen changes the frame on every update; what is left are the count-downs that end in
+    // something new: a timer's or delayed statement's due time, the end of a wait, an ambient sound's next turn.
+    // Over an object the hover label waits, then types; fully typed, its delay rests at the hundredth it is reset to.
+    if (!mLastUpdateStill || !mSceneReady || !mMessages.empty() || !mCarriedMessages.empty() ||
+        (mHoverObject > 0 && mLabelDelay > 0.01) || mLabelTime > 0 || mDraggedObject > 0 || mClockRead)
+        return 0;
+    double due = kQuietForever;
+    const auto until = [&due](double countdown) {
+        if (countdown > 0)
+            due = std::min(due, countdown);
+    };
+    for (int i = 1; i < mTimerCount; ++i)
+        until(mTimers[static_cast<size_t>(i)].mTime);
+    for (const DelayedStatement& entry : mDelayed)
+        until(entry.mTime);
+    until(mLabelTimer);
+    until(mPauseTimer);
+    until(mLockTime);
+    until(mHintTimer);
+    for (int i = 0; i < mSoundCount; ++i) {
+        const QuestSound& sound = mSounds[static_cast<size_t>(i)];
+        if (!sound.mScheduled)
+            continue;
+        if (sound.mStartDelay >= 0)
+            until(std::max(sound.mStartDelay, 0.5f));
+        else if (sound.mLimitPlayTime)
+            until(std::max(sound.mPlayTime, 0.5f));
+        else if (sound.mPauseCountdown >= 0)
+            until(std::max(sound.mPauseCountdown, 0.5f));
+        else if (sound.mInstance && !mSoundsPaused)
+            return 0; // its end is found by asking on every update
+    }
+    // The update that reaches zero is the first that may change something.
+    return due >= kQuietForever ? kQuietForever : std::max(0, static_cast<int>(std::ceil(due)) - 1);
 }
 
 void Quest::UpdateObjectParticles(QuestObject& o, double step) {

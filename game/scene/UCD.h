@@ -128,6 +128,8 @@ public:
     void Load(const std::string& source);
     void Start(const std::string& text);
     void UpdateF(float step) override;
+    // A comic under way types, fades and waits on its own: it is stepped on every update.
+    int QuietUpdates() const override { return mVisible ? 0 : kQuietForever; }
     void ExecuteCommand(const std::string& command);
     void MouseDown(int x, int y, int button, int clickCount) override;
     void MouseUp(int x, int y, int button, int clickCount) override;

@@ -325,6 +325,7 @@ public:
 
     // ===== scene runtime: update, motion, drawing, input, ambient sounds (game/scene/Quest*.cpp)
     void UpdateF(float step) override;
+    int QuietUpdates() const override;
     void Draw(Graphics* g) override;
     void AddedToManager(WidgetManager* manager) override;
     void RemovedFromManager(WidgetManager* manager) override;
@@ -507,6 +508,8 @@ public:
     // What the last update left for the screen, to tell a frame that would come out as the one shown.
     std::uint64_t mShownState = 0;
     bool mShownStateKnown = false;
+    bool mLastUpdateStill = false;  // the last update left the frame as it was
+    bool mClockRead = false;        // the last pass read the scene clock, a random number or the cover's level
     std::array<double, kInvSlots> mOwnSlotShift{};  // the slot shifts of a scene without application
     bool mSoundsStopping = false;
     bool mSoundsPaused = false;

@@ -51,6 +51,7 @@ void Quest::RunDelayedStatements(double step) {
 }
 
 void Quest::RunPassIfIdle() {
+    mClockRead = false;
     if (mLabelTimer <= 0 && mPauseTimer <= 0) Process();
     if (mPassWatch) mPassWatch(mMessages);
 }

@@ -930,6 +930,8 @@ bool TeSk::SetVariable(const TeSkVariable& variable) {
 
 double TeSk::Constant(int code) const {
     QuestHost& host = *mQuest->mHost;
+    // A pass that reads the clock or draws a number may act on a later update with nothing else changed.
+    if (code == kTime || code == kRnd || code == kCovered) mQuest->mClockRead = true;
     switch (code) {
         case kTime: return static_cast<float>(mQuest->mSceneTime);
         case kPiConst: return kPi;

@@ -35,6 +35,7 @@ public:
     bool UpdateFrameF(float fraction) override {
         ++mFractionalUpdates;
         mFractionSum += fraction;
+        if (mOnUpdateF) mOnUpdateF();
         return false;
     }
     bool DrawScreen() override {
@@ -66,6 +67,7 @@ public:
     void DeleteWidget(Widget* widget) override { mDeleted.push_back(widget); }
 
     std::function<void()> mOnUpdate;
+    std::function<void()> mOnUpdateF;
     std::function<void()> mOnDraw;
     bool mDirty = false;
     bool mDrawsSomething = false;
@@ -79,6 +81,7 @@ public:
 
 class TestApp : public VellAppBase {
 public:
+    using VellAppBase::RunCatchUpUpdates;
     void PreShutdownHook() override { ++mPreShutdownCalls; }
     void FinishBackgroundLoad() override {
         ++mFinishCalls;

@@ -52,10 +52,13 @@ TEST_F(Diagnostics, FrameRateShowsZeroUntilAFullSecondWasCounted) {
     EXPECT_EQ(State().mLastFps, 0);
 }
 
-// Beside the rate, the overlay shows what an update and a draw cost on average over the second just counted.
+// Beside the rate, the overlay shows what an update and a draw cost on average over the second just counted; an
+// update's cost includes the scenes' smooth step that follows it.
 TEST_F(Diagnostics, FrameTimeShowsTheAverageUpdateAndDrawOfTheLastSecond) {
     mHost->mOnUpdate = [this] { Advance(2); };
+    mHost->mOnUpdateF = [this] { Advance(1); };
     mHost->mOnDraw = [this] { Advance(5); };
+    mApp->mSmoothUpdateMode = true;
     mHost->mDrawsSomething = true;
     mApp->mDebugKeysEnabled = true;
     Key(WM_KEYDOWN, VK_F3);
@@ -63,10 +66,11 @@ TEST_F(Diagnostics, FrameTimeShowsTheAverageUpdateAndDrawOfTheLastSecond) {
     Draw();  // starts the count
     for (int i = 0; i < 400 && State().mLastFps == 0; ++i) {
         ASSERT_TRUE(mApp->DoUpdateFrames());
+        mApp->RunCatchUpUpdates(1.0f, false);
         Draw();
     }
     EXPECT_GT(State().mLastFps, 0);
-    EXPECT_NEAR(State().mLastUpdateMs, 2, 0.01);
+    EXPECT_NEAR(State().mLastUpdateMs, 3, 0.01);
     EXPECT_NEAR(State().mLastDrawMs, 5, 0.01);
     ASSERT_NE(State().mFrameTimeImage, nullptr);
 }

@@ -98,6 +98,11 @@ public:
         WidgetManager::KeyChar(c);
         mChars.push_back({c, mApp->mUpdateCount});
     }
+    bool UpdateFrameF(float fraction) override {
+        mSteps += fraction;
+        return WidgetManager::UpdateFrameF(fraction);
+    }
+    double mSteps = 0;  // the scenes' smooth steps so far
     struct Frame {
         std::uint32_t mAt;
         int mUpdate;
@@ -192,9 +197,14 @@ public:
 
 // Typed text arrives at several points of a long idle stretch; it must reach the widgets at the update count a
 // loop waking every frame gives it, with the same frames drawn at the same times.
+// Smooth update mode, whose passes follow the refresh, sleeps the same way and makes up its passes the same way.
 TEST_F(IdleLoop, InputWakesTheLoopAndArrivesAtTheSameUpdateAsInAnAlwaysAwakeLoop) {
+    for (const bool smooth : {false, true})
     for (const std::uint32_t after : {3u, 355u, 999u, 2504u}) {
+        SCOPED_TRACE(smooth ? "smooth" : "fixed");
+        mBeforeStart = [&] { mApp->mSmoothUpdateMode = smooth; };
         int handledAt[2] = {};
+        double steps[2] = {};
         std::vector<std::pair<std::uint32_t, int>> frames[2];
         for (int sleepy = 0; sleepy < 2; ++sleepy) {
             const std::uint32_t start = Restart(sleepy == 1);
@@ -202,14 +212,17 @@ TEST_F(IdleLoop, InputWakesTheLoopAndArrivesAtTheSameUpdateAsInAnAlwaysAwakeLoop
             RunUntilCharHandled();
             ASSERT_EQ(mManager->mChars.size(), 1u) << after;
             handledAt[sleepy] = mManager->mChars[0].second;
+            steps[sleepy] = mManager->mSteps;
             RunFor(100);
             frames[sleepy] = FramesSince(start);
             if (sleepy == 1) {
                 // It waited about once a second, not once a frame.
+                EXPECT_GE(LongWaits(), 1) << after;
                 EXPECT_LE(LongWaits(), static_cast<int>((500 + after) / 1000) + 2) << after;
             }
         }
         EXPECT_EQ(handledAt[1], handledAt[0]) << "arrival after " << after << " ms";
+        EXPECT_DOUBLE_EQ(steps[1], steps[0]) << after;
         EXPECT_NEAR(handledAt[1], static_cast<int>((500 + after) / 10), 1) << after;
         EXPECT_EQ(frames[1], frames[0]) << after;
     }
@@ -321,7 +334,6 @@ TEST_F(IdleLoop, KeepsFrameTimingWhileAnythingIsGoingOn) {
              t.mApp->mDemoFileName = (t.mFolder / "idle.dmo").string();
          },
          nothing},
-        {"smooth updates", nothing, [](IdleLoop& t) { t.mApp->mSmoothUpdateMode = true; }},
         {"web address pending", nothing, [](IdleLoop& t) { t.mApp->mURLPending = true; }},
         {"button held", nothing, [](IdleLoop& t) { t.mManager->mHeldButtons = 1; }},
         {"developer overlay", nothing, [](IdleLoop& t) { t.mApp->mShowOverlay = true; }},

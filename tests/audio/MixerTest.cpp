@@ -223,3 +223,57 @@ TEST(MixVoicesTest, IsAPureFunctionOverPlainVoices) {
 
 } // namespace
 } // namespace Vell
+
+namespace Vell {
+namespace {
+
+// The output pauses only after a second of silence with nothing playing and no stream that could start unasked; a
+// voice's play, or a stream's owner resuming it, starts it again.
+TEST(OutputPauseTest, PausesInSilenceAndResumesBeforeAnythingSounds) {
+    struct PausingDevice : SoundDevice {
+        PausingDevice() : SoundDevice(1000) {}
+        void SetOutputPaused(bool paused) override { mCalls.push_back(paused); }
+        void Silence(int frames) {
+            std::vector<int16_t> out(size_t(frames) * 2);
+            Render(out.data(), frames);
+        }
+        std::vector<bool> mCalls;
+    } device;
+    struct Quiet : SoundStream {
+        void MixInto(float*, int, uint32_t) override {}
+        bool ResumesDevice() const override { return mResumes; }
+        bool mResumes = false;
+    } stream;
+
+    device.Silence(999);
+    device.PauseWhenSilent();
+    EXPECT_FALSE(device.IsOutputPaused()) << "under a second of silence";
+    device.Silence(1);
+    device.PauseWhenSilent();
+    EXPECT_TRUE(device.IsOutputPaused());
+
+    std::unique_ptr<SoundBuffer> buffer;
+    ASSERT_EQ(device.CreateBuffer({1, 1000, 16}, 4000, buffer), SOUND_OK);
+    std::memset(buffer->Lock(), 0, 4000); // silent samples, but a voice that plays
+    buffer->Unlock();
+    buffer->Play(true);
+    EXPECT_FALSE(device.IsOutputPaused());
+    device.Silence(2000);
+    device.PauseWhenSilent();
+    EXPECT_FALSE(device.IsOutputPaused()) << "a voice plays";
+    buffer->Stop();
+    device.Silence(1000);
+
+    device.AddStream(&stream);
+    device.PauseWhenSilent();
+    EXPECT_FALSE(device.IsOutputPaused()) << "a stream that starts unasked";
+    stream.mResumes = true;
+    device.PauseWhenSilent();
+    EXPECT_TRUE(device.IsOutputPaused());
+    device.Resume();
+    EXPECT_EQ(device.mCalls, (std::vector<bool>{true, false, true, false}));
+    device.RemoveStream(&stream);
+}
+
+} // namespace
+} // namespace Vell

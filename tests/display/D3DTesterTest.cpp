@@ -12,6 +12,7 @@
 
 #include "engine/display/D3DTester.h"
 #include "engine/display/DDInterface.h"
+#include "engine/platform/AdapterIdentity.h"
 #include "engine/platform/PlatformWindow.h"
 #include "engine/platform/RenderDevice.h"
 #include "engine/platform/SettingsStore.h"
@@ -91,7 +92,15 @@ public:
         else if (mRecording) mFlags.push_back(flag);
     }
     void On3DTestRan() override { ++mTestRanCalls; }
+    bool TakeAdapterProbe(std::string& renderer, AdapterIdentity& identity) override {
+        if (mProbedRenderer.empty()) return false;
+        renderer = mProbedRenderer;
+        identity = mProbed;
+        return true;
+    }
 
+    std::string mProbedRenderer;  // empty: no probe was asked
+    AdapterIdentity mProbed;
     SettingsStore mSettings;
     bool mHasSettings = true;
     bool mRecording = false, mPlaying = false;
@@ -205,6 +214,32 @@ TEST(D3DTesterWindow, TheGamesListsRefuseTheWindowsEmulatedRenderer) {
     tester.Run(host, nullptr, window->GetNativeWindow());
     EXPECT_EQ(tester.mFailureReason, "");
     EXPECT_EQ(tester.mWarning, "Unsupported video card: " + tester.mDescription);
+}
+
+// The adapter found by the probe stands for a renderer of the test's own. An emulated one the lists refuse is the
+// answer software without a renderer made in this process; any other is still drawn on.
+TEST_F(D3DTesterTest, AProbedEmulatedAdapterIsRefusedWithoutARendererOfItsOwn) {
+    WriteList("vhwb.dat", "llvmpipe\n");
+    mHost.mProbedRenderer = "opengl";
+    mHost.mProbed = {"/usr/lib/libGLX_mesa.so.0", "llvmpipe (LLVM 15.0.6, 256 bits)"};
+    const D3DTester& refused = Run();
+    EXPECT_EQ(mDevicesMade, 0);
+    EXPECT_EQ(refused.mWarning, "Unsupported video card: llvmpipe (LLVM 15.0.6, 256 bits)");
+    EXPECT_EQ(refused.mFailureReason, "");
+    EXPECT_TRUE(refused.mTestedNow);
+    EXPECT_EQ(refused.mDisplayGUID, D3DTester::AdapterId("opengl", mHost.mProbed.driver, mHost.mProbed.description));
+    // Stored: the next start answers from the settings.
+    mHost.mProbedRenderer = "opengl";
+    EXPECT_FALSE(Run().mTestedNow);
+    EXPECT_EQ(mDevicesMade, 0);
+
+    WriteList("vhwb.dat", "");
+    mHost.mProbedRenderer = "opengl";
+    mHost.mProbed = {"/usr/lib/libGLX_card.so.0", "A Card 3000"};
+    const D3DTester& drawn = Run();
+    EXPECT_EQ(mDevicesMade, 1);
+    EXPECT_EQ(ScenesDrawn(), 5);
+    EXPECT_EQ(drawn.mDescription, "A Card 3000");
 }
 
 TEST_F(D3DTesterTest, DevicesThatMisbehaveAreCaughtByTheirCheck) {

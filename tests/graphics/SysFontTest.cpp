@@ -4,6 +4,10 @@
 #include "engine/graphics/SysFont.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+
 using namespace Vell;
 
 namespace {
@@ -138,4 +142,27 @@ TEST(SysFont, DrawsThroughTheGraphicsWithTheBaselineAtY) {
         scratch.DrawString("H", 0, 20);
     }
     ImageHost::SetCurrent(nullptr);
+}
+
+// A text drawn again in the same colour and style is the same image; anything that changes the pixels is another,
+// and the oldest texts make way once the cache is full.
+TEST(SysFont, TextImagesAreKeptByTextColourAndStyle) {
+    SysFont font(14, "DejaVu Sans", false, false, false);
+    const std::shared_ptr<MemoryImage> first = font.TextImage("Find the key", Color(255, 255, 255));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(font.TextImage("Find the key", Color(255, 255, 255, 40)), first) << "the alpha is not in the image";
+    EXPECT_NE(font.TextImage("Find the key", Color(255, 0, 0)), first);
+    EXPECT_NE(font.TextImage("Find the keys", Color(255, 255, 255)), first);
+    font.mDrawShadow = true;
+    const std::shared_ptr<MemoryImage> shadowed = font.TextImage("Find the key", Color(255, 255, 255));
+    EXPECT_NE(shadowed, first);
+    const auto rendered = font.RenderString("Find the key", Color(255, 255, 255));
+    ASSERT_EQ(shadowed->mWidth * shadowed->mHeight, rendered->mWidth * rendered->mHeight);
+    EXPECT_TRUE(std::equal(rendered->GetPixels(), rendered->GetPixels() + rendered->mWidth * rendered->mHeight,
+                           shadowed->GetPixels()));
+    font.mDrawShadow = false;
+    EXPECT_EQ(font.TextImage("Find the key", Color(255, 255, 255)), first);
+    for (size_t i = 0; i < SysFont::kCachedTexts; ++i) font.TextImage("line " + std::to_string(i), Color(0, 0, 0));
+    EXPECT_NE(font.TextImage("Find the key", Color(255, 255, 255)), first);
+    EXPECT_EQ(font.TextImage("", Color(0, 0, 0)), nullptr);
 }

@@ -1,5 +1,8 @@
 #include "engine/platform/GlyphFace.h"
 #include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -111,4 +114,39 @@ TEST(GlyphFace, RenderingClipsToTheBuffer) {
     face->RenderCoverage("gjpq", 2, 40, small.data(), 6, 5, 6);
     face->RenderCoverage("ABC", 3, -3, small.data(), 6, 5, 6);
     for (size_t i = 30; i < small.size(); ++i) EXPECT_EQ(small[i], 0xEE);
+}
+
+namespace {
+namespace sharedface {
+
+int MappingsOf(const std::string& fileName) {
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);)
+        if (line.size() > fileName.size() && line.compare(line.size() - fileName.size(), fileName.size(), fileName) == 0 &&
+            line[line.size() - fileName.size() - 1] == '/')
+            ++count;
+    return count;
+}
+
+} // namespace sharedface
+} // namespace
+
+// Faces of one file share it, whatever their sizes: the file is mapped once, and each face draws at its own size
+// however the others were used in between.
+TEST(GlyphFace, SizesOfOneFileShareItAndKeepTheirOwnSize) {
+    auto reference = Open("DejaVu Sans", 12);
+    auto small = Open("DejaVu Sans", 12);
+    ASSERT_TRUE(reference && small);
+    const Coverage expected = Render(*reference, "Hag");
+    std::vector<std::unique_ptr<GlyphFace>> others;
+    for (int pixels : {14, 20, 33, 48}) others.push_back(Open("DejaVu Sans", pixels));
+    for (const auto& other : others) {
+        ASSERT_TRUE(other);
+        Render(*other, "Hag");
+    }
+    // Its glyphs are loaded only now, after the other sizes had the face.
+    EXPECT_EQ(Render(*small, "Hag").data, expected.data);
+    EXPECT_GT(others.back()->TextWidth("Hag"), others.front()->TextWidth("Hag"));
+    EXPECT_EQ(sharedface::MappingsOf("DejaVuSans.ttf"), 1);
 }

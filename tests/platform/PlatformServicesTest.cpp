@@ -6,6 +6,9 @@
 #include "engine/platform/SingleInstance.h"
 #include "engine/platform/TextEncoding.h"
 #include <gtest/gtest.h>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -171,6 +174,39 @@ TEST(SingleInstance, SecondCopyAsksTheFirstToRaise) {
     auto third = CreateSingleInstance(folder.string());
     EXPECT_TRUE(third->Acquire("My Game"));
     third.reset();
+    second.reset();
+    fs::remove_all(folder);
+}
+
+// Watched, the first copy is woken by a request instead of looking for one: the wake comes from the watch, and the
+// request is then read without accepting anything.
+TEST(SingleInstance, AWatchedFirstCopyIsWokenByARequest) {
+    const fs::path folder = FreshFolder("watched");
+    auto first = CreateSingleInstance(folder.string());
+    auto second = CreateSingleInstance(folder.string());
+    ASSERT_TRUE(first->Acquire("Watched"));
+    std::mutex mutex;
+    std::condition_variable woken;
+    int wakes = 0;
+    first->WatchRequests([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++wakes;
+        woken.notify_all();
+    });
+    EXPECT_FALSE(first->PollRaiseRequest());
+    EXPECT_FALSE(second->Acquire("Watched"));
+    ASSERT_TRUE(second->NotifyFirst());
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(woken.wait_for(lock, std::chrono::seconds(20), [&] { return wakes > 0; }));
+    }
+    EXPECT_TRUE(first->PollRaiseRequest());
+    EXPECT_FALSE(first->PollRaiseRequest());
+    // Once the watch stops, requests are looked for again on every call.
+    first->WatchRequests(nullptr);
+    ASSERT_TRUE(second->NotifyFirst());
+    EXPECT_TRUE(first->PollRaiseRequest());
+    first.reset();
     second.reset();
     fs::remove_all(folder);
 }

@@ -189,11 +189,18 @@ TEST_F(SurfaceDeviceTest, PresentersKeepTheLastFrameInEveryFormat) {
             std::vector<uint32_t> frame;
             int w = 0, h = 0;
             EXPECT_FALSE(presenter->LastFrame(frame, w, h));
-            ASSERT_TRUE(presenter->Present(*s, {2, 2, 12, 7}));
+            ASSERT_TRUE(presenter->Present(s, {2, 2, 12, 7}));
             ASSERT_TRUE(presenter->LastFrame(frame, w, h));
             EXPECT_EQ(w, 10);
             EXPECT_EQ(h, 5);
             EXPECT_EQ(frame[0], depth == 32 ? 0xFFFF8000u : 0xFFFF8200u);
+        }
+        // No copy of each frame is kept: the frame is read from its surface, and goes with it.
+        s.reset();
+        for (auto& presenter : presenters) {
+            std::vector<uint32_t> frame;
+            int w = 0, h = 0;
+            EXPECT_FALSE(presenter->LastFrame(frame, w, h));
         }
     }
 }

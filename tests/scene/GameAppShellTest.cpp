@@ -130,6 +130,14 @@ TEST_F(GameShell, StartUpLoadsSharedResourcesThenBuildsTheWidgetsOnLoading) {
     EXPECT_TRUE(mApp->mCover->mReport);
     EXPECT_FALSE(mApp->mCover->mVisible);
     EXPECT_FALSE(mApp->mConfig.mDebugMode);  // the shipped configuration keeps the developer tools off
+
+    // The pause picture is read when the game first pauses, and the splash is let go once it has faded.
+    EXPECT_EQ(mApp->mPauseImageStore, nullptr);
+    EXPECT_NE(mApp->PauseImage(), nullptr);
+    mApp->mLoading->MouseUp(0, 0, 1, 1);
+    for (int i = 0; i < 100 && mApp->mLoading->mVisible; ++i) mApp->mLoading->UpdateF(1.0f);
+    EXPECT_FALSE(mApp->mLoading->mVisible);
+    EXPECT_EQ(mApp->mLoading->mSplash, nullptr);
 }
 
 TEST_F(GameShell, MissingSharedResourceIdEndsStartUpWithItsTextAndAFailureCode) {

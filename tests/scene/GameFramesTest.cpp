@@ -99,7 +99,8 @@ TEST_F(GameFrames, DemoGameShowsTheSplashThenTheEntryScene) {
     const WindowHandle window = mApp->GetMainWindow()->GetHandle();
     for (const std::uint32_t kind : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP})
         mApp->AppWindowProc(WindowMessage{window, kind, 0, MakeLParam(400, 300)});
-    RunUntilUpdate(160);
+    // The still splash is slept through, so the click may come some updates after the 30th.
+    RunUntilUpdate(mApp->mUpdateCount + 130);
     EXPECT_FALSE(mApp->mLoading->mVisible);
     ASSERT_NE(mApp->mCurrentQuest, nullptr);
     EXPECT_TRUE(mApp->mCurrentQuest->mVisible);

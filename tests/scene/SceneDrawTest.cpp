@@ -3,6 +3,7 @@
 // build for a look).
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageLib.h"
+#include "engine/graphics/ParticleSystem.h"
 #include "tests/GoldenImage.h"
 #include "tests/scene/SceneFixture.h"
 
@@ -365,6 +366,70 @@ TEST_F(SceneDraw, OnlyAnUpdateThatChangesTheFrameAsksForADraw) {
         Update(2);
         EXPECT_EQ(mQuest->mDirty, std::string(row.mWhat) != "nothing") << row.mWhat;
     }
+}
+
+} // namespace
+} // namespace Vell::Test
+
+namespace Vell::Test {
+namespace {
+
+// What cannot show asks for no draw: a hidden object turning or sliding, a hint's fade while no hint is up, a
+// particle system that has stopped with no particle left. A system that emits, or still has particles, is drawn every update.
+TEST_F(SceneDraw, HiddenObjectsAndSpentParticlesAskForNoDraw) {
+    struct Row {
+        const char* mWhat;
+        bool mDraws;
+        std::function<void(QuestObject&)> mChange;
+    };
+    const Row rows[] = {
+        {"hidden and turning", false,
+         [](QuestObject& o) { o.mOpacity = 0, o.mRotated = true, o.mRotationSpeed = 1, o.mRotationTarget = 90; }},
+        {"hidden and sliding", false,
+         [](QuestObject& o) { o.mOpacity = 0, o.mSlideSpeedX = 2, o.mSlideTargetX = o.mX + 50; }},
+        {"a hint not shown, fading", false, [](QuestObject& o) { o.mKind = 2, o.mOpacitySpeed = -0.05; }},
+        {"stopped particles", false, [](QuestObject& o) { o.mParticles = std::make_unique<ParticleSystem>(); }},
+        {"emitting particles", true,
+         [](QuestObject& o) {
+             o.mParticles = std::make_unique<ParticleSystem>();
+             o.mParticles->AddEmitter(std::make_unique<ParticleEmitter>(o.mParticles.get(), nullptr));
+         }},
+    };
+    for (const Row& row : rows) {
+        mQuest->ResetScene();
+        QuestObject& o = Object("thing", Picture(20, 20, kWhite), 100, 100);
+        row.mChange(o);
+        Update();
+        Frame();
+        mQuest->mDirty = false;
+        Update(3);
+        EXPECT_EQ(mQuest->mDirty, row.mDraws) << row.mWhat;
+    }
+}
+
+// A still scene tells the loop how many updates will change nothing: none while anything moves, until the next
+// timer or delayed statement otherwise, and every one when nothing is due.
+TEST_F(SceneDraw, AStillSceneTellsWhenItsNextChangeIsDue) {
+    QuestObject& o = Object("thing", Picture(20, 20, kWhite), 100, 100);
+    Update(3);
+    EXPECT_EQ(mQuest->QuietUpdates(), Widget::kQuietForever);
+    mQuest->mTimers[1] = QuestTimer{"later", 50};
+    mQuest->mTimerCount = 2;
+    Update();
+    EXPECT_EQ(mQuest->QuietUpdates(), 48) << "due on the 49th update from here";
+    mQuest->mDelayed.push_back(DelayedStatement{10, "[hide thing]", "game.scr", "1"});
+    EXPECT_EQ(mQuest->QuietUpdates(), 9);
+    o.mSlideSpeedX = 2, o.mSlideTargetX = o.mX + 50;
+    Update();
+    EXPECT_EQ(mQuest->QuietUpdates(), 0) << "a slide under way";
+    o.mOpacity = 0;
+    o.mOpacitySpeed = -0.01;
+    mQuest->mDelayed.clear();
+    mQuest->mTimerCount = 1;
+    Update(2);
+    EXPECT_EQ(mQuest->QuietUpdates(), Widget::kQuietForever) << "what moves is hidden";
+    mQuest->mVisible = false;
+    EXPECT_EQ(mQuest->QuietUpdates(), Widget::kQuietForever);
 }
 
 } // namespace

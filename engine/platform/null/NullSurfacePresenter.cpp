@@ -1,4 +1,4 @@
-// Headless presentation: frames are kept for LastFrame and shown nowhere.
+// Headless presentation: frames are shown nowhere; LastFrame reads them from their surface like the others.
 #include "engine/platform/SurfacePresenter.h"
 
 namespace Vell {
@@ -6,7 +6,7 @@ namespace Vell {
 namespace {
 class NullSurfacePresenter final : public SurfacePresenter {
 protected:
-    bool Show(const uint8_t*, int, SurfaceFormat, int, int) override { return true; }
+    bool Upload(const uint8_t*, int, SurfaceFormat, int, int) override { return true; }
 };
 } // namespace
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -13,6 +15,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 
 namespace Vell::Platform {
@@ -103,13 +106,33 @@ std::optional<FontFile> MatchFont(const std::string& familyUtf8, bool bold, bool
     return found;
 }
 
-FT_Face OpenFace(const std::string& familyUtf8, bool bold, bool italic) {
+// One FreeType face per font file, whatever the sizes and styles drawn from it: each face maps its file, and a game
+// makes a font resource per size. Each user has a size of its own on the face and sets it, with its slant, under
+// the face's lock before it loads a glyph.
+struct SharedFace {
+    FT_Face mFace = nullptr;
+    std::mutex mMutex;
+    ~SharedFace() {
+        std::lock_guard lock(LibraryMutex());
+        FT_Done_Face(mFace);
+    }
+};
+
+// Called with the library's lock held.
+std::shared_ptr<SharedFace> OpenFace(const std::string& familyUtf8, bool bold, bool italic) {
     FT_Library library = Library();
     if (!library) return nullptr;
     std::optional<FontFile> file = MatchFont(familyUtf8, bold, italic);
+    if (!file) return nullptr;
+    static std::map<std::pair<std::string, int>, std::weak_ptr<SharedFace>> open;
+    std::weak_ptr<SharedFace>& entry = open[{file->mPath, file->mIndex}];
+    if (std::shared_ptr<SharedFace> shared = entry.lock()) return shared;
     FT_Face face = nullptr;
-    if (file && FT_New_Face(library, file->mPath.c_str(), file->mIndex, &face) != 0) face = nullptr;
-    return face;
+    if (FT_New_Face(library, file->mPath.c_str(), file->mIndex, &face) != 0) return nullptr;
+    auto shared = std::make_shared<SharedFace>();
+    shared->mFace = face;
+    entry = shared;
+    return shared;
 }
 
 struct Glyph {
@@ -120,20 +143,23 @@ struct Glyph {
 
 class FreeTypeGlyphFace final : public GlyphFace {
 public:
-    FreeTypeGlyphFace(FT_Face face, const GlyphFaceRequest& request) : mFace(face), mUnderline(request.mUnderline) {
-        mFamily = face->family_name ? face->family_name : "";
-        FT_Set_Pixel_Sizes(face, 0, FT_UInt(request.mPixelHeight));
-        mSyntheticBold = request.mBold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
-        if (request.mItalic && !(face->style_flags & FT_STYLE_FLAG_ITALIC)) {
-            FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees, as an oblique face leans
-            FT_Set_Transform(face, &shear, nullptr);
-        }
+    // Called with the library's lock held.
+    FreeTypeGlyphFace(std::shared_ptr<SharedFace> shared, const GlyphFaceRequest& request)
+        : mShared(std::move(shared)), mFace(mShared->mFace), mUnderline(request.mUnderline) {
+        std::lock_guard lock(mShared->mMutex);
+        mFamily = mFace->family_name ? mFace->family_name : "";
+        if (FT_New_Size(mFace, &mSize) != 0) mSize = nullptr;
+        mSyntheticBold = request.mBold && !(mFace->style_flags & FT_STYLE_FLAG_BOLD);
+        mOblique = request.mItalic && !(mFace->style_flags & FT_STYLE_FLAG_ITALIC);
+        Activate();
+        FT_Set_Pixel_Sizes(mFace, 0, FT_UInt(request.mPixelHeight));
         ComputeMetrics(request.mPixelHeight);
     }
 
     ~FreeTypeGlyphFace() override {
-        std::lock_guard lock(LibraryMutex());
-        FT_Done_Face(mFace);
+        std::lock_guard library(LibraryMutex());
+        std::lock_guard lock(mShared->mMutex);
+        if (mSize) FT_Done_Size(mSize);
     }
 
     int GetAscent() const override { return mAscent; }
@@ -192,8 +218,17 @@ private:
         return glyph;
     }
 
+    // With the shared face's lock held: this user's size and slant on the face.
+    void Activate() const {
+        if (mSize) FT_Activate_Size(mSize);
+        FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees, as an oblique face leans
+        FT_Set_Transform(mFace, mOblique ? &shear : nullptr, nullptr);
+    }
+
     void Load(uint8_t code, Glyph& glyph) const {
         glyph.mLoaded = true;
+        std::lock_guard lock(mShared->mMutex);
+        Activate();
         if (FT_Load_Char(mFace, FromCp1252(code), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return;
         FT_GlyphSlot slot = mFace->glyph;
         int extra = 0;
@@ -230,9 +265,12 @@ private:
         }
     }
 
+    std::shared_ptr<SharedFace> mShared;
     FT_Face mFace;
+    FT_Size mSize = nullptr;
     bool mUnderline;
     bool mSyntheticBold = false;
+    bool mOblique = false;
     std::string mFamily;
     int mPixelHeight = 0;
     int mAscent = 0;
@@ -248,10 +286,10 @@ private:
 std::unique_ptr<GlyphFace> GlyphFace::Open(const GlyphFaceRequest& request) {
     if (request.mPixelHeight <= 0 || request.mPixelHeight > kMaxPixelHeight) return nullptr;
     std::lock_guard lock(LibraryMutex());
-    FT_Face face = OpenFace(Cp1252ToUtf8(request.mFaceName), request.mBold, request.mItalic);
+    std::shared_ptr<SharedFace> face = OpenFace(Cp1252ToUtf8(request.mFaceName), request.mBold, request.mItalic);
     if (!face) face = OpenFace(kFallbackFamily, request.mBold, request.mItalic);
     if (!face) return nullptr;
-    return std::make_unique<FreeTypeGlyphFace>(face, request);
+    return std::make_unique<FreeTypeGlyphFace>(std::move(face), request);
 }
 
 } // namespace Vell::Platform

@@ -1,12 +1,16 @@
 #include "engine/platform/SingleInstance.h"
+#include "engine/platform/CrashSignals.h"
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Vell {
@@ -56,6 +60,7 @@ public:
         : mFolder(folder.empty() ? DefaultRuntimeFolder(mOwnFolder) : folder) {}
 
     ~PosixSingleInstance() override {
+        WatchRequests(nullptr);
         if (mListen >= 0) {
             close(mListen);
             unlink(mSocketPath.c_str());
@@ -103,6 +108,35 @@ public:
     }
 
     bool PollRaiseRequest() override {
+        if (mWatcher.joinable()) return mRaised.exchange(false);
+        return AcceptRequests();
+    }
+
+    void WatchRequests(std::function<void()> wake) override {
+        if (mWatcher.joinable()) {
+            const char stop = 0;
+            (void)!write(mStopPipe[1], &stop, 1);
+            mWatcher.join();
+            close(mStopPipe[0]);
+            close(mStopPipe[1]);
+        }
+        if (!wake || mListen < 0 || pipe2(mStopPipe, O_CLOEXEC) != 0) return;
+        // Asleep in poll until a copy connects: nothing is asked of the kernel while nobody does.
+        mWatcher = StartThread([this, wake = std::move(wake)] {
+            pollfd fds[2] = {{mListen, POLLIN, 0}, {mStopPipe[0], POLLIN, 0}};
+            for (;;) {
+                if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+                if (fds[1].revents != 0) return;
+                if ((fds[0].revents & POLLIN) != 0 && AcceptRequests()) {
+                    mRaised = true;
+                    wake();
+                }
+            }
+        });
+    }
+
+private:
+    bool AcceptRequests() {
         if (mListen < 0) return false;
         bool raised = false;
         for (;;) {
@@ -117,7 +151,6 @@ public:
         return raised;
     }
 
-private:
     bool FillAddress(sockaddr_un& address) const {
         address.sun_family = AF_UNIX;
         if (mSocketPath.size() >= sizeof(address.sun_path)) return false;
@@ -149,6 +182,9 @@ private:
     std::string mLockPath;
     int mLock = -1;
     int mListen = -1;
+    int mStopPipe[2] = {-1, -1};
+    std::thread mWatcher;
+    std::atomic<bool> mRaised{false};
 };
 
 } // namespace

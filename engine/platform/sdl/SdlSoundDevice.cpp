@@ -32,6 +32,9 @@ public:
 
     bool IsAudible() const override { return mDevice != 0; }
 
+protected:
+    void SetOutputPaused(bool paused) override { SDL_PauseAudioDevice(mDevice, paused ? 1 : 0); }
+
 private:
     static void Callback(void* userdata, Uint8* stream, int length) {
         static_cast<SdlSoundDevice*>(userdata)->Render(reinterpret_cast<int16_t*>(stream), length / 4);

@@ -26,10 +26,7 @@ bool IsEmulatedGl(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
   if (std::strncmp(info.name, "opengl", 6) != 0) return false;
-  const std::string device = QueryAdapterIdentity(info.name).description;
-  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
-    if (device.find(software) != std::string::npos) return true;
-  return false;
+  return IsSoftwareRenderer(QueryAdapterIdentity(info.name).description);
 }
 
 class SdlSurfacePresenter final : public SurfacePresenter {
@@ -41,7 +38,7 @@ public:
     if (mOwnVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
-  bool Open(void* window, const char* title, int width, int height) {
+  bool Open(void* window, const char* title, int width, int height, bool software) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
       if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
       mOwnVideo = true;
@@ -52,9 +49,9 @@ public:
       if (!mWindow) return false;
       mOwnWindow = true;
     }
-    mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED);
-    if (mRenderer && IsEmulatedGl(mRenderer)) {
-      SDL_DestroyRenderer(mRenderer);
+    if (!software) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED);
+    if (software || (mRenderer && IsEmulatedGl(mRenderer))) {
+      if (mRenderer) SDL_DestroyRenderer(mRenderer);
       mRenderer = nullptr;
       // The software renderer draws into the window surface, which SDL would otherwise keep in a texture of the
       // same emulated GL; the plain window surface goes to the X server as it is.
@@ -70,7 +67,7 @@ public:
   }
 
 protected:
-  bool Show(const uint8_t* bits, int pitch, SurfaceFormat format, int width, int height) override {
+  bool Upload(const uint8_t* bits, int pitch, SurfaceFormat format, int width, int height) override {
     const Uint32 sdlFormat = SdlFormatOf(format);
     if (sdlFormat == SDL_PIXELFORMAT_UNKNOWN) return false;
     const bool convert = mUploadFormat != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_INDEXED(mUploadFormat) &&
@@ -96,8 +93,17 @@ protected:
     } else if (SDL_UpdateTexture(mTexture, nullptr, bits, pitch) != 0) {
       return false;
     }
-    SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(mRenderer);
+    return true;
+  }
+
+  bool Show() override {
+    // Bars are cleared only where there can be any: a picture of the window's own size covers all of it.
+    int outputWidth = 0, outputHeight = 0;
+    if (SDL_GetRendererOutputSize(mRenderer, &outputWidth, &outputHeight) != 0 || outputWidth != mTextureWidth ||
+        outputHeight != mTextureHeight) {
+      SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
+      SDL_RenderClear(mRenderer);
+    }
     SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);
     SDL_RenderPresent(mRenderer);
     return true;
@@ -116,9 +122,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SurfacePresenter> CreateSdlSurfacePresenter(void* window, const char* title, int width, int height) {
+std::unique_ptr<SurfacePresenter> CreateSdlSurfacePresenter(void* window, const char* title, int width, int height,
+                                                            bool software) {
   auto presenter = std::make_unique<SdlSurfacePresenter>();
-  if (!presenter->Open(window, title, width, height)) return nullptr;
+  if (!presenter->Open(window, title, width, height, software)) return nullptr;
   return presenter;
 }
 
