@@ -43,8 +43,16 @@ double EdgeX(const Corner& top, const Corner& bottom, double y) {
     return h > 0 ? top.x + (y - top.y) * (bottom.x - top.x) / h : top.x;
 }
 
-// Rounding and ceiling by conversion: the library calls cost more than a whole span of a small triangle.
-int64_t ToFixed(double v) { return static_cast<int64_t>(v < 0 ? v - 0.5 : v + 0.5); }
+// Rounding and ceiling by conversion: the library calls cost more than a whole span of a small triangle. A sliver
+// triangle with far texture coordinates has gradients past any integer; coordinates and steps are held within 2^46
+// (2^30 texels, beyond which every sample is the edge texel anyway), so a whole span of steps stays far inside 64 bits.
+int64_t ToFixed(double v) {
+    constexpr double kLimit = double(int64_t(1) << 46);
+    if (v != v)
+        return 0;
+    v = std::clamp(v, -kLimit, kLimit);
+    return static_cast<int64_t>(v < 0 ? v - 0.5 : v + 0.5);
+}
 int Ceil(double v) {
     const int i = static_cast<int>(v);
     return i < v ? i + 1 : i;

@@ -39,17 +39,27 @@ bool Fits(int index, size_t size) { return index >= 1 && static_cast<size_t>(ind
 
 struct Lists {
     std::vector<Vector4> mPositions;
+    std::vector<bool> mFar; // per position: out of reach
     std::vector<Vector4> mTexCoords;
     std::vector<Vector4> mNormals;
 };
 
 // A face line into a triangle; false for a face the model cannot use.
-bool ReadFace(const std::string& line, const Lists& lists, DiceTriangle& t) {
+enum class Face { Read, Unusable, Far };
+
+bool InReach(const Vector4& p) {
+    for (float c : {p.x, p.y, p.z})
+        if (!(std::fabs(c) <= kDiceModelReach))
+            return false;
+    return true;
+}
+
+Face ReadFace(const std::string& line, const Lists& lists, DiceTriangle& t) {
     int slashes = 0;
     for (char c : line)
         slashes += c == '/';
     if (slashes != 3 && slashes != 6)
-        return false;
+        return Face::Unusable;
     int numbers[kMostFaceNumbers] = {};
     int count = 0;
     for (size_t i = 0; i < line.size() && count < kMostFaceNumbers;) {
@@ -65,11 +75,11 @@ bool ReadFace(const std::string& line, const Lists& lists, DiceTriangle& t) {
     const bool withNormals = slashes == 6;
     const int perCorner = withNormals ? 3 : 2;
     if (count < 3 * perCorner)
-        return false;
+        return Face::Unusable;
     for (int k = 0; k < 3; ++k) {
         const int a = numbers[k * perCorner], b = numbers[k * perCorner + 1];
         if (!Fits(a, lists.mPositions.size()) || !Fits(b, lists.mTexCoords.size()))
-            return false;
+            return Face::Unusable;
         t.mP[k] = lists.mPositions[static_cast<size_t>(a - 1)];
         const Vector4& tc = lists.mTexCoords[static_cast<size_t>(b - 1)];
         t.mU[k] = tc.x;
@@ -77,12 +87,15 @@ bool ReadFace(const std::string& line, const Lists& lists, DiceTriangle& t) {
         if (withNormals) {
             const int c = numbers[k * perCorner + 2];
             if (!Fits(c, lists.mNormals.size()))
-                return false;
+                return Face::Unusable;
             t.mN[k] = lists.mNormals[static_cast<size_t>(c - 1)];
         }
     }
     t.mHasNormals = withNormals;
-    return true;
+    for (int k = 0; k < 3; ++k)
+        if (lists.mFar[static_cast<size_t>(numbers[k * perCorner] - 1)])
+            return Face::Far;
+    return Face::Read;
 }
 
 } // namespace
@@ -103,12 +116,14 @@ Vector4 operator*(const Vector4& v, const Matrix4& m) {
     return out;
 }
 
-int ReadDiceModel(std::string_view text, std::vector<DiceTriangle>& out) {
+int ReadDiceModel(std::string_view text, std::vector<DiceTriangle>& out, DiceModelFar* far) {
     Lists lists;
     const size_t first = out.size();
     int skipped = 0;
     std::string line;
+    int lineNumber = 0;
     for (size_t at = 0; at < text.size();) {
+        ++lineNumber;
         size_t end = text.find('\n', at);
         if (end == std::string_view::npos)
             end = text.size();
@@ -128,13 +143,21 @@ int ReadDiceModel(std::string_view text, std::vector<DiceTriangle>& out) {
             } else {
                 v.w = 1;
                 lists.mPositions.push_back(v);
+                lists.mFar.push_back(!InReach(v));
+                if (far && lists.mFar.back() && far->mLine == 0) {
+                    far->mLine = lineNumber;
+                    far->mCorner = v;
+                }
             }
         } else if (line[0] == 'f') {
             DiceTriangle t;
-            if (ReadFace(line, lists, t))
+            const Face face = ReadFace(line, lists, t);
+            if (face == Face::Read)
                 out.push_back(t);
-            else
+            else if (face == Face::Unusable)
                 ++skipped;
+            else if (far)
+                ++far->mFaces;
         }
     }
     for (size_t i = first; i < out.size(); ++i) {

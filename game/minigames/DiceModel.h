@@ -50,8 +50,20 @@ struct DiceTriangle {
     float mU[3] = {};       // texture u of the corners
 };
 
-// Appends the model's triangles to `out` and returns the number of faces skipped. Lines end at a line feed;
+// A die is drawn 20 times its model size inside a tray of the screen: corners further out than this (or not numbers
+// at all) would put the die off the screen or nowhere.
+inline constexpr float kDiceModelReach = 10.0f;
+
+// The first position line whose corner lies out of reach, and the faces left out for such corners.
+struct DiceModelFar {
+    int mFaces = 0;
+    int mLine = 0; // 1-based; 0: none
+    Vector4 mCorner;
+};
+
+// Appends the model's triangles to `out` and returns the number of faces skipped as unusable (`far`, when given,
+// tells of the faces left out for corners out of reach, which are not counted there). Lines end at a line feed;
 // carriage returns are dropped.
-int ReadDiceModel(std::string_view text, std::vector<DiceTriangle>& out);
+int ReadDiceModel(std::string_view text, std::vector<DiceTriangle>& out, DiceModelFar* far = nullptr);
 
 } // namespace Vell

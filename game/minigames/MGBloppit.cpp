@@ -19,10 +19,8 @@ void MGBloppit::Start() {
     if (!scene) return;
     mMask = scene->mObjects[static_cast<size_t>(scene->find_obj("MG_mask"))].mImage;
     mHighlight = scene->mObjects[static_cast<size_t>(scene->find_obj("MG_HL"))].mImage;
-    const TokenNet::StartResult result = mNet.Lay(*scene, false, mOffsetX, mOffsetY);
-    if (result != TokenNet::StartResult::Started) {
-        scene->ReportError("Bloppit mini-game does not start: " + TokenNet::StartError(result));
-        if (IsRunning()) Stop();
+    if (!mNet.LayForStart(*scene, false, mOffsetX, mOffsetY, "Bloppit", "set_mg_bloppit_dXY")) {
+        if (IsRunning()) Stop(); // a running game on a net that became unplayable stops
         return;
     }
     MiniGame::Start();

@@ -16,7 +16,7 @@ bool CmdRetSpeed(Quest& q) { return SetTokenGameDouble(q, kKind, &MGBloppit::mRe
 bool CmdFadeTime(Quest& q) { return SetTokenGameDouble(q, kKind, &MGBloppit::mFadeTime, kTokenFadeTimeText); }
 bool CmdClearTime(Quest& q) { return SetTokenGameDouble(q, kKind, &MGBloppit::mClearingTime, kTokenClearTimeText); }
 bool CmdChosenSpeed(Quest& q) { return SetTokenGameDouble(q, kKind, &MGBloppit::mChosenSpeed, kTokenChosenSpeedText); }
-bool CmdWin(Quest& q) { return SetTokenGameDouble(q, kKind, &MGBloppit::mWinCondition, kTokenWinText); }
+bool CmdWin(Quest& q) { return SetTokenGameWinShare<MGBloppit>(q, kKind); }
 
 } // namespace
 

@@ -57,6 +57,11 @@ void MGComp::Prepare(int object, int x, int y) {
     mHovered = -1;
 
     std::string problem;
+    auto refuse = [&] {
+        mButtonCount = 0;
+        Refuse(problem);
+        FinishPrepare(object, x, y, false);
+    };
     if (xs.size() > static_cast<size_t>(kMaxButtons))
         problem = StrFormat("\"$buttons_x\" places %d buttons; the letter buttons take at most %d",
                             static_cast<int>(xs.size()), kMaxButtons);
@@ -67,12 +72,8 @@ void MGComp::Prepare(int object, int x, int y) {
         if (problem.empty() && word.size() > static_cast<size_t>(kMaxLetters))
             problem = StrFormat("The letter buttons take words of at most %d letters, not \"%s\"", kMaxLetters,
                                 word.c_str());
-    if (!problem.empty()) {
-        mButtonCount = 0;
-        Refuse(problem);
-        FinishPrepare(object, x, y, false);
-        return;
-    }
+    if (!problem.empty())
+        return refuse();
 
     mButtonCount = static_cast<int>(xs.size());
     for (int i = 0; i < mButtonCount; ++i) {
@@ -91,6 +92,16 @@ void MGComp::Prepare(int object, int x, int y) {
     if (cs.size() != xs.size())
         scene.ReportError("$buttons_x and $buttons_c do not match");
 
+    // A letter without a button could never be revealed or typed: the puzzle could not be finished.
+    for (const std::string& word : mWords)
+        for (char c : word)
+            if (problem.empty() && ButtonOf(c) < 0)
+                problem = StrFormat("The letter '%c' of \"%s\" has no button in \"$buttons_c\"; every letter of "
+                                    "\"$the_word\" needs one",
+                                    c, word.c_str());
+    if (!problem.empty())
+        return refuse();
+
     // A list that became shorter than the counter gives the empty word once; the counter then wraps.
     const int count = static_cast<int>(mWords.size());
     if (mWordCounter < count)
@@ -98,9 +109,7 @@ void MGComp::Prepare(int object, int x, int y) {
     mWordCounter = (mWordCounter + 1) % count;
     mLetters.resize(mWord.size());
     for (size_t j = 0; j < mWord.size(); ++j)
-        for (int i = 0; i < mButtonCount; ++i)
-            if (mButtonList[static_cast<size_t>(i)].mLetter == mWord[j])
-                mLetters[j].mButton = i;
+        mLetters[j].mButton = ButtonOf(mWord[j]);
 
     if (mFont)
         mFont->mNumCols = mButtonCount + 1;
@@ -123,6 +132,14 @@ void MGComp::StartCommand(Quest& quest) {
 double MGComp::LockTime() const {
     const Quest* scene = CurrentScene();
     return scene ? scene->mLockTime : 0;
+}
+
+int MGComp::ButtonOf(char letter) const {
+    int found = -1; // the last button of the letter wins
+    for (int i = 0; i < mButtonCount; ++i)
+        if (mButtonList[static_cast<size_t>(i)].mLetter == letter)
+            found = i;
+    return found;
 }
 
 int MGComp::ButtonAt(int x, int y) const {

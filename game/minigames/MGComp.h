@@ -74,6 +74,8 @@ protected:
 private:
     // The button under the point (the last in order), or -1.
     int ButtonAt(int x, int y) const;
+    // The button that carries the letter (the last one when several do); -1 when none does.
+    int ButtonOf(char letter) const;
     void Press(int button);
     double LockTime() const;
 };

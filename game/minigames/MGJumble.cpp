@@ -235,11 +235,13 @@ void MGJumble::DrawStrike(Graphics* g, int x1, int y1, int x2, int y2) {
     Graphics work(mWork.get());
     work.ClearRect(0, 0, mWork->GetWidth(), mWork->GetHeight());
     const int dx = x2 - x1, dy = y2 - y1;
-    const float length = std::sqrt(static_cast<float>(dx * dx + dy * dy));
-    const int stripWidth = mStrike->GetWidth();
-    if (length < static_cast<float>(stripWidth))
+    const int stripWidth = mStrike->GetWidth(), stripHeight = mStrike->GetHeight();
+    // The strip is laid half its height before the first point (see below); it runs as far past the second, so a
+    // strike sits evenly on its two points instead of ending a whole cap short of the second.
+    const float length = std::sqrt(static_cast<float>(dx * dx + dy * dy)) + static_cast<float>(stripHeight);
+    if (length - static_cast<float>(stripHeight) < static_cast<float>(stripWidth))
         return;
-    const int f = stripWidth / 3, stripHeight = mStrike->GetHeight();
+    const int f = stripWidth / 3;
     work.DrawImageCel(mStrike, 0, 0, 0);
     work.DrawImageCelStretched(mStrike, Rect(f, 0, static_cast<int>(length - 2.0f * f), stripHeight), 1);
     work.DrawImageCel(mStrike, static_cast<int>(length - static_cast<float>(f)), 0, 2);

@@ -14,11 +14,8 @@ void MGMatch3::Start() {
     mNet.Clear();
     Quest* scene = CurrentScene();
     if (!scene) return;
-    const TokenNet::StartResult result = mNet.Lay(*scene, true, mOffsetX, mOffsetY);
-    if (result != TokenNet::StartResult::Started) {
-        // A net the game cannot be played on is not started (and a running game on it stops).
-        scene->ReportError("Match3 mini-game does not start: " + TokenNet::StartError(result));
-        if (IsRunning()) Stop();
+    if (!mNet.LayForStart(*scene, true, mOffsetX, mOffsetY, "Match3", "set_mg_match3_dXY")) {
+        if (IsRunning()) Stop(); // a running game on a net that became unplayable stops
         return;
     }
     MiniGame::Start();

@@ -16,7 +16,7 @@ bool CmdRetSpeed(Quest& q) { return SetTokenGameDouble(q, kKind, &MGMatch3::mRet
 bool CmdFadeTime(Quest& q) { return SetTokenGameDouble(q, kKind, &MGMatch3::mFadeTime, kTokenFadeTimeText); }
 bool CmdClearTime(Quest& q) { return SetTokenGameDouble(q, kKind, &MGMatch3::mClearingTime, kTokenClearTimeText); }
 bool CmdChosenSpeed(Quest& q) { return SetTokenGameDouble(q, kKind, &MGMatch3::mChosenSpeed, kTokenChosenSpeedText); }
-bool CmdWin(Quest& q) { return SetTokenGameDouble(q, kKind, &MGMatch3::mWinCondition, kTokenWinText); }
+bool CmdWin(Quest& q) { return SetTokenGameWinShare<MGMatch3>(q, kKind); }
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "engine/foundation/Common.h"
 #include "game/minigames/MGMemento.h"
 #include "game/minigames/MiniGameCommands.h"
+#include "game/minigames/MiniGameRanges.h"
 #include "game/script/QuestCmdSupport.h"
 #include "game/script/QuestCommands.h"
 
@@ -46,8 +47,13 @@ bool CmdPosition(Quest& q) {
     if (MGMemento* game = Game(q, 3,
                                "Memento 'dxy' is for a position of the game itself therefore demanding pair of "
                                "coordinates")) {
-        game->mPositionX = WordInt(q, 1, game->mPositionX);
-        game->mPositionY = WordInt(q, 2, game->mPositionY);
+        // A picture drawn off the screen could not be clicked; (0, 0), the default, is the screen's corner.
+        int x = 0, y = 0;
+        if (RangedInt(q, 1, "the picture's x", {0, kGameScreenWidth - 1}, x) &&
+            RangedInt(q, 2, "the picture's y", {0, kGameScreenHeight - 1}, y)) {
+            game->mPositionX = x;
+            game->mPositionY = y;
+        }
     }
     return true;
 }

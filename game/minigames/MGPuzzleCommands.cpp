@@ -1,6 +1,7 @@
 // The jigsaw's parameter commands ("start_mg_puzzle" and its option word are the game's StartCommand).
 #include "game/minigames/MGPuzzle.h"
 #include "game/minigames/MiniGameCommands.h"
+#include "game/minigames/MiniGameRanges.h"
 #include "game/script/QuestCmdSupport.h"
 #include "game/script/QuestCommands.h"
 
@@ -23,7 +24,7 @@ bool CmdTolerance(Quest& q) {
 
 bool CmdMargin(Quest& q) {
     if (MGPuzzle* game = Game(q, 2, "Margin for a puzzle mini-game is a number"))
-        game->mMargin = WordInt(q, 1, game->mMargin);
+        RangedInt(q, 1, "the margin kept free at the screen's edges", {0, kGameScreenHeight / 2}, game->mMargin);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "game/minigames/MGScrabble.h"
+#include "game/minigames/MiniGameRanges.h"
 
 #include "engine/foundation/Common.h"
 #include "engine/graphics/Graphics.h"
@@ -21,8 +22,9 @@ bool Inside(int px, int py, int x, int y, int width, int height) {
 
 } // namespace
 
-int MGScrabble::SlotX(int i, int centreX) const {
-    const int n = static_cast<int>(mWord.size());
+int MGScrabble::SlotX(int i, int centreX) const { return RowX(static_cast<int>(mWord.size()), i, centreX); }
+
+int MGScrabble::RowX(int n, int i, int centreX) const {
     const int w = WidthOf(mSlotImage);
     // (i - 1) gaps, not i: the row's first slot sits one gap left of where the centring puts it.
     return centreX - (n * w + (n - 1) * mGap) / 2 + i * w + (i - 1) * mGap;
@@ -79,6 +81,13 @@ std::string MGScrabble::CheckWords() const {
         for (char c : word)
             if (LetterIndex(mFontLetters, c) < 0)
                 return StrFormat("The letter '%c' of \"%s\" is not in \"$scrabble_font\"", c, word.c_str());
+        // Slots or tiles past the screen's edges could never be reached.
+        const int n = static_cast<int>(word.size()), w = WidthOf(mSlotImage);
+        for (int centre : {mSlotCentreX, mTileCentreX})
+            if (RowX(n, 0, centre) < 0 || RowX(n, n - 1, centre) + w > kGameScreenWidth)
+                return StrFormat("The letter tiles of \"%s\" (%d letters) run from x %d to %d; the rows must lie "
+                                 "within the screen, x 0 to %d",
+                                 word.c_str(), n, RowX(n, 0, centre), RowX(n, n - 1, centre) + w, kGameScreenWidth);
     }
     return std::string();
 }

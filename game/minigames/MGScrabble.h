@@ -29,6 +29,8 @@ public:
     void Prepare(int object, int x, int y);
     // Left edge of slot (or home place) i of an n-letter word in a row centred on centreX.
     int SlotX(int i, int centreX) const;
+    // Slot i of a row of n centred on centreX.
+    int RowX(int n, int i, int centreX) const;
     void DropTile();
 
     void MouseDown(int x, int y, int button, int clickCount) override;

@@ -2,6 +2,7 @@
 // shared).
 #include "game/minigames/MGSplitWords.h"
 #include "game/minigames/MiniGameCommands.h"
+#include "game/minigames/MiniGameRanges.h"
 #include "game/script/QuestCmdSupport.h"
 #include "game/script/QuestCommands.h"
 
@@ -13,16 +14,26 @@ MGSplitWords* Game(Quest& q) { return CommandGame<MGSplitWords>(q, MiniGameKind:
 
 bool CmdPrepare(Quest& q) { return PrepareCommand<MGSplitWords>(q, MiniGameKind::SplitWords, 4); }
 
+// A grid or text area of no width or no line distance piles the pieces on one another or draws no text at all;
+// such a layout is refused whole and the previous one kept.
+constexpr NumberRange kScreenX{0, kGameScreenWidth - 1};
+constexpr NumberRange kScreenY{0, kGameScreenHeight - 1};
+
 bool CmdFieldParams(Quest& q) {
     MGSplitWords* game = Game(q);
     if (game && HasWords(q, 6,
                          "Split field params are its upper-left corner coordinates, width and a pair of distances "
                          "between words")) {
-        game->mGridX = WordInt(q, 1);
-        game->mGridY = WordInt(q, 2);
-        game->mGridWidth = WordInt(q, 3);
-        game->mFirstDistance = WordInt(q, 4);
-        game->mRowDistance = WordInt(q, 5);
+        int x = 0, y = 0, width = 0, rows = 0;
+        if (RangedInt(q, 1, "the grid's x", kScreenX, x) && RangedInt(q, 2, "the grid's y", kScreenY, y) &&
+            RangedInt(q, 3, "the grid's width", {4, kGameScreenWidth}, width) &&
+            RangedInt(q, 5, "the distance between rows", {1, kGameScreenHeight}, rows)) {
+            game->mGridX = x;
+            game->mGridY = y;
+            game->mGridWidth = width;
+            game->mFirstDistance = WordInt(q, 4);
+            game->mRowDistance = rows;
+        }
     }
     return true;
 }
@@ -32,10 +43,16 @@ bool CmdWordsParams(Quest& q) {
     if (game && HasWords(q, 5,
                          "Split words params are its upper-left corner coordinates, width and distance between "
                          "lines")) {
-        game->mTextX = WordInt(q, 1);
-        game->mTextY = WordInt(q, 2);
-        game->mTextWidth = WordInt(q, 3);
-        game->mTextLine = WordInt(q, 4);
+        int x = 0, y = 0, width = 0, line = 0;
+        if (RangedInt(q, 1, "the found words' x", kScreenX, x) &&
+            RangedInt(q, 2, "the found words' y", kScreenY, y) &&
+            RangedInt(q, 3, "the found words' width", {1, kGameScreenWidth}, width) &&
+            RangedInt(q, 4, "the distance between lines", {1, kGameScreenHeight}, line)) {
+            game->mTextX = x;
+            game->mTextY = y;
+            game->mTextWidth = width;
+            game->mTextLine = line;
+        }
     }
     return true;
 }

@@ -4,8 +4,10 @@
 #include "engine/foundation/MersenneTwister.h"
 #include "engine/foundation/PerfTimer.h"
 #include "engine/graphics/Image.h"
+#include "game/minigames/MiniGameRanges.h"
 #include "game/script/Quest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -104,6 +106,13 @@ void c_MgLogicPursuit::Init() {
     mLineDots = ReadPathDots(*this, "$CAR_PATH_LINE");
     mCornerDots = ReadPathDots(*this, "$CAR_PATH_CORNER");
     mCarTime = GetCounterF("CAR_MOVE_SPEED");
+    // The time of each step between two path dots, in updates: a car that took minutes per dot would never arrive.
+    constexpr NumberRange kCarTimes{0, 1000};
+    if (!kCarTimes.Holds(mCarTime)) {
+        ReportOutOfRange(q, "CAR_MOVE_SPEED (updates from one path dot to the next)", kCarTimes,
+                         StrFormat("%g", mCarTime), "the nearest allowed time used");
+        mCarTime = std::isnan(mCarTime) ? 0 : std::clamp(mCarTime, kCarTimes.mLow, kCarTimes.mHigh);
+    }
     mStopDot = GetCounter("CAR_STOP_POINT");
     mCursorDX = GetCounter("Q_0_AS_CURSOR_DELTA_X");
     mCursorDY = GetCounter("Q_0_AS_CURSOR_DELTA_Y");

@@ -160,6 +160,12 @@ void c_MgLogicRoad::Init() {
         front.SetImage(q.mObjects[static_cast<size_t>(piece.mKind == 1 ? mBlockLine : mBlockCorner)].mImage);
         SetTurn(front, piece.mRotation);
     }
+    CheckEndCell(startX, startY, "START_ELEM_X, START_EMEM_Y");
+    CheckEndCell(finX, finY, "FIN_ELEM_X, FIN_ELEM_Y");
+    if (mFieldW > 0 && (mTrashX < 1 || mTrashX > mFieldW || mTrashY < 1 || mTrashY > mFieldH))
+        q.ReportError(StrFormat("TRASH_X, TRASH_Y (%d, %d) name no cell of the board: the trash must lie at column 1 "
+                                "to %d, row 1 to %d",
+                                mTrashX, mTrashY, mFieldW, mFieldH));
     mStart.mFront = startObject;
     mFinish.mFront = finishObject;
     PlaceEndCell(mStart, startX, startY, "$START_ELEM");
@@ -168,6 +174,18 @@ void c_MgLogicRoad::Init() {
     for (QueueEntry& entry : mQueue) NewQueuePiece(entry);
     ResetCar();
     mMouseInBoard = false;
+}
+
+void c_MgLogicRoad::CheckEndCell(int column, int row, const char* names) const {
+    if (mFieldW <= 0) return;
+    const bool columnIn = column >= 1 && column <= mFieldW, rowIn = row >= 1 && row <= mFieldH;
+    const bool besideColumn = (column == 0 || column == mFieldW + 1) && rowIn;
+    const bool besideRow = (row == 0 || row == mFieldH + 1) && columnIn;
+    // Anywhere else the block touches no cell of the board, so no road can ever reach it.
+    if (!(columnIn && rowIn) && !besideColumn && !besideRow)
+        mQuest->ReportError(StrFormat("%s (%d, %d) touch no cell of the board: the block must lie at column 1 to %d "
+                                      "and row 1 to %d, or just beside them (column 0 or %d, row 0 or %d)",
+                                      names, column, row, mFieldW, mFieldH, mFieldW + 1, mFieldH + 1));
 }
 
 void c_MgLogicRoad::PlaceEndCell(Cell& cell, int column, int row, const char* kindVar) {

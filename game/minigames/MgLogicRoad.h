@@ -100,6 +100,8 @@ private:
     unsigned OpeningsOf(const Road::Cell& cell) const;
     int RotationOf(const Road::Cell& cell) const;
     bool Listed(const std::vector<std::pair<int, int>>& list, int column, int row) const;
+    // Reports a start or finish block that no road could reach.
+    void CheckEndCell(int column, int row, const char* names) const;
     void PlaceEndCell(Road::Cell& cell, int column, int row, const char* kindVar);
     void NewQueuePiece(Road::QueueEntry& entry);
     void AdvanceQueue();

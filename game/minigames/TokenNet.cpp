@@ -195,6 +195,32 @@ TokenNet::StartResult TokenNet::Lay(Quest& quest, bool match3, int offsetX, int 
     return result;
 }
 
+bool TokenNet::LayForStart(Quest& quest, bool match3, int& offsetX, int& offsetY, const char* game,
+                           const char* offsetCommand) {
+    StartResult result = Lay(quest, match3, offsetX, offsetY);
+    if (result == StartResult::Started) {
+        // A token must overlap its cell: an offset that puts every token elsewhere shows an empty net nobody can play.
+        const int tw = mTokenImages[0] ? mTokenImages[0]->GetWidth() : 0;
+        const int th = mTokenImages[0] ? mTokenImages[0]->GetHeight() : 0;
+        for (const TokenCell& cell : mCells) {
+            const int cw = cell.mImage ? cell.mImage->GetWidth() : 0, ch = cell.mImage ? cell.mImage->GetHeight() : 0;
+            if (offsetX > -tw && offsetX < cw && offsetY > -th && offsetY < ch) continue;
+            quest.ReportError(StrFormat("'%s %d %d' puts the tokens off their cells: the offset must lie from %d to "
+                                        "%d across and from %d to %d down; the default %d %d is used",
+                                        offsetCommand, offsetX, offsetY, 1 - tw, cw - 1, 1 - th, ch - 1,
+                                        kDefaultOffsetX, kDefaultOffsetY));
+            offsetX = kDefaultOffsetX;
+            offsetY = kDefaultOffsetY;
+            result = Lay(quest, match3, offsetX, offsetY);
+            break;
+        }
+    }
+    if (result == StartResult::Started) return true;
+    // A net the game cannot be played on is not started.
+    quest.ReportError(StrFormat("%s mini-game does not start: %s", game, StartError(result).c_str()));
+    return false;
+}
+
 std::string TokenNet::StartError(StartResult result) {
     switch (result) {
     case StartResult::Started:

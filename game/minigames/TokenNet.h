@@ -86,6 +86,11 @@ public:
     // A start of a game on the scene's net: binding, indexing and the fill, the padded names and the needed move
     // only for match-three. A net that cannot be played is cleared again.
     StartResult Lay(Quest& quest, bool match3, int offsetX, int offsetY);
+    // Lays the net for a game's start and reports what keeps it from being played. An offset (the game's own,
+    // set by `offsetCommand`) that puts the tokens off their cells is reported and replaced by the default. False
+    // when the game cannot start.
+    bool LayForStart(Quest& quest, bool match3, int& offsetX, int& offsetY, const char* game,
+                     const char* offsetCommand);
 
     // ----- lookups
     int CellAt(int i, int j) const;
@@ -124,8 +129,10 @@ public:
     int mTokenImageCount = 0;
     std::vector<TokenCell> mCells;
     std::vector<Token> mTokens;
-    int mOffsetX = 3;
-    int mOffsetY = 16;
+    static constexpr int kDefaultOffsetX = 3;
+    static constexpr int kDefaultOffsetY = 16;
+    int mOffsetX = kDefaultOffsetX;
+    int mOffsetY = kDefaultOffsetY;
     int mLastPercent = 0;
     int mMaxTries = kMaxTries; // lowered by tests to reach the end of the tries
     bool mTooManyCells = false;

@@ -2,6 +2,7 @@
 // The parameter commands the two games of the token net share: the same words with the game's own name in them,
 // each writing the game's own field.
 #include "game/minigames/MiniGameCommands.h"
+#include "game/minigames/MiniGameRanges.h"
 #include "game/script/QuestCmdSupport.h"
 
 namespace Vell {
@@ -30,5 +31,13 @@ inline constexpr const char* kTokenClearTimeText = "Not enough data to setting m
 inline constexpr const char* kTokenChosenSpeedText =
     "Not enough data to setting match3 mini-game chosen token animation speed";
 inline constexpr const char* kTokenWinText = "Match3 mini-game winning condition is the 0 -- 1 number";
+
+// The winning share: a share of 0 or below would count the tray as won before any play.
+template <typename Game> bool SetTokenGameWinShare(Quest& q, MiniGameKind kind) {
+    Game* game = CommandGame<Game>(q, kind);
+    if (game && HasWords(q, 2, kTokenWinText))
+        RangedDouble(q, 1, "the share of cleared cells that wins", {0, 1, true}, game->mWinCondition);
+    return true;
+}
 
 } // namespace Vell

@@ -98,6 +98,8 @@ public:
     std::string ProfileFolderName() const;
     // "players/<folder>/save.dat" of the current player, in the application-data folder.
     std::string SaveFilePath() const;
+    // Where the current player's save is read from: SaveFilePath, or the folder an earlier version named.
+    std::string SaveFileToRead();
     std::string AppDataPath(const std::string& name) const;
     void SaveSettings() override;
     // The picture over a paused scene, read the first time the game pauses; null when the file is missing.

@@ -18,6 +18,17 @@ std::string GameApp::SaveFilePath() const {
     return AppDataPath(std::string(kPlayersFolder) + ProfileFolderName() + "/" + kSaveFile);
 }
 
+std::string GameApp::SaveFileToRead() {
+    const std::string path = SaveFilePath();
+    if (FileExists(path)) return path;
+    // A player whose name has letters outside ASCII kept the save, before folder names were UTF-8, in a folder
+    // named with the code page's bytes. It is read from there and written to the new folder from then on; the old
+    // folder is left as it is (no player folder is ever deleted).
+    const std::string old = AppDataPath(std::string(kPlayersFolder) + CodePageProfileFolderName(mCurrentPlayer) + "/" +
+                                        kSaveFile);
+    return old != path && FileExists(old) ? old : path;
+}
+
 void GameApp::LoadPlayers() {
     std::string candidate;
     mPlayers.clear();
@@ -39,7 +50,7 @@ void GameApp::LoadPlayers() {
         mPlayers.push_back(mCurrentPlayer);
         // A lost or damaged list does not make the default player's progress a first run: an existing save is
         // read, never written over.
-        if (FileExists(SaveFilePath())) {
+        if (FileExists(SaveFileToRead())) {
             LoadProfile();
             SavePlayerList();
         } else {
@@ -78,7 +89,7 @@ bool GameApp::SavePlayerList() {
 
 void GameApp::LoadProfile() {
     LogLine("Loading game");
-    const std::string path = SaveFilePath();
+    const std::string path = SaveFileToRead();
     if (FileExists(path)) {
         Buffer buffer;
         std::string error;

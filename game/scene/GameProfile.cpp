@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Buffer.h"
 #include "engine/foundation/Common.h"
+#include "engine/platform/TextEncoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,7 +119,9 @@ bool ReadOptions(Buffer& in, GameOptions& options, std::string* error) {
     return true;
 }
 
-std::string ProfileFolderName(const std::string& name) {
+namespace {
+
+std::string FolderName(const std::string& name, bool utf8) {
     static constexpr struct { char mFrom; char mTo; } kEscapes[] = {
         {'\\', 's'}, {'/', 'b'}, {':', 'c'}, {'*', 'm'}, {'?', 'q'}, {'"', 'w'}, {'<', 'l'}, {'>', 'g'},
         {'|', 'i'},  {'@', 'a'}, {'!', 'o'}, {'#', 'r'}, {'$', 'u'}, {'%', 'p'}, {'^', 'h'}, {'~', 't'},
@@ -135,6 +138,9 @@ std::string ProfileFolderName(const std::string& name) {
             piece = "__";
         } else if (byte < 0x20 || byte == 0x7F) {
             piece = StrFormat("_%02X", byte);
+        } else if (byte >= 0x80) {
+            // Names are held in the engine's code page; the file system takes UTF-8.
+            piece = utf8 ? Utf8From1252(std::string(1, c)) : std::string(1, c);
         } else {
             piece = StringToUpper(std::string(1, c));
             for (const auto& e : kEscapes)
@@ -157,5 +163,11 @@ std::string ProfileFolderName(const std::string& name) {
     }
     return cut + mark;
 }
+
+} // namespace
+
+std::string ProfileFolderName(const std::string& name) { return FolderName(name, true); }
+
+std::string CodePageProfileFolderName(const std::string& name) { return FolderName(name, false); }
 
 } // namespace Vell

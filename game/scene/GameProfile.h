@@ -46,11 +46,13 @@ void WriteOptions(Buffer& out, const GameOptions& options);
 // Takes nothing from a file of another size; volumes read are clamped to 0..1.
 bool ReadOptions(Buffer& in, GameOptions& options, std::string* error = nullptr);
 
-// The folder under "players/" that holds a player's save. Letters fold to upper case (ASCII only, whatever the
-// locale), as player names are compared; characters that file names cannot hold or that could walk out of the
-// folder are escaped ('_' as "__", '\' as "_s", '.' as "_f", ...; control characters as '_' and two hex digits; an
-// empty name as "_e"). A name too long for a folder name is cut and marked with a hash of the whole, so that two long
-// names that share a beginning keep apart.
+// The folder under "players/" that holds a player's save, in UTF-8 (the name itself is in the engine's code page).
+// Letters fold to upper case (ASCII only, whatever the locale), as player names are compared; characters that file
+// names cannot hold or that could walk out of the folder are escaped ('_' as "__", '\' as "_s", '.' as "_f", ...;
+// control characters as '_' and two hex digits; an empty name as "_e"). A name too long for a folder name is cut and
+// marked with a hash of the whole, so that two long names that share a beginning keep apart.
 std::string ProfileFolderName(const std::string& name);
+// The same folder as earlier versions named it, with the code page's bytes as they stand: their saves are still read.
+std::string CodePageProfileFolderName(const std::string& name);
 
 } // namespace Vell

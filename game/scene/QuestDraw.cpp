@@ -1,6 +1,7 @@
 // Scene drawing: the background, the objects in drawing order with their particles and attached texts, the flights
 // into the inventory, the inventory bar with its hover animation, free texts, the hint, the hover label, the
 // animated cursor and the interface overlay. Everything is read from the boxes and totals the update computed.
+#include "engine/display/DDImage.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
@@ -37,6 +38,54 @@ bool ParticlesVisible(const QuestObject& o) {
 }
 
 bool RightAngle(double degrees) { return degrees == 0 || degrees == 90 || degrees == 180 || degrees == 270; }
+
+// Where texel (u, v) of a picture lands when it is turned by `turns` quarters (counter-clockwise on the screen, as
+// the rotated blit turns it), relative to where texel (0, 0) lands.
+void QuarterTurnPoint(int turns, int u, int v, int& x, int& y) {
+    x = turns == 1 ? v : turns == 2 ? -u : -v;
+    y = turns == 1 ? -u : turns == 2 ? -v : u;
+}
+
+// A picture turned by a right angle, drawn texel for texel on the object's box. The rotated blit leaves out the
+// picture's outermost texels (its filter may not read past the picture) and, at a right angle, lands a pixel off
+// the box on one side: quarter-turned tiles laid side by side, as the road game lays its pieces, show seams. A right
+// angle at whole pixels needs no filter, so such a picture is drawn from a turned copy, kept on the object while the
+// picture is unchanged. False when the picture is not one the copy can be made of (the caller draws it as before).
+bool DrawQuarterTurned(Graphics* g, QuestObject& o, Image* image, const Transform2D& t, double midX, double midY) {
+    const int turns = o.mTotalRotation == 90 ? 1 : o.mTotalRotation == 180 ? 2 : o.mTotalRotation == 270 ? 3 : 0;
+    auto* source = dynamic_cast<MemoryImage*>(image);
+    if (turns == 0 || !source || t.mComplex || t.mHaveScale || !t.mHaveRot) return false;
+    const int w = source->GetWidth(), h = source->GetHeight();
+    const uint32_t* texels = w > 0 && h > 0 ? source->GetPixels() : nullptr;
+    if (!texels) return false;
+    const int tw = turns == 2 ? w : h, th = turns == 2 ? h : w;
+    QuestObject::QuarterTurned& copy = o.mQuarterTurned;
+    if (!copy.mImage || copy.mFrom != image || copy.mTurns != turns || copy.mVersion != source->mBitsChangedCount) {
+        std::unique_ptr<MemoryImage> turned;
+        if (DDImage::GetDefaultDisplay()) turned = std::make_unique<DDImage>();
+        else turned = std::make_unique<MemoryImage>();
+        uint32_t* out = turned->Create(tw, th) ? turned->GetPixels() : nullptr;
+        if (!out) return false;
+        int farX = 0, farY = 0; // the far texel, relative to texel (0, 0): the copy starts at the smaller of each
+        QuarterTurnPoint(turns, w - 1, h - 1, farX, farY);
+        const int shiftX = std::min(farX, 0), shiftY = std::min(farY, 0);
+        for (int v = 0; v < h; ++v)
+            for (int u = 0; u < w; ++u) {
+                int x = 0, y = 0;
+                QuarterTurnPoint(turns, u, v, x, y);
+                out[static_cast<size_t>(y - shiftY) * static_cast<size_t>(tw) + static_cast<size_t>(x - shiftX)] =
+                    texels[static_cast<size_t>(v) * static_cast<size_t>(w) + static_cast<size_t>(u)];
+            }
+        turned->MarkPixelsChanged();
+        copy.mImage = std::move(turned);
+        copy.mFrom = image;
+        copy.mTurns = turns;
+        copy.mVersion = source->mBitsChangedCount;
+    }
+    g->DrawImage(copy.mImage.get(), static_cast<int>(std::floor(midX - tw / 2.0 + 0.5)),
+                 static_cast<int>(std::floor(midY - th / 2.0 + 0.5)));
+    return true;
+}
 
 // The object's alpha taken from the blue channel of the mask source's picture where the two overlap. Only a real
 // change marks the pixels changed, so a still mask costs no re-analysis of the picture every frame.
@@ -500,6 +549,13 @@ void Quest::DrawObjectImage(Graphics* g, QuestObject& o, float dx, float dy) {
     else
         filtered = o.mDrawQuality == 1;
     const bool whole = src.mX == 0 && src.mY == 0 && src.mWidth == image->GetWidth() && src.mHeight == image->GetHeight();
+    if (!filtered && whole &&
+        DrawQuarterTurned(g, o, image, t, (o.mCorners[0].mX + o.mCorners[2].mX) / 2 + dx,
+                          (o.mCorners[0].mY + o.mCorners[2].mY) / 2 + dy)) {
+        if (colourise)
+            g->SetColorizeImages(false);
+        return;
+    }
     if (filtered) {
         if (whole) g->DrawImageTransformF(image, t, 0, 0);
         else g->DrawImageTransformFSrc(image, t, src, 0, 0);

@@ -26,6 +26,7 @@ QuestObject& QuestObject::operator=(const QuestObject& other) {
     QuestObjectValues::operator=(other);
     mParticles.reset();
     mFlash.reset();
+    mQuarterTurned = {};
     mHasParticles = false;
     mFlashShown = false;
     return *this;

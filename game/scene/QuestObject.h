@@ -189,6 +189,14 @@ public:
     // to), and moving a record hands them over.
     std::unique_ptr<ParticleSystem> mParticles;
     std::unique_ptr<FlashWidget> mFlash;
+    // The picture turned by a right angle texel for texel, as the scene last drew it, and what it was made from (the
+    // picture, the quarter turns, the picture's change count): see Quest::DrawObjectImage.
+    struct QuarterTurned {
+        std::unique_ptr<Image> mImage;
+        const Image* mFrom = nullptr;
+        int mTurns = 0;
+        int mVersion = -1;
+    } mQuarterTurned;
 
     QuestObject();
     ~QuestObject();

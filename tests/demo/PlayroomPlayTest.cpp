@@ -56,6 +56,70 @@ void SteerPong(Player& p) {
 }
 
 
+namespace dietray {
+
+// The board's green inside its wooden frame, as the room's picture draws them.
+constexpr int kFrameLeft = 120, kFrameTop = 31, kFrameRight = 721, kFrameBottom = 524;
+constexpr int kFeltLeft = 146, kFeltTop = 57, kFeltRight = 695, kFeltBottom = 498;
+
+bool Near(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 8) return false;
+    return true;
+}
+
+bool Felt(uint32_t c) { return Near(c, 0xFF2E6B45u) || Near(c, 0xFF24573Au); }
+
+// A pip's colour, lit or shaded: dark red (the gold die's) or near black (the ivory die's; its faces, shaded down to
+// a fifth, stay lighter than its pips at full light).
+bool PipColour(uint32_t c) {
+    const int r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+    return (r > 2 * g && std::abs(g - b) < 12) || (std::max({r, g, b}) < 40 && std::abs(r - g) < 8 && std::abs(g - b) < 8);
+}
+
+// The frame as presented: the die (and its shadow) stay on the green, the wooden frame shows as the room's picture
+// draws it, and, for a die at rest, no pip-coloured speck lies on the die's outline (the pips sit well inside each
+// face; in flight a face turned almost edge-on shows its pips as a thin dark line, as a real die's would).
+void ExpectDieOnTheGreen(const fs::path& root, Player& p, const std::string& name, bool atRest) {
+    const fs::path shot = root / ("dietray_" + name + ".png");
+    ASSERT_TRUE(p.mApp.GetDisplay()->WriteScreenshot(shot.string()));
+    ImageLib::ImagePtr frame = ImageLib::LoadImageFile(shot.string(), false);
+    ImageLib::ImagePtr room = ImageLib::LoadImageFile((root / "game/scenes/playroom/bk.png").string(), false);
+    ASSERT_TRUE(frame && room);
+    const int w = frame->GetWidth();
+    const auto at = [w](const ImageLib::Image& i, int x, int y) { return i.GetBits()[size_t(y) * size_t(w) + size_t(x)]; };
+    // The die's cube is 56 pixels wide at rest; turned and lifted to the room's ceiling it may reach about 160.
+    int onWood = 0, specks = 0, mouseX = 0, mouseY = 0, left = kFeltRight, right = kFeltLeft, top = kFeltBottom,
+        bottom = kFeltTop;
+    p.mApp.GetMousePosition(mouseX, mouseY);
+    for (int y = kFrameTop; y < kFrameBottom; ++y)
+        for (int x = kFrameLeft; x < kFrameRight; ++x) {
+            const uint32_t c = at(*frame, x, y);
+            if (x < kFeltLeft || x >= kFeltRight || y < kFeltTop || y >= kFeltBottom) {
+                onWood += !Near(c, at(*room, x, y));
+                continue;
+            }
+            const uint32_t under = at(*room, x, y);
+            bool drawn = false;
+            for (int shift = 0; shift < 24; shift += 8)
+                drawn = drawn || std::abs(int((c >> shift) & 255) - int((under >> shift) & 255)) > 24;
+            if (drawn) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            if (!PipColour(c) || (std::abs(x - mouseX) < 40 && std::abs(y - mouseY) < 40)) continue; // the pointer
+            bool besideFelt = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) besideFelt = besideFelt || Felt(at(*frame, x + dx, y + dy));
+            specks += besideFelt;
+        }
+    EXPECT_EQ(onWood, 0) << name << ": the die is drawn over the board's frame";
+    EXPECT_LE(right - left, 160) << name << ": the die is drawn too big";
+    EXPECT_LE(bottom - top, 160) << name << ": the die is drawn too big";
+    if (atRest) {
+        EXPECT_EQ(specks, 0) << name << ": dark specks along the die's edges";
+    }
+}
+
+} // namespace dietray
+
 } // namespace
 
 using PlayroomPlay = DemoGameTest;
@@ -64,6 +128,12 @@ TEST_F(PlayroomPlay, DieThrownWallBrokenAndPongWonThenReplayed) {
     EnterDirectly("scenes/playroom/");
     const auto after = [](int updates) { return After(updates); };
     const auto frame = [this](const char* name) { return [this, name](Player& p) { Frame(p.mApp, name); }; };
+    const auto onGreen = [this](const char* name, bool atRest) {
+        return [this, name, atRest](Player& p) {
+            Frame(p.mApp, name);
+            dietray::ExpectDieOnTheGreen(mRoot, p, name, atRest);
+        };
+    };
     const std::vector<Step> steps = {
         {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
          [](Player& p) { p.Click(400, 300); }},
@@ -72,11 +142,12 @@ TEST_F(PlayroomPlay, DieThrownWallBrokenAndPongWonThenReplayed) {
         {"press on the die", after(10), [](Player& p) { p.Press(400, 300, true); }},
         {"drag right", after(8), [](Player& p) { p.MoveTo(470, 330); }},
         {"drag up", after(8), [](Player& p) { p.MoveTo(520, 250); }},
-        {"die held up", after(12), frame("playroom_held")},
+        {"die held up", after(12), onGreen("playroom_held", false)},
         {"let go", after(1), [](Player& p) { p.Press(520, 250, false); }},
         {"thrown", [](Player& p) { return p.Running<MG3D>(MiniGameKind::Dice3D)->mThrown; }, [](Player&) {}},
+        {"mid-throw", after(25), onGreen("playroom_throw", false)},
         {"rolled", [](Player& p) { return p.Saved("playroom_lucky") || p.Saved("playroom_unlucky"); },
-         frame("playroom_rolled")},
+         onGreen("playroom_rolled", true)},
         {"wall shown", [](Player& p) { return p.Running<MGArcanoid>(MiniGameKind::Arcanoid) != nullptr; },
          [](Player& p) { p.Click(420, 300); }},
         {"launch", after(5), [](Player& p) { p.Click(420, 300); }},

@@ -2,6 +2,7 @@
 // pairs and invert board, the switch sequence, the sudoku (a wrong number first, marked, then the right ones) and the
 // firefly paths. The player reads each puzzle's state from its logic, as a player reads the screen, clicks through
 // SDL's queue while a demo is recorded, and the demo is replayed to the same end.
+#include "engine/graphics/MemoryImage.h"
 #include "game/minigames/MgFireFly.h"
 #include "game/minigames/MgLogicButtons.h"
 #include "game/minigames/MgLogicSudoku.h"
@@ -13,6 +14,29 @@ using namespace DemoPlay;
 namespace {
 
 template <typename T> T* LogicOf(Player& p) { return p.Scene() ? dynamic_cast<T*>(p.Scene()->mLogicGame) : nullptr; }
+
+// The firefly's glow (28 by 28) flies along the trail the large path shows: under its middle, or within a few pixels,
+// the trail's picture is drawn.
+void ExpectGlowOnItsTrail(Player& p) {
+    Quest* scene = p.Scene();
+    ASSERT_NE(scene, nullptr);
+    const int fly = scene->FindObjectQuiet("_W2_FL"), path = scene->FindObjectQuiet("_W2_PATH_BIG");
+    ASSERT_GT(fly, 0);
+    ASSERT_GT(path, 0);
+    const QuestObject& glow = scene->mObjects[size_t(fly)];
+    const QuestObject& trail = scene->mObjects[size_t(path)];
+    auto* picture = dynamic_cast<MemoryImage*>(trail.mImage);
+    ASSERT_NE(picture, nullptr);
+    const int cx = int(glow.mX) + 14 - int(trail.mX), cy = int(glow.mY) + 14 - int(trail.mY);
+    bool near = false;
+    for (int dy = -5; dy <= 5 && !near; ++dy)
+        for (int dx = -5; dx <= 5 && !near; ++dx) {
+            const int x = cx + dx, y = cy + dy;
+            near = x >= 0 && y >= 0 && x < picture->GetWidth() && y < picture->GetHeight() &&
+                   (picture->GetPixels()[size_t(y) * size_t(picture->GetWidth()) + size_t(x)] >> 24) > 128;
+        }
+    EXPECT_TRUE(near) << "the glow at " << cx << "," << cy << " is off its trail";
+}
 
 // The board's button at (column, row), 50 pixels each with 10 between, from (310, 200).
 void ClickButton(Player& p, int cell) { p.Click(310 + 60 * (cell % 3) + 25, 200 + 60 * (cell / 3) + 25); }
@@ -130,7 +154,10 @@ TEST_F(PuzzlesPlay, FourTablesPlayedToTheirWinsThenReplayed) {
                          const auto* f = LogicOf<c_MgFireFly>(p);
                          return f && f->mState == 2 && ++wait > 40;
                      },
-                     frame("puzzles_fireflies")});
+                     [this](Player& p) {
+                         Frame(p.mApp, "puzzles_fireflies");
+                         ExpectGlowOnItsTrail(p);
+                     }});
     for (int turn = 0; turn < 3; ++turn)
         steps.push_back({"a path",
                          [wait = 0](Player& p) mutable {
@@ -138,6 +165,7 @@ TEST_F(PuzzlesPlay, FourTablesPlayedToTheirWinsThenReplayed) {
                              return f && f->mState == 2 && ++wait > 20;
                          },
                          [](Player& p) {
+                             ExpectGlowOnItsTrail(p);
                              const auto* f = LogicOf<c_MgFireFly>(p);
                              p.ClickObject(StrFormat("w2_list_%.2d", f->mRight + 1).c_str());
                          }});

@@ -136,7 +136,15 @@ TEST_F(StoreroomPlay, CratesPhotographAndMosaicsSolvedThenReplayed) {
              p.Drag(210, 270, 210 + 39 * 10, 270, 10);
          }},
         {"photograph", [](Player& p) { return p.InScene("storeroom_2") && Puzzle(p) && Puzzle(p)->IsRunning(); },
-         [](Player&) {}},
+         [](Player& p) {
+             // Every piece is dealt onto the table (x 150 to 650, y 120 to 500), none hangs over its edge.
+             for (const MGPuzzle::Piece& piece : Puzzle(p)->mPieces) {
+                 EXPECT_GE(piece.mX, 150);
+                 EXPECT_GE(piece.mY, 120);
+                 EXPECT_LE(piece.mX + piece.mImage->GetWidth(), 650);
+                 EXPECT_LE(piece.mY + piece.mImage->GetHeight(), 500);
+             }
+         }},
     };
     // Each piece after the first: a click lifts it, and once it is up a click where it belongs (its place beside the
     // first piece) puts it down there. The first lift is held for a frame.

@@ -155,3 +155,40 @@ TEST_F(SpanFillerTest, ClipperKeepsTheInsideAndInterpolates) {
 }
 
 } // namespace
+
+// Texture coordinates far past the texture (as a die model's damaged coordinates give) sample the edge texel they
+// lie beyond, and steps too large for an integer are held to it instead of wrapping to the other edge.
+TEST_F(SpanFillerTest, FarTextureCoordinatesSampleTheNearEdge) {
+    const uint32_t texels[2] = {0xFF000000u, 0xFFFFFFFFu}; // left black, right white
+    SpanTexture tex;
+    tex.mPixels = texels;
+    tex.mWidth = tex.mPitch = 2;
+    tex.mHeight = 1;
+    tex.mBounds = Rect(0, 0, 2, 1);
+    struct Case {
+        int64_t u0, u1, u2;
+        uint32_t expected;
+    };
+    constexpr int64_t kFar = INT64_MAX;
+    const Case cases[] = {{kFar, kFar, kFar, 0xFFFFFFFFu},
+                          {-kFar, -kFar, -kFar, 0xFF000000u},
+                          {kFar / 2, kFar, kFar, 0xFFFFFFFFu}};
+    for (int index : {int(SPAN_TEXTURED), SPAN_TEXTURED | SPAN_LINEAR | SPAN_BLEND}) {
+        for (const Case& c : cases) {
+            std::vector<uint32_t> dest(8 * 8, 0x12345678u);
+            const SpanTarget target{reinterpret_cast<uint8_t*>(dest.data()), 8 * 4, Rect(0, 0, 8, 8)};
+            SpanVertex a, b, d;
+            a.mX = 0, a.mY = 0, a.mU = c.u0;
+            b.mX = 8 << 16, b.mY = 0, b.mU = c.u1;
+            d.mX = 0, d.mY = 8 << 16, d.mU = c.u2;
+            PickSpanFiller(index)(a, b, d, target, tex, Color::White);
+            int drawn = 0;
+            for (uint32_t p : dest)
+                if (p != 0x12345678u) {
+                    ++drawn;
+                    EXPECT_EQ(p, c.expected) << "filler " << index << " u " << c.u0;
+                }
+            EXPECT_GT(drawn, 20);
+        }
+    }
+}

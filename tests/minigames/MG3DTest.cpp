@@ -207,6 +207,25 @@ TEST_F(Dice, MissingFilesAndBadFacesAreReported) {
     EXPECT_EQ(Die().mModel.size(), 12u);
 }
 
+// Corners out of reach (not numbers, or a die bigger than the screen) would leave the die invisible or nowhere: the
+// faces that use them are left out with a box naming the file, its line and the range, and the others are drawn.
+TEST_F(Dice, ModelCornersOutOfReachAreReportedAndTheirFacesLeftOut) {
+    const std::string big(31, '9'); // 9.99e30, read as a plain decimal
+    for (const std::string& corner : {big, "-" + big, std::string(400, '9'), std::string("10.5")}) {
+        SCOPED_TRACE(corner.size());
+        mFiles.mFiles["images/3d/dice.obj"] = std::string(kCubeModel) + "v 0 " + corner + " 0\nf 1/1 2/2 9/3\n";
+        Do("start_mg_3d");
+        const std::vector<std::string> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind("images/3d/dice.obj, line 32: the corner (0, ", 0), 0u) << boxes[0];
+        EXPECT_NE(boxes[0].find("the die model's coordinates must be numbers from -10 to 10; 1 faces left out"),
+                  std::string::npos)
+            << boxes[0];
+        EXPECT_EQ(Die().mModel.size(), 12u);
+        EXPECT_NE(Screen()->GetPixels()[300 * 800 + 400], 0xFF000000u) << "the die is still drawn";
+    }
+}
+
 TEST_F(Dice, WithoutTexturesTheDieIsDrawnShadedOnly) {
     mFiles.mPictures.erase("images/3d/dice0.png");
     mFiles.mPictures.erase("images/3d/dice4.gif");

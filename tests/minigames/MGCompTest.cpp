@@ -129,5 +129,21 @@ TEST_F(Comp, ButtonListsThatDisagreeAreReportedAndTooManyRefused) {
     EXPECT_EQ(Game().mButtonCount, 0);
 }
 
+// A word with a letter that no button carries could never be revealed nor typed: prepare refuses the list, and the
+// game takes no presses until a list it can be played with is prepared.
+TEST_F(Comp, AWordWithALetterNoButtonCarriesIsRefused) {
+    mQuest->SetString("$the_word", "CAB ZZZZ");
+    Run("prepare_mg_comp");
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{"The letter 'Z' of \"ZZZZ\" has no button in \"$buttons_c\"; every "
+                                                     "letter of \"$the_word\" needs one"}));
+    EXPECT_EQ(Game().mButtonCount, 0);
+    Run("start_mg_comp type_word");
+    EXPECT_TRUE(Key('C').empty());
+    mQuest->SetString("$the_word", "CAB");
+    Run("prepare_mg_comp");
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{});
+    EXPECT_EQ(Game().mButtonCount, 5);
+}
+
 } // namespace
 } // namespace Vell::Test

@@ -172,6 +172,41 @@ TEST_F(Gears, ARefusedDropReturnsHomeAtTheReturnSpeed) {
     EXPECT_LE(steps, int(std::ceil(far / 20)) + 1);
 }
 
+// A gear picked up off its middle keeps that offset while it follows the pointer; a peg takes it when the pointer or
+// the gear's middle comes within the peg's width (40 here) of the peg's middle, and not from further away.
+TEST_F(Gears, APegTakesTheGearThePlayerAimsAtIt) {
+    struct Case {
+        int mGrabDX;   // where on the gear the pointer picked it up, from its middle
+        int mPointerX; // where the pointer lets go, on the row of peg 1 (middle at x 190)
+        bool mPlaced;
+    };
+    const Case cases[] = {
+        {30, 190, true}, // the pointer on the peg, the gear's middle 30 pixels short of it
+        {30, 221, true}, // the gear's middle 1 pixel beside the peg's middle
+        {30, 160, true}, // the pointer 30 pixels off, the gear's middle 60 pixels: the pointer is within reach
+        {45, 145, false}, // the pointer 45 pixels off, the gear's middle 90 pixels: neither within reach
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mPointerX);
+        Fresh();
+        Started();
+        const auto [gx, gy] = Centre(0);
+        const int px = gx + c.mGrabDX;
+        Game().MouseMove(px, gy);
+        Game().MouseDown(px, gy, 0, 1);
+        Game().MouseUp(px, gy, 0, 1);
+        ASSERT_EQ(Game().mDragged, 0);
+        Game().MouseMove(c.mPointerX, 300);
+        EXPECT_EQ(Centre(0).first, c.mPointerX - c.mGrabDX) << "the offset from the pick-up stays";
+        Game().MouseDown(c.mPointerX, 300, 0, 1);
+        Game().MouseUp(c.mPointerX, 300, 0, 1);
+        EXPECT_EQ(Game().mGears[0].mPlaced, c.mPlaced);
+        if (c.mPlaced) {
+            EXPECT_EQ(Centre(0), std::make_pair(190, 300));
+        }
+    }
+}
+
 TEST_F(Gears, ClickAndDragThresholds) {
     Started();
     G& game = Game();

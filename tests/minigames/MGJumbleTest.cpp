@@ -194,6 +194,20 @@ TEST_F(Jumble, AStrikeStartsOnItsFirstPointAndRunsTowardsTheSecond) {
         EXPECT_NEAR(static_cast<double>(sumX) / count, (400 + x2) / 2.0, 8);
         EXPECT_NEAR(static_cast<double>(sumY) / count, (300 + y2) / 2.0, 8);
     }
+    // The strip (30 by 6) reaches as far before the first point as past the second: half its height.
+    for (const auto& [x1, x2] : {std::pair{400, 480}, std::pair{480, 400}}) {
+        SCOPED_TRACE(x1);
+        std::fill_n(screen.GetPixels(), 800 * 600, 0u);
+        screen.MarkPixelsChanged();
+        Graphics g(&screen);
+        Game().DrawStrike(&g, x1, 300, x2, 300);
+        int left = 800, right = -1;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (screen.GetPixels()[y * 800 + x] >> 24) left = std::min(left, x), right = std::max(right, x);
+        EXPECT_NEAR(left, 400 - 3, 1);
+        EXPECT_NEAR(right, 480 + 3 - 1, 1);
+    }
     // Shorter than the strip (30 px): nothing.
     std::fill_n(screen.GetPixels(), 800 * 600, 0u);
     Graphics g(&screen);

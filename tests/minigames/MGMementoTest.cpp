@@ -220,6 +220,10 @@ TEST_F(Memento, SettingsTheGameCannotUseAreRefused) {
         {"set_mg_memento_slice 2 33", 120, "Memento slice of 2 rows and 33 columns: each must lie between 1 and 32"},
         {"set_mg_memento_slice 1 1", 120, "Memento slice needs at least two tiles"},
         {"set_mg_memento_slice", 120, "Memento slice needs rows and cols count"},
+        {"set_mg_memento_dxy -5 100", 120,
+         "'set_mg_memento_dxy': the picture's x must be at least 0 and at most 799; found '-5', not taken"},
+        {"set_mg_memento_dxy 200 600", 120,
+         "'set_mg_memento_dxy': the picture's y must be at least 0 and at most 599; found '600', not taken"},
         {"", 3, "Memento mini-game does not start: the picture is smaller than its grid of tiles"},
         {"", 0, "Memento mini-game does not start: the scene has no picture MG_image"},
     };
@@ -231,6 +235,8 @@ TEST_F(Memento, SettingsTheGameCannotUseAreRefused) {
             EXPECT_EQ(Boxes(), std::vector<std::string>(1, c.mError));
             EXPECT_EQ(Game().mType, 0);
             EXPECT_EQ(Game().mRows * Game().mColumns, 12);
+            EXPECT_EQ(Game().mPositionX, 0);
+            EXPECT_EQ(Game().mPositionY, 0);
             continue;
         }
         if (c.mPictureWidth > 0) Object("MG_image", Blocks(c.mPictureWidth, 90, 30), 0, 0);

@@ -131,6 +131,30 @@ TEST_F(Puzzle, SetUpsTheScatterCannotUseAreRefused) {
     }
 }
 
+// A negative margin would deal the pieces off the screen; it is refused with the command and the range, and the
+// pieces are dealt on the screen with the margin kept.
+TEST_F(Puzzle, ANegativeMarginIsRefusedAndThePiecesStayOnTheScreen) {
+    Fresh();
+    for (int n = 0; n < 4; ++n)
+        Object(StrFormat("MG_p_%d", n + 1), Picture(60, 40, 0xFF000000), 0, 0);
+    mQuest->Execute("set_mg_puzzle_margin 20");
+    for (const char* word : {"-100000", "-1", "301"}) {
+        mQuest->Execute(std::string("set_mg_puzzle_margin ") + word);
+        EXPECT_EQ(Boxes(), std::vector<std::string>{StrFormat("'set_mg_puzzle_margin': the margin kept free at the "
+                                                              "screen's edges must be at least 0 and at most 300; "
+                                                              "found '%s', not taken",
+                                                              word)});
+    }
+    EXPECT_EQ(Game().mMargin, 20);
+    mQuest->Execute("start_mg_puzzle");
+    ASSERT_TRUE(Game().IsRunning());
+    for (const auto& piece : Game().mPieces) {
+        EXPECT_GE(piece.mX, 20);
+        EXPECT_GE(piece.mY, 20);
+        EXPECT_LE(piece.mX + 60, 780);
+    }
+}
+
 TEST_F(Puzzle, AClickLiftsThePieceAndTheNextClickPutsItDown) {
     Pieces(2, 2);
     Started();

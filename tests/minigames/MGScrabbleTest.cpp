@@ -145,6 +145,19 @@ TEST_F(Scrabble, WordListsOutsideTheLimitsAreRefusedAtPrepare) {
         Game().MouseDown(400, 290, 0, 1);
         EXPECT_TRUE(TakePosted().empty());  // an empty puzzle is never done and takes no presses
     }
+    // Rows of 24-pixel slots one pixel apart, centred on x 400: 32 letters reach from x 0 to 799; a longer word
+    // (125 letters are inside the tile table's limit) would run off both edges and is refused.
+    Prepare(std::string(32, 'A'));
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{});
+    EXPECT_EQ(Game().mTiles.size(), 32u);
+    for (size_t n : {33u, 125u}) {
+        Prepare(std::string(n, 'A'));
+        const std::vector<std::string> boxes = TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(StrFormat("(%d letters)", int(n))), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find("within the screen, x 0 to 800"), std::string::npos) << boxes[0];
+        EXPECT_TRUE(Game().mTiles.empty());
+    }
     std::string many = "AB";
     for (int i = 0; i < 128; ++i)
         many += " AB";

@@ -116,5 +116,30 @@ TEST_F(Split, ListsOutsideTheLimitsAreRefusedAtPrepare) {
     EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{"\"$split_words\" holds 33 words; the word pieces take at most 32"}));
 }
 
+// A grid without width or row distance piles every piece on one place, and a found-words area without width or line
+// distance shows no text: such layouts are refused whole, with the command and the range, and the last layout stays.
+TEST_F(Split, LayoutsThatHideThePiecesAreRefusedAndTheLastOneKept) {
+    Run("set_mg_split_field_params 240 330 340 10 36");
+    Run("set_mg_split_words_params 240 230 320 22");
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{});
+    for (const char* statement : {"set_mg_split_field_params 0 0 0 0 0", "set_mg_split_field_params 240 330 340 10 0",
+                                  "set_mg_split_field_params 240 900 340 10 36", "set_mg_split_words_params 0 0 0 0",
+                                  "set_mg_split_words_params 240 230 320 -4"}) {
+        SCOPED_TRACE(statement);
+        Run(statement);
+        const std::vector<std::string> boxes = TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string command = std::string(statement).substr(0, std::string(statement).find(' '));
+        EXPECT_EQ(boxes[0].rfind("'" + command + "': ", 0), 0u) << boxes[0];
+        EXPECT_NE(boxes[0].find("must be at least"), std::string::npos) << boxes[0];
+    }
+    EXPECT_EQ(Game().mGridX, 240);
+    EXPECT_EQ(Game().mGridY, 330);
+    EXPECT_EQ(Game().mGridWidth, 340);
+    EXPECT_EQ(Game().mRowDistance, 36);
+    EXPECT_EQ(Game().mTextWidth, 320);
+    EXPECT_EQ(Game().mTextLine, 22);
+}
+
 } // namespace
 } // namespace Vell::Test

@@ -86,6 +86,33 @@ TEST_F(PursuitGame, InitLaysHousesTrashAndTheCarsBlocks) {
     EXPECT_EQ(CurrentPursuitLogic(), nullptr) << "the process-wide pointer goes with the logic";
 }
 
+// A car time of minutes per path dot would never bring a car to its stop: it is reported with the allowed times
+// and the nearest of them used; times inside the range are taken as they are.
+TEST_F(PursuitGame, CarTimesBeyondTheRangeAreReportedAndHeldToIt) {
+    struct Case {
+        const char* mValue;
+        double mUsed;
+        const char* mFound; // as the box writes it; null: nothing reported
+    };
+    const Case cases[] = {{"2147483647", 1000, "2.14748e+09"}, {"-3", 0, "-3"}, {"1000", 1000, nullptr}, {"5", 5, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mValue);
+        mHost.mBoxes.clear();
+        Run(std::string("set_counter CAR_MOVE_SPEED ") + c.mValue);
+        Logic& logic = Start();
+        EXPECT_EQ(logic.mCarTime, c.mUsed);
+        if (c.mFound == nullptr) {
+            EXPECT_TRUE(mHost.mBoxes.empty());
+            continue;
+        }
+        ASSERT_EQ(mHost.mBoxes.size(), 1u);
+        EXPECT_EQ(BoxText(mHost.mBoxes[0]),
+                  StrFormat("'mg_logic_init': CAR_MOVE_SPEED (updates from one path dot to the next) must be at "
+                            "least 0 and at most 1000; found %s, the nearest allowed time used",
+                            c.mFound));
+    }
+}
+
 TEST_F(PursuitGame, FitsAndValidTables) {
     Logic& logic = Start();
     struct Fit {

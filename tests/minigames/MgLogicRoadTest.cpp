@@ -125,6 +125,46 @@ TEST_F(RoadGame, InitBuildsTheBoardTheEndsAndTheQueue) {
     EXPECT_EQ(CurrentRoadLogic(), nullptr) << "the process-wide pointer goes with the logic";
 }
 
+// Ends that touch no cell of the board, or a trash off the board, can never be used: each is reported with the
+// counters and the cells allowed, and the game is still made.
+TEST_F(RoadGame, EndsAndTrashOffTheBoardAreReported) {
+    struct Case {
+        const char* mSetup;
+        const char* mBox; // empty: nothing to report
+    };
+    const Case cases[] = {
+        {"set_counter START_EMEM_Y 0", "START_ELEM_X, START_EMEM_Y (0, 0) touch no cell of the board: the block must "
+                                        "lie at column 1 to 4 and row 1 to 3, or just beside them (column 0 or 5, "
+                                        "row 0 or 4)"},
+        {"set_counter FIN_ELEM_X 9", "FIN_ELEM_X, FIN_ELEM_Y (9, 2) touch no cell of the board: the block must lie "
+                                     "at column 1 to 4 and row 1 to 3, or just beside them (column 0 or 5, row 0 or "
+                                     "4)"},
+        {"set_counter TRASH_X 5", "TRASH_X, TRASH_Y (5, 3) name no cell of the board: the trash must lie at column 1 "
+                                  "to 4, row 1 to 3"},
+        {"set_counter FIN_ELEM_Y 4", "FIN_ELEM_X, FIN_ELEM_Y (5, 4) touch no cell of the board: the block must lie "
+                                     "at column 1 to 4 and row 1 to 3, or just beside them (column 0 or 5, row 0 or "
+                                     "4)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mSetup);
+        Run("set_counter START_EMEM_Y 2");
+        Run("set_counter FIN_ELEM_X 5");
+        Run("set_counter FIN_ELEM_Y 2");
+        Run("set_counter TRASH_X 4");
+        Run(c.mSetup);
+        Run("mg_logic_init road");
+        ASSERT_EQ(mHost.mBoxes.size(), 1u);
+        EXPECT_EQ(BoxText(mHost.mBoxes[0]), c.mBox);
+        mHost.mBoxes.clear();
+        EXPECT_NE(CurrentRoadLogic(), nullptr);
+    }
+    // Inside the board or just beside a row or column is fine.
+    Run("set_counter FIN_ELEM_Y 1");
+    Run("set_counter FIN_ELEM_X 3");
+    Run("mg_logic_init road");
+    EXPECT_TRUE(mHost.mBoxes.empty());
+}
+
 TEST_F(RoadGame, ConnectedAndPassableTables) {
     c_MgLogicRoad& logic = Start();
     struct Case {

@@ -157,7 +157,7 @@ const Row kRows[] = {
     {"start_mg_split", W(K::SplitWords), 0, nullptr, nullptr, nullptr},
     {"stop_mg_split", W(K::SplitWords), 0, nullptr, nullptr, nullptr},
     {"set_mg_split_hint", W(K::SplitWords), 4, "Split hint params are hint itself and its coordinates", "hint 10 20", nullptr},
-    {"set_mg_split_field_params", W(K::SplitWords), 6, "Split field params are its upper-left corner coordinates, width and a pair of distances between words", "1 1 1 1 1", nullptr},
+    {"set_mg_split_field_params", W(K::SplitWords), 6, "Split field params are its upper-left corner coordinates, width and a pair of distances between words", "1 1 200 1 1", nullptr},
     {"set_mg_split_words_params", W(K::SplitWords), 5, "Split words params are its upper-left corner coordinates, width and distance between lines", "1 1 1 1", nullptr},
     {"set_mg_split_words_color", W(K::SplitWords), 4, "Split words colors are all RGB", "1 1 1", nullptr},
     {"set_mg_split_field_color", W(K::SplitWords), 4, "Split words colors are all RGB", "1 1 1", nullptr},

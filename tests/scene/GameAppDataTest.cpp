@@ -201,6 +201,25 @@ TEST_F(GameAppData, PlayersWhoseNamesDifferInCaseShareNoSaveWithOthers) {
     EXPECT_EQ(SavedSet("A__B"), std::set<std::string>{"two"});
 }
 
+// A name with a letter outside ASCII ("Zo\xEB Ann" in the code page) gets a folder named in UTF-8. A save kept by an
+// earlier version in the folder named with the code page's bytes is still read, and written to the new folder.
+TEST_F(GameAppData, PlayerFoldersAreNamedInUtf8AndOldFoldersStillLoad) {
+    WriteConfig("<Common><Entry>scenes/entry/</Entry></Common>");
+    mFolder.Write("appdata/players.lst", std::vector<uint8_t>{7, 0, 'Z', 'o', 0xEB, ' ', 'A', 'n', 'n', 1, 0, 0, 0,
+                                                              7, 0, 'Z', 'o', 0xEB, ' ', 'A', 'n', 'n'});
+    mFolder.Write("appdata/players/ZO\xEB ANN/save.dat", std::vector<uint8_t>{1, 0, 0, 0, 4, 0, 'k', 'e', 'p', 't'});
+    ASSERT_TRUE(mApp->LoadConfig());
+    EXPECT_EQ(mApp->mSaveSet, std::set<std::string>{"kept"});
+    mApp->mSaveSet.insert("more");
+    ASSERT_TRUE(mApp->SaveProfile());
+    EXPECT_EQ(SavedSet("ZO\xC3\xAB ANN"), (std::set<std::string>{"kept", "more"}));
+    EXPECT_EQ(SavedSet("ZO\xEB ANN"), std::set<std::string>{"kept"}) << "the old folder is left as it was";
+    // From now on the new folder is the one read.
+    mApp->mSaveSet.clear();
+    mApp->LoadProfile();
+    EXPECT_EQ(mApp->mSaveSet, (std::set<std::string>{"kept", "more"}));
+}
+
 TEST_F(GameAppData, OptionsFileRoundTrip) {
     mApp->mMusicVolume = 0.755;
     mApp->mSfxVolume = 0.2;

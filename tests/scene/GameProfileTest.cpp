@@ -143,9 +143,12 @@ TEST(GameProfile, FolderNames) {
         {"..", "_f_f"},
         {"", "_e"},
         {std::string("a\0b\n", 4), "A_00B_0A"},
-        {"\xE9t\xE9 Z", "\xE9T\xE9 Z"}, // accented letters are left alone whatever the locale
+        {"\xE9t\xE9 Z", "\xC3\xA9T\xC3\xA9 Z"}, // accented letters are left alone whatever the locale, in UTF-8
     };
     for (const auto& [name, folder] : cases) EXPECT_EQ(ProfileFolderName(name), folder) << name;
+    // The folder as earlier versions named it keeps the code page's bytes.
+    EXPECT_EQ(CodePageProfileFolderName("\xE9t\xE9 Z"), "\xE9T\xE9 Z");
+    EXPECT_EQ(CodePageProfileFolderName("bob_the.great:1"), "BOB__THE_fGREAT_c1");
     EXPECT_EQ(ProfileFolderName("Anna"), ProfileFolderName("aNNA"));
     EXPECT_NE(ProfileFolderName("A_B"), ProfileFolderName("A__B"));
 

@@ -86,6 +86,40 @@ TEST_F(SceneDraw, ObjectsDrawInOrderWithOpacityScaleAndRotation) {
     EXPECT_EQ(At(405, 15), 0xFF000000u);
 }
 
+// Tiles turned by quarters and laid side by side cover their cells whole, rim included, with no seam between them
+// (the rotated blit would leave the picture's outermost texels out); each is turned counter-clockwise, as above.
+TEST_F(SceneDraw, QuarterTurnedTilesCoverTheirCellsWithoutSeams) {
+    const int turns[] = {0, 90, 180, 270, 90};
+    std::vector<MemoryImage*> pictures;
+    for (int k = 0; k < 5; ++k) {
+        MemoryImage* tile = Picture(10, 10, kRed);
+        tile->GetPixels()[0] = kBlue; // the picture's top-left texel
+        tile->MarkPixelsChanged();
+        QuestObject& o = Object("tile" + std::to_string(k), tile, 100 + 10 * k, 100);
+        o.mRotated = true;
+        o.mRotation = turns[k];
+        pictures.push_back(tile);
+    }
+    Update();
+    Frame();
+    for (int y = 100; y < 110; ++y)
+        for (int x = 100; x < 150; ++x) ASSERT_NE(At(x, y), 0xFF000000u) << x << "," << y;
+    EXPECT_EQ(At(99, 105), 0xFF000000u);
+    EXPECT_EQ(At(150, 105), 0xFF000000u);
+    EXPECT_EQ(At(125, 99), 0xFF000000u);
+    EXPECT_EQ(At(125, 110), 0xFF000000u);
+    // Where the top-left texel went: top-left, bottom-left, bottom-right, top-right.
+    EXPECT_EQ(At(100, 100), kBlue);
+    EXPECT_EQ(At(110, 109), kBlue);
+    EXPECT_EQ(At(129, 109), kBlue);
+    EXPECT_EQ(At(139, 100), kBlue);
+    // A picture changed after it was drawn turned is drawn changed.
+    pictures[4]->GetPixels()[0] = kGreen;
+    pictures[4]->MarkPixelsChanged();
+    Frame();
+    EXPECT_EQ(At(140, 109), kGreen);
+}
+
 TEST_F(SceneDraw, BackgroundIsTheImageItsNumberCountsFromOne) {
     // The background is the first image of the table here, as it is when a scene's script names it first.
     for (const uint32_t argb : {kBlue, kRed}) {

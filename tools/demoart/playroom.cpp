@@ -26,11 +26,9 @@ void Block(Canvas& c, int x, int y, int w, int h, uint32_t fill, uint32_t light,
 
 // One face of the die, value 1..6, in a 64 x 64 cell.
 void DieFace(Canvas& c, int ox, int oy, int value, uint32_t face, uint32_t pip) {
+    // The face colour runs to the cell's edges: the model's corners sample a little inside the cell, and a border
+    // drawn there would show as dark specks where an edge's samples fall on it. The faces' shading marks the edges.
     c.Rect(ox, oy, 64, 64, face);
-    c.Rect(ox, oy, 64, 3, pip);  // a thin border marks the cube's edges
-    c.Rect(ox, oy + 61, 64, 3, pip);
-    c.Rect(ox, oy, 3, 64, pip);
-    c.Rect(ox + 61, oy, 3, 64, pip);
     const auto dot = [&](int dx, int dy) { c.Disc(ox + 32 + dx * 16, oy + 32 + dy * 16, 6, pip); };
     if (value % 2 == 1) dot(0, 0);
     if (value >= 2) dot(-1, -1), dot(1, 1);

@@ -4,8 +4,12 @@
 #include "tools/demoart/DemoArt.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -241,16 +245,20 @@ void Fireflies(const std::string& root) {
     button.Rect(6, 6, 108, 68, 0xFF101C18);
     Save(root, "scenes/puzzles_4/button", button);
 
-    // Nine paths, each a wavy line of its own shape, drawn large and small.
+    // Nine paths, each a wavy line of its own shape, drawn large and small. Each firefly flies along its path: the
+    // scene's script takes the glow's path points (the glow's top-left, 28 by 28, over the large path at 250, 130)
+    // from a file made here with the same curve.
+    std::string flights = "The path of each firefly along its trail, made with the trail's picture.\n";
     for (int k = 0; k < 9; ++k) {
         const double freq = 1.0 + k % 3, phase = 0.7 * k, amp = 0.22 + 0.05 * (k / 3);
+        const auto at = [&](double t, int w, int h) {
+            return std::pair{w * (0.08 + 0.84 * t),
+                             h * (0.5 + amp * std::sin(2 * DemoArt::kPi * freq * t + phase) + 0.12 * std::sin(5 * t + k))};
+        };
         const auto draw = [&](Canvas& c, int w, int h, int r) {
             double px = 0, py = 0;
             for (int i = 0; i <= 60; ++i) {
-                const double t = i / 60.0;
-                const double x = w * (0.08 + 0.84 * t);
-                const double y = h * (0.5 + amp * std::sin(2 * DemoArt::kPi * freq * t + phase) +
-                                      0.12 * std::sin(5 * t + k));
+                const auto [x, y] = at(i / 60.0, w, h);
                 if (i > 0)
                     Stroke(c, px, py, x, y, r, 0xFFC8B070);
                 px = x, py = y;
@@ -264,7 +272,16 @@ void Fireflies(const std::string& root) {
         Canvas small(108, 68, 0);
         draw(small, 108, 68, 1);
         Save(root, Numbered("scenes/puzzles_4/small%02d", k + 1), small);
+        for (int i = 0; i <= 24; ++i) {
+            const auto [x, y] = at(i / 24.0, 300, 200);
+            char dot[96];
+            std::snprintf(dot, sizeof dot, "[add_path_dot fl_%02d %.2f %.1f %.1f]%s", k + 1, 150.0 * i / 24,
+                          250 + x - 14, 130 + y - 14, i == 24 ? "\n" : " ");
+            flights += dot;
+        }
     }
+    const std::filesystem::path flightsFile = std::filesystem::path(root) / "scenes/puzzles_4/flights.scr";
+    std::ofstream(flightsFile, std::ios::binary | std::ios::trunc) << flights;
     Canvas fly(28, 28, 0);
     Glow(fly, 14, 14, 13, 10, 0xE0F8F070);
     fly.Disc(14, 14, 3, 0xFFFFFFD0);

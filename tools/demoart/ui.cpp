@@ -12,6 +12,13 @@ void Plates(const std::string& root, const std::string& folder) {
     Save(root, folder + "button", button);
 }
 
+// The menu's buttons under the pointer: warmer paper in a light wooden frame, the words still dark on it.
+void HoverPlate(const std::string& root, const std::string& folder) {
+    Canvas button(240, 44, 0xFFFFF4C8);
+    button.Frame(0, 0, 240, 44, 3, Palette::kWoodLight);
+    Save(root, folder + "button_over", button);
+}
+
 // The dusk sky over the house on its hill: dark enough for the light text written over it.
 void Dusk(Canvas& bk) {
     bk.Gradient(0, 430, 0xFF1E2444, 0xFF5E4C70);
@@ -37,6 +44,7 @@ void Dusk(Canvas& bk) {
 DEMO_ART(ui) {
     for (const char* folder : {"scenes/menu/", "scenes/players/", "scenes/options/", "scenes/ending/"})
         Plates(root, folder);
+    HoverPlate(root, "scenes/menu/");
 
     Canvas menu(800, 600, 0);
     Dusk(menu);

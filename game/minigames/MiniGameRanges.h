@@ -1,0 +1,30 @@
+#pragma once
+// Parameter words that a mini-game can only be played within a range of. A word outside it (or not a number) is
+// refused with a box naming the command and the range (the script error adds its file and line), and the game keeps
+// the value it had, so a set-up mistake never strands the player or hands out a win nobody played.
+#include "game/script/Quest.h"
+
+namespace Vell {
+
+// The logical screen every game draws on and takes its pointer from.
+inline constexpr int kGameScreenWidth = 800;
+inline constexpr int kGameScreenHeight = 600;
+
+struct NumberRange {
+    double mLow;
+    double mHigh;
+    bool mAboveLow = false; // the low end itself is outside
+
+    bool Holds(double v) const { return (mAboveLow ? v > mLow : v >= mLow) && v <= mHigh; }
+};
+
+// Reads word `word` of the running statement into `out` when it lies in the range; otherwise reports and leaves
+// `out` as it was. True when taken.
+bool RangedDouble(Quest& q, int word, const char* what, const NumberRange& range, double& out);
+bool RangedInt(Quest& q, int word, const char* what, const NumberRange& range, int& out);
+
+// The refusal box for a value the caller found outside the range by its own test.
+void ReportOutOfRange(Quest& q, const std::string& what, const NumberRange& range, const std::string& found,
+                      const char* outcome = "not taken");
+
+} // namespace Vell
