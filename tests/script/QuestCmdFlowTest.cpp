@@ -45,16 +45,16 @@ TEST_F(FlowTest, BlocksAndLoopsRunWhatTheirConditionsSay) {
 // however many passes run it.
 TEST_F(FlowTest, NegativeRepeatCountIsOneErrorAndRunsNothing) {
     for (const char* script : {"[-1x] [post a] [endx][post end]", "[-3x post a][post end]",
-                               "[let {n=-2}][{n}x][post a][endx][post end]"}) {
+                               "[let {n = -2}][{n}x][post a][endx][post end]"}) {
         SetUp();
         Load(script);
         for (int pass = 0; pass < 3; ++pass) Pass();
         EXPECT_EQ(Messages(), "end") << script;
         ASSERT_EQ(Boxes().size(), 1u) << script;
         EXPECT_NE(Boxes()[0].find("Repeat count -"), std::string::npos) << Boxes()[0];
-        Load(script);
+        Load(script);  // the boxes are cleared, and a new load reports again
         Pass();
-        EXPECT_EQ(Boxes().size(), 2u) << script << ": a new load reports again";
+        EXPECT_EQ(Boxes().size(), 1u) << script;
     }
 }
 
