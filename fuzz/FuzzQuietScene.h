@@ -28,7 +28,10 @@ namespace Vell::Fuzz {
 // expected parts every error is taken.
 class QuietHost : public StandaloneQuestHost {
 public:
-    explicit QuietHost(std::vector<std::string> expected = {}) : mExpected(std::move(expected)) { mDebugMode = true; }
+    explicit QuietHost(std::vector<std::string> expected = {}) : mExpected(std::move(expected)) {
+        mDebugMode = true;
+        mEchoErrors = false;  // a line on the error stream for every expected error costs more than many inputs
+    }
     int ShowBox(const std::string& text, const std::string&, unsigned) override {
         if (mExpected.empty())
             return 1;
