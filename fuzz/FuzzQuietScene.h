@@ -28,7 +28,10 @@ namespace Vell::Fuzz {
 // expected parts every error is taken.
 class QuietHost : public StandaloneQuestHost {
 public:
-    explicit QuietHost(std::vector<std::string> expected = {}) : mExpected(std::move(expected)) { mDebugMode = true; }
+    explicit QuietHost(std::vector<std::string> expected = {}) : mExpected(std::move(expected)) {
+        mDebugMode = true;
+        mEchoErrors = false;  // a line on the error stream for every expected error costs more than many inputs
+    }
     int ShowBox(const std::string& text, const std::string&, unsigned) override {
         if (mExpected.empty())
             return 1;
@@ -112,6 +115,8 @@ public:
 
 // Up to 64 actions on a running widget game, read from the input while it lasts: a press, a drag, a move (when
 // `withMoves`), a release, a run of updates or a draw. `point` turns the next two bytes into the pointer's position.
+// Only the first draw of an input paints: a full screen costs more than all the other actions together, and one
+// painting per input is what reaches the drawing code in every state the actions lead to.
 inline void PlayPointerActions(Reader& in, Quest& quest, MiniGame& game, bool withMoves,
                                const std::function<std::pair<int, int>(int, int)>& point) {
     enum Action { Down, Drag, Move, Up, Updates, Draw };
@@ -122,6 +127,7 @@ inline void PlayPointerActions(Reader& in, Quest& quest, MiniGame& game, bool wi
     static MemoryImage screen;
     if (screen.GetWidth() == 0) screen.Create(800, 600);
     Graphics g(&screen);
+    bool drawn = false;
     for (int action = 0; action < 64 && in.More() && game.IsRunning(); ++action) {
         const int op = in.Next();
         const int a = in.Next(), b = in.Next();
@@ -135,7 +141,10 @@ inline void PlayPointerActions(Reader& in, Quest& quest, MiniGame& game, bool wi
             for (int n = 0; n <= op / count % 16; ++n) game.UpdateF(1.0f);
             quest.mMessages.clear();
             break;
-        case Draw: game.DrawForScene(&g); break;
+        case Draw:
+            if (!drawn) game.DrawForScene(&g);
+            drawn = true;
+            break;
         }
     }
     if (game.IsRunning()) game.Stop();

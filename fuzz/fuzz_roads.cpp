@@ -86,7 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)hooked;
     static Vell::StandaloneQuestHost host;
-    static auto quest = std::make_unique<Quest>(nullptr, 0, &host);
+    static auto quest = [] {
+        host.mEchoErrors = false;  // the boxes are answered at once; echoing each would cost more than the run
+        return std::make_unique<Quest>(nullptr, 0, &host);
+    }();
     static Vell::Image* const cell = Vell::Fuzz::Picture(32, 32);
     static Vell::Image* const car = Vell::Fuzz::Picture(8, 8);
     if (size == 0) return 0;

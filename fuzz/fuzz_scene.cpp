@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // tables anew would cost more than running the input.
     static auto quest = [] {
         host.mLogPath.clear();
+        host.mEchoErrors = false;  // the boxes are answered at once; echoing each would cost more than the run
         return std::make_unique<Vell::Quest>(nullptr, 0, &host);
     }();
     host.mSaveSet.clear();

@@ -3,31 +3,89 @@
 // a bounded run of presses, drags, moves, releases, updates and draws. Starting and playing must end without a
 // script error, or with a refusal the game reports for a set-up it cannot use; anything else (or a crash, a hang,
 // an out-of-range access) is a finding.
-#include "engine/graphics/Graphics.h"
-#include "engine/graphics/MemoryImage.h"
+//
+// A pointer position is two bytes. With the first byte's top bit clear they are a place anywhere on the screen and
+// around it; with it set, the first picks something of the running game (a box, a tile, a jigsaw piece, or the place
+// beside another piece where the piece in hand fits) and the second a small step off it. Random places almost never
+// hit a piece, let alone the spot where it joins another, so without aiming the games' later stages (groups that
+// join, a finished picture, boxes pushed against the edges) would stay out of reach.
 #include "fuzz/FuzzQuietScene.h"
+#include "game/minigames/MGBox.h"
+#include "game/minigames/MGMemento.h"
+#include "game/minigames/MGPuzzle.h"
 #include "game/scene/GameConfig.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using namespace Vell;
 
-// Pictures of noise, alpha included, so that pixel tests go both ways; made anew for every input.
-std::vector<std::unique_ptr<MemoryImage>> gPictures;
+// Pictures of noise, alpha included, so that pixel tests go both ways. Kept from one input to the next (making them
+// cost more than playing), until they hold more pixels than a run should keep; dropped only between inputs.
+std::map<std::tuple<int, int, uint32_t>, std::unique_ptr<MemoryImage>> gNoise;
+size_t gNoisePixels = 0;
+constexpr size_t kMaxNoisePixels = size_t(1) << 25;
 
 MemoryImage* Noise(int width, int height, uint32_t seed) {
-    auto image = std::make_unique<MemoryImage>();
-    image->Create(width, height);
-    for (int i = 0; i < width * height; ++i) image->GetPixels()[i] = (seed * 2654435761u) ^ (uint32_t(i) * 40503u);
-    image->MarkPixelsChanged();
-    gPictures.push_back(std::move(image));
-    return gPictures.back().get();
+    auto& image = gNoise[{width, height, seed}];
+    if (!image) {
+        image = std::make_unique<MemoryImage>();
+        image->Create(width, height);
+        for (int i = 0; i < width * height; ++i)
+            image->GetPixels()[i] = (seed * 2654435761u) ^ (uint32_t(i) * 40503u);
+        image->MarkPixelsChanged();
+        gNoisePixels += size_t(width) * size_t(height);
+    }
+    return image.get();
+}
+
+std::vector<std::pair<int, int>> Targets(Quest& quest, MiniGame& game) {
+    std::vector<std::pair<int, int>> spots;
+    if (auto* puzzle = dynamic_cast<MGPuzzle*>(&game)) {
+        const auto& pieces = puzzle->mPieces;
+        for (size_t k = 0; k < pieces.size(); ++k)
+            spots.emplace_back(pieces[k].mX + puzzle->Width(int(k)) / 2, pieces[k].mY + puzzle->Height(int(k)) / 2);
+        if (puzzle->mHeld >= 0 && size_t(puzzle->mHeld) < pieces.size()) {
+            const MGPuzzle::Piece& held = pieces[size_t(puzzle->mHeld)];
+            for (size_t k = 0; k < pieces.size() && k < held.mOffsetX.size(); ++k)
+                spots.emplace_back(pieces[k].mX + held.mOffsetX[k] + puzzle->mGrabX,
+                                   pieces[k].mY + held.mOffsetY[k] + puzzle->mGrabY);
+        }
+    } else if (auto* memento = dynamic_cast<MGMemento*>(&game)) {
+        for (int r = 0; r < memento->mRows; ++r)
+            for (int c = 0; c < memento->mColumns; ++c) {
+                const MGMemento::Tile& t = memento->TileAt(r, c);
+                spots.emplace_back(memento->mPositionX + t.mX + memento->mTileWidth / 2,
+                                   memento->mPositionY + t.mY + memento->mTileHeight / 2);
+            }
+    } else if (auto* box = dynamic_cast<MGBox*>(&game)) {
+        for (const int slot : box->mObjects) {
+            const QuestObject& o = quest.mObjects[size_t(slot)];
+            spots.emplace_back(int((o.mCorners[0].mX + o.mCorners[2].mX) / 2), int((o.mCorners[0].mY + o.mCorners[2].mY) / 2));
+        }
+    }
+    return spots;
+}
+
+std::pair<int, int> Aim(Quest& quest, MiniGame& game, int a, int b) {
+    if (a & 0x80) {
+        const std::vector<std::pair<int, int>> spots = Targets(quest, game);
+        // A box is pushed by dragging across it: its steps are longer than the few pixels a piece may be off.
+        const int scale = dynamic_cast<MGBox*>(&game) ? 6 : 1;
+        if (!spots.empty()) {
+            const auto [x, y] = spots[size_t(a & 0x7F) % spots.size()];
+            return {x + ((b & 15) - 8) * scale, y + ((b >> 4) - 8) * scale};
+        }
+    }
+    return {(a & 0x7F) * 8 - 100, b * 3 - 50};
 }
 
 } // namespace
@@ -42,7 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (games.Running(kind)) games.Game(kind)->Stop();
     world.mQuest->mConfig = &config;
     Quest* quest = &world.Reset();
-    gPictures.clear();
+    if (gNoisePixels > kMaxNoisePixels) {
+        gNoise.clear();
+        gNoisePixels = 0;
+    }
 
     Reader in{data, size};
     const int which = in.Next() % 3;
@@ -77,6 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     MiniGame& game = *games.Game(kind);
 
-    PlayPointerActions(in, *quest, game, true, [](int a, int b) { return std::make_pair(a * 4 - 100, b * 3 - 50); });
+    PlayPointerActions(in, *quest, game, true, [&](int a, int b) { return Aim(*quest, game, a, b); });
     return 0;
 }

@@ -21,6 +21,10 @@ char gTitle[128];
 char gState[kStateBytes];
 char gServer[1024];
 char gCrashPath[kPathBytes] = "crash.txt";
+char gFallbackPath[kPathBytes];  // beside crash.txt, for when that cannot be written
+char gNotice[kPathBytes + 128];
+const char* gWrittenPath = nullptr;  // where the report went last (null: nowhere)
+bool gWriteTried = false;  // a report was written, or tried
 char gStatePath[kPathBytes];
 char gStateNextPath[kPathBytes];  // the full state is written here first, then put in place in one step
 // The report window's command line: the program and its arguments, then the state-file option.
@@ -116,10 +120,35 @@ bool TakeStateField(const std::string& bytes, std::size_t& pos, std::string& fie
     return true;
 }
 
+// A crash.txt that cannot be written (a symbolic link planted there is never followed) leaves the report beside it
+// under a name of this process's own; the standard error stream tells where, once for each place.
 void WriteReportFile(ReportText& report) {
     const std::size_t size = report.Size();
     report.Add("\n");
-    WriteCrashFile(gCrashPath, report.Data(), report.Size());
+    const char* written = nullptr;
+    if (gWrittenPath != gFallbackPath && WriteCrashFile(gCrashPath, report.Data(), report.Size())) {
+        written = gCrashPath;
+    } else {
+        ReportText fallback(gFallbackPath, sizeof gFallbackPath);
+        fallback.Add(gCrashPath, static_cast<std::size_t>(FileNameOf(gCrashPath) - gCrashPath));
+        fallback.Add("crash-");
+        fallback.Dec(static_cast<std::int64_t>(CrashProcessId()));
+        fallback.Add(".txt");
+        if (WriteCrashFile(gFallbackPath, report.Data(), report.Size())) written = gFallbackPath;
+    }
+    if (written != gCrashPath && (written != gWrittenPath || !gWriteTried)) {
+        ReportText notice(gNotice, sizeof gNotice);
+        notice.Add("The crash report could not be written to ");
+        notice.Add(gCrashPath);
+        if (written) {
+            notice.Add("; it is in ");
+            notice.Add(written);
+        }
+        notice.Add("\n");
+        WriteCrashNotice(notice.Data(), notice.Size());
+    }
+    gWrittenPath = written;
+    gWriteTried = true;
     report.Truncate(size);
 }
 

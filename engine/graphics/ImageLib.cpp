@@ -1,6 +1,9 @@
 #include "engine/graphics/ImageLib.h"
 #include "engine/foundation/Common.h"
+#include "engine/graphics/ImageLibFile.h"
+#include <cstring>
 #include <new>
+#include <vector>
 
 namespace Vell::ImageLib {
 
@@ -37,7 +40,9 @@ const Format kFormats[] = {
 
 size_t LastSlash(const std::string& path) { return path.find_last_of("/\\"); }
 
-ImagePtr LoadColorImage(const std::string& path) {
+// Calls visit(format, file name) for each file the path may name, in the order they are tried, until it returns true.
+template <typename Visit>
+void ForEachCandidate(const std::string& path, Visit visit) {
     const size_t slash = LastSlash(path);
     size_t dot = path.rfind('.');
     if (dot != std::string::npos && slash != std::string::npos && dot < slash) dot = std::string::npos;
@@ -45,9 +50,38 @@ ImagePtr LoadColorImage(const std::string& path) {
     const std::string base = path.substr(0, dot);
     for (const Format& format : kFormats) {
         if (!extension.empty() && StringCompareNoCase(extension, format.mExtension) != 0) continue;
-        if (ImagePtr image = format.mRead(base + format.mExtension)) return image;
+        if (visit(format, base + format.mExtension)) return;
     }
-    return nullptr;
+}
+
+ImagePtr LoadColorImage(const std::string& path) {
+    ImagePtr image;
+    ForEachCandidate(path, [&](const Format& format, const std::string& file) {
+        image = format.mRead(file);
+        return image != nullptr;
+    });
+    return image;
+}
+
+// The picture size a header states, for the formats whose size stands at a fixed place; false for the others.
+bool HeaderSize(const std::string& extension, const std::vector<uint8_t>& head, uint32_t& width, uint32_t& height) {
+    const auto le16 = [&](size_t at) { return uint32_t(head[at]) | uint32_t(head[at + 1]) << 8; };
+    const auto be32 = [&](size_t at) {
+        return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3];
+    };
+    if (extension == ".tga" && head.size() >= 18) {
+        width = le16(12);
+        height = le16(14);
+    } else if (extension == ".png" && head.size() >= 24 && std::memcmp(head.data() + 12, "IHDR", 4) == 0) {
+        width = be32(16);
+        height = be32(20);
+    } else if (extension == ".gif" && head.size() >= 10 && std::memcmp(head.data(), "GIF", 3) == 0) {
+        width = le16(6);
+        height = le16(8);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 ImagePtr FindAlphaImage(const std::string& path) {
@@ -59,6 +93,28 @@ ImagePtr FindAlphaImage(const std::string& path) {
 }
 
 } // namespace
+
+std::string DescribeLoadFailure(const std::string& path) {
+    std::string why = "not found";
+    ForEachCandidate(path, [&](const Format& format, const std::string& file) {
+        PakFilePtr in = OpenImageFile(file);
+        if (!in) return false;
+        std::vector<uint8_t> head(24);
+        head.resize(PakRead(head.data(), 1, head.size(), in.get()));
+        uint32_t width = 0, height = 0;
+        const bool sized = HeaderSize(format.mExtension, head, width, height);
+        if (head.empty())
+            why = StrFormat("is empty (%s holds no bytes)", file.c_str());
+        else if (sized && (width == 0 || height == 0))
+            why = StrFormat("has no pixels (%s is %u x %u)", file.c_str(), width, height);
+        else if (sized && uint64_t(width) * height >= gMaxImagePixels)
+            why = StrFormat("is too large (%s is %u x %u pixels)", file.c_str(), width, height);
+        else
+            why = StrFormat("cannot be read (%s is damaged or not a picture of its kind)", file.c_str());
+        return true;
+    });
+    return why;
+}
 
 ImagePtr LoadImageFile(const std::string& path, bool withAlpha) {
     ImagePtr image = LoadColorImage(path);

@@ -42,6 +42,10 @@ extern uint64_t gMaxImagePixels;
 // separate alpha image ("_" + file name, or path + "_").
 ImagePtr LoadImageFile(const std::string& path, bool withAlpha = true);
 
+// Why LoadImageFile gave nothing for the path, to follow "Image <path> " in a message: "not found", "is empty (...)",
+// "has no pixels (...)", "is too large (...)" or "cannot be read (...)"; the brackets name the file that was looked at.
+std::string DescribeLoadFailure(const std::string& path);
+
 ImagePtr GetTGAImage(const std::string& path);
 ImagePtr GetJPEGImage(const std::string& path);
 ImagePtr GetPNGImage(const std::string& path);

@@ -58,6 +58,8 @@ bool DescribeCrashAddress(std::uintptr_t address, const char*& modulePath, std::
                           const char*& symbol, std::uintptr_t& symbolAddress);
 // Replaces the file (created 0600) with the bytes; false on any failure.
 bool WriteCrashFile(const char* path, const char* data, std::size_t size);
+// Writes the text to the standard error stream.
+void WriteCrashNotice(const char* text, std::size_t size);
 // Puts the file in the other's place in one step (a reader sees the old or the new one, never half of it).
 bool MoveCrashFile(const char* from, const char* to);
 // Starts the program with the arguments (argv[0] is the program's path) and waits for it; its exit status, or -1.

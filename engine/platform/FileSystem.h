@@ -15,6 +15,9 @@ namespace Vell::FileSystem {
 // case takes the disk's spelling. Components from the first missing one on are kept as given, so a name for a file
 // about to be created resolves its folders and keeps its own file name.
 std::string ResolvePath(std::string_view name);
+// The absolute path a data name leads to, with every symbolic link and '.' or '..' step of the part that exists
+// followed (the rest is appended as written): what a check that a name stays inside a folder must compare.
+std::string CanonicalPath(std::string_view name);
 // A stdio stream on a data name, resolved as above (every open of a data file goes through here); null on failure.
 // A read-only open takes regular files only and never waits (a folder, device or FIFO gives null).
 std::FILE* OpenFile(std::string_view name, const char* mode);
@@ -51,6 +54,9 @@ bool RemoveFolder(std::string_view name);
 // the tree cannot lead the walk into another folder. True when everything was removed.
 bool DeleteFolderTree(std::string_view name);
 bool RenameFile(std::string_view from, std::string_view to);
+// Appends to an existing regular file, never creating it and never following a symbolic link at the name itself, so
+// that a link planted in its place sends nothing to its target. True when every byte was written.
+bool AppendToFile(std::string_view name, const void* data, size_t size);
 
 // Replaces a whole file so that a crash leaves either the old or the new contents: a temporary file in the same
 // folder, every write checked, fsync, rename over the target, then fsync of the folder. Temporary files that earlier

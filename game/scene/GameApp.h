@@ -89,6 +89,8 @@ public:
     bool ExtractLocalData();
     // Reads "players.lst" and decides the current player; a first run takes the default name and saves.
     void LoadPlayers();
+    // Appends a name to the player list unless it is empty or already listed.
+    void AddPlayerOnce(const std::string& name);
     void LoadProfile();
     // Writes the save, then (only when that worked) the player list; each write replaces its file whole. False when
     // either write failed; true also while saving is forbidden (nothing is written).

@@ -6,6 +6,8 @@
 #include "game/scene/GameApp.h"
 #include "game/scene/GameProfile.h"
 
+#include <algorithm>
+
 namespace Vell {
 
 std::string GameApp::AppDataPath(const std::string& name) const {
@@ -36,9 +38,11 @@ void GameApp::LoadPlayers() {
     if (FileExists(listPath)) {
         Buffer buffer;
         std::string error;
-        // A damaged list keeps what was read before the damage.
-        if (!ReadBufferFromFile(listPath, buffer) || !ReadPlayerList(buffer, candidate, mPlayers, &error))
+        // A damaged list keeps the names it still holds, and the current player among them.
+        if (!ReadBufferFromFile(listPath, buffer) || !ReadPlayerList(buffer, candidate, mPlayers, &error)) {
             LogLine(StrFormat("%s: %s", kPlayerListFile, error.empty() ? "cannot be read" : error.c_str()));
+            AddPlayerOnce(candidate);
+        }
     }
     if (candidate.empty()) {
         mFirstLaunch = true;
@@ -47,7 +51,7 @@ void GameApp::LoadPlayers() {
         else
             mIsWindowed = false;
         mCurrentPlayer = mConfig.mDefaultPlayerName;
-        mPlayers.push_back(mCurrentPlayer);
+        AddPlayerOnce(mCurrentPlayer);
         // A lost or damaged list does not make the default player's progress a first run: an existing save is
         // read, never written over.
         if (FileExists(SaveFileToRead())) {
@@ -60,6 +64,10 @@ void GameApp::LoadPlayers() {
         mCurrentPlayer = candidate;
         LoadProfile();
     }
+}
+
+void GameApp::AddPlayerOnce(const std::string& name) {
+    if (!name.empty() && std::find(mPlayers.begin(), mPlayers.end(), name) == mPlayers.end()) mPlayers.push_back(name);
 }
 
 bool GameApp::SaveProfile() {

@@ -33,26 +33,22 @@ bool ReadStoredString(Buffer& in, std::string& text, std::string* error) {
     return true;
 }
 
-// A count of strings that follow: each takes at least its two length bytes.
-bool ReadStringCount(Buffer& in, int& count, std::string* error) {
-    if (RemainingBytes(in) < 4) return Fail(error, "count past the end of the file");
-    count = in.ReadInt32();
-    if (count < 0 || count > RemainingBytes(in) / 2)
-        return Fail(error, StrFormat("count %d does not fit the file", count));
-    return true;
-}
-
-// A count and that many strings, each handed to take as it is read.
+// A count and that many strings, each handed to take as it is read. A count that does not fit the file (each string
+// takes at least its two length bytes) is damage, but the strings that are there are still read, up to the first
+// that cannot be: the names a damaged file still holds are kept.
 template <typename Take>
 bool ReadStrings(Buffer& in, std::string* error, Take take) {
-    int count = 0;
-    if (!ReadStringCount(in, count, error)) return false;
-    for (int i = 0; i < count; ++i) {
+    if (RemainingBytes(in) < 4) return Fail(error, "count past the end of the file");
+    const int count = in.ReadInt32();
+    const bool fits = count >= 0 && count <= RemainingBytes(in) / 2;
+    std::string damage;
+    for (int i = 0; count < 0 ? RemainingBytes(in) > 0 : i < count; ++i) {
         std::string name;
-        if (!ReadStoredString(in, name, error)) return false;
+        if (!ReadStoredString(in, name, &damage)) break;
         take(std::move(name));
     }
-    return true;
+    if (!fits) return Fail(error, StrFormat("count %d does not fit the file", count));
+    return damage.empty() || Fail(error, damage);
 }
 
 int Hundredths(double volume) {

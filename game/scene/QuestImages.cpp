@@ -2,6 +2,7 @@
 // for images that cannot be read.
 #include "engine/foundation/Common.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/ImageLib.h"
 #include "engine/graphics/MemoryImage.h"
 #include "game/scene/GameApp.h"
 #include "game/script/Quest.h"
@@ -87,7 +88,7 @@ QuestImage* Quest::LoadImageEntry(const std::string& path, bool textureHint, con
     }
     std::unique_ptr<MemoryImage> image = mHost->LoadSceneImage(path);
     if (!image) {
-        ReportError(StrFormat("Image %s not found.", path.c_str()));
+        ReportError(StrFormat("Image %s %s.", path.c_str(), ImageLib::DescribeLoadFailure(path).c_str()));
         image = mHost->LoadSceneImage(kMissingImage);
         if (!image) {
             std::unique_ptr<MemoryImage> placeholder = MakePlaceholder();

@@ -2,6 +2,7 @@
 #include "game/scene/UCD.h"
 
 #include "engine/foundation/Common.h"
+#include "engine/graphics/ImageLib.h"
 #include "engine/graphics/MemoryImage.h"
 #include "game/scene/Scramble.h"
 
@@ -103,7 +104,7 @@ int UCD::GetImage(const std::string& name) {
     image.name = name;
     image.picture = mHost.LoadImage(name);
     if (!image.picture) {
-        Error("Image " + name + " not found.");
+        Error("Image " + name + " " + ImageLib::DescribeLoadFailure(name) + ".");
         image.picture = mHost.LoadImage("images/404");
     }
     if (image.picture) {

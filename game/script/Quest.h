@@ -229,6 +229,9 @@ public:
     bool ExecuteWords(const std::vector<std::string>& words);
     // Counts one turn of a loop against the pass's budget; false, reported once per pass, when it is spent.
     bool SpendLoopTurn();
+    // The count of a repeat statement ("3x", "-1x"): its first word without the 'x'. A count below 0 runs nothing
+    // and is reported once per statement of the loaded script, not on every pass or turn of an enclosing loop.
+    int RepeatCount(const std::string& first);
     // Word i of the statement being run; empty beyond its word count.
     const std::string& Word(int i) const { return i < mWordCount ? mWords[i] : mEmptyWord; }
     // Jump entry of a position; an entry never made reads 0 (and is made).
@@ -268,9 +271,11 @@ public:
     void ReportLoadError(const std::string& message);
     bool CheckParamCount(int count, int minimum, int maximum);
     // Every file a script names passes here: false, after a report, for a name that would leave the game's data
-    // (a parent step, an absolute path or a drive); else the path below the scene's folder or the game's.
+    // (a parent step, an absolute path or a drive, or a symbolic link that resolves outside); else the path below the
+    // scene's folder or the game's.
     enum class FileRoot { Scene, Game };
     bool ScriptFilePath(const std::string& name, FileRoot root, std::string& path);
+    bool LeadsInsideGameFolder(const std::string& path, FileRoot root) const;
     void HideMiniGames();
     // The sound manager the scene plays through: the one given to it, else the application's; null without either.
     SoundManager* ActiveSoundManager();
@@ -556,9 +561,13 @@ public:
     int mLoadingLine = 0;      // its line being read; 0 once the reading is over
     std::vector<std::string> mIncludeStack;  // files being read, to refuse include cycles
     static constexpr size_t kMaxIncludeDepth = 32;
+    // Files included by one load, every copy counted: a few files that each include the next twice would otherwise
+    // be read millions of times without the text growing much.
+    static constexpr size_t kMaxIncludeExpansions = 2000;
     static constexpr size_t kMaxScriptBytes = 16u << 20;
     size_t mScriptByteLimit = kMaxScriptBytes;
     size_t mExpandedBytes = 0;   // compiled text made by the load in progress, includes counted once
+    size_t mIncludeExpansions = 0;  // includes read by the load in progress
     bool mExpansionCut = false;  // the ceiling was reached: the rest of the load is left out
     unsigned mScriptGeneration = 0;          // counts loads of mScript, so that runners notice a replaced script
 
@@ -574,6 +583,7 @@ public:
     std::string mQuestion;
     std::vector<std::string> mQuestionStack;
     bool mLoopReentry = false;
+    std::set<std::string> mReportedRepeats;  // places of negative repeat counts already reported, until the next load
     std::string mCurrentLine;
     std::string mCurrentFile;
     std::string mScratch;

@@ -2,6 +2,7 @@
 #include "engine/foundation/Common.h"
 #include "engine/foundation/MersenneTwister.h"
 #include "engine/foundation/PerfTimer.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
 #include <algorithm>
@@ -371,15 +372,29 @@ bool Quest::ScriptFilePath(const std::string& name, FileRoot root, std::string& 
         }
         start = end + 1;
     }
-    if (absolute || parentStep) {
-        const std::string message = StrFormat("File name '%s' must stay inside the game's folder", name.c_str());
-        if (mIncludeStack.empty()) ReportError(message);
-        else ReportLoadError(message);
-        path.clear();
-        return false;
-    }
     path = root == FileRoot::Scene ? mSceneFolder + relative : relative;
-    return true;
+    if (!absolute && !parentStep && LeadsInsideGameFolder(path, root)) return true;
+    const std::string message = StrFormat("File name '%s' must stay inside the game's folder", name.c_str());
+    if (mIncludeStack.empty()) ReportError(message);
+    else ReportLoadError(message);
+    path.clear();
+    return false;
+}
+
+// The name's own spelling stays inside; a symbolic link on the way may still lead out, so the place it resolves to is
+// what counts. The game's folder is the current one; a scene opened from elsewhere (a tool run on any folder) is
+// bounded by its own folder.
+bool Quest::LeadsInsideGameFolder(const std::string& path, FileRoot root) const {
+    const auto below = [](const std::string& place, const std::string& folder) {
+        return place.compare(0, folder.size(), folder) == 0 &&
+               (place.size() == folder.size() || folder.back() == '/' || place[folder.size()] == '/');
+    };
+    std::string boundary = FileSystem::CanonicalPath(".");
+    if (root == FileRoot::Scene) {
+        const std::string scene = FileSystem::CanonicalPath(mSceneFolder.empty() ? "." : mSceneFolder);
+        if (!below(scene, boundary)) boundary = scene;
+    }
+    return below(FileSystem::CanonicalPath(path), boundary);
 }
 
 bool Quest::CheckParamCount(int count, int minimum, int maximum) {

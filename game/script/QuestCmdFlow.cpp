@@ -242,9 +242,7 @@ bool CmdFillQQQ(Quest& q) { return FillQuestion(q, 3, "Nothing set for 'fill_???
 // ----- repeat block
 
 bool CmdRepeatBlock(Quest& q) {
-    const std::string& first = q.Word(0);
-    int rounds = 0;
-    q.ArgToInt(first.substr(0, first.size() - 1), rounds);
+    const int rounds = q.RepeatCount(q.Word(0));
     const int entryKey = q.mStatementStart - 1;
     if (!q.mLoopReentry) {
         if (rounds < 1) {

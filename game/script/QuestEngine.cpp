@@ -78,6 +78,15 @@ bool Quest::ExecuteWords(const std::vector<std::string>& words) {
     return commands.Row(row).mHandler(*this);
 }
 
+int Quest::RepeatCount(const std::string& first) {
+    int rounds = 0;
+    ArgToInt(first.substr(0, first.size() - 1), rounds);
+    if (rounds >= 0) return rounds;
+    if (mReportedRepeats.insert(mCurrentFile + '\n' + mCurrentLine + '\n' + first).second)
+        ReportError(StrFormat("Repeat count %d is below 0 in '%s': the statement runs nothing", rounds, first.c_str()));
+    return 0;
+}
+
 bool Quest::SpendLoopTurn() {
     if (++mJumpsThisPass <= mJumpBudget) return true;
     if (mJumpsThisPass == mJumpBudget + 1)
@@ -161,7 +170,9 @@ bool Quest::Execute(const std::string& statement) {
     };
     if (braces) substitute(mWords[0]);
     const std::string& first = mWords[0];
-    const bool repeatForm = !first.empty() && first[0] >= '0' && first[0] <= '9' && first.back() == 'x';
+    const size_t digit = !first.empty() && first[0] == '-' ? 1 : 0;  // a count below 0 is still a repeat, refused
+    const bool repeatForm =
+        first.size() > digit + 1 && first[digit] >= '0' && first[digit] <= '9' && first.back() == 'x';
     if (braces && !repeatForm)
         for (int k = 1; k < count; ++k) substitute(mWords[static_cast<size_t>(k)]);
 
@@ -200,8 +211,7 @@ bool Quest::Execute(const std::string& statement) {
             ++mCommandUsage[static_cast<size_t>(row)];
             return commands.Row(row).mHandler(*this);
         }
-        int rounds = 0;
-        ArgToInt(first.substr(0, first.size() - 1), rounds);
+        const int rounds = RepeatCount(first);
         // The rest of the statement as written, after the first word and one separator.
         size_t end = 0;
         for (int braces = 0; end < statement.size(); ++end) {

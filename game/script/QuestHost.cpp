@@ -50,11 +50,8 @@ void StandaloneQuestHost::EchoScriptError(const std::string& text) {
 }
 
 void AppendLogLine(const std::string& path, const std::string& text) {
-    if (std::FILE* file = std::fopen(path.c_str(), "ab")) {
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fwrite("\r\n", 1, 2, file);
-        std::fclose(file);
-    }
+    const std::string line = text + "\r\n";
+    FileSystem::AppendToFile(path, line.data(), line.size());
 }
 
 } // namespace Vell

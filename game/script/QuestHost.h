@@ -138,7 +138,8 @@ public:
     bool mEchoErrors = true;  // false where the caller shows each error itself
 };
 
-// Appends the text and CR LF to an existing log file (nothing when it cannot be opened).
+// Appends the text and CR LF to an existing log file; nothing when it is missing, is not a regular file or is a
+// symbolic link (whose target is never written).
 void AppendLogLine(const std::string& path, const std::string& text);
 
 } // namespace Vell

@@ -57,6 +57,7 @@ bool Quest::ReadScriptSource(const std::string& file, std::string& text) {
 void Quest::LoadScript(const std::string& file) {
     mLoadingFile = file;
     ++mScriptGeneration;
+    mReportedRepeats.clear();
     PreprocessScript(file, mScript);
     BuildLabels();
     BuildJumps();
@@ -72,6 +73,7 @@ void Quest::PreprocessScript(const std::string& file, std::string& output) {
     }
     mIncludeStack.assign(1, FileKey(file));
     mExpandedBytes = 0;
+    mIncludeExpansions = 0;
     mExpansionCut = false;
     PreprocessText(file, text, output);
     mIncludeStack.clear();
@@ -102,6 +104,10 @@ void Quest::PreprocessText(const std::string& file, const std::string& text, std
                 } else if (mIncludeStack.size() >= kMaxIncludeDepth) {
                     ReportLoadError(StrFormat("Includes nest more than %d files deep at \"%s\"",
                                               static_cast<int>(kMaxIncludeDepth), path.c_str()));
+                } else if (++mIncludeExpansions > kMaxIncludeExpansions) {
+                    mExpansionCut = true;
+                    ReportLoadError(StrFormat("More than %d files are included; the rest is left out",
+                                              static_cast<int>(kMaxIncludeExpansions)));
                 } else if (!ReadScriptSource(path, included)) {
                     // The text compiled so far stays; only the missing file is left out.
                     ReportLoadError(StrFormat("Included file \"%s\" was not found", path.c_str()));

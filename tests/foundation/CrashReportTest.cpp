@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 using namespace Vell;
@@ -78,6 +79,26 @@ TEST(CrashReportDeathTest, FaultWritesTheReportAndStartsTheWindow) {
     EXPECT_EQ(state.mTitle.rfind("Exception at 0001:", 0), 0u);
     EXPECT_EQ(state.mReport + "\n", report);
     EXPECT_FALSE(state.mAttach);
+    std::filesystem::remove_all(folder);
+}
+
+// A link planted as crash.txt is never written through; the report goes beside it and the error stream says where.
+TEST(CrashReportDeathTest, ALinkedCrashFileIsLeftAloneAndTheReportGoesBeside) {
+    const auto folder = CrashFolder("link");
+    std::ofstream(folder / "target.txt") << "keep";
+    std::filesystem::create_symlink(folder / "target.txt", folder / "crash.txt");
+    EXPECT_EXIT(
+        {
+            PrepareChild(folder);
+            WriteThroughNull(16);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "could not be written to .*crash.txt; it is in .*/crash-[0-9]+\\.txt");
+    EXPECT_EQ(ReadText(folder / "target.txt"), "keep");
+    std::vector<std::filesystem::path> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("crash-", 0) == 0) beside.push_back(entry.path());
+    ASSERT_EQ(beside.size(), 1u);
+    EXPECT_EQ(ReadText(beside[0]).rfind("Exception: Access Violation", 0), 0u);
     std::filesystem::remove_all(folder);
 }
 

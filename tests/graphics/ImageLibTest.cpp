@@ -518,6 +518,39 @@ TEST_F(LoadImageFileTest, ExtensionChoosesTheReader) {
     }
 }
 
+// A file that is there but gives no picture is told apart from a missing one, with what is wrong with it.
+TEST_F(LoadImageFileTest, FailuresSayWhatIsWrongWithTheFile) {
+    Png("ok.png", 2, 2, 0xFF010203);
+    Fixtures::WriteBytes(mDir.Path("empty.png"), {});
+    Fixtures::WriteBytes(mDir.Path("flat.png"), Fixtures::PngWithSize(Fixtures::ReadBytes(mDir.Path("ok.png")), 0, 0));
+    Fixtures::WriteBytes(mDir.Path("flat.tga"), Fixtures::Tga(0, 0, {}));
+    Fixtures::GifSpec gif;
+    gif.width = 0;
+    gif.height = 0;
+    gif.globalTable = {0x000000, 0xFFFFFF};
+    Fixtures::WriteBytes(mDir.Path("flat.gif"), Fixtures::Gif(gif));
+    Fixtures::WriteBytes(mDir.Path("huge.tga"), Fixtures::Tga(0xFFFF, 0xFFFF, {}));
+    Fixtures::WriteBytes(mDir.Path("text.png"), {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
+    const struct {
+        const char* path;
+        std::string why;
+    } cases[] = {
+        {"gone.png", "not found"},
+        {"gone", "not found"},
+        {"empty.png", "is empty (" + mDir.Path("empty.png") + " holds no bytes)"},
+        {"empty", "is empty (" + mDir.Path("empty.png") + " holds no bytes)"},  // the file the name found
+        {"flat.png", "has no pixels (" + mDir.Path("flat.png") + " is 0 x 0)"},
+        {"flat.tga", "has no pixels (" + mDir.Path("flat.tga") + " is 0 x 0)"},
+        {"flat.gif", "has no pixels (" + mDir.Path("flat.gif") + " is 0 x 0)"},
+        {"huge.tga", "is too large (" + mDir.Path("huge.tga") + " is 65535 x 65535 pixels)"},
+        {"text.png", "cannot be read (" + mDir.Path("text.png") + " is damaged or not a picture of its kind)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(LoadImageFile(mDir.Path(c.path), false)) << c.path;
+        EXPECT_EQ(DescribeLoadFailure(mDir.Path(c.path)), c.why) << c.path;
+    }
+}
+
 TEST_F(LoadImageFileTest, DotInAFolderNameIsNotAnExtension) {
     std::filesystem::create_directories(mDir.Path("set.v2"));
     Png("set.v2/door.png", 2, 2, 0xFF010203);

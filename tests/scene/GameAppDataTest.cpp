@@ -179,9 +179,56 @@ TEST_F(GameAppData, HostileProfileFilesAreNotTrusted) {
     mFolder.Write("appdata/players/BOB/save.dat", std::vector<uint8_t>{2, 0, 0, 0, 1, 0, 'a', 0x7F, 0x7F, 'b'});
     ASSERT_TRUE(mApp->LoadConfig());
     EXPECT_EQ(mApp->mCurrentPlayer, "Bob");
-    EXPECT_TRUE(mApp->mPlayers.empty());
+    EXPECT_EQ(mApp->mPlayers, std::vector<std::string>{"Bob"});
     EXPECT_EQ(mApp->mSaveSet, std::set<std::string>{"a"});
     EXPECT_FALSE(mApp->mFirstLaunch);
+}
+
+// A damaged list is written back with the names it still held and the current player among them, once.
+TEST_F(GameAppData, DamagedPlayerListsKeepTheirPlayers) {
+    WriteConfig("<Common><Entry>scenes/entry/</Entry></Common>", "<Common><default_name>Guest</default_name></Common>");
+    struct Case {
+        const char* mWhat;
+        std::vector<uint8_t> mBytes;
+        std::string mCurrent;
+        std::vector<std::string> mPlayers;
+    };
+    const Case cases[] = {
+        {"largest count", {3, 0, 'A', 'n', 'n', 0xFF, 0xFF, 0xFF, 0x7F, 3, 0, 'A', 'n', 'n', 3, 0, 'B', 'o', 'b'},
+         "Ann", {"Ann", "Bob"}},
+        {"count -1", {3, 0, 'A', 'n', 'n', 0xFF, 0xFF, 0xFF, 0xFF, 3, 0, 'B', 'o', 'b'}, "Ann", {"Bob", "Ann"}},
+        {"cut mid-name", {3, 0, 'A', 'n', 'n', 2, 0, 0, 0, 3, 0, 'B', 'o', 'b', 5, 0, 'C', 'a'}, "Ann", {"Bob", "Ann"}},
+        {"empty current name", {0, 0, 1, 0, 0, 0, 5, 0, 'G', 'u', 'e', 's', 't'}, "Guest", {"Guest"}},
+    };
+    for (const Case& c : cases) {
+        mFolder.Write("appdata/players.lst", c.mBytes);
+        auto app = std::make_unique<GameApp>();
+        app->mAppDataFolder = mFolder.Path("appdata/");
+        ASSERT_TRUE(app->LoadConfig()) << c.mWhat;
+        EXPECT_EQ(app->mCurrentPlayer, c.mCurrent) << c.mWhat;
+        EXPECT_EQ(app->mPlayers, c.mPlayers) << c.mWhat;
+        app.reset();  // saves on the way out
+        const std::vector<uint8_t> bytes = mFolder.Read("appdata/players.lst");
+        Buffer written;
+        written.SetData(bytes.data(), static_cast<int>(bytes.size()));
+        std::string current;
+        std::vector<std::string> players;
+        ASSERT_TRUE(ReadPlayerList(written, current, players)) << c.mWhat;
+        EXPECT_EQ(current, c.mCurrent) << c.mWhat;
+        EXPECT_EQ(players, c.mPlayers) << c.mWhat;
+    }
+}
+
+// The log is appended to only as a file of its own: a link in its place is left alone, and so is its target.
+TEST_F(GameAppData, LogThroughALinkWritesNothing) {
+    mFolder.Write("target.txt", "keep");
+    std::filesystem::create_symlink("target.txt", mFolder.Path("log.txt"));
+    mApp->LogLine("Init");
+    EXPECT_EQ(mFolder.Read("target.txt"), Bytes("keep"));
+    std::filesystem::remove(mFolder.Path("log.txt"));
+    mFolder.Write("log.txt", "New game\r\n");
+    mApp->LogLine("Init");
+    EXPECT_EQ(mFolder.Read("log.txt"), Bytes("New game\r\nInit\r\n"));
 }
 
 TEST_F(GameAppData, PlayersWhoseNamesDifferInCaseShareNoSaveWithOthers) {

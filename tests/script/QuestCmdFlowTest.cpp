@@ -41,6 +41,23 @@ TEST_F(FlowTest, BlocksAndLoopsRunWhatTheirConditionsSay) {
     }
 }
 
+// A count below 0 in either repeat form, written or computed, runs nothing and is one error for the loaded script,
+// however many passes run it.
+TEST_F(FlowTest, NegativeRepeatCountIsOneErrorAndRunsNothing) {
+    for (const char* script : {"[-1x] [post a] [endx][post end]", "[-3x post a][post end]",
+                               "[let {n = -2}][{n}x][post a][endx][post end]"}) {
+        SetUp();
+        Load(script);
+        for (int pass = 0; pass < 3; ++pass) Pass();
+        EXPECT_EQ(Messages(), "end") << script;
+        ASSERT_EQ(Boxes().size(), 1u) << script;
+        EXPECT_NE(Boxes()[0].find("Repeat count -"), std::string::npos) << Boxes()[0];
+        Load(script);  // the boxes are cleared, and a new load reports again
+        Pass();
+        EXPECT_EQ(Boxes().size(), 1u) << script;
+    }
+}
+
 TEST_F(FlowTest, OnceBlockRunsOnFirstPassUntilScriptIsLoadedAgain) {
     const char* script = "[once][post first][endo][post every]";
     Load(script);

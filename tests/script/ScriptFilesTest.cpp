@@ -1,7 +1,10 @@
-// Files that scripts name: every name stays inside the game's data, only regular files are read, and includes are
-// bounded (cycles whatever their spelling, depth and expanded size).
+// Files that scripts name: every name stays inside the game's data (through links too), only regular files are read,
+// and includes are bounded (cycles whatever their spelling, depth, expanded size and the number of files read).
 #include "ScriptTestSupport.h"
+#include <filesystem>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace VellTest {
 
@@ -62,6 +65,30 @@ TEST_F(ScriptFilesTest, NamesThatLeaveTheGameFolderAreRefusedByEveryCommand) {
     }
 }
 
+// A link's own name stays inside; where it leads is what counts. The game's folder here is the scene's own, as the
+// scene lies outside the current folder.
+TEST_F(ScriptFilesTest, LinksThatLeadOutOfTheGameFolderAreRefused) {
+    std::filesystem::create_symlink("../secret.scr", mScene + "lnk.scr");
+    std::filesystem::create_symlink(mFolder, mScene + "up");
+    std::filesystem::create_symlink("sub/inner.scr", mScene + "inside.scr");
+    for (const std::string name : {"lnk.scr", "up/secret.scr", "./up//secret.scr"}) {
+        for (const std::string& script : {"#include \"" + name + "\"", "[run " + name + "]"}) {
+            SCOPED_TRACE(script);
+            mBoxes.clear();
+            mQuest->mMessages.clear();
+            RunScene(script);
+            EXPECT_FALSE(Posted("secret_read"));
+            ASSERT_EQ(mBoxes.size(), 1u);
+            EXPECT_EQ(mBoxes[0].mText, "File name '" + name + "' must stay inside the game's folder");
+        }
+    }
+    // A link that stays inside is followed.
+    mBoxes.clear();
+    RunScene("#include \"inside.scr\"");
+    EXPECT_TRUE(mBoxes.empty());
+    EXPECT_TRUE(Posted("inner"));
+}
+
 TEST_F(ScriptFilesTest, FoldersAndPipesAreNotReadAsScripts) {
     ASSERT_EQ(::mkfifo((mScene + "pipe").c_str(), 0600), 0);
     const std::vector<std::string> cases = {
@@ -120,6 +147,24 @@ TEST_F(ScriptFilesTest, IncludeDepthAndExpandedSizeHaveCeilings) {
     ASSERT_EQ(mBoxes.size(), 1u);
     EXPECT_NE(mBoxes[0].mText.find("The script grows beyond 1048576 bytes"), std::string::npos);
     EXPECT_LT(mQuest->mScript.size(), mQuest->mScriptByteLimit + 64 * 1024);
+
+    // Files that each include the next twice: the text stays small while the reads double with each file, so the
+    // number of files read has its own ceiling.
+    const int levels = 14;
+    for (int i = 0; i < levels; ++i)
+        Write("scene/f" + std::to_string(i) + ".scr",
+              "#include \"f" + std::to_string(i + 1) + ".scr\"\n#include \"f" + std::to_string(i + 1) + ".scr\"\n");
+    Write("scene/f" + std::to_string(levels) + ".scr", "[post leaf]");
+    mBoxes.clear();
+    RunScene("[post first]\n#include \"f0.scr\"\n[post last]");
+    ASSERT_EQ(mBoxes.size(), 1u);
+    EXPECT_EQ(mBoxes[0].mText, "More than " + std::to_string(Quest::kMaxIncludeExpansions) +
+                                   " files are included; the rest is left out");
+    size_t leaves = 0;
+    for (size_t at = 0; (at = mQuest->mScript.find("[post leaf]", at)) != std::string::npos; ++at) ++leaves;
+    EXPECT_GT(leaves, 0u);
+    EXPECT_LE(leaves, Quest::kMaxIncludeExpansions);
+    EXPECT_TRUE(Posted("first"));
 }
 
 } // namespace VellTest

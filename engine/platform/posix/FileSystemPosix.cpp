@@ -237,6 +237,28 @@ std::string ResolvePath(std::string_view name) {
     return path;
 }
 
+std::string CanonicalPath(std::string_view name) {
+    std::string path = ResolvePath(name);
+    if (path.empty() || path[0] != '/') path = GetCurrentFolder() + "/" + path;
+    std::vector<std::string> rest;
+    std::string head = StripTrailingSeparators(path);
+    for (;;) {
+        if (char* real = ::realpath(head.empty() ? "/" : head.c_str(), nullptr)) {
+            std::string out = real;
+            std::free(real);
+            for (auto part = rest.rbegin(); part != rest.rend(); ++part) {
+                if (*part == "..") out.resize(std::max<size_t>(1, out.find_last_of('/')));
+                else if (*part != ".") out += (out.back() == '/' ? "" : "/") + *part;
+            }
+            return out;
+        }
+        const size_t slash = head.find_last_of('/');
+        if (slash == std::string::npos || head.empty()) return path;
+        if (!head.substr(slash + 1).empty()) rest.push_back(head.substr(slash + 1));
+        head.resize(slash);
+    }
+}
+
 std::FILE* OpenFile(std::string_view name, const char* mode) {
     const std::string path = ResolvePath(name);
     const bool readOnly = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
@@ -367,6 +389,16 @@ bool DeleteFolderTree(std::string_view name) {
 
 bool RenameFile(std::string_view from, std::string_view to) {
     return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+}
+
+bool AppendToFile(std::string_view name, const void* data, size_t size) {
+    const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    const int fd = ::open(ResolvePath(name).c_str(), flags);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool ok =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && WriteAll(fd, static_cast<const uint8_t*>(data), size);
+    return ::close(fd) == 0 && ok;
 }
 
 bool WriteFileAtomic(std::string_view name, const void* data, size_t size) {

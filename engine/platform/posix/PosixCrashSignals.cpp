@@ -243,19 +243,30 @@ bool DescribeCrashAddress(std::uintptr_t address, const char*& modulePath, std::
     return true;
 }
 
-bool WriteCrashFile(const char* path, const char* data, std::size_t size) {
-    // A link planted in the game's folder must not send the report, or its truncation, anywhere else.
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
+namespace {
+
+bool WriteAllBytes(int fd, const char* data, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t wrote = ::write(fd, data + done, size - done);
         if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) break;
+        if (wrote <= 0) return false;
         done += static_cast<std::size_t>(wrote);
     }
-    return ::close(fd) == 0 && done == size;
+    return true;
 }
+
+} // namespace
+
+bool WriteCrashFile(const char* path, const char* data, std::size_t size) {
+    // A link planted in the game's folder must not send the report, or its truncation, anywhere else.
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    const bool written = WriteAllBytes(fd, data, size);
+    return ::close(fd) == 0 && written;
+}
+
+void WriteCrashNotice(const char* text, std::size_t size) { WriteAllBytes(STDERR_FILENO, text, size); }
 
 bool StartCrashHelper(CrashHelperTask task) {
     gHelperTask = task;
