@@ -140,6 +140,7 @@ public:
     void PlayEffect(int soundId) override { PlaySoundEffect(soundId); }
     void ChangeVolume(Volume which, double volume) override;
     void ChangeCursorKind(int kind) override { SetCursorKind(kind); }
+    void WarpCursor(int x, int y) override { VellAppBase::WarpCursor(x, y); }
     void ChangeCustomCursors(bool on) override { EnableCustomCursors(on); }
     void ChangeScreenMode(bool windowed) override { SwitchScreenMode(windowed, true, false); }
     // developer tools (GameAppDevTools.cpp)
