@@ -72,6 +72,12 @@ void VellAppBase::DestroyCursors() {
     mHandCursor = mDraggingCursor = 0;
 }
 
+void VellAppBase::WarpCursor(int x, int y) {
+    if (IsPlayingDemo() || !mWindow || !mWidgetManager) return;
+    mWidgetManager->UnmapMouse(x, y);
+    mWindow->WarpCursor(x, y);
+}
+
 void VellAppBase::SetCursorKind(int kind) {
     mCursorKind = kind;
     UpdateMouseCursor();

@@ -4,6 +4,7 @@
 #include "engine/app/DevDiagnostics.h"
 #include "engine/app/VellAppBase.h"
 #include "engine/audio/SoundManager.h"
+#include "engine/display/D3DInterface.h"
 #include "engine/display/DDImage.h"
 #include "engine/foundation/Common.h"
 #include "engine/graphics/Graphics.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 namespace Vell {
@@ -192,19 +194,49 @@ void VellAppBase::CheckIdle(std::uint32_t now) {
 
 // ----- video statistics
 
+namespace {
+
+// The texture formats as the statistics and the image report name them, in the order the statistics list them.
+struct TextureFormatName {
+    std::uint32_t mFormat;
+    const char* mName;
+};
+constexpr TextureFormatName kTextureFormats[] = {
+    {TEXFMT_A8R8G8B8, "A8R8G8B8"}, {TEXFMT_A4R4G4B4, "A4R4G4B4"}, {TEXFMT_R5G6B5, "R5G6B5"}, {TEXFMT_PAL8, "Palette8"}};
+
+std::string KiloBytes(std::uint64_t bytes) {
+    return CommaSeparate(static_cast<int>(std::min<std::uint64_t>(bytes / 1024, 0x7FFFFFFF)));
+}
+
+} // namespace
+
 void VellAppBase::ShowVideoStats() {
-    // No display here reports video memory or keeps 3-D textures, so those lines read 0.
-    const long long totalVideo = 0, freeVideo = 0, textureBytes = 0;
+    std::uint64_t totalVideo = 0, freeVideo = 0;
+    if (!mDisplay || !mDisplay->GetVideoMemory(totalVideo, freeVideo)) totalVideo = freeVideo = 0;
+    const std::uint64_t textureBytes = mDisplay ? mDisplay->TextureBytes() : 0;
+    int count[std::size(kTextureFormats)] = {};
+    std::uint64_t bytes[std::size(kTextureFormats)] = {};
+    {
+        std::lock_guard<CriticalSection> lock(ImageLock());
+        for (MemoryImage* image : mMemoryImages) {
+            if (!image->mD3DData) continue;
+            for (std::size_t f = 0; f < std::size(kTextureFormats); ++f)
+                if (image->mD3DData->format == kTextureFormats[f].mFormat) {
+                    ++count[f];
+                    bytes[f] += image->mD3DData->byteSize;
+                }
+        }
+    }
     const char* support = Is3DRecommended() ? "Recommended" : Is3DSupported() ? "Supported" : "Unsupported";
     std::string text = StrFormat("3D-Mode is %s (3D is %s on this system)\r\n\r\n", Is3DAccelerated() ? "On" : "Off",
                                  support);
     text += StrFormat("Num Images: %d\r\n", static_cast<int>(GetMemoryImageCount()));
     text += StrFormat("Num Sounds: %d\r\n", mSoundManager ? mSoundManager->GetNumSounds() : 0);
-    text += StrFormat("Video Memory: %s/%s KB\r\n", CommaSeparate(static_cast<int>((totalVideo - freeVideo) / 1024)).c_str(),
-                      CommaSeparate(static_cast<int>(totalVideo / 1024)).c_str());
-    text += StrFormat("Texture Memory: %s KB\r\n", CommaSeparate(static_cast<int>(textureBytes / 1024)).c_str());
-    for (const char* format : {"A8R8G8B8", "A4R4G4B4", "R5G6B5", "Palette8"})
-        text += StrFormat("%s: %d - %s KB\r\n", format, 0, CommaSeparate(0).c_str());
+    text += StrFormat("Video Memory: %s/%s KB\r\n", KiloBytes(totalVideo - std::min(freeVideo, totalVideo)).c_str(),
+                      KiloBytes(totalVideo).c_str());
+    text += StrFormat("Texture Memory: %s KB\r\n", KiloBytes(textureBytes).c_str());
+    for (std::size_t f = 0; f < std::size(kTextureFormats); ++f)
+        text += StrFormat("%s: %d - %s KB\r\n", kTextureFormats[f].mName, count[f], KiloBytes(bytes[f]).c_str());
     MsgBox(text, "Video Stats");
     // The time spent looking at the box is not caught up afterwards.
     mLastRedrawTime = ClockMillis();
@@ -233,6 +265,7 @@ ImageMemory MeasureImage(MemoryImage* image) {
     if (image->mNativeAlphaData) m.mNative = static_cast<long long>(image->mNativeCount) * 4;
     if (image->mRLAlphaData) m.mRLAlpha = area;
     if (image->mRLAdditiveData) m.mRLAdditive = area;
+    if (image->mD3DData) m.mTexture = static_cast<long long>(image->mD3DData->byteSize);
     return m;
 }
 
@@ -242,6 +275,14 @@ std::string Commas(long long value) {
 
 std::string PartCell(const char* name, long long bytes) {
     return bytes > 0 ? "<TD>" + std::string(name) + "<BR>" + Commas(bytes) + "</TD>" : "<TD>&nbsp;</TD>";
+}
+
+std::string TextureCell(const TextureData* texture) {
+    if (!texture) return "<TD>&nbsp;</TD>";
+    const char* name = "";
+    for (const TextureFormatName& f : kTextureFormats)
+        if (f.mFormat == texture->format) name = f.mName;
+    return "<TD>Texture<BR>" + std::string(name) + "<BR>" + Commas(static_cast<long long>(texture->byteSize)) + "</TD>";
 }
 
 std::string FlagCell(const char* name, bool set) { return set ? "<TD>" + std::string(name) + "</TD>" : "<TD>&nbsp;</TD>"; }
@@ -340,7 +381,7 @@ bool VellAppBase::DumpImages() {
         html += "<TD ALIGN=RIGHT>" + StrFormat("%d x %d<BR>%s bytes", image->mWidth, image->mHeight,
                                                Commas(m.Total()).c_str()) + "</TD>";
         html += PartCell("mBits", m.mBits) + PartCell("Palletized", m.mPalette) + PartCell("DDSurface", m.mSurface);
-        html += "<TD>&nbsp;</TD>";  // no image holds 3-D texture data here
+        html += TextureCell(image->mD3DData);
         html += FlagCell("Volatile", image->mIsVolatile) + FlagCell("Forced", image->mAlphaFixed) +
                 FlagCell("HasAlpha", image->mHasAlpha) + FlagCell("HasTrans", image->mHasTrans);
         html += PartCell("NativeAlpha", m.mNative) + PartCell("RLAlpha", m.mRLAlpha) +

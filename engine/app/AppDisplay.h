@@ -34,6 +34,10 @@ public:
     // Drops the 3-D textures of an image that goes away.
     virtual void Remove3DData(MemoryImage* /*image*/) {}
     virtual bool ReadTexturePieces(MemoryImage* /*image*/) { return false; }
+    // The video memory the device has and what of it is free, in bytes; false when the display has no device.
+    virtual bool GetVideoMemory(std::uint64_t& /*total*/, std::uint64_t& /*free*/) { return false; }
+    // The bytes of every texture the 3-D side holds for images.
+    virtual std::uint64_t TextureBytes() const { return 0; }
     // Reads the screen back and writes it as a PNG file; false when it cannot.
     virtual bool WriteScreenshot(const std::string& /*path*/) { return false; }
     // A new empty image that lives on this display (a software image on a display that draws nowhere).

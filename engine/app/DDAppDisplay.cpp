@@ -22,6 +22,11 @@ Image* DDAppDisplay::GetScreenImage() { return mDD.GetScreenImage(); }
 // The frame as the window last showed it: what the player saw when pressing the key, software cursor included.
 bool DDAppDisplay::WriteScreenshot(const std::string& path) { return SavePresentedFrame(mDD, path); }
 
+bool DDAppDisplay::GetVideoMemory(std::uint64_t& total, std::uint64_t& free) {
+    SurfaceDevice* device = mDD.GetDevice();
+    return device && device->GetAvailableVidMem(total, free) >= 0;
+}
+
 std::unique_ptr<MemoryImage> DDAppDisplay::CreateImage() { return std::make_unique<DDImage>(&mDD); }
 
 } // namespace Vell

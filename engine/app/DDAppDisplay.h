@@ -26,6 +26,8 @@ public:
     void Remove3DData(MemoryImage* image) override { mDD.Remove3DData(image); }
     bool ReadTexturePieces(MemoryImage* image) override { return mDD.ReadTexturePieces(image); }
     bool WriteScreenshot(const std::string& path) override;
+    bool GetVideoMemory(std::uint64_t& total, std::uint64_t& free) override;
+    std::uint64_t TextureBytes() const override { return mDD.mD3D ? mDD.mD3D->TextureBytes() : 0; }
     std::unique_ptr<MemoryImage> CreateImage() override;
     Image* GetScreenImage() override;
     int GetWidth() const override { return mDD.mPresentationRect.mWidth; }

@@ -245,6 +245,9 @@ public:
 
     // ----- cursors, screen modes, images
     void SetCursorKind(int kind);
+    // Moves the system pointer to a game point. During demo playback the real pointer stays where it is: the
+    // recorded moves bring the game's pointer where the recording had it.
+    void WarpCursor(int x, int y);
     int GetCursorKind() const { return mCursorKind; }
     void EnableCustomCursors(bool enable);
     void SetCursorImage(int kind, Image* image);

@@ -72,7 +72,8 @@ bool Is3DTargetImage(const Image* image) {
 }
 
 bool DDImage::Eligible() const {
-    return !mHasAlpha && !mHasTrans && !(mDDInterface && mDDInterface->mIs3D && !mDDInterface->mSoftwareFallback);
+    // Without a display there is no surface to draw on: the image draws as the software image it also is.
+    return mDDInterface && !mHasAlpha && !mHasTrans && !(mDDInterface->mIs3D && !mDDInterface->mSoftwareFallback);
 }
 
 D3DInterface* DDImage::Renderer() const { return Is3DTarget() ? mDDInterface->mD3D.get() : nullptr; }

@@ -115,6 +115,10 @@ void DDImage::BltMirror(Image* source, int x, int y, const Rect& srcRect, const 
             return;
         fallback.emplace(mDDInterface);
     }
+    if (!Eligible()) {
+        MemoryImage::BltMirror(source, x, y, srcRect, color, drawMode);
+        return;
+    }
     if (drawMode == DRAWMODE_NORMAL)
         BltMirrorNormal(source, x, y, srcRect, color);
     else if (drawMode == DRAWMODE_ADDITIVE)

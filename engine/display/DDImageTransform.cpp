@@ -299,8 +299,8 @@ void DDImage::StretchBlt(Image* source, const Rect& destRect, const Rect& srcRec
         if (renderer->StretchBlt(src, destRect, srcRect, &clip, color, drawMode, fastStretch, false)) return;
         fallback.emplace(mDDInterface);
     }
-    if (!fastStretch && !Eligible()) {
-        MemoryImage::StretchBlt(source, destRect, srcRect, clip, color, drawMode, false);
+    if (!mDDInterface || (!fastStretch && !Eligible())) {
+        MemoryImage::StretchBlt(source, destRect, srcRect, clip, color, drawMode, fastStretch);
         return;
     }
     if (!src) return;
@@ -337,6 +337,11 @@ void DDImage::StretchBltMirror(Image* source, const Rect& destRect, const Rect& 
     if (D3DInterface* renderer = Renderer()) {
         if (renderer->StretchBlt(src, destRect, srcRect, &clip, color, drawMode, fastStretch, true)) return;
         fallback.emplace(mDDInterface);
+    }
+    // Where the plain stretch draws in memory, so does the mirrored one.
+    if (!mDDInterface || (!fastStretch && !Eligible())) {
+        MemoryImage::StretchBltMirror(source, destRect, srcRect, clip, color, drawMode, fastStretch);
+        return;
     }
     StretchRects r;
     if (!ClipStretch(destRect, srcRect, clip.Intersection(Rect(0, 0, mWidth, mHeight)), true, r)) return;

@@ -81,6 +81,14 @@ public:
                     int drawMode, double angle, float centerX, float centerY) override;
     void StretchBlt(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip, const Color& color,
                     int drawMode, bool fastStretch) override;
+    // Mirrored blits draw the plain blit of the source rectangle turned left to right, so they follow the plain
+    // blits' blend rules bit for bit. The stretch takes its source rectangle as StretchBlt does.
+    void BltMirror(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
+    void StretchBltMirror(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                          const Color& color, int drawMode, bool fastStretch) override;
+    // The part of this image inside srcRect, turned left to right, into `out` (palette indices stay indices, the
+    // alpha flags are analysed); false when the rectangle is empty, leaves the image or memory runs out.
+    bool MirroredCopy(const Rect& srcRect, MemoryImage& out);
     void BltMatrix(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip, const Color& color,
                    int drawMode, const Rect& srcRect, bool blend) override;
     void DrawTexturedTriangles(Image* texture, const TexVertex (*triangles)[3], int count, const Rect& clip,

@@ -402,6 +402,50 @@ void MemoryImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Co
     MarkPixelsChangedOpaqueKept(wasOpaque);
 }
 
+bool MemoryImage::MirroredCopy(const Rect& r, MemoryImage& out) {
+    if (r.IsEmpty() || r.mX < 0 || r.mY < 0 || int64_t(r.mX) + r.mWidth > mWidth ||
+        int64_t(r.mY) + r.mHeight > mHeight)
+        return false;
+    const size_t width = static_cast<size_t>(r.mWidth), count = width * static_cast<size_t>(r.mHeight);
+    auto mirrorRows = [&](const auto* from, auto* to) {
+        for (int y = 0; y < r.mHeight; ++y) {
+            const auto* row = from + static_cast<size_t>(r.mY + y) * mWidth + r.mX;
+            std::reverse_copy(row, row + width, to + static_cast<size_t>(y) * width);
+        }
+    };
+    if (IsPalettised()) {
+        std::unique_ptr<uint32_t[]> table = AllocImageBuffer<uint32_t>(256);
+        std::unique_ptr<uint8_t[]> indices = AllocImageBuffer<uint8_t>(count);
+        if (!table || !indices)
+            return false;
+        std::copy_n(mColorTable.get(), 256, table.get());
+        mirrorRows(mColorIndices.get(), indices.get());
+        out.mWidth = r.mWidth;
+        out.mHeight = r.mHeight;
+        out.mColorTable = std::move(table);
+        out.mColorIndices = std::move(indices);
+        out.mBitsChanged = true;
+        out.AnalyseAlpha();
+        return true;
+    }
+    const uint32_t* bits = GetPixels();
+    std::unique_ptr<uint32_t[]> turned = AllocImageBuffer<uint32_t>(count);
+    if (bits == nullptr || !turned)
+        return false;
+    mirrorRows(bits, turned.get());
+    return out.SetPixels(turned.get(), r.mWidth, r.mHeight, true);
+}
+
+void MemoryImage::BltMirror(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
+    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+    if (src == nullptr)
+        return;
+    src->mDrawnFrom = true;
+    MemoryImage turned(mApp);
+    if (src->MirroredCopy(srcRect, turned))
+        MemoryImage::Blt(&turned, x, y, Rect(0, 0, srcRect.mWidth, srcRect.mHeight), color, drawMode);
+}
+
 void MemoryImage::BltNormal(MemoryImage* src, int x, int y, const Rect& srcRect, const Color& color) {
     const bool opaqueDest = IsKnownOpaque();
     const bool palette = src->IsPalettised();

@@ -525,6 +525,23 @@ void MemoryImage::StretchBlt(Image* source, const Rect& destRect, const Rect& sr
     MarkPixelsChangedOpaqueKept(wasOpaque);
 }
 
+void MemoryImage::StretchBltMirror(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                                   const Color& color, int drawMode, bool fastStretch) {
+    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+    if (src == nullptr)
+        return;
+    src->mDrawnFrom = true;
+    // Only the part of the rectangle inside the source is turned; the rectangle keeps its place against it, measured
+    // from the right edge, so the stretch maps it as the plain one would.
+    const Rect bounds = srcRect.Intersection(Rect(0, 0, src->mWidth, src->mHeight));
+    MemoryImage turned(mApp);
+    if (!src->MirroredCopy(bounds, turned))
+        return;
+    const Rect mirrored(bounds.mX + bounds.mWidth - srcRect.mX - srcRect.mWidth, srcRect.mY - bounds.mY,
+                        srcRect.mWidth, srcRect.mHeight);
+    MemoryImage::StretchBlt(&turned, destRect, mirrored, clip, color, drawMode, fastStretch);
+}
+
 void MemoryImage::StretchBltSmooth(Image* source, const RectD& srcRect, const Rect& destRect) {
     MemoryImage* src = dynamic_cast<MemoryImage*>(source);
     if (src == nullptr)

@@ -57,6 +57,9 @@ public:
     virtual void GetCursorPos(int& x, int& y) const = 0;
     virtual bool IsMouseInside() const = 0;
     virtual void SetCapture(bool capture) = 0;
+    // Moves the system pointer to a point of the client area (logical coordinates), through the scaling and the bars
+    // the window shows the logical screen with.
+    virtual void WarpCursor(int x, int y) = 0;
 
     // Timer messages (WM_TIMER with the given id) come at most once per interval, made by the pump.
     virtual void SetTimer(int id, int intervalMs) = 0;

@@ -143,6 +143,12 @@ void WidgetManager::RemapMouse(int& x, int& y) const {
     y = (y - mWindowRect.mY) * mGameRect.mHeight / mWindowRect.mHeight + mGameRect.mY;
 }
 
+void WidgetManager::UnmapMouse(int& x, int& y) const {
+    if (mGameRect.mWidth <= 0 || mGameRect.mHeight <= 0) return;
+    x = (x - mGameRect.mX) * mWindowRect.mWidth / mGameRect.mWidth + mWindowRect.mX;
+    y = (y - mGameRect.mY) * mWindowRect.mHeight / mGameRect.mHeight + mWindowRect.mY;
+}
+
 Widget* WidgetManager::FindWidgetIn(WidgetContainer* container, int flags, int x, int y, int& localX,
                                     int& localY) {
     bool belowModal = false;

@@ -74,6 +74,8 @@ public:
 
     // ----- mouse, in game coordinates (after RemapMouse)
     virtual void RemapMouse(int& x, int& y) const;
+    // The inverse of RemapMouse: a game point to the window's client coordinates.
+    void UnmapMouse(int& x, int& y) const;
     virtual void MouseMoveOrDrag(int x, int y);
     virtual void MouseMove(int x, int y);
     virtual void MouseDrag(int x, int y);

@@ -47,6 +47,19 @@ void MGArcanoid::PlaceBall() {
     mSpeed = mBaseSpeed;
 }
 
+int MGArcanoid::TypeWithoutPicture(int type) const {
+    // The chain ends when a hit destroys the brick or it comes back to a type already seen; there are only so many.
+    std::array<bool, kMaxTypes> seen{};
+    while (type >= 0 && type < kMaxTypes && !seen[static_cast<size_t>(type)]) {
+        const BrickType& record = mTypes[static_cast<size_t>(type)];
+        if (!record.mImage)
+            return type;
+        seen[static_cast<size_t>(type)] = true;
+        type = record.mNewType;
+    }
+    return -1;
+}
+
 void MGArcanoid::LayOutBricks() {
     mBrickCount = 0;
     Quest* scene = CurrentScene();
@@ -71,9 +84,20 @@ void MGArcanoid::LayOutBricks() {
     const long long mirrorBase = static_cast<long long>(mColumns - 1) * mCellWidth + 2LL * mGridX;
     for (int j = 0; j < mTypesInUse; ++j) {
         const BrickType& type = mTypes[static_cast<size_t>(j)];
-        if (type.mInstances >= 2 && !type.mImage) {
+        if (type.mInstances < 2)
+            continue;
+        // A brick that turned into a type without a picture could neither be seen nor hit, yet would hold up the
+        // end for ever; so every type along the chain of hits must have its picture.
+        const int missing = TypeWithoutPicture(j);
+        if (missing == j) {
             scene->ReportError(StrFormat("Arcanoid brick type %d has no picture: the scene has no MG_brick_%d", j + 1,
                                          j + 1));
+            continue;
+        }
+        if (missing >= 0) {
+            scene->ReportError(StrFormat("Arcanoid brick type %d turns into type %d, which has no picture: the scene "
+                                         "has no MG_brick_%d",
+                                         j + 1, missing + 1, missing + 1));
             continue;
         }
         for (int k = 1; k <= type.mInstances / 2; ++k) {

@@ -78,6 +78,8 @@ private:
     void CollectImages();
     void PlaceBall();
     void LayOutBricks();
+    // The first type (0-based) a brick of this type is or becomes by hits that has no picture, or -1.
+    int TypeWithoutPicture(int type) const;
     // The ball sent off the bat: the offset from the bat's centre, in pixels, taken as degrees from the vertical.
     void SendUp();
 };

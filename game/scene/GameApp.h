@@ -3,6 +3,7 @@
 // and the current player's save set, builds every game widget once, owns the stack of up to 32 scenes and answers
 // what the scenes ask of the program (QuestHost).
 #include "engine/app/VellAppBase.h"
+#include "engine/graphics/Font.h"
 #include "game/scene/GameConfig.h"
 #include "game/scene/GameResources.h"
 #include "game/scene/QuestObject.h"
@@ -146,6 +147,7 @@ public:
     void PlayEffect(int soundId) override { PlaySoundEffect(soundId); }
     void ChangeVolume(Volume which, double volume) override;
     void ChangeCursorKind(int kind) override { SetCursorKind(kind); }
+    void WarpCursor(int x, int y) override { VellAppBase::WarpCursor(x, y); }
     void ChangeCustomCursors(bool on) override { EnableCustomCursors(on); }
     void ChangeScreenMode(bool windowed) override { SwitchScreenMode(windowed, true, false); }
     // developer tools (GameAppDevTools.cpp)
@@ -155,6 +157,10 @@ public:
     bool DeveloperKeysOn() override { return mDebugKeysEnabled && mDebugKeysSwitchedOn; }
     void WriteClipboard(const std::string& text) override;
     bool ReloadConfig() override;
+    // A long text in the developer's text window; the update waits while it is open.
+    void ShowTextWindow(const std::string& text, const std::string& caption) override;
+    // The face of the developer windows, made on first use.
+    Font* DeveloperFont();
     void PlayComicScene(const std::string& name) override;  // GameAppComic.cpp
 
     // ----- members, in declaration order
@@ -191,6 +197,7 @@ public:
     std::string mTempPrefix;  // put in front of a plain path made from a scrambled file
     bool mShutdownBlocked = false;
     GameComicHost* mComicHost = nullptr;  // what the comic-scene player asks of the game; lives as long as mUCD
+    std::unique_ptr<Font> mDeveloperFont;
 };
 
 } // namespace Vell

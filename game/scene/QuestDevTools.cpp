@@ -11,7 +11,9 @@
 #include "engine/widgets/Dialog.h"
 #include "engine/widgets/EditWidget.h"
 #include "engine/widgets/ListWidget.h"
+#include "engine/widgets/ScrollbarWidget.h"
 #include "engine/widgets/WidgetManager.h"
+#include "game/scene/DevWindows.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/WInput.h"
 #include "game/script/Quest.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 namespace Vell {
@@ -427,23 +430,21 @@ void Quest::PickEditorObject() {
 
 namespace {
 
-// Shows a modal dialog holding one control of ours at a place kept inside the scene, runs the main loop until it is
-// answered or closed, and takes the control back. The control is never the dialog's to delete: a dialog closed from
-// elsewhere is already on its way out, and the caller still reads its control afterwards.
-void RunControlDialog(GameApp& app, Dialog* dialog, Widget* control, const Rect& place, const Rect& scene) {
-    dialog->AddWidget(control);
+// Shows a modal dialog holding controls of ours at a place kept inside the scene, runs the main loop until it is
+// answered or closed, and takes the controls back (the first has the focus). The controls are never the dialog's to
+// delete: a dialog closed from elsewhere is already on its way out, and the caller still reads its controls
+// afterwards.
+void RunControlDialog(GameApp& app, Dialog* dialog, std::initializer_list<Widget*> controls, const Rect& place,
+                      const Rect& scene) {
+    for (Widget* control : controls)
+        if (!control->mParent)
+            dialog->AddWidget(control);
     dialog->Resize(std::clamp(place.mX, 0, std::max(scene.mWidth - place.mWidth, 0)),
                    std::clamp(place.mY, 0, std::max(scene.mHeight - place.mHeight, 0)), place.mWidth, place.mHeight);
-    app.AddDialogWithId(dialog->mId, dialog);
-    if (control->mWidgetManager)
-        control->mWidgetManager->SetFocus(control);
-    const int id = dialog->mId;
-    while (app.GetDialog(id) == dialog && dialog->mResult == Dialog::kNoResult && app.PumpOrStep(nullptr)) {
-    }
-    if (app.GetDialog(id) == dialog) {
-        dialog->RemoveWidget(control);
-        app.CloseDialogWithId(id);
-    }
+    RunDevDialog(app, dialog, *controls.begin(), [&] {
+        for (Widget* control : controls)
+            dialog->RemoveWidget(control);
+    });
 }
 
 } // namespace
@@ -453,15 +454,18 @@ int Quest::ShowChoiceMenu(int x, int y, const std::vector<std::string>& names) {
         return -1;
     if (names.size() == 1 || !mApp || !mWidgetManager)
         return 0;
-    auto list = std::make_unique<ListWidget>(mHost->GetFont(FONT_DEFAULT));
+    auto list = std::make_unique<ListWidget>(mApp->DeveloperFont());
+    auto bar = std::make_unique<ScrollbarWidget>(list.get());
     for (const std::string& name : names)
         list->AddLine(name, false);
     list->SetSelected(0);
     const int width = std::min(list->GetOptimalWidth() + 24, 700);
     const int height = std::min(list->GetOptimalHeight(), 500);
     auto* dialog = new Dialog(kChoiceDialogId, true, "", "", "OK", Dialog::BUTTONS_FOOTER);
-    list->Resize(24, 24, width, height);
-    RunControlDialog(*mApp, dialog, list.get(), Rect(x, y, width + 48, height + 58 + dialog->mButtonHeight),
+    // Names that do not fit are reached through the bar beside them.
+    PlaceListWithScrollbar(*dialog, *list, *bar, Rect(24, 24, width + kDevScrollbarWidth, height));
+    RunControlDialog(*mApp, dialog, {list.get(), bar.get()},
+                     Rect(x, y, width + kDevScrollbarWidth + 48, height + 58 + dialog->mButtonHeight),
                      Rect(0, 0, mWidth, mHeight));
     return std::clamp(list->mSelectIdx, 0, static_cast<int>(names.size()) - 1);
 }
@@ -470,10 +474,10 @@ std::string Quest::ShowInputBox(int x, int y, int width, const std::string& capt
     if (!mApp || !mWidgetManager)
         return text;
     auto edit = std::make_unique<EditWidget>(kInputEditId, nullptr);
-    edit->SetFont(mHost->GetFont(FONT_DEFAULT));
+    edit->SetFont(mApp->DeveloperFont());
     edit->SetText(text);
     edit->Resize(24, 40, width, 24);
-    RunControlDialog(*mApp, new Dialog(kInputDialogId, true, caption, "", "OK", Dialog::BUTTONS_FOOTER), edit.get(),
+    RunControlDialog(*mApp, new Dialog(kInputDialogId, true, caption, "", "OK", Dialog::BUTTONS_FOOTER), {edit.get()},
                      Rect(x, y, width + 48, 120), Rect(0, 0, mWidth, mHeight));
     return edit->mString;
 }

@@ -291,8 +291,10 @@ void Quest::KeyUp(int key) {
 }
 
 void Quest::WarpCursor(int x, int y) {
-    // There is no pointer to move on every platform; the recorded position moves instead, so that the drag that
-    // follows starts from the object and a demo replays the same.
+    // The recorded position moves at once, so that the drag that follows starts from the object even before the
+    // system pointer's own move arrives, and a demo replays the same.
+    if (mHost)
+        mHost->WarpCursor(x, y);
     mMouseX = x;
     mMouseY = y;
     if (mWidgetManager) {

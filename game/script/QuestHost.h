@@ -63,6 +63,8 @@ public:
     virtual void PlayEffect(int /*soundId*/) {}
     virtual void ChangeVolume(Volume /*which*/, double /*volume*/) {}
     virtual void ChangeCursorKind(int /*kind*/) {}
+    // Moves the system pointer to a scene point; a host without a pointer ignores it.
+    virtual void WarpCursor(int /*x*/, int /*y*/) {}
     virtual void ChangeCustomCursors(bool /*on*/) {}
     virtual void ChangeScreenMode(bool /*windowed*/) {}
     // A Flash movie shown in an object's place, keyed by the object's slot; false when none could be made.

@@ -392,6 +392,30 @@ TEST_F(DemoRun, ReplayGivesTheSameTraceAtEverySpeed) {
     }
 }
 
+// A warp moves the system pointer in a live run (the recording keeps the move it brings); a replay leaves the real
+// pointer alone.
+TEST_F(DemoRun, OnlyALiveRunMovesTheSystemPointer) {
+    const auto pointer = [this] {
+        int x = -1, y = -1;
+        mApp->GetMainWindow()->GetCursorPos(x, y);
+        return std::make_pair(x, y);
+    };
+    Start(true);
+    mApp->WarpCursor(30, 40);
+    // The window's point maps back onto the game's, through the bars round the smaller game screen.
+    auto [x, y] = pointer();
+    EXPECT_NE(std::make_pair(x, y), std::make_pair(30, 40));
+    mApp->GetWidgetManager()->RemapMouse(x, y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(30, 40));
+    RunTo(40, true);
+    mApp.reset();  // saves the demo
+    Start(false);
+    RunTo(10, false);
+    ASSERT_TRUE(mApp->IsPlayingDemo());
+    mApp->WarpCursor(50, 60);
+    EXPECT_EQ(pointer(), std::make_pair(0, 0));
+}
+
 TEST_F(DemoRun, ARunThatLeavesTheRecordedPathStopsLoudly) {
     Record(100);
     std::string shown;

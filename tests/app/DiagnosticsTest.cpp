@@ -8,7 +8,13 @@
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/ScreenSaverSettings.h"
 #include "tests/app/AppTestSupport.h"
+#include "engine/display/D3DInterface.h"
+#include "engine/foundation/Common.h"
+#include "engine/platform/SurfaceDevice.h"
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 
 namespace VellTest {
@@ -238,6 +244,61 @@ TEST_F(Diagnostics, ImageReportNeverFollowsLinksOutOfItsFolder) {
     EXPECT_FALSE(mApp->DumpImages());
     ASSERT_FALSE(mApp->mMessages.empty());
     EXPECT_EQ(mApp->mMessages.back().second, "Image Report");
+}
+
+// The statistics and the report read the real display: its device's video memory, and the textures the 3-D side
+// made for a picture drawn through it.
+TEST(DiagnosticsOnSdl, VideoStatisticsAndImageReportShowTheDisplaysFigures) {
+    const auto folder = TempFolder("videostats");
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    ManualTickSource clock;
+    SetTickSource(&clock);
+    {
+        TestApp app;
+        StartOnSdl(app, folder);
+        ASSERT_TRUE(app.Is3DAccelerated());
+        std::unique_ptr<MemoryImage> sprite = app.GetDisplay()->CreateImage();
+        ASSERT_TRUE(sprite->Create(100, 50));
+        std::fill_n(sprite->GetPixels(), 100 * 50, 0x80FF8040u);
+        sprite->MarkPixelsChanged();
+        Graphics g(app.GetDisplay()->GetScreenImage());
+        g.DrawImage(sprite.get(), 10, 10);
+        app.Redraw();
+        ASSERT_NE(sprite->mD3DData, nullptr);
+        const std::uint64_t textureBytes = sprite->mD3DData->byteSize;
+        EXPECT_GE(textureBytes, 100u * 50u * 4u);
+        ASSERT_EQ(sprite->mD3DData->format, static_cast<std::uint32_t>(TEXFMT_A8R8G8B8));
+
+        app.ShowVideoStats();
+        ASSERT_EQ(app.mMessages.size(), 1u);
+        std::istringstream lines(app.mMessages[0].first);
+        std::map<std::string, std::string> figures;
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const std::size_t colon = line.find(": ");
+            if (colon != std::string::npos) figures[line.substr(0, colon)] = line.substr(colon + 2);
+        }
+        // The simulated card's memory, less what the display's surfaces in video memory take.
+        std::uint64_t total = 0, free = 0;
+        ASSERT_TRUE(app.GetDisplay()->GetVideoMemory(total, free));
+        EXPECT_EQ(total, SurfaceMachine::Get().VideoMemory());
+        EXPECT_EQ(figures["Video Memory"], CommaSeparate(static_cast<int>((total - free) / 1024)) + "/" +
+                                               CommaSeparate(static_cast<int>(total / 1024)) + " KB");
+        EXPECT_NE(figures["Video Memory"], "0/0 KB");
+        // Only the sprite has textures.
+        const std::string kb = CommaSeparate(static_cast<int>(textureBytes / 1024)) + " KB";
+        EXPECT_EQ(figures["Texture Memory"], kb);
+        EXPECT_EQ(figures["A8R8G8B8"], "1 - " + kb);
+        EXPECT_EQ(figures["R5G6B5"], "0 - 0 KB");
+
+        ASSERT_TRUE(app.DumpImages());
+        std::ifstream in(app.mAppDataFolder + "_dump/imagelist.html");
+        const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(html.find("<TD>Texture<BR>A8R8G8B8<BR>" + CommaSeparate(static_cast<int>(textureBytes)) + "</TD>"),
+                  std::string::npos);
+    }
+    SetTickSource(nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 // The overlay as it lands in the presented frame, on a display started on the dummy video driver.

@@ -61,6 +61,7 @@ public:
     void GetCursorPos(int& x, int& y) const override { x = y = 0; }
     bool IsMouseInside() const override { return true; }
     void SetCapture(bool) override {}
+    void WarpCursor(int, int) override {}
     void SetTimer(int, int) override {}
     void PostMessage(const WindowMessage& message) override { mInner->PostMessage(message); }
     CursorHandle GetSystemCursor(SystemCursor kind) override { return mInner->GetSystemCursor(kind); }

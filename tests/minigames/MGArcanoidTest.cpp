@@ -158,6 +158,44 @@ TEST_F(Breakout, LimitsAreScriptErrorsThatChangeNothing) {
     EXPECT_EQ(Game().mHitLimit, 20);
 }
 
+TEST_F(Breakout, EveryTypeABrickCanBecomeNeedsItsPicture) {
+    // The scene has pictures for types 1 to 3 only; a brick that turned into type 5 could never be seen nor hit
+    // and would hold up the end for ever.
+    Do("set_mg_arcanoid_field 200 100 40 20 8 4");
+    Do("set_mg_arcanoid_brick_types 1");
+    const struct {
+        const char* chain[2];
+        const char* box;  // null: laid
+    } rows[] = {
+        {{"set_mg_arcanoid_brick_params 1 5 10 2", nullptr},
+         "Arcanoid brick type 1 turns into type 5, which has no picture: the scene has no MG_brick_5"},
+        {{"set_mg_arcanoid_brick_params 1 2 10 2", "set_mg_arcanoid_brick_params 2 5 10 0"},
+         "Arcanoid brick type 1 turns into type 5, which has no picture: the scene has no MG_brick_5"},
+        {{"set_mg_arcanoid_brick_params 1 2 10 2", "set_mg_arcanoid_brick_params 2 1 10 0"}, nullptr},  // a loop
+        {{"set_mg_arcanoid_brick_params 1 2 10 2", "set_mg_arcanoid_brick_params 2 0 10 0"}, nullptr},
+        {{"set_mg_arcanoid_brick_params 1 1 10 2", nullptr}, nullptr},  // unbreakable
+    };
+    for (const auto& row : rows) {
+        for (const char* statement : row.chain)
+            if (statement)
+                Do(statement);
+        Do("start_mg_arcanoid");
+        const std::vector<std::string> boxes = Boxes();
+        if (row.box)
+            EXPECT_EQ(boxes, std::vector<std::string>{row.box}) << row.chain[0];
+        else
+            EXPECT_TRUE(boxes.empty()) << row.chain[0] << " / " << (row.chain[1] ? row.chain[1] : "");
+        EXPECT_EQ(Game().mBrickCount, row.box ? 0 : 2) << row.chain[0];
+    }
+
+    // What the script sees: the game that cannot lay its bricks ends at once instead of never.
+    Do("set_mg_arcanoid_brick_params 1 5 10 2");
+    Do("start_mg_arcanoid");
+    Game().MouseUp(400, 300, 0, 1);
+    Step(Game());
+    EXPECT_TRUE(Posted("mg_arcanoid_done"));
+}
+
 TEST_F(Breakout, TouchTable) {
     // A ball 20 pixels across at (100, 100): a cross of two lines and two boxes at 60 degrees.
     SpinningBall ball;

@@ -12,8 +12,8 @@ namespace {
 class MovingPiecesGolden : public ::testing::Test, public MovingPiecesFixture {
 protected:
     void Check(int kind, int width, int height, const char* name) {
-        // A plain memory image has no mirrored blits (the display's images have): tiles drawn mirrored, face down
-        // or in the second half of a turn, are left out of these frames.
+        // A plain memory image draws mirrored blits as the display's images do: tiles face down or in the second
+        // half of a turn show in these frames, turned left to right.
         MemoryImage screen;
         ASSERT_TRUE(screen.Create(width, height));
         std::fill_n(screen.GetPixels(), width * height, 0xFF101820u);

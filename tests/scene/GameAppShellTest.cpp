@@ -20,6 +20,7 @@
 #include "game/scene/Spot.h"
 #include "game/scene/UCD.h"
 #include "game/script/Quest.h"
+#include "tests/scene/FixtureGame.h"
 #include "tests/scene/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,36 +34,15 @@ using namespace Vell;
 
 namespace {
 
-class GameShell : public ::testing::Test {
+class GameShell : public ::testing::Test, protected VellTest::FixtureGame {
 protected:
-    void SetUp() override {
-        std::filesystem::copy(std::filesystem::path(VELL_TEST_DATA_DIR) / "game", mFolder.Path("game"),
-                              std::filesystem::copy_options::recursive);
-        setenv("XDG_DATA_HOME", mFolder.Path("appdata").c_str(), 1);
-        mOldFolder = std::filesystem::current_path();
-        mOldHook = SetMessageBoxHook([this](const MessageBoxRequest& r) {
-            mBoxes.push_back(r.mCaption + ": " + r.mText);
-            return IDOK;
-        });
-    }
-    void TearDown() override {
-        mApp.reset();
-        SetMessageBoxHook(mOldHook);
-        std::filesystem::current_path(mOldFolder);
-    }
+    void TearDown() override { mApp.reset(); }
 
-    std::string GamePath(const std::string& name) { return mFolder.Path("game/" + name); }
     void WriteGameFile(const std::string& name, const std::string& text) { std::ofstream(GamePath(name)) << text; }
 
     void Start(int displayHeight = 600) {
         mApp = std::make_unique<GameApp>();
-        mApp->SetMainWindow(CreateNullWindow());
-        mApp->SetDisplay(std::make_unique<NullDisplay>(800 * displayHeight / 600, displayHeight));
-        mApp->SetSoundManager(std::make_unique<NullSoundManager>());
-        mApp->SetConfigFolder(mFolder.Path("config"));
-        mApp->mOnlyAllowOneCopy = false;
-        mApp->mStartFolder = GamePath("");
-        mApp->InitializeApplication();
+        StartGame(*mApp, CreateNullWindow(), std::make_unique<NullDisplay>(800 * displayHeight / 600, displayHeight));
     }
     // A start that must end the process with a failure code, its message box showing the given text.
     void ExpectStartFails(const char* text) {
@@ -80,17 +60,10 @@ protected:
     // Start-up through the loading-completed hook, then the splash clicked and run to its end.
     void StartAndEnter() {
         Start();
-        ASSERT_FALSE(mApp->mShutdown);
-        mApp->FinishBackgroundLoad();
-        mApp->mLoading->MouseUp(0, 0, 0, 1);
-        for (int i = 0; i < 1000 && mApp->mLoading->mVisible; ++i) mApp->mLoading->UpdateF(1.0f);
+        EnterFirstScene(*mApp);
     }
 
-    VellTest::ScratchFolder mFolder;
-    std::filesystem::path mOldFolder;
     std::unique_ptr<GameApp> mApp;
-    MessageBoxHook mOldHook;
-    std::vector<std::string> mBoxes;
 };
 
 } // namespace

@@ -29,11 +29,13 @@ public:
         return IDOK;
     }
     Font* GetFont(int index) override { return index >= 0 && index < 17 ? &mFont : nullptr; }
+    void WarpCursor(int x, int y) override { mWarps.push_back({x, y}); }
 
     Quest* mQuest = nullptr;
     std::vector<std::string> mBoxes;
     std::vector<std::string> mCaptions;
     std::vector<std::set<std::string>> mSeen;
+    std::vector<std::pair<int, int>> mWarps;  // the system pointer's moves
     std::function<void(const std::string&)> mOnBox;
     VellTest::TestFont mFont;
 };

@@ -130,6 +130,10 @@ TEST_F(SceneInput, PickAndDropPostTheDropNamesAndRightClicksDrop) {
     EXPECT_EQ(mQuest->mDraggedObject, key.mIndex);
     EXPECT_EQ(mQuest->mPickedObject, key.mIndex);
     EXPECT_EQ(Take(), (std::set<std::string>{"key_is_clicked", "mouse_down"}));
+    // The pointer jumps to the item's position, the system's and the scene's alike.
+    EXPECT_EQ(mHost.mWarps, (std::vector<std::pair<int, int>>{{100, 540}}));
+    EXPECT_EQ(mQuest->mMouseX, 100);
+    EXPECT_EQ(mQuest->mMouseY, 540);
 
     mQuest->MouseDown(310, 110, 0, 1);
     EXPECT_EQ(Take(), (std::set<std::string>{"key_is_dropped", "key_on", "key_on_door", "mouse_down", "on_door"}));

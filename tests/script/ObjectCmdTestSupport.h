@@ -52,6 +52,7 @@ public:
     void ChangeCursorKind(int kind) override { mCalls.push_back("cursor " + std::to_string(kind)); }
     void ChangeCustomCursors(bool on) override { mCalls.push_back(std::string("custom ") + (on ? "on" : "off")); }
     void ChangeScreenMode(bool windowed) override { mCalls.push_back(windowed ? "windowed" : "full"); }
+    void WarpCursor(int x, int y) override { mCalls.push_back("warp " + std::to_string(x) + " " + std::to_string(y)); }
     bool AddFlashMovie(int object, const std::string& file, const Rect& place, bool transparent) override {
         mCalls.push_back("flash " + std::to_string(object) + " " + file + " " + std::to_string(place.mX) + " " +
                          std::to_string(place.mY) + " " + std::to_string(place.mWidth) + "x" +

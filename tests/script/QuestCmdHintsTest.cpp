@@ -97,10 +97,13 @@ TEST_F(HintTest, CursorAndScreenCallsReachTheApplication) {
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"You can set 'screen_mode' 'full' or 'windowed' only"}));
     Run("cursor_none");
     EXPECT_EQ(mQuest->mCursorLetter, 'n');
+    mHost.mCalls.clear();
     Run("tport_cursor to 30 40");
     Run("tport_cursor by 5 -5");
+    Run("tport_cursor over 1 2");  // another word does nothing
     EXPECT_EQ(mQuest->mMouseX, 35);
     EXPECT_EQ(mQuest->mMouseY, 35);
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"warp 30 40", "warp 35 35"})) << "the system pointer moves too";
     Run("tport_cursor to 30");
     EXPECT_EQ(Boxes().back(), "'tport_cursor' requires 'by' or 'to' and a pair of ccordinates");
 }

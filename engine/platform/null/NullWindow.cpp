@@ -36,7 +36,15 @@ public:
         mDesc.mY = y;
     }
     WindowRect GetWorkArea() const override { return WindowRect{0, 0, 1920, 1080}; }
-    void GetCursorPos(int& x, int& y) const override { x = y = 0; }
+    // There is no pointer: it stands where the program last put it.
+    void GetCursorPos(int& x, int& y) const override {
+        x = mPointerX;
+        y = mPointerY;
+    }
+    void WarpCursor(int x, int y) override {
+        mPointerX = x;
+        mPointerY = y;
+    }
     bool IsMouseInside() const override { return true; }
     void SetCapture(bool) override {}
     void SetTimer(int, int) override {}
@@ -72,6 +80,7 @@ private:
     int mBitmapCursors = 0;
     std::deque<WindowMessage> mPosted;
     std::atomic<bool> mWoken{false};
+    std::atomic<int> mPointerX{0}, mPointerY{0};  // read by the cursor thread
 };
 
 } // namespace

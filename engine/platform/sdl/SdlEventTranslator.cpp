@@ -88,6 +88,15 @@ void SdlEventTranslator::MapMouse(int& x, int& y) const {
     y = static_cast<int>(std::floor((y - offY) / scale));
 }
 
+void SdlEventTranslator::WindowFromLogical(int& x, int& y) const {
+    if (mRendererScales || mWindowWidth <= 0 || mWindowHeight <= 0) return;
+    if (mWindowWidth == mLogicalWidth && mWindowHeight == mLogicalHeight) return;
+    const double scale = std::min(static_cast<double>(mWindowWidth) / mLogicalWidth,
+                                  static_cast<double>(mWindowHeight) / mLogicalHeight);
+    x = static_cast<int>(std::floor((mWindowWidth - mLogicalWidth * scale) / 2 + (x + 0.5) * scale));
+    y = static_cast<int>(std::floor((mWindowHeight - mLogicalHeight * scale) / 2 + (y + 0.5) * scale));
+}
+
 std::uintptr_t SdlEventTranslator::MouseKeyFlags() const {
     std::uintptr_t flags = mButtons;
     if (mMods & KMOD_SHIFT) flags |= MK_SHIFT;

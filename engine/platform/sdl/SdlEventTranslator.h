@@ -19,6 +19,9 @@ public:
     // Logical size and the window's pixel size; mouse positions are mapped into the logical screen unless a
     // renderer with a logical size already did it.
     void SetGeometry(int logicalWidth, int logicalHeight, int windowWidth, int windowHeight, bool rendererScales);
+    // The inverse of the mapping of mouse positions: a logical point to the window pixel whose centre maps back
+    // onto it.
+    void WindowFromLogical(int& x, int& y) const;
 
     // Returns false for events that are not ours (another window's, or of no interest).
     bool Translate(const SDL_Event& event, const Sink& sink);

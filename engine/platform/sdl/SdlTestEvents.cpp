@@ -72,4 +72,23 @@ bool PushTestWindowEvent(WindowHandle window, TestWindowEvent kind) {
     return SDL_PushEvent(&event) == 1;
 }
 
+bool ReadTestPointer(WindowHandle window, int& x, int& y, int& windowWidth, int& windowHeight) {
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(static_cast<Uint32>(window));
+    if (!sdlWindow) return false;
+    // The window's place and size as the window system last told them (the events stay queued for the program).
+    SDL_PumpEvents();
+    SDL_GetWindowSize(sdlWindow, &windowWidth, &windowHeight);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) {
+        int left = 0, top = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        SDL_GetWindowPosition(sdlWindow, &left, &top);
+        x -= left;
+        y -= top;
+    } else {
+        SDL_GetMouseState(&x, &y);
+    }
+    return true;
+}
+
 } // namespace Vell

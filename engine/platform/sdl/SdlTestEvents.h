@@ -17,5 +17,8 @@ bool PushTestMouseMove(WindowHandle window, int x, int y);
 bool PushTestWheel(WindowHandle window, int notches);
 enum class TestWindowEvent { FocusGained, FocusLost, Minimised, Restored, Maximised, Close, Exposed };
 bool PushTestWindowEvent(WindowHandle window, TestWindowEvent kind);
+// Where the pointer is over the window, in window pixels, and the window's size: on X11 asked of the X server
+// (where a warp moves the real pointer), elsewhere as SDL last placed it. False for an unknown window.
+bool ReadTestPointer(WindowHandle window, int& x, int& y, int& windowWidth, int& windowHeight);
 
 } // namespace Vell

@@ -110,6 +110,22 @@ public:
     }
     bool IsMouseInside() const override { return mTranslator.IsMouseInside(); }
 
+    void WarpCursor(int x, int y) override {
+        if (!mWindow) return;
+        int wx = x, wy = y;
+        SDL_Renderer* renderer = SDL_GetRenderer(mWindow);
+        int lw = 0, lh = 0;
+        if (renderer) SDL_RenderGetLogicalSize(renderer, &lw, &lh);
+        if (renderer && lw > 0) {
+            // The centre of the logical pixel, so that the window pixel maps back onto it.
+            SDL_RenderLogicalToWindow(renderer, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, &wx, &wy);
+        } else {
+            UpdateGeometry();
+            mTranslator.WindowFromLogical(wx, wy);
+        }
+        SDL_WarpMouseInWindow(mWindow, wx, wy);
+    }
+
     void SetCapture(bool capture) override {
         if (mWindow) SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
     }
