@@ -148,6 +148,7 @@ TEST_F(StoreroomPlay, CratesPhotographAndMosaicsSolvedThenReplayed) {
              }
              PushTestMouseButton(window, 1, false, 1, wx, wy);
          }},
+        RewardHeld("storeroom_crates_done", "storeroom/", "Well done: the crate is on its square. Now the table."),
         {"photograph", [](Player& p) { return p.InScene("storeroom_2") && Puzzle(p) && Puzzle(p)->IsRunning(); },
          [](Player&) {}},
     };
@@ -188,6 +189,8 @@ TEST_F(StoreroomPlay, CratesPhotographAndMosaicsSolvedThenReplayed) {
                          for (MGMemento::Tile* t : Tiles(*game))
                              if (t->mMirror < 0) ClickTile(p, *game, *t), ++tileClicks;
                      }});
+    // The mosaic stays whole in sight (the picture in the game's place) while its word is read.
+    steps.push_back(RewardHeld("storeroom_turned", "storeroom_3/", "Well done: every tile is face up. Now the next cupboard."));
     steps.push_back({"exchange mosaic", [](Player& p) { return p.InScene("storeroom_4") && Memento(p) && Memento(p)->IsRunning(); },
                      [](Player&) {}});
     for (int n = 0; n < 12; ++n)
