@@ -223,7 +223,7 @@ TEST_F(DemoPlayThrough, PlayedWithInputThenReplayedFromItsDemo) {
     EXPECT_TRUE(played.mReplayed.mSaveSet.count("finished"));
 }
 
-// The comic's speech is ink on its bubble's paper: every pixel behind the typed text, away from the letters' own
+// The comic's speech is ink on its bubble's paper, and its characters keep off the inventory bar: every pixel behind the typed text, away from the letters' own
 // soft edges, differs from the text colour by a contrast of at least 4.5:1.
 TEST_F(DemoPlayThrough, ComicTextStandsOutFromWhatIsBehindIt) {
     EnterDirectly("scenes/garden/");
@@ -278,6 +278,10 @@ TEST_F(DemoPlayThrough, ComicTextStandsOutFromWhatIsBehindIt) {
         EXPECT_GT(letters, 50) << "no text found in the box";
         EXPECT_GT(behind, (x1 - x0) * (y1 - y0) / 3) << "the box is mostly text-coloured";
         EXPECT_GE(worst, 4.5) << "speech " << checked;
+        // The characters stand above the inventory bar (its top at y 520), clear of the slots.
+        for (const UCD::Character& c : comic.Characters())
+            if (c.image >= 0 && static_cast<size_t>(c.image) < comic.Images().size())
+                EXPECT_LE(static_cast<int>(c.y) + comic.Images()[static_cast<size_t>(c.image)].height, 520) << c.name;
         ++checked;
     };
     Append(steps, {
