@@ -14,6 +14,7 @@
 #include "game/scene/UCD.h"
 #include "game/minigames/MiniGameSet.h"
 #include "game/script/Quest.h"
+#include "tests/demo/DemoTextCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +329,12 @@ public:
         Click(static_cast<int>((o->mCorners[0].mX + o->mCorners[2].mX) / 2),
               static_cast<int>((o->mCorners[0].mY + o->mCorners[2].mY) / 2));
     }
+    // The text of the scene's string NAME ("$title"), or nothing.
+    std::string Text(const char* name) const {
+        for (int i = 0; Scene() && i < Scene()->mStringCount; ++i)
+            if (Scene()->mStrings[static_cast<size_t>(i)].mName == name) return Scene()->mStrings[size_t(i)].mText;
+        return "";
+    }
     bool ComicIs(const char* state) const { return mApp.mUCD && mApp.mUCD->mVisible && mApp.mUCD->State() == state; }
     void ClickComicButton(const char* label) {
         for (const UCD::Button& b : mApp.mUCD->Buttons())
@@ -357,12 +364,30 @@ inline std::function<bool(Player&)> After(int updates) {
     return [updates, count = 0](Player&) mutable { return ++count > updates; };
 }
 
+// A stage's reward held in sight: from the moment FLAG is saved, the scene SCENE stays for a second and a half with
+// TITLE as its line, so that the player sees what was won and reads the word.
+inline Step RewardHeld(const char* flag, const char* scene, const char* title) {
+    return {flag,
+            [flag, scene, title, since = -1](Player& p) mutable {
+                if (!p.mApp.mSaveSet.count(flag)) return false;
+                if (since < 0) since = p.mApp.mUpdateCount;
+                EXPECT_TRUE(p.InScene(scene) && p.Text("$title") == title)
+                    << "update " << p.mApp.mUpdateCount - since << " after " << flag << ": " << p.Text("$title");
+                return p.mApp.mUpdateCount - since >= 150 || !p.InScene(scene);
+            },
+            [](Player&) {}};
+}
+
 inline DemoGameTest::Played DemoGameTest::PlayRecordedThenReplayed(const std::vector<Step>& steps, int stuckLimit) {
     Played played;
+    // Both runs read the texts alike (drawing a scene off-screen touches nothing the game keeps, but the runs stay
+    // step for step the same even so); the recording reports what it found.
+    TextCheck recordedTexts, replayedTexts;
     size_t next = 0;
     int stuckSince = 0;
     mFrames.clear();
     played.mRecorded = Run("-record", [&](PlayedGame& app, RunResult&) {
+        recordedTexts.Watch(app.GetCurrentQuest(), app.mUpdateCount);
         Player player(app);
         if (next >= steps.size()) {
             app.StopApplication();
@@ -378,6 +403,8 @@ inline DemoGameTest::Played DemoGameTest::PlayRecordedThenReplayed(const std::ve
         }
     });
     for (const std::string& fault : played.mRecorded.mCursorFaults) ADD_FAILURE() << fault;
+    for (const std::string& fault : recordedTexts.mFaults) ADD_FAILURE() << "text: " << fault;
+    EXPECT_GT(recordedTexts.mMeasured, 0) << "no text was read";
     EXPECT_EQ(next, steps.size()) << "stopped before: " << steps[std::min(next, steps.size() - 1)].mWhat;
     EXPECT_TRUE(mBoxes.empty()) << "first box: " << (mBoxes.empty() ? "" : mBoxes.front());
     EXPECT_TRUE(fs::exists(mDemoFile));
@@ -387,6 +414,7 @@ inline DemoGameTest::Played DemoGameTest::PlayRecordedThenReplayed(const std::ve
     size_t frameIndex = 0;
     const RunResult& recorded = played.mRecorded;
     played.mReplayed = Run("-play", [&](PlayedGame& app, RunResult&) {
+        replayedTexts.Watch(app.GetCurrentQuest(), app.mUpdateCount);
         if (frameIndex < mFrames.size() && app.mUpdateCount == mFrames[frameIndex].mUpdate)
             CheckFrame(app, mFrames[frameIndex++].mName, "replay");
         if (app.mUpdateCount >= recorded.mEndUpdate) app.StopApplication();

@@ -9,7 +9,6 @@
 #include "tests/demo/DemoPlaySupport.h"
 
 #include <algorithm>
-#include <cmath>
 
 using namespace DemoPlay;
 
@@ -147,21 +146,6 @@ void Append(std::vector<Step>& to, std::vector<Step> more) {
     for (Step& s : more) to.push_back(std::move(s));
 }
 
-// WCAG relative luminance and contrast ratio of two opaque colours.
-double Luminance(std::uint32_t argb) {
-    double l = 0;
-    const double weights[3] = {0.0722, 0.7152, 0.2126}; // blue, green, red from the low byte up
-    for (int k = 0; k < 3; ++k) {
-        const double c = static_cast<double>(argb >> (8 * k) & 0xFF) / 255.0;
-        l += weights[k] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-    }
-    return l;
-}
-double Contrast(std::uint32_t a, std::uint32_t b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 } // namespace
 
 using DemoPlayThrough = DemoGameTest;
@@ -238,7 +222,7 @@ TEST_F(DemoPlayThrough, PlayedWithInputThenReplayedFromItsDemo) {
     EXPECT_TRUE(played.mReplayed.mSaveSet.count("finished"));
 }
 
-// The comic's speech is ink on its bubble's paper: every pixel behind the typed text, away from the letters' own
+// The comic's speech is ink on its bubble's paper, and its characters keep off the inventory bar: every pixel behind the typed text, away from the letters' own
 // soft edges, differs from the text colour by a contrast of at least 4.5:1.
 TEST_F(DemoPlayThrough, ComicTextStandsOutFromWhatIsBehindIt) {
     EnterDirectly("scenes/garden/");
@@ -277,7 +261,7 @@ TEST_F(DemoPlayThrough, ComicTextStandsOutFromWhatIsBehindIt) {
         const auto at = [&](int x, int y) {
             return image->GetBits()[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
         };
-        const auto isInk = [&](std::uint32_t c) { return Contrast(c, ink) < 1.5; };
+        const auto isInk = [&](std::uint32_t c) { return TextContrast(c, ink) < 1.5; };
         int letters = 0, behind = 0;
         double worst = 100;
         for (int y = y0; y < y1; ++y)
@@ -288,11 +272,15 @@ TEST_F(DemoPlayThrough, ComicTextStandsOutFromWhatIsBehindIt) {
                 if (isInk(at(x, y))) ++letters;
                 if (nearInk) continue;
                 ++behind;
-                worst = std::min(worst, Contrast(at(x, y), ink));
+                worst = std::min(worst, TextContrast(at(x, y), ink));
             }
         EXPECT_GT(letters, 50) << "no text found in the box";
         EXPECT_GT(behind, (x1 - x0) * (y1 - y0) / 3) << "the box is mostly text-coloured";
         EXPECT_GE(worst, 4.5) << "speech " << checked;
+        // The characters stand above the inventory bar (its top at y 520), clear of the slots.
+        for (const UCD::Character& c : comic.Characters())
+            if (c.image >= 0 && static_cast<size_t>(c.image) < comic.Images().size())
+                EXPECT_LE(static_cast<int>(c.y) + comic.Images()[static_cast<size_t>(c.image)].height, 520) << c.name;
         ++checked;
     };
     Append(steps, {

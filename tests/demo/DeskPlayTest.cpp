@@ -92,7 +92,21 @@ TEST_F(DeskPlay, FourWordGamesSolvedThenReplayedFromTheDemo) {
         if (letter[0] == 'f')
             steps.push_back({"keys frame", After(30), frame("desk_keys")});
     }
-    steps.push_back({"search shown", [](Player& p) { return p.Running(MiniGameKind::Jumble); }, [](Player&) {}});
+    // The word search draws its list itself: its ink must read on the sheet beside it.
+    steps.push_back({"search shown", [](Player& p) { return p.Running(MiniGameKind::Jumble); },
+                     [this](Player& p) {
+                         const auto* game = GameOf<MGJumble>(p, MiniGameKind::Jumble);
+                         const fs::path shot = mRoot / "search.png";
+                         ASSERT_TRUE(p.mApp.GetDisplay()->WriteScreenshot(shot.string()));
+                         ImageLib::ImagePtr frame = ImageLib::LoadImageFile(shot.string(), false);
+                         ASSERT_TRUE(frame);
+                         const std::uint32_t paper =
+                             frame->GetBits()[(game->mLineAY - 5) * frame->GetWidth() + game->mLineAX - 150];
+                         const Color& c = game->mWordsColour;
+                         const std::uint32_t ink = 0xFF000000u | std::uint32_t(c.mRed) << 16 |
+                                                   std::uint32_t(c.mGreen) << 8 | std::uint32_t(c.mBlue);
+                         EXPECT_GE(TextContrast(ink, paper | 0xFF000000u), 4.5);
+                     }});
     for (int k = 0; k < 8; ++k) {
         steps.push_back({"word", After(4), NextWord});
         if (k == 5)

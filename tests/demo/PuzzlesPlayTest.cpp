@@ -9,6 +9,8 @@
 #include "game/minigames/MgLogicTank3.h"
 #include "tests/demo/DemoPlaySupport.h"
 
+#include <memory>
+
 using namespace DemoPlay;
 
 namespace {
@@ -41,11 +43,20 @@ void ExpectGlowOnItsTrail(Player& p) {
 // The board's button at (column, row), 50 pixels each with 10 between, from (310, 200).
 void ClickButton(Player& p, int cell) { p.Click(310 + 60 * (cell % 3) + 25, 200 + 60 * (cell / 3) + 25); }
 
-// A press of a button of the invert board that leads to a clear board: the first of the fewest presses found.
-int InvertPress(const c_MgLogicButtons& b) {
-    int shown = 0;
-    for (int i = 0; i < 9; ++i)
-        shown |= b.mCells[static_cast<size_t>(i)].mState == 1 ? 1 << i : 0;
+// The invert board as the screen shows it: bit i set where button i lies sunk (the board's dark socket shows, not the
+// raised button's wood), read beside the middle of each button, clear of its grooves.
+int SunkButtons(const ImageLib::Image& frame) {
+    int sunk = 0;
+    for (int i = 0; i < 9; ++i) {
+        const std::uint32_t c = frame.GetBits()[(200 + 60 * (i / 3) + 25) * frame.GetWidth() + 310 + 60 * (i % 3) + 28];
+        sunk |= (c >> 16 & 0xFF) < 0x60 ? 1 << i : 0;
+    }
+    return sunk;
+}
+
+// A press that leads to every button raised, as the title asks: the first of the fewest presses that flip exactly
+// the sunk buttons.
+int RaisingPress(int sunk) {
     int best = -1, bestCount = 10;
     for (int presses = 1; presses < 512; ++presses) {
         int flipped = 0;
@@ -59,13 +70,38 @@ int InvertPress(const c_MgLogicButtons& b) {
             if (r > 0) flipped ^= 1 << (i - 3);
             if (r < 2) flipped ^= 1 << (i + 3);
         }
-        if (flipped == shown && __builtin_popcount(static_cast<unsigned>(presses)) < bestCount) {
+        if (flipped == sunk && __builtin_popcount(static_cast<unsigned>(presses)) < bestCount) {
             bestCount = __builtin_popcount(static_cast<unsigned>(presses));
             best = presses;
         }
     }
     return best <= 0 ? -1 : __builtin_ctz(static_cast<unsigned>(best));
 }
+
+// The switch lamps lit now, by number.
+std::vector<int> LitLamps(Player& p) {
+    std::vector<int> lit;
+    for (int k = 1; k <= 11; ++k)
+        if (const QuestObject* o = p.Object(StrFormat("lit_%.2d", k).c_str()); o && o->mVisible) lit.push_back(k);
+    return lit;
+}
+
+// Follows the lamps while a sequence is shown: the switches in the order they lit, and the shortest time one stayed
+// lit, in updates.
+struct LampWatch {
+    std::vector<int> mOrder;
+    int mShortest = 1 << 20, mLitFor = 0;
+    void Update(Player& p) {
+        const std::vector<int> lit = LitLamps(p);
+        if (lit.size() == 1 && mLitFor == 0) mOrder.push_back(lit[0]);
+        if (!lit.empty()) {
+            ++mLitFor;
+        } else if (mLitFor > 0) {
+            mShortest = std::min(mShortest, mLitFor);
+            mLitFor = 0;
+        }
+    }
+};
 
 } // namespace
 
@@ -100,15 +136,47 @@ TEST_F(PuzzlesPlay, FourTablesPlayedToTheirWinsThenReplayed) {
                          return b && b->mMode == c_MgLogicButtons::kInvert;
                      },
                      none});
+    // The player reads the board and the title: every button is to stand raised.
+    steps.push_back({"invert title", After(40), [](Player& p) {
+                         EXPECT_EQ(p.Text("$title"), "Raise every button: a press flips it and its neighbours.");
+                     }});
     for (int press = 0; press < 5; ++press)
-        steps.push_back({"an invert press", After(15), [](Player& p) {
-                             const auto* b = LogicOf<c_MgLogicButtons>(p);
-                             const int cell = b ? InvertPress(*b) : -1;
+        steps.push_back({"an invert press", After(15), [this](Player& p) {
+                             if (p.mApp.mSaveSet.count("puzzles_buttons")) return;
+                             const fs::path shot = mRoot / "invert.png";
+                             ASSERT_TRUE(p.mApp.GetDisplay()->WriteScreenshot(shot.string()));
+                             ImageLib::ImagePtr frame = ImageLib::LoadImageFile(shot.string(), false);
+                             ASSERT_TRUE(frame);
+                             const int cell = RaisingPress(SunkButtons(*frame));
                              if (cell >= 0)
                                  ClickButton(p, cell);
                          }});
+    steps.push_back(RewardHeld("puzzles_buttons", "puzzles/", "Well done: every button stands up."));
 
     // The switches: each phase is repeated once the game waits for it.
+    // The first sequence is watched as it is shown, and once more through the replay: each lamp stays lit long
+    // enough to follow (half a second at least) and the replay lights the same switches in the same order.
+    auto shown = std::make_shared<LampWatch>(), replayed = std::make_shared<LampWatch>();
+    steps.push_back({"first sequence shown",
+                     [shown](Player& p) {
+                         const auto* t = LogicOf<c_MgLogicTank3>(p);
+                         if (t) shown->Update(p);
+                         return t && t->mState == 1 && LitLamps(p).empty();
+                     },
+                     [](Player& p) { p.ClickObject("again"); }});
+    steps.push_back({"sequence replayed",
+                     [replayed, wait = 0](Player& p) mutable {
+                         replayed->Update(p);
+                         return ++wait > 20 && !p.Scene()->mNotes.count("replaying") && LitLamps(p).empty();
+                     },
+                     [shown, replayed](Player& p) {
+                         const auto* t = LogicOf<c_MgLogicTank3>(p);
+                         const std::vector<int> sequence = {t->mSequences[0][0] + 1, t->mSequences[0][1] + 1};
+                         EXPECT_EQ(shown->mOrder, sequence);
+                         EXPECT_EQ(replayed->mOrder, sequence);
+                         EXPECT_GE(shown->mShortest, 50);
+                         EXPECT_GE(replayed->mShortest, 50);
+                     }});
     const int lengths[] = {2, 3, 4};
     for (int phase = 0; phase < 3; ++phase)
         for (int k = 0; k < lengths[phase]; ++k)
@@ -120,6 +188,8 @@ TEST_F(PuzzlesPlay, FourTablesPlayedToTheirWinsThenReplayed) {
                              },
                              [phase, k](Player& p) {
                                  const auto* t = LogicOf<c_MgLogicTank3>(p);
+                                 // A good round is told as such, and the next sequence is watched whole.
+                                 if (phase > 0 && k == 0) EXPECT_EQ(p.Text("$title"), "Right! Now watch a longer one.");
                                  p.ClickObject(StrFormat("sw_%.2d", t->mSequences[phase][k] + 1).c_str());
                              }});
 

@@ -106,6 +106,7 @@ TEST_F(RoadsPlay, RoadBuiltDrivenThenPursuitWon) {
         {"road built", BuildRoad(), [](Player&) {}},
         {"car over the finish", [](Player& p) { return p.mApp.mSaveSet.count("road_built") > 0; }, [](Player&) {}},
         {"road frame", After(20), frame("roads_road")},
+        RewardHeld("road_built", "roads/", "The car is through! Now the pursuit."),
         {"pursuit scene", [](Player& p) { return p.InScene("pursuit") && CurrentPursuitLogic(); }, [](Player&) {}},
         {"caught", Chase(), [](Player&) {}},
         {"room done", [](Player& p) { return p.mApp.mSaveSet.count("roads_done") > 0; }, [](Player&) {}},

@@ -135,6 +135,7 @@ TEST_F(StoreroomPlay, CratesPhotographAndMosaicsSolvedThenReplayed) {
              // From the crate's middle to the square's, in steps of at most 40 pixels.
              p.Drag(210, 270, 210 + 39 * 10, 270, 10);
          }},
+        RewardHeld("storeroom_crates_done", "storeroom/", "Well done: the crate is on its square. Now the table."),
         {"photograph", [](Player& p) { return p.InScene("storeroom_2") && Puzzle(p) && Puzzle(p)->IsRunning(); },
          [](Player& p) {
              // Every piece is dealt onto the table (x 150 to 650, y 120 to 500), none hangs over its edge.
@@ -183,6 +184,8 @@ TEST_F(StoreroomPlay, CratesPhotographAndMosaicsSolvedThenReplayed) {
                          for (MGMemento::Tile* t : Tiles(*game))
                              if (t->mMirror < 0) ClickTile(p, *game, *t), ++tileClicks;
                      }});
+    // The mosaic stays whole in sight (the picture in the game's place) while its word is read.
+    steps.push_back(RewardHeld("storeroom_turned", "storeroom_3/", "Well done: every tile is face up. Now the next cupboard."));
     steps.push_back({"exchange mosaic", [](Player& p) { return p.InScene("storeroom_4") && Memento(p) && Memento(p)->IsRunning(); },
                      [](Player&) {}});
     for (int n = 0; n < 12; ++n)

@@ -83,8 +83,7 @@ TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
         {"first bulb lit", [count = 0](Player& p) mutable { return ++count > 3 && BoardResting(p); },
          frame("workshop_fuse")},
         {"second half of the path", After(1), [](Player& p) { TurnPath(p, kSecondHalf); }},
-        {"fuse box mended", [](Player& p) { return p.mApp.mSaveSet.count("workshop_fuse_done") > 0; },
-         [](Player&) {}},
+        RewardHeld("workshop_fuse_done", "workshop/", "Both bulbs are lit! Now the clock."),
         {"clock", [](Player& p) { return Train(p) && Train(p)->IsRunning(); }, [](Player&) {}},
     };
     // A wheel picked up by a click on it, dropped by a click on its peg.

@@ -55,6 +55,21 @@ void SaveSound(const std::string& root, const std::string& name, double seconds,
 
 bool Failed() { return gFailed; }
 
+void SavePad(const std::string& root, const std::string& scene) {
+    Canvas pad(24, 24, Palette::kPaper);
+    pad.Frame(0, 0, 24, 24, 2, Palette::kInk);
+    Save(root, "scenes/" + scene + "/pad", pad);
+}
+
+void SaveWordButton(const std::string& root, const std::string& name, const std::string& word, uint32_t face,
+                    uint32_t ink) {
+    const int w = LettersWidth(word, 3) + 32;
+    Canvas b(w, 44, Palette::kBarEdge);
+    b.Rect(3, 3, w - 6, 38, face);
+    Letters(b, 16, 12, word, 3, ink);
+    Save(root, "scenes/" + name, b);
+}
+
 void Letters(Canvas& c, int x, int y, const std::string& text, int scale, uint32_t colour) {
     // Each glyph: seven rows of five columns, '#' set.
     static const std::map<char, const char*> kGlyphs = {

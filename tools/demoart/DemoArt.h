@@ -85,6 +85,13 @@ inline void InventoryBar(Canvas& c) {
     }
 }
 
+// The paper behind a scene's line of text (ink on paper reads on any ground), as scenes/<SCENE>/pad.png.
+void SavePad(const std::string& root, const std::string& scene);
+
+// A button with a capital WORD on it (Letters at scale 3), FACE coloured with a darker rim, as scenes/NAME.png.
+void SaveWordButton(const std::string& root, const std::string& name, const std::string& word, uint32_t face,
+                    uint32_t ink);
+
 // Capital letters, digits and a few signs in a 5 x 7 grid, drawn SCALE times as big with their top left at (X, Y):
 // for words that are part of a picture (the comic's answer buttons), where no font is at hand. Other characters
 // leave a gap.

@@ -358,8 +358,10 @@ void Made(const std::string& root, const std::string& name, int w, int h, Draw d
 }
 
 DEMO_ART(cellar) {
-    for (const char* scene : {"cellar", "cellar_2", "cellar_3", "cellar_4"})
+    for (const char* scene : {"cellar", "cellar_2", "cellar_3", "cellar_4"}) {
         Made(root, std::string(scene) + "/back", 72, 44, WayUp);
+        SavePad(root, scene);
+    }
 
     Canvas lit(800, 600, 0xFF000000);
     Vault(lit);

@@ -63,8 +63,8 @@ DEMO_ART(shed) {
     bk.Rect(560, 90, 150, 110, Palette::kWoodDark), bk.GradientBox(568, 98, 134, 94, 0xFF4A5A88, 0xFF8A7AA0);
     bk.Rect(632, 98, 6, 94, Palette::kWoodDark);
     bk.Gradient(440, 80, 0xFF4A3020, 0xFF302010); // the floor
-    // The workbench the lamp stands on, with tools on the wall above it.
-    bk.Rect(280, 276, 280, 18, Palette::kWoodLight), bk.Rect(280, 294, 280, 8, Palette::kWoodDark);
+    // The workbench the lamp stands on, with tools on the wall above it; dark enough for the lamp's white label.
+    bk.Rect(280, 276, 280, 18, Palette::kWood), bk.Rect(280, 294, 280, 8, Palette::kWoodDark);
     bk.Rect(296, 302, 14, 150, Palette::kWoodDark), bk.Rect(530, 302, 14, 150, Palette::kWoodDark);
     bk.Line(320, 120, 360, 200, 3, 0xFF9A9AA0), bk.Rect(312, 110, 20, 16, 0xFF6A4A2A); // a hammer
     bk.Line(440, 110, 440, 210, 2, 0xFF9A9AA0), bk.Rect(434, 200, 12, 30, 0xFFA04030); // a screwdriver

@@ -19,6 +19,37 @@ void Door(Canvas& c, uint32_t wood, uint32_t dark, uint32_t light) {
     c.Disc(50, 72, 4, Palette::kBrass), c.Disc(49, 71, 1, 0xFFFFF0C0);
 }
 
+// The pictures on the rooms' door signs, drawn on a square of paper 30 pixels wide at (X, Y), so that each door says
+// at a glance what lies behind it.
+void Sign(Canvas& c, const std::string& room, int x, int y) {
+    c.Rect(x - 2, y - 2, 34, 34, Palette::kInk), c.Rect(x, y, 30, 30, Palette::kPaper);
+    const uint32_t ink = Palette::kInk;
+    if (room == "puzzles") {
+        Letters(c, x + 8, y + 5, "?", 3, 0xFF2C3C78);
+    } else if (room == "roads") {
+        c.Rect(x + 9, y, 12, 30, 0xFF606060);
+        for (int k = 0; k < 3; ++k) c.Rect(x + 14, y + 2 + 10 * k, 2, 6, 0xFFF0E070);
+    } else if (room == "playroom") {
+        c.Rect(x + 5, y + 5, 20, 20, ink), c.Rect(x + 7, y + 7, 16, 16, 0xFFFFFFFF);
+        for (const auto& [dx, dy] : {std::pair{10, 10}, {20, 10}, {15, 15}, {10, 20}, {20, 20}}) c.Disc(x + dx, y + dy, 1, ink);
+    } else if (room == "cellar") {
+        for (int k = 0; k < 4; ++k) c.Rect(x + 4 + 6 * k, y + 6 + 6 * k, 26 - 6 * k, 6, 0xFF5A5048);
+    } else if (room == "workshop") {
+        for (int k = 0; k < 8; ++k)
+            c.Disc(x + 15 + int(10 * std::cos(k * kPi / 4)), y + 15 + int(10 * std::sin(k * kPi / 4)), 3, 0xFF707880);
+        c.Disc(x + 15, y + 15, 9, 0xFF707880), c.Disc(x + 15, y + 15, 3, Palette::kPaper);
+    } else if (room == "desk") {
+        c.Line(x + 6, y + 26, x + 24, y + 4, 1, ink);
+        for (int k = 0; k < 8; ++k) c.Line(x + 12 + k, y + 18 - 2 * k, x + 20 + k, y + 18 - 2 * k, 0, 0xFF3A78B0);
+    } else if (room == "tokens") {
+        for (int k = 0; k < 11; ++k) c.Rect(x + 15 - k, y + 4 + k, 2 * k + 1, 1, 0xFF3A9A48);
+        for (int k = 0; k < 11; ++k) c.Rect(x + 5 + k, y + 15 + k, 21 - 2 * k, 1, 0xFF2A7A38);
+    } else if (room == "storeroom") {
+        c.Rect(x + 4, y + 4, 22, 22, Palette::kWoodDark), c.Rect(x + 6, y + 6, 18, 18, Palette::kWoodLight);
+        c.Line(x + 6, y + 6, x + 23, y + 23, 1, Palette::kWoodDark);
+    }
+}
+
 } // namespace
 
 DEMO_ART(hub) {
@@ -46,6 +77,13 @@ DEMO_ART(hub) {
     Canvas door(kDoorWidth, kDoorHeight, 0);
     Door(door, Palette::kWood, Palette::kWoodDark, Palette::kWoodLight);
     Save(root, "scenes/hub/door", door);
+    // Each room's door: the same door with its sign in the upper panel.
+    for (const char* room : {"puzzles", "roads", "playroom", "cellar", "workshop", "desk", "tokens", "storeroom"}) {
+        Canvas signed_(kDoorWidth, kDoorHeight, 0);
+        Door(signed_, Palette::kWood, Palette::kWoodDark, Palette::kWoodLight);
+        Sign(signed_, room, 16, 22);
+        Save(root, std::string("scenes/hub/door_") + room, signed_);
+    }
     // The front door: painted green, with a window at the top, so it reads as the way out.
     Canvas front(kDoorWidth, kDoorHeight, 0);
     Door(front, 0xFF2E6A3A, 0xFF183A20, 0xFF4A8A58);

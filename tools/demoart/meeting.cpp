@@ -6,11 +6,11 @@ using namespace DemoArt;
 
 namespace {
 
-// A person from the waist up: hair, a face with eyes and a smile, a shirt with arms.
+// A person from the waist up, cut off at the inventory bar's edge when standing in the comic: hair, a face with eyes and a smile, a shirt with arms.
 void Person(Canvas& c, uint32_t skin, uint32_t hair, uint32_t shirt, bool longHair) {
-    c.Rect(22, 116, 116, 184, Palette::kInk), c.Rect(26, 120, 108, 180, shirt); // body
-    c.Rect(10, 136, 20, 120, shirt), c.Rect(130, 136, 20, 120, shirt);          // arms
-    c.Disc(20, 262, 10, skin), c.Disc(140, 262, 10, skin);                      // hands
+    c.Rect(22, 116, 116, 154, Palette::kInk), c.Rect(26, 120, 108, 150, shirt); // body
+    c.Rect(10, 136, 20, 104, shirt), c.Rect(130, 136, 20, 104, shirt);          // arms
+    c.Disc(20, 244, 10, skin), c.Disc(140, 244, 10, skin);                      // hands
     c.Rect(66, 100, 28, 24, skin);                                              // neck
     if (longHair) c.Rect(28, 40, 104, 100, hair);
     c.Disc(80, 62, 47, Palette::kInk), c.Disc(80, 62, 45, skin);
@@ -32,10 +32,10 @@ void AnswerButton(const std::string& root, const std::string& name, const std::s
 } // namespace
 
 DEMO_ART(meeting) {
-    Canvas a(160, 300, 0);
+    Canvas a(160, 270, 0);
     Person(a, 0xFFF0C8A0, 0xFF8A4A20, 0xFF3060C0, true);
     Save(root, "comics/meeting/ann", a);
-    Canvas b(160, 300, 0);
+    Canvas b(160, 270, 0);
     Person(b, 0xFFC89070, 0xFF2A1E18, 0xFFC04030, false);
     Save(root, "comics/meeting/bert", b);
     AnswerButton(root, "yes", "YES", Palette::kDone);

@@ -93,13 +93,6 @@ void Table(Canvas& bk) {
     DemoArt::InventoryBar(bk);
 }
 
-// The paper behind a table's line of text, as every scene of the game has it.
-void Pad(const std::string& root, const std::string& scene) {
-    Canvas pad(24, 24, kPaper);
-    pad.Frame(0, 0, 24, 24, 2, kInk);
-    Save(root, "scenes/" + scene + "/pad", pad);
-}
-
 void Buttons(const std::string& root) {
     Canvas bk(800, 600, 0);
     Table(bk);
@@ -110,7 +103,7 @@ void Buttons(const std::string& root) {
         for (int c = 0; c < 3; ++c)
             bk.Rect(310 + c * 60, 200 + r * 60, 50, 50, 0xFF2A1C10);
     Save(root, "scenes/puzzles/bk", bk);
-    Pad(root, "puzzles");
+    DemoArt::SavePad(root, "puzzles");
 
     Canvas blocked(50, 50, 0);
     Bevel(blocked, 0, 0, 50, 50, 0xFF8C6A48, 4);
@@ -161,7 +154,7 @@ void Switches(const std::string& root) {
         }
     }
     Save(root, "scenes/puzzles_2/bk", bk);
-    Pad(root, "puzzles_2");
+    DemoArt::SavePad(root, "puzzles_2");
 
     Canvas sw(44, 74, 0);
     Bevel(sw, 0, 0, 44, 74, 0xFF707880, 3);
@@ -172,6 +165,8 @@ void Switches(const std::string& root) {
     Glow(lit, 22, 37, 30, 18, 0xB0FFD860);
     Bevel(lit, 10, 12, 24, 22, 0xFFFFE890, 3);
     Save(root, "scenes/puzzles_2/lit", lit);
+    // The button that shows the sequence once more, under the panel.
+    DemoArt::SaveWordButton(root, "puzzles_2/again", "WATCH AGAIN", 0xFF505860, 0xFFFFE890);
 }
 
 void Sudoku(const std::string& root) {
@@ -179,7 +174,7 @@ void Sudoku(const std::string& root) {
     Table(bk);
     bk.Rect(206, 106, 388, 388, 0x60000000);  // the paper's shadow
     Save(root, "scenes/puzzles_3/bk", bk);
-    Pad(root, "puzzles_3");
+    DemoArt::SavePad(root, "puzzles_3");
 
     // The board: 40-pixel cells; the game draws a 34-pixel cell over each, so the lines between stay.
     Canvas field(360, 360, kPaper);
@@ -234,7 +229,7 @@ void Fireflies(const std::string& root) {
         bk.Rect(96 + 160 * n, 386, 128, 88, 0xFF0A100C);
     DemoArt::InventoryBar(bk);
     Save(root, "scenes/puzzles_4/bk", bk);
-    Pad(root, "puzzles_4");
+    DemoArt::SavePad(root, "puzzles_4");
 
     Canvas base(320, 220, 0);
     Bevel(base, 0, 0, 320, 220, 0xFF2A3A30, 5);
@@ -291,7 +286,9 @@ void Fireflies(const std::string& root) {
     Stroke(back, 24, 20, 66, 20, 3, kBrass);
     Stroke(back, 24, 20, 36, 10, 3, kBrass);
     Stroke(back, 24, 20, 36, 30, 3, kBrass);
-    Save(root, "scenes/puzzles_4/back", back);
+    // Every table has the way back to the hallway, at the left end of the inventory bar.
+    for (const char* scene : {"puzzles", "puzzles_2", "puzzles_3", "puzzles_4"})
+        Save(root, std::string("scenes/") + scene + "/back", back);
 }
 
 } // namespace

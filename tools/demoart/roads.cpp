@@ -146,6 +146,7 @@ DEMO_ART(roads) {
         Canvas back(80, 56, 0);
         Arrow(back);
         Save(root, "scenes/roads/back", back);
+        DemoArt::SavePad(root, "roads");
     }
     // ----- the pursuit scene
     {
@@ -182,5 +183,6 @@ DEMO_ART(roads) {
         Canvas back(80, 56, 0);
         Arrow(back);
         Save(root, "scenes/pursuit/back", back);
+        DemoArt::SavePad(root, "pursuit");
     }
 }

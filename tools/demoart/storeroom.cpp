@@ -79,16 +79,19 @@ void Piece(Canvas& c, int row, int column, bool shadow) {
         }
 }
 
-// The mosaic, 360 x 240: a flower of square stones on a blue ground, a grout line every 10 pixels.
+// The mosaic, 360 x 240: a flower of square stones and a sun over a ground of diagonal stripes, a grout line every
+// 10 pixels. The picture has no mirror symmetry anywhere, so a tile lying face down (mirrored) is plainly wrong: the
+// stripes of every tile run the other way, and the flower and the sun sit off the tiles' middles.
 void Mosaic(Canvas& c) {
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 360; ++x) {
             const int sx = x / 10, sy = y / 10;
-            const double dx = sx - 17.5, dy = sy - 10.5, r = std::hypot(dx, dy), a = std::atan2(dy, dx);
-            uint32_t stone = (sx + sy) % 2 ? 0xFF3A5A9A : 0xFF34528E;
-            if (r < 9 + 2 * std::cos(6 * a)) stone = (sx * 3 + sy) % 3 ? 0xFFE07848 : 0xFFD06038;
-            if (r < 3.5) stone = Palette::kBrass;
-            if (sy > 17 && std::abs(dx) < 1) stone = Palette::kLeaf;
+            const double dx = sx - 10.5, dy = sy - 11.5, r = std::hypot(dx, dy), a = std::atan2(dy, dx);
+            uint32_t stone = (sx + sy) / 2 % 2 ? 0xFF2C4A88 : 0xFF7A9AD8;
+            if (r < 7 + 2 * std::cos(5 * a)) stone = (sx + 2 * sy) % 3 ? 0xFFE07848 : 0xFFB04828;
+            if (r < 2.5) stone = Palette::kBrass;
+            if (sy > 17 && sx == 10) stone = Palette::kLeaf;
+            if (std::hypot(sx - 30.5, sy - 5.5) < 4) stone = sx > 30 ? 0xFFF8D040 : 0xFFE8A020;
             c.Put(x, y, x % 10 == 0 || y % 10 == 0 ? 0xFFD8D0C0 : stone);
         }
     c.Frame(0, 0, 360, 240, 2, Palette::kInk);
@@ -123,8 +126,10 @@ DEMO_ART(storeroom) {
     Canvas cupboard(800, 600, 0xFF000000);
     Room(cupboard, false);
     cupboard.Rect(200, 140, 400, 280, Palette::kWoodDark);
-    for (const char* scene : {"storeroom", "storeroom_2", "storeroom_3", "storeroom_4", "storeroom_5"})
+    for (const char* scene : {"storeroom", "storeroom_2", "storeroom_3", "storeroom_4", "storeroom_5"}) {
         SaveDrawn(root, std::string("scenes/") + scene + "/back", 72, 44, BackArrow);
+        SavePad(root, scene);
+    }
     for (const char* scene : {"storeroom_3", "storeroom_4", "storeroom_5"}) {
         Save(root, std::string("scenes/") + scene + "/bk", cupboard);
         SaveDrawn(root, std::string("scenes/") + scene + "/mosaic", 360, 240, Mosaic);

@@ -37,16 +37,16 @@ DEMO_ART(study) {
     bk.Rect(330, 50, 170, 120, Palette::kWoodDark),
         bk.GradientBox(336, 56, 158, 108, Palette::kSkyTop, Palette::kSkyBottom);
     bk.Rect(412, 56, 6, 108, Palette::kWoodDark), bk.Rect(336, 108, 158, 6, Palette::kWoodDark);
-    // The bookshelf, its books in rows.
+    // The bookshelf, its books in rows, in deep colours: the key's white label is read over them.
     bk.Rect(56, 112, 228, 276, Palette::kWoodDark), bk.Rect(60, 120, 220, 260, 0xFF3A2410);
     for (int s = 0; s < 4; ++s) {
         bk.Rect(60, 182 + s * 62, 220, 6, Palette::kWood);
         for (int b = 0; b < 10; ++b) {
-            const uint32_t colour = 0xFF000000 | uint32_t((b * 37 + s * 91) % 160 + 60) << 16 |
-                                    uint32_t((b * 53 + s * 29) % 90 + 30) << 8 | 0x30;
+            const uint32_t colour = 0xFF000000 | uint32_t((b * 37 + s * 91) % 100 + 40) << 16 |
+                                    uint32_t((b * 53 + s * 29) % 60 + 20) << 8 | 0x30;
             const int h = 44 + (b * 7 + s * 3) % 9;
             bk.Rect(70 + b * 21, 182 + s * 62 - h, 16, h, colour),
-                bk.Rect(72 + b * 21, 188 + s * 62 - h, 12, 2, 0xFFE0C080);
+                bk.Rect(72 + b * 21, 188 + s * 62 - h, 12, 2, 0xFF8A6A40);
         }
     }
     // The desk the note lies on.
@@ -64,9 +64,10 @@ DEMO_ART(study) {
     door.Disc(118, 128, 8, Palette::kBrass), door.Disc(116, 126, 2, 0xFFFFF0C0);
     door.Rect(114, 140, 6, 12, Palette::kInk); // the keyhole
     Save(root, "scenes/study/door", door);
-    // Open: the garden's sky and grass seen through the doorway, the door swung in against the frame.
+    // Open: the garden at dusk seen through the doorway (dark, so the doorway's white label reads over it), the door
+    // swung in against the frame.
     Canvas open(140, 260, 0);
-    open.Gradient(0, 150, Palette::kSkyTop, Palette::kSkyBottom), open.Rect(0, 150, 140, 110, Palette::kLeaf);
+    open.Gradient(0, 150, 0xFF26305A, 0xFF4A4270), open.Rect(0, 150, 140, 110, Palette::kLeafDark);
     open.Rect(0, 150, 140, 3, Palette::kLeafDark);
     open.Rect(0, 0, 24, 260, Palette::kWoodDark), open.Rect(4, 4, 16, 252, Palette::kWood);
     Save(root, "scenes/study/door_open", open);
@@ -81,17 +82,19 @@ DEMO_ART(study) {
     cup.Frame(30, 13, 9, 12, 3, 0xFF6A7AB0);                                      // handle
     cup.Line(16, 6, 14, 0, 0, 0xFFE0E0E0), cup.Line(24, 6, 26, 0, 0, 0xFFE0E0E0); // steam
     Save(root, "scenes/study/cup", cup);
-    // A dark quill, so that it shows on the light note it is drawn on.
+    // A pale quill, so that it shows on the brown note it is drawn on and on the dark shelf it lies on.
     Canvas feather(20, 50, 0);
     for (int y = 2; y < 42; ++y) {
         const int w = (20 - std::abs(y - 20)) / 3 + 2;
-        feather.Rect(10 - w, y, 2 * w, 1, y % 4 == 0 ? 0xFF2A4A7A : 0xFF3A6AA8);
+        feather.Rect(10 - w, y, 2 * w, 1, y % 4 == 0 ? 0xFFB8D0E8 : 0xFFE0ECF8);
     }
-    feather.Line(10, 2, 10, 49, 0, 0xFF1E1A24);
+    feather.Line(10, 2, 10, 49, 0, 0xFF8A9AB0);
     Save(root, "scenes/study/feather", feather);
-    Canvas note(120, 90, Palette::kPaper); // the player draws on it with the script's drawing commands
-    note.Frame(0, 0, 120, 90, 1, 0xFFC8B890);
-    for (int y = 16; y < 84; y += 12) note.Rect(8, y, 104, 1, 0xFFD8CCB0);
+    // Brown wrapping paper, the player draws on it with the script's drawing commands; dark, so that the note's white
+    // label reads over it.
+    Canvas note(120, 90, 0xFF6A4A2C);
+    note.Frame(0, 0, 120, 90, 1, 0xFF3A2414);
+    for (int y = 16; y < 84; y += 12) note.Rect(8, y, 104, 1, 0xFF5A3C22);
     Save(root, "scenes/study/note", note);
     Canvas spark(8, 8, 0);
     spark.Disc(4, 4, 3, 0xFFFFF080);

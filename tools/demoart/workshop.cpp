@@ -25,6 +25,7 @@ void Back(const std::string& root, const std::string& scene) {
     back.Line(14, 22, 26, 10, 3, 0xFFF0E0C0);
     back.Line(14, 22, 26, 34, 3, 0xFFF0E0C0);
     Save(root, "scenes/" + scene + "/back", back);
+    SavePad(root, scene);
 }
 
 // A wire tile, wires from the centre to the sides named (l, r, u, d) at rotation 0.
@@ -156,5 +157,6 @@ DEMO_ART(workshop) {
         Save(root, "scenes/workshop_3/ico3", loaf);
         Save(root, "scenes/workshop_3/ico4", cheese);
         Back(root, "workshop_3");
+        SaveWordButton(root, "workshop_3/again", "SHOW AGAIN", 0xFF50565E, 0xFFF0F0E8);
     }
 }
