@@ -46,3 +46,21 @@ TEST_F(DemoScreenMode, AltEnterRecordedThenReplayed) {
     const Played played = PlayRecordedThenReplayed(steps);
     EXPECT_TRUE(played.mRecorded.mSaveSet.count("door_open"));
 }
+
+// A playback that leaves its recording says so and ends by itself, where the recorded run went on: nothing after
+// that point can follow the recording, and live input is not taken during a playback.
+TEST_F(DemoScreenMode, APlaybackOffItsRecordingEnds) {
+    EnterDirectly("scenes/study/");
+    const RunResult recorded = Run("-record", [](PlayedGame& app, RunResult&) {
+        if (app.mUpdateCount >= 300) app.StopApplication();
+    });
+    ASSERT_EQ(recorded.mEndUpdate, 300);
+    const RunResult replayed = Run("-play", [](PlayedGame& app, RunResult&) {
+        if (app.mUpdateCount == 100) app.FileExists("asked only by the playback");
+        if (app.mUpdateCount >= 1000) app.StopApplication();  // the test's own guard
+    });
+    EXPECT_NE(replayed.mDemoFailure.find("out of step at update 100"), std::string::npos) << replayed.mDemoFailure;
+    EXPECT_LE(replayed.mEndUpdate, 101);
+    ASSERT_EQ(mBoxes.size(), 1u);
+    EXPECT_NE(mBoxes.front().find("out of step"), std::string::npos) << mBoxes.front();
+}
