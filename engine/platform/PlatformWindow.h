@@ -19,7 +19,8 @@ struct WindowDesc {
     int mHeight = 600;
     bool mFullScreen = false;    // desktop full screen, the logical size scaled to fit
     bool mVisible = false;
-    int mX = -1, mY = -1;        // where the frame's top left goes, as a window manager places it; -1: the system's choice
+    // Where the frame's top left goes (the client area lies inside a window manager's frame); -1: the system's choice.
+    int mX = -1, mY = -1;
 };
 
 // What a window manager's frame adds round the client area on each side.
