@@ -36,7 +36,7 @@ int LowestBit(std::uint32_t mask) {
 }
 
 // The root window as xwd writes it: a header of big-endian words, the window's name, the colour map, then the
-// pixels (32 bits each on a true-colour screen of depth 24, in the byte order the header names).
+// pixels in the byte order the header names.
 bool ReadScreen(const std::string& file, ScreenShot& shot) {
     if (std::system(("xwd -root -silent -out '" + file + "'").c_str()) != 0) return false;
     std::ifstream in(file, std::ios::binary);
@@ -44,20 +44,21 @@ bool ReadScreen(const std::string& file, ScreenShot& shot) {
     if (bytes.size() < 100) return false;
     const auto word = [&](int index) { return BigEndian32(&bytes[static_cast<size_t>(index) * 4]); };
     const std::uint32_t headerSize = word(0), width = word(4), height = word(5), byteOrder = word(7);
-    const std::uint32_t bitsPerPixel = word(11), bytesPerLine = word(12), colours = word(19);
+    const std::uint32_t bytesPerLine = word(12), colours = word(19);
     const std::uint32_t red = word(14), green = word(15), blue = word(16);
     const size_t start = headerSize + static_cast<size_t>(colours) * 12;
-    if (bitsPerPixel != 32 || bytes.size() < start + static_cast<size_t>(bytesPerLine) * height) return false;
+    // The stride tells the bytes a pixel takes: xwd has named 24 bits per pixel for rows of four bytes each.
+    const std::uint32_t step = width == 0 ? 0 : bytesPerLine / width;
+    if ((step != 3 && step != 4) || bytes.size() < start + static_cast<size_t>(bytesPerLine) * height) return false;
     shot.mWidth = static_cast<int>(width);
     shot.mHeight = static_cast<int>(height);
     shot.mRgb.resize(static_cast<size_t>(width) * height);
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
-            const unsigned char* p = &bytes[start + static_cast<size_t>(y) * bytesPerLine + x * 4];
-            const std::uint32_t v = byteOrder == 0
-                                        ? std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-                                              std::uint32_t{p[3]} << 24
-                                        : BigEndian32(p);
+            const unsigned char* p = &bytes[start + static_cast<size_t>(y) * bytesPerLine + x * step];
+            std::uint32_t v = 0;
+            for (std::uint32_t k = 0; k < step; ++k)
+                v = byteOrder == 0 ? v | std::uint32_t{p[k]} << (8 * k) : v << 8 | p[k];
             shot.mRgb[static_cast<size_t>(y) * width + x] = ((v & red) >> LowestBit(red)) << 16 |
                                                             ((v & green) >> LowestBit(green)) << 8 |
                                                             ((v & blue) >> LowestBit(blue));
