@@ -147,7 +147,13 @@ void VellAppBase::ReplayDemoEvent(const DemoEvent& event) {
         // The live handling, so the same mute-on-focus-loss condition decides.
         HandleInputMessage(InputMessage(WM_SIZE, event.mValue ? SIZE_MINIMIZED : SIZE_RESTORED));
         break;
-    case DEMO_KEY_DOWN: HandleInputMessage(InputMessage(WM_KEYDOWN, event.mValue)); break;
+    case DEMO_KEY_DOWN: {
+        // The recording keeps the key and not whether a held Alt made it a system key: the Alt key's own messages,
+        // replayed before it, tell. So an Alt+Enter switches the screen mode where the recording did.
+        const bool alt = mWidgetManager->mKeyDown[VK_MENU] && !mWidgetManager->mKeyDown[VK_CONTROL];
+        HandleInputMessage(InputMessage(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, event.mValue));
+        break;
+    }
     case DEMO_KEY_UP: HandleInputMessage(InputMessage(WM_KEYUP, event.mValue)); break;
     case DEMO_CHARACTER: HandleInputMessage(InputMessage(WM_CHAR, event.mValue & 0xFF)); break;
     case DEMO_WHEEL:
@@ -206,6 +212,8 @@ void VellAppBase::FailDemo(const std::string& message) {
     if (mDemoFailureShown) return;
     mDemoFailureShown = true;
     PopupError(GetDemoFailure());
+    // Nothing more of the recording can be shown, and the run must not wait for input it ignores.
+    StopApplication();
 }
 
 std::string VellAppBase::GetDemoFailure() const { return mDemoRecorder ? mDemoRecorder->Failure() : std::string(); }

@@ -283,6 +283,12 @@ void VellAppBase::ResetUpdateTimer() {
 bool VellAppBase::DoUpdateFrames() {
     // Idle: the system screen saver may start over the window, so nothing moves.
     if (IsIdle()) return false;
+    // A synchronised operation of the last update found the run off its recording and ended the playback; the run
+    // ends with it.
+    if (mDemoRecorder && DemoPlaying() && !mDemoRecorder->Failure().empty()) {
+        FailDemo(mDemoRecorder->Failure());
+        return false;
+    }
     if (mDemoRecorder && DemoPlaying() && !mDemoRecorder->PlaybackEnded()) {
         // The recorded loading-completed event runs the hook; an update waits while an event is still due.
         ReplayDueDemoEvents();

@@ -320,8 +320,9 @@ public:
 
     // ----- geometry, mode and options (the logical size, colour depth, 3-D test options, letterbox, refresh
     // trouble and popup state are the display host's fields)
-    int mPreferredX = -1;
+    int mPreferredX = -1;  // where the window's frame was last, on the desktop
     int mPreferredY = -1;
+    bool mFramePlacementUnchecked = false;  // a window is up whose frame may not have been known when it was placed
     bool mIsWindowed = true;
     bool mIsPhysWindowed = true;
     bool mDrawToSecondary = false;
@@ -569,6 +570,10 @@ protected:
     void EnqueueMessage(const WindowMessage& message);
     void HandleMouseMessage(const WindowMessage& message);
     void HandleKeyDown(int key, std::uint32_t message);
+    // The window's place: the frame's size round the logical one, kept on the desktop, remembered when it moves.
+    WindowRect OuterWindowSize() const;
+    static void KeepOnWorkArea(int& x, int& y, const WindowRect& outer, const WindowRect& work);
+    void WindowMoved();
     void ApplyVolumes();
     bool OpenSettings();
     void CursorThreadProc();

@@ -59,18 +59,20 @@ void VellAppBase::CreateMainWindow() {
     desc.mHeight = mHeight;
     desc.mFullScreen = !windowed;
     if (windowed) {
+        // The remembered position is the frame's, and so is the size that must fit: the frame of the last window.
         const WindowRect work = mWindow->GetWorkArea();
+        const WindowRect outer = OuterWindowSize();
         if (mPreferredX != -1 || mPreferredY != -1) {
-            // Keep a remembered position on the desktop, 4 pixels in from its edges.
-            desc.mX = std::max(mPreferredX, work.mX + 4);
-            desc.mY = std::max(mPreferredY, work.mY + 4);
-            if (desc.mX + mWidth >= work.mX + work.mWidth - 4) desc.mX = work.mX + work.mWidth - 4 - mWidth;
-            if (desc.mY + mHeight >= work.mY + work.mHeight - 4) desc.mY = work.mY + work.mHeight - 4 - mHeight;
+            desc.mX = mPreferredX;
+            desc.mY = mPreferredY;
+            KeepOnWorkArea(desc.mX, desc.mY, outer, work);
         } else {
-            desc.mX = work.mX + (work.mWidth - mWidth) / 2;
-            desc.mY = work.mY + static_cast<int>(0.382 * (work.mHeight - mHeight));
+            desc.mX = work.mX + (work.mWidth - outer.mWidth) / 2;
+            desc.mY = work.mY + static_cast<int>(0.382 * (work.mHeight - outer.mHeight));
         }
     }
+    // Until the window manager has framed the window, its frame's size is the last window's, or a guess.
+    mFramePlacementUnchecked = windowed;
     if (!mWindow->Create(desc)) {
         PopupError(LookupText("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
                    DDInterface::ResultToString(RESULT_FAIL) + " cannot create the main window");
@@ -272,11 +274,7 @@ void VellAppBase::HandleInputMessage(const WindowMessage& message) {
                 static_cast<signed char>(SignedHighWord(static_cast<std::intptr_t>(message.mWParam)) / WHEEL_DELTA));
             break;
         case WM_MOVE:
-            if (mIsWindowed && mIsPhysWindowed && mWindow && !mWindow->IsMinimised()) {
-                const WindowRect r = mWindow->GetWindowRect();
-                mPreferredX = r.mX;
-                mPreferredY = r.mY;
-            }
+            if (mIsWindowed && mIsPhysWindowed && mWindow && !mWindow->IsMinimised()) WindowMoved();
             break;
         case WM_SIZE:
             if (mShutdown) break;
@@ -336,6 +334,35 @@ bool VellAppBase::ButtonOfMessage(std::uint32_t message, bool& down, int& clickC
         }
     }
     return false;
+}
+
+WindowRect VellAppBase::OuterWindowSize() const {
+    const FrameExtents frame = mWindow->GetFrameExtents();
+    return WindowRect{0, 0, mWidth + frame.mLeft + frame.mRight, mHeight + frame.mTop + frame.mBottom};
+}
+
+// A frame kept on the desktop, 4 pixels in from its edges.
+void VellAppBase::KeepOnWorkArea(int& x, int& y, const WindowRect& outer, const WindowRect& work) {
+    x = std::max(x, work.mX + 4);
+    y = std::max(y, work.mY + 4);
+    if (x + outer.mWidth >= work.mX + work.mWidth - 4) x = work.mX + work.mWidth - 4 - outer.mWidth;
+    if (y + outer.mHeight >= work.mY + work.mHeight - 4) y = work.mY + work.mHeight - 4 - outer.mHeight;
+}
+
+// The position remembered is the frame's, where the next window is asked to be: the client area lies inside it.
+// A window placed before its frame was known is moved back on the desktop once, when its frame shows where it went.
+void VellAppBase::WindowMoved() {
+    const WindowRect client = mWindow->GetWindowRect();
+    const FrameExtents frame = mWindow->GetFrameExtents();
+    int x = client.mX - frame.mLeft, y = client.mY - frame.mTop;
+    if (mFramePlacementUnchecked) {
+        mFramePlacementUnchecked = false;
+        KeepOnWorkArea(x, y, OuterWindowSize(), mWindow->GetWorkArea());
+        if (x != client.mX - frame.mLeft || y != client.mY - frame.mTop)
+            mWindow->SetPosition(x + frame.mLeft, y + frame.mTop);
+    }
+    mPreferredX = x;
+    mPreferredY = y;
 }
 
 void VellAppBase::HandleKeyDown(int key, std::uint32_t message) {

@@ -19,7 +19,13 @@ struct WindowDesc {
     int mHeight = 600;
     bool mFullScreen = false;    // desktop full screen, the logical size scaled to fit
     bool mVisible = false;
-    int mX = -1, mY = -1;        // -1: let the system place it
+    // Where the frame's top left goes (the client area lies inside a window manager's frame); -1: the system's choice.
+    int mX = -1, mY = -1;
+};
+
+// What a window manager's frame adds round the client area on each side.
+struct FrameExtents {
+    int mLeft = 0, mTop = 0, mRight = 0, mBottom = 0;
 };
 
 // System cursors, in the order the application's cursor kinds use them.
@@ -48,8 +54,13 @@ public:
     virtual bool IsMinimised() const = 0;
     virtual bool IsActive() const = 0;
     virtual bool SetFullScreen(bool fullScreen) = 0;
+    // The client area in screen coordinates.
     virtual WindowRect GetWindowRect() const = 0;
+    // Moves the client area's top left there.
     virtual void SetPosition(int x, int y) = 0;
+    // The frame of the last window that was shown in a window: known once the window manager has framed it, and
+    // kept after it is gone; zero before that and without a window manager.
+    virtual FrameExtents GetFrameExtents() const { return {}; }
     // The usable desktop area (without panels), in screen coordinates.
     virtual WindowRect GetWorkArea() const = 0;
 

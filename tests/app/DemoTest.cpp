@@ -432,6 +432,9 @@ TEST_F(DemoRun, ARunThatLeavesTheRecordedPathStopsLoudly) {
     RunTo(100, false);
     EXPECT_NE(mApp->GetDemoFailure().find("out of step at update 11"), std::string::npos) << mApp->GetDemoFailure();
     EXPECT_TRUE(mApp->GetDemoRecorder()->PlaybackEnded());
+    // The run ends there: what is left of it follows no recording and takes no input.
+    EXPECT_TRUE(mApp->mShutdown);
+    EXPECT_LT(mApp->mUpdateCount, 100);
 }
 
 TEST_F(DemoRun, UsedUpPlaybackEndsCleanlyAndAnswersConsistently) {

@@ -32,10 +32,22 @@ public:
         mDesc = desc;
         Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
         flags |= desc.mVisible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+        // A window manager puts the frame where the window is asked to be, and the client area inside it.
+        int x = desc.mX < 0 ? SDL_WINDOWPOS_CENTERED : desc.mX;
+        int y = desc.mY < 0 ? SDL_WINDOWPOS_CENTERED : desc.mY;
+        int width = desc.mWidth, height = desc.mHeight;
+        SDL_Rect display{};
         if (desc.mFullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        const int x = desc.mX < 0 ? SDL_WINDOWPOS_CENTERED : desc.mX;
-        const int y = desc.mY < 0 ? SDL_WINDOWPOS_CENTERED : desc.mY;
-        mWindow = SDL_CreateWindow(Utf8From1252(desc.mTitle).c_str(), x, y, desc.mWidth, desc.mHeight, flags);
+        if (desc.mFullScreen && SDL_GetDisplayBounds(0, &display) == 0) {
+            // Without a window manager nobody answers the full-screen request: the window would keep the logical
+            // size while SDL draws the whole display's picture into it. Made as large as the display, it covers it
+            // either way.
+            x = display.x;
+            y = display.y;
+            width = display.w;
+            height = display.h;
+        }
+        mWindow = SDL_CreateWindow(Utf8From1252(desc.mTitle).c_str(), x, y, width, height, flags);
         if (mWindow == nullptr) return false;
         mTranslator = SdlEventTranslator();
         mTranslator.SetWindow(GetHandle(), SDL_GetWindowID(mWindow));
@@ -95,6 +107,11 @@ public:
 
     void SetPosition(int x, int y) override {
         if (mWindow) SDL_SetWindowPosition(mWindow, x, y);
+    }
+
+    FrameExtents GetFrameExtents() const override {
+        KeepFrameExtents();
+        return mFrame;
     }
 
     WindowRect GetWorkArea() const override {
@@ -230,8 +247,19 @@ private:
         return mVideoStarted;
     }
 
+    // The frame of a window in a window: SDL learns it a moment after the window manager framed the window, and a
+    // full-screen window has none.
+    void KeepFrameExtents() const {
+        FrameExtents frame;
+        if (!mWindow || mDesc.mFullScreen ||
+            SDL_GetWindowBordersSize(mWindow, &frame.mTop, &frame.mLeft, &frame.mBottom, &frame.mRight) != 0)
+            return;
+        if (frame.mLeft != 0 || frame.mTop != 0 || frame.mRight != 0 || frame.mBottom != 0) mFrame = frame;
+    }
+
     void UpdateGeometry() {
         if (!mWindow) return;
+        KeepFrameExtents();
         int w = 0, h = 0;
         SDL_GetWindowSize(mWindow, &w, &h);
         SDL_Renderer* renderer = SDL_GetRenderer(mWindow);
@@ -243,6 +271,7 @@ private:
     SDL_Window* mWindow = nullptr;
     bool mVideoStarted = false;
     WindowDesc mDesc;
+    mutable FrameExtents mFrame;
     SdlEventTranslator mTranslator;
     std::deque<WindowMessage> mPosted;
     std::atomic<int> mMouseX{0}, mMouseY{0};
