@@ -12,6 +12,8 @@ pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 pkg_check_modules(VORBISIDEC REQUIRED IMPORTED_TARGET vorbisidec)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(OPENMPT IMPORTED_TARGET libopenmpt)
+# Symbols and line tables of our programs, for the map-file tool; without it that tool is not built.
+pkg_check_modules(LIBDW IMPORTED_TARGET libdw)
 if(VELL_TESTS)
   find_package(GTest REQUIRED)
 endif()
