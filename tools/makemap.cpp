@@ -13,7 +13,8 @@
 
 int main(int argc, char** argv) {
     using namespace Vell;
-    if (const int status = ToolArgs::Check(argc, argv, "makemap PROGRAM OUT.map", argc == 3); status >= 0) return status;
+    if (const int status = ToolArgs::Check(argc, argv, "makemap PROGRAM OUT.map", argc == 3); status >= 0)
+        return status;
     ProgramSymbols program;
     std::string error;
     if (!ReadProgramSymbols(argv[1], program, error)) {
@@ -23,13 +24,15 @@ int main(int argc, char** argv) {
     // The map can only name what fits its eight digits.
     std::vector<CrashMapSymbol> symbols;
     for (const ProgramSymbol& symbol : program.mSymbols)
-        if (symbol.mOffset <= 0xFFFFFFFFu) symbols.push_back({kCrashModuleSection, static_cast<std::uint32_t>(symbol.mOffset), symbol.mName});
+        if (symbol.mOffset <= 0xFFFFFFFFu)
+            symbols.push_back({kCrashModuleSection, static_cast<std::uint32_t>(symbol.mOffset), symbol.mName});
     std::vector<CrashMapSource> sources;
     std::size_t lineCount = 0;
     for (const auto& [file, lines] : program.mLines) {
         CrashMapSource source{file, {}};
         for (const ProgramLine& line : lines)
-            if (line.mOffset <= 0xFFFFFFFFu) source.mLines.push_back({kCrashModuleSection, static_cast<std::uint32_t>(line.mOffset), line.mLine});
+            if (line.mOffset <= 0xFFFFFFFFu)
+                source.mLines.push_back({kCrashModuleSection, static_cast<std::uint32_t>(line.mOffset), line.mLine});
         lineCount += source.mLines.size();
         sources.push_back(std::move(source));
     }

@@ -28,7 +28,7 @@ public:
     std::string Annotate(const std::string& report) const;
 
 private:
-    using Address = std::pair<unsigned, std::uint32_t>;  // section, offset
+    using Address = std::pair<unsigned, std::uint32_t>; // section, offset
     struct LineEntry {
         int mFile = 0;
         int mLine = 0;

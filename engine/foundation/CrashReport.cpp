@@ -174,8 +174,9 @@ std::string CrashFolder() {
 // and files. The window's full state replaces the one already written in one step.
 void FinishOutsideHandler() {
     ReportText& report = *gPending.mReport;
-    const std::string annotated = AnnotateCrashReportFromFolder(std::string(report.Data(), report.Size()), CrashFolder());
-    if (annotated != report.Data()) {
+    const std::string bare(report.Data(), report.Size());
+    const std::string annotated = AnnotateCrashReportFromFolder(bare, CrashFolder());
+    if (annotated != bare) {
         report.Clear();
         report.Add(annotated.data(), annotated.size());
         WriteReportFile(report);

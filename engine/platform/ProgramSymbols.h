@@ -11,7 +11,7 @@ namespace Vell {
 
 struct ProgramSymbol {
     std::uint64_t mOffset = 0;
-    std::string mName;  // as the symbol table holds it (not demangled)
+    std::string mName; // as the symbol table holds it (not demangled)
 };
 
 struct ProgramLine {

@@ -14,24 +14,23 @@ using namespace Vell;
 namespace {
 namespace crashmap {
 
-const char* const kHandMap =
-    " probe\r\n"
-    "\r\n"
-    "  Address         Publics by Value              Rva+Base       Lib:Object\r\n"
-    "\r\n"
-    " 0001:00000100       _ZN4Vell5FirstEv           00401100 f   first.obj\r\n"
-    " 0001:00000200       second_function            00401200 f   first.obj\r\n"
-    " 0001:00000a00       _end\r\n"
-    " 0002:00000010       data_start\r\n"
-    " 0002:00000100       data_end\r\n"
-    " 000g:00000300       bad_section\r\n"
-    " 0001:0000030z       bad_offset\r\n"
-    "\r\n"
-    "Line numbers for probe(src/first (copy).cpp) segment .text\r\n"
-    "\r\n"
-    "    10 0001:00000100    11 0001:00000110    12 0001:00000120    13 0001:00000140\r\n"
-    "    20 0001:00000200    21 0001:0000020a    22 0001:0000020A\r\n"
-    "    30 0001:00000300    31 0001:00000310    32 0001:00000320    3x 0001:00000380\r\n";
+const char* const kHandMap = " probe\r\n"
+                             "\r\n"
+                             "  Address         Publics by Value              Rva+Base       Lib:Object\r\n"
+                             "\r\n"
+                             " 0001:00000100       _ZN4Vell5FirstEv           00401100 f   first.obj\r\n"
+                             " 0001:00000200       second_function            00401200 f   first.obj\r\n"
+                             " 0001:00000a00       _end\r\n"
+                             " 0002:00000010       data_start\r\n"
+                             " 0002:00000100       data_end\r\n"
+                             " 000g:00000300       bad_section\r\n"
+                             " 0001:0000030z       bad_offset\r\n"
+                             "\r\n"
+                             "Line numbers for probe(src/first (copy).cpp) segment .text\r\n"
+                             "\r\n"
+                             "    10 0001:00000100    11 0001:00000110    12 0001:00000120    13 0001:00000140\r\n"
+                             "    20 0001:00000200    21 0001:0000020a    22 0001:0000020A\r\n"
+                             "    30 0001:00000300    31 0001:00000310    32 0001:00000320    3x 0001:00000380\r\n";
 
 std::string Annotated(const std::string& map, const std::string& report) {
     CrashMap reader;
@@ -40,7 +39,8 @@ std::string Annotated(const std::string& map, const std::string& report) {
 }
 
 std::filesystem::path MapFolder(const std::string& name) {
-    const auto folder = std::filesystem::temp_directory_path() / ("vell_crashmap_" + name + "_" + std::to_string(getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("vell_crashmap_" + name + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -73,7 +73,8 @@ TEST(CrashMapTest, HandWrittenMapAnnotatesTheAddressesItCovers) {
     };
     for (const auto& c : kCases) {
         const std::string report = std::string("Logical Address: ") + c.mAddress + "\r\n";
-        EXPECT_EQ(crashmap::Annotated(crashmap::kHandMap, report), std::string("Logical Address: ") + c.mAnnotated + "\r\n")
+        EXPECT_EQ(crashmap::Annotated(crashmap::kHandMap, report),
+                  std::string("Logical Address: ") + c.mAnnotated + "\r\n")
             << c.mAddress;
     }
     // Every address of a frame line, the rest of the line kept.
@@ -110,7 +111,7 @@ TEST(CrashMapTest, WrittenMapsReadBackWithEveryLineEntry) {
         {1, 0x1000, "_ZN4Vell13RaiseCrashNowEv"}, {1, 0x1100, "has space"}, {1, 0x1100, "next"}, {1, 0x2000, "_end"}};
     CrashMapSource source{"/src/engine/platform/posix/PosixCrashSignals.cpp", {}};
     for (int i = 0; i < 5; ++i) source.mLines.push_back({1, static_cast<std::uint32_t>(0x1000 + i * 0x10), 400 + i});
-    source.mLines.push_back({1, 0x1090, 1000000});  // too long for its column: left out
+    source.mLines.push_back({1, 0x1090, 1000000}); // too long for its column: left out
     const std::string map = FormatCrashMap("vellgame", symbols, {source});
     // The last row of a table is filled up: a short row would not be read.
     EXPECT_EQ(map.find("has space"), std::string::npos);

@@ -48,9 +48,10 @@ void SetDebugChannelTitle(std::int64_t window, const std::string& text) {
     const xcb_atom_t utf8Type = Atom(connection, "UTF8_STRING");
     const auto length = static_cast<std::uint32_t>(utf8.size());
     for (const xcb_atom_t property : {xcb_atom_t(XCB_ATOM_WM_NAME), Atom(connection, "_NET_WM_NAME")}) {
-        xcb_generic_error_t* error = xcb_request_check(
-            connection, xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window),
-                                                    property, utf8Type, 8, length, utf8.data()));
+        xcb_generic_error_t* error =
+            xcb_request_check(connection, xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE,
+                                                                      static_cast<xcb_window_t>(window), property,
+                                                                      utf8Type, 8, length, utf8.data()));
         std::free(error);
         if (error) return;
     }
@@ -104,11 +105,13 @@ std::string DebugChannelProbe::Title() {
     if (!mState->mConnection) return std::string();
     xcb_connection_t* connection = mState->mConnection;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, mState->mWindow, Atom(connection, "_NET_WM_NAME"), XCB_ATOM_ANY, 0, 4096),
+        connection,
+        xcb_get_property(connection, 0, mState->mWindow, Atom(connection, "_NET_WM_NAME"), XCB_ATOM_ANY, 0, 4096),
         nullptr);
     std::string title;
-    if (reply) title.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                            static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+    if (reply)
+        title.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                     static_cast<std::size_t>(xcb_get_property_value_length(reply)));
     std::free(reply);
     return title;
 }

@@ -28,7 +28,8 @@ ScreenSaverSettings QueryX11() {
     ScreenSaverSettings settings;
     xcb_connection_t* connection = WindowIsOnX11() ? SharedX11Connection() : nullptr;
     if (!connection) return settings;
-    xcb_get_screen_saver_reply_t* saver = xcb_get_screen_saver_reply(connection, xcb_get_screen_saver(connection), nullptr);
+    xcb_get_screen_saver_reply_t* saver =
+        xcb_get_screen_saver_reply(connection, xcb_get_screen_saver(connection), nullptr);
     if (!saver) return settings;
     // A timeout of 0 is the server's screen saver switched off.
     settings.mTimeoutSeconds = saver->timeout;
