@@ -47,7 +47,8 @@ void NoteThreadStack() {
     if (::pthread_getattr_np(::pthread_self(), &attributes) != 0) return;
     void* low = nullptr;
     std::size_t size = 0, guard = 0;
-    if (::pthread_attr_getstack(&attributes, &low, &size) == 0 && ::pthread_attr_getguardsize(&attributes, &guard) == 0) {
+    if (::pthread_attr_getstack(&attributes, &low, &size) == 0 &&
+        ::pthread_attr_getguardsize(&attributes, &guard) == 0) {
         tStackLow = reinterpret_cast<std::uintptr_t>(low);
         tStackGuard = guard > kMinStackGuard ? guard : kMinStackGuard;
     }
