@@ -12,6 +12,10 @@ pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 pkg_check_modules(VORBISIDEC REQUIRED IMPORTED_TARGET vorbisidec)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(OPENMPT IMPORTED_TARGET libopenmpt)
+# The X server's screen-saver settings and the script debugger's messages to outside windows.
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-screensaver)
+# Symbols and line tables of our programs, for the map-file tool; without it that tool is not built.
+pkg_check_modules(LIBDW IMPORTED_TARGET libdw)
 if(VELL_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -1,6 +1,7 @@
 // The crash report's text and the fault handler that writes it. Nothing between the fault and the first write of
 // "crash.txt" allocates or takes a lock: the buffers below are reserved when the program starts.
 #include "engine/foundation/CrashReport.h"
+#include "engine/foundation/CrashMap.h"
 #include "engine/platform/FileSystem.h"
 #include <algorithm>
 #include <atomic>
@@ -77,7 +78,6 @@ struct LogicalAddress {
     std::uint64_t mDisplacement = 0;
 };
 
-// Modules are numbered as one section: the offset is the distance from the module's load address.
 LogicalAddress FindLogicalAddress(std::uintptr_t address) {
     LogicalAddress found;
     found.mOffset = address;
@@ -86,7 +86,7 @@ LogicalAddress FindLogicalAddress(std::uintptr_t address) {
     std::uintptr_t base = 0, symbolAddress = 0;
     if (!DescribeCrashAddress(address, path, base, symbol, symbolAddress)) return found;
     found.mModule = FileNameOf(path);
-    found.mSection = 1;
+    found.mSection = kCrashModuleSection;
     found.mOffset = address - base;
     if (symbol && symbolAddress <= address) {
         found.mSymbol = symbol;
@@ -193,14 +193,30 @@ struct PendingCrash {
 };
 PendingCrash gPending;
 
-// On the helper thread, outside the handler: the demo and the form fields need the library's allocator and files.
-// The window's full state replaces the one already written in one step.
-void FinishApplicationPart() {
+// The folder crash.txt is written to, where a map file is looked for too.
+std::string CrashFolder() {
+    const char* slash = std::strrchr(gCrashPath, '/');
+    return slash ? std::string(gCrashPath, static_cast<std::size_t>(slash - gCrashPath + 1)) : std::string();
+}
+
+// On the helper thread, outside the handler: the map file, the demo and the form fields need the library's allocator
+// and files. The window's full state replaces the one already written in one step.
+void FinishOutsideHandler() {
+    ReportText& report = *gPending.mReport;
+    const std::string bare(report.Data(), report.Size());
+    const std::string annotated = AnnotateCrashReportFromFolder(bare, CrashFolder());
+    if (annotated != bare) {
+        report.Clear();
+        report.Add(annotated.data(), annotated.size());
+        WriteReportFile(report);
+    }
     std::string attachPath;
     bool attach = false;
-    gPending.mHost->FinishCrashDemo(attachPath, attach);
     std::map<std::string, std::string> fields;
-    gPending.mHost->GetCrashFormFields(fields);
+    if (gPending.mHost) {
+        gPending.mHost->FinishCrashDemo(attachPath, attach);
+        gPending.mHost->GetCrashFormFields(fields);
+    }
     StateExtras extras;
     extras.mAttachPath = attachPath.c_str();
     extras.mAttachPathLength = attachPath.size();
@@ -210,6 +226,17 @@ void FinishApplicationPart() {
     BuildWindowState(state, gPending.mHost, *gPending.mTitle, *gPending.mReport, extras);
     if (gPending.mWindow && WriteCrashFile(gStateNextPath, state.Data(), state.Size()))
         MoveCrashFile(gStateNextPath, gStatePath + std::strlen(kCrashWindowOption));
+}
+
+// The versions of the display's and the sound's libraries, told only when the application is there to use them.
+void AddDriverLines(ReportText& report) {
+    char display[160], sound[160];
+    DescribeCrashDrivers(display, sizeof display, sound, sizeof sound);
+    report.Add("DDraw Ver: ");
+    report.Add(display);
+    report.Add("\r\nDSound Ver: ");
+    report.Add(sound);
+    report.Add("\r\n");
 }
 
 void OnCrash(const CrashInfo& info) {
@@ -222,23 +249,22 @@ void OnCrash(const CrashInfo& info) {
     CrashReportHost* host = gHost.load();
     if (host) {
         host->PrepareForCrash();
-        const std::size_t bare = report.Size();
+        AddDriverLines(report);
+        const std::size_t versions = report.Size();
         report.Add("\r\n");
         host->AppendCrashDetails(report);
-        if (report.Size() == bare + 2) report.Truncate(bare);
-        else WriteReportFile(report);
+        if (report.Size() == versions + 2) report.Truncate(versions);
+        WriteReportFile(report);
     }
     const bool window = gWindowArgCount != 0 && gStatePath[0] != '\0';
     ReportText state(gState, sizeof gState);
     BuildWindowState(state, host, title, report, StateExtras());
     if (window && !WriteCrashFile(gStatePath + std::strlen(kCrashWindowOption), state.Data(), state.Size())) return;
-    if (host) {
-        // Should the helper hang on a lock the fault left held, the watchdog shows the window with the state above.
-        gPending = PendingCrash{&report, &title, host, window};
-        CrashWatchdog(20, window ? gWindowArgv : nullptr);
-        RunCrashHelper();
-        CrashWatchdog(0);
-    }
+    // Should the helper hang on a lock the fault left held, the watchdog shows the window with the state above.
+    gPending = PendingCrash{&report, &title, host, window};
+    CrashWatchdog(20, window ? gWindowArgv : nullptr);
+    RunCrashHelper();
+    CrashWatchdog(0);
     if (window) RunCrashChild(gWindowArgv);
 }
 
@@ -308,6 +334,7 @@ std::uint32_t CrashExceptionCode(const CrashInfo& info) {
         {CrashFaultKind::PrivilegedInstruction, 0xC0000096}, {CrashFaultKind::Misaligned, 0x80000002},
         {CrashFaultKind::Breakpoint, 0x80000003},
     };
+    if (info.mStackOverflow) return 0xC00000FD;
     const CrashFaultKind kind = ClassifyCrash(info);
     for (const auto& entry : kKinds)
         if (entry.mKind == kind) return entry.mCode;
@@ -439,7 +466,7 @@ bool DecodeCrashWindowState(const std::string& bytes, CrashWindowState& state) {
 
 bool InstallCrashHandler() {
     if (!InstallCrashSignals(OnCrash)) return false;
-    StartCrashHelper(FinishApplicationPart);
+    StartCrashHelper(FinishOutsideHandler);
     if (gWindowArgCount < 0) {
         CopyText(gWindowArgText[0], kPathBytes, CrashProgramPath());
         gWindowArgv[0] = gWindowArgText[0];

@@ -2,7 +2,7 @@
 // The crash report: the text written to "crash.txt" when the program faults, and the handler that writes it and
 // starts the report window. The report's own blocks are built in buffers reserved beforehand, with nothing but
 // plain copies and system calls, since the process may be in any state; the application's part (its details, the
-// demo recording) comes after the bare report is already on disk, under a watchdog.
+// demo recording) and the names from a map file come after the bare report is already on disk, under a watchdog.
 #include "engine/platform/CrashSignals.h"
 #include <cstddef>
 #include <cstdint>

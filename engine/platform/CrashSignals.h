@@ -19,6 +19,8 @@ struct CrashInfo {
     std::uintptr_t mAddress = 0;    // the faulting instruction
     std::uintptr_t mDataAddress = 0;  // the memory address for access faults
     std::uint64_t mThreadId = 0;
+    // The access fell into the guard below the faulting thread's stack: the stack ran out.
+    bool mStackOverflow = false;
     // The registers at the fault, in report order: each with its name, its width in hex digits and whether its
     // line of the report ends after it.
     int mRegisterCount = 0;
@@ -69,6 +71,9 @@ const char* CrashProgramPath();
 long CrashProcessId();
 // "Linux 6.1.0-13-amd64 #1 SMP ... x86_64", read at installation.
 const char* CrashSystemVersion();
+// The display's and the sound's library with its version, and the driver each uses when it is running
+// ("SDL 2.26.5, video driver x11"): what the report gives in place of the system's display and sound libraries.
+void DescribeCrashDrivers(char* display, std::size_t displaySize, char* sound, std::size_t soundSize);
 // Ends the process after this many seconds unless called again with 0 (guards steps that could hang). With a
 // program, that program is run first and waited for, as RunCrashChild does: the report window still comes up when a
 // guarded step hangs.

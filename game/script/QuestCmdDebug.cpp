@@ -1,9 +1,11 @@
 // Text-input and developer commands: the scene's text-entry box, a breakpoint box, monitor lines and direct
 // evaluation of an expression.
 //
-// The monitor commands take a window handle from the script; messaging a window another process owns on the
-// script's word is not done. In debug mode they write what they would have sent as a log line, otherwise nothing.
+// The monitor commands send to the outside window whose id the script gives, through the platform's debug channel:
+// a message of our own type that no other program acts on, and a title. In debug mode they also write what they sent
+// as a log line, which is all they do where the platform has no such channel.
 #include "engine/foundation/Common.h"
+#include "engine/platform/DebugChannel.h"
 #include "engine/widgets/WidgetManager.h"
 #include "game/scene/WInput.h"
 #include "game/script/Quest.h"
@@ -103,6 +105,7 @@ bool CmdSpy(Quest& q) {
     const int wParam = q.mWordCount >= 4 ? channel : channel + 10;
     const int lParam = q.mWordCount >= 4 ? TruncToInt(WordDouble(q, 3) * 100) : 100;
     if (q.mHost->DebugMode()) q.mHost->LogLine(StrFormat("spy! %d: %d %d", window, wParam, lParam));
+    SendDebugChannelValues(window, wParam, lParam);
     return true;
 }
 
@@ -110,6 +113,7 @@ bool CmdLog(Quest& q) {
     if (!HasWords(q, 3, "Not enough parameters to give 'logger'")) return true;
     const int window = WordInt(q, 1);
     if (q.mHost->DebugMode()) q.mHost->LogLine(StrFormat("log! %d: %s", window, q.Word(2).c_str()));
+    SetDebugChannelTitle(window, q.Word(2));
     return true;
 }
 

@@ -3,10 +3,12 @@
 # reparented, resized and sent focus and expose events when it is made or switched to full screen, which the bare
 # server never does. The server picks a free display itself and names it once it accepts clients, so servers started
 # side by side never collide and nothing sleeps on a guess; the waits are long enough for a heavily loaded machine.
-# Usage: WithXvfb.sh [--wm] PROGRAM [ARGS...]
+# Usage: WithXvfb.sh [--wm] [--server-args "XVFB OPTIONS"] PROGRAM [ARGS...]
 set -e
 wm=0
+server_args=
 if [ "$1" = "--wm" ]; then wm=1; shift; fi
+if [ "$1" = "--server-args" ]; then server_args=$2; shift 2; fi
 dir=$(mktemp -d)
 xvfb=
 manager=
@@ -32,7 +34,8 @@ wait_for() {
 display_named() { grep -q '^[0-9]' "$dir/display" 2>/dev/null; }
 wm_named() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$dir/log" 2>&1 &
+# shellcheck disable=SC2086 # the server's options are words
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp $server_args 3>"$dir/display" >"$dir/log" 2>&1 &
 xvfb=$!
 wait_for "the X server named no display" display_named
 DISPLAY=:$(head -n 1 "$dir/display")

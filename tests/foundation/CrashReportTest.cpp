@@ -7,6 +7,7 @@
 #include "tests/foundation/CrashTestSupport.h"
 #include "tests/foundation/LocalHttpServer.h"
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -149,19 +150,48 @@ __attribute__((noinline)) int RunOffTheStack(int depth) {
     return RunOffTheStack(depth + 1) + frame[0];
 }
 
-TEST(CrashReportDeathTest, StackOverflowOnAnEngineThreadIsReported) {
+TEST(CrashReportDeathTest, StackOverflowOnTheMainAndAnEngineThreadIsReported) {
     // The handler needs a stack of its own on the thread that ran out: the main thread's does not serve the others.
-    const auto folder = CrashFolder("overflow");
+    for (const bool engineThread : {false, true}) {
+        const auto folder = CrashFolder("overflow");
+        EXPECT_EXIT(
+            {
+                PrepareChild(folder);
+                if (engineThread) StartThread([] { RunOffTheStack(0); }).join();
+                else RunOffTheStack(0);
+            },
+            ::testing::KilledBySignal(SIGSEGV), "");
+        const std::string report = ReadText(folder / "crash.txt");
+        EXPECT_EQ(report.rfind("Exception: Stack Overflow (code 0xc00000fd)", 0), 0u) << engineThread << report;
+        EXPECT_TRUE(std::filesystem::exists(folder / "window.txt"));
+        std::filesystem::remove_all(folder);
+    }
+}
+
+TEST(CrashReportDeathTest, AMapFileBesideTheReportNamesTheFaultingFunction) {
+    const auto folder = CrashFolder("map");
+    const char* module = nullptr;
+    const char* symbol = nullptr;
+    std::uintptr_t base = 0, symbolAddress = 0;
+    const auto function = reinterpret_cast<std::uintptr_t>(&WriteThroughNull);
+    ASSERT_TRUE(DescribeCrashAddress(function, module, base, symbol, symbolAddress));
+    char line[64];
+    std::snprintf(line, sizeof line, " 0001:%08X       write_through_null\r\n", static_cast<unsigned>(function - base));
+    std::ofstream(folder / "test_foundation.map", std::ios::binary)
+        << " test_foundation\r\n\r\n" << line << " 0001:FFFFFFF0       end_of_probe\r\n";
     EXPECT_EXIT(
         {
             PrepareChild(folder);
-            std::thread thread = StartThread([] { RunOffTheStack(0); });
-            thread.join();
+            WriteThroughNull(16);
         },
         ::testing::KilledBySignal(SIGSEGV), "");
     const std::string report = ReadText(folder / "crash.txt");
-    EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u) << report;
-    EXPECT_TRUE(std::filesystem::exists(folder / "window.txt"));
+    EXPECT_NE(report.find("\r\nLogical Address: write_through_null"), std::string::npos) << report;
+    // No application: no display and sound lines.
+    EXPECT_EQ(report.find("DDraw Ver: "), std::string::npos) << report;
+    CrashWindowState state;
+    ASSERT_TRUE(DecodeCrashWindowState(ReadText(folder / "window.txt"), state));
+    EXPECT_EQ(state.mReport + "\n", report);
     std::filesystem::remove_all(folder);
 }
 
@@ -191,6 +221,10 @@ TEST(CrashReportDeathTest, AHangingApplicationPartStillShowsTheWindowWithTheDeta
         ::testing::ExitedWithCode(70), "");
     const std::string report = ReadText(folder / "crash.txt");
     EXPECT_NE(report.find("\r\n\r\nProduct: Probe\r\n"), std::string::npos) << report;
+    // With an application, the display's and the sound's library close the versions.
+    const std::size_t display = report.find("\r\nDDraw Ver: SDL 2.");
+    EXPECT_LT(report.find("\r\nSystem Ver: "), display) << report;
+    EXPECT_LT(display, report.find("\r\nDSound Ver: SDL 2.")) << report;
     CrashWindowState state;
     ASSERT_TRUE(DecodeCrashWindowState(ReadText(folder / "window.txt"), state));
     EXPECT_TRUE(state.mHasApp);

@@ -1,5 +1,6 @@
 // Text-input and developer commands.
 #include "ObjectCmdTestSupport.h"
+#include "engine/platform/DebugChannel.h"
 #include "engine/widgets/EditWidget.h"
 #include "engine/widgets/WidgetManager.h"
 #include "game/scene/WInput.h"
@@ -52,6 +53,36 @@ TEST_F(DebugTest, MonitorCommandsOnlyLogInDebugMode) {
     Run("log! 1234 hello");
     EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"log spy! 1234: 13 100", "log spy! 1234: 3 25",
                                                        "log log! 1234: hello"}));
+}
+
+// On a real X server, the monitoring window is another client's: spy! sends it the two values, log! sets its title.
+using DebugChannelOnX11 = ObjectCmdTest;
+
+TEST_F(DebugChannelOnX11, SpyAndLogReachAnotherClientsWindow) {
+    DebugChannelProbe monitor;
+    ASSERT_NE(monitor.WindowId(), 0) << "run on an X server";
+    const std::string id = std::to_string(monitor.WindowId());
+    std::int32_t first = 0, second = 0;
+    Run("spy! " + id + " 3");
+    ASSERT_TRUE(monitor.NextValues(first, second));
+    EXPECT_EQ(first, 13);
+    EXPECT_EQ(second, 100);
+    Run("spy! " + id + " 3 0.257");
+    ASSERT_TRUE(monitor.NextValues(first, second));
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(second, 25);
+    Run("log! " + id + " Caf\xe9_open");
+    EXPECT_EQ(monitor.Title(), "Caf\xc3\xa9_open");
+    // Ids that name no window are ignored, and the channel goes on working.
+    for (const char* bad : {"0", "-7", "536870910", "536870912"}) {
+        Run(std::string("spy! ") + bad + " 1");
+        Run(std::string("log! ") + bad + " lost");
+    }
+    Run("spy! " + id + " 4");
+    ASSERT_TRUE(monitor.NextValues(first, second));
+    EXPECT_EQ(first, 14);
+    EXPECT_EQ(monitor.Title(), "Caf\xc3\xa9_open");
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(DebugTest, HaltShowsItsTextAndTeskEvaluates) {

@@ -35,6 +35,34 @@ char gSystemVersion[512];
 
 long ThreadId() { return static_cast<long>(::syscall(SYS_gettid)); }
 
+// The lowest address of this thread's stack and the size of the guard below it, noted when the thread gets its
+// alternate stack; a fault within the guard (or a little further down, where a large frame lands) is the stack
+// running out.
+constexpr std::uintptr_t kMinStackGuard = 64 * 1024;
+thread_local std::uintptr_t tStackLow = 0;
+thread_local std::uintptr_t tStackGuard = 0;
+
+void NoteThreadStack() {
+    pthread_attr_t attributes;
+    if (::pthread_getattr_np(::pthread_self(), &attributes) != 0) return;
+    void* low = nullptr;
+    std::size_t size = 0, guard = 0;
+    if (::pthread_attr_getstack(&attributes, &low, &size) == 0 &&
+        ::pthread_attr_getguardsize(&attributes, &guard) == 0) {
+        tStackLow = reinterpret_cast<std::uintptr_t>(low);
+        tStackGuard = guard > kMinStackGuard ? guard : kMinStackGuard;
+    }
+    ::pthread_attr_destroy(&attributes);
+}
+
+bool IsStackOverflow(int signal, std::uintptr_t dataAddress) {
+    if (signal != SIGSEGV || tStackLow == 0 || dataAddress >= tStackLow || tStackLow - dataAddress > tStackGuard)
+        return false;
+    // Only the alternate stack lets the handler run at all once the thread's own stack is used up.
+    stack_t current{};
+    return ::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_ONSTACK) != 0;
+}
+
 void Append(char* out, std::size_t size, const char* text) {
     const std::size_t used = std::strlen(out);
     if (used + 1 >= size) return;
@@ -140,6 +168,7 @@ void Handler(int signal, siginfo_t* details, void* context) {
     gInfo.mSignalCode = details ? details->si_code : 0;
     gInfo.mDataAddress = details ? reinterpret_cast<std::uintptr_t>(details->si_addr) : 0;
     gInfo.mThreadId = static_cast<std::uint64_t>(self);
+    gInfo.mStackOverflow = IsStackOverflow(signal, gInfo.mDataAddress);
     if (context) ReadContext(gInfo, context);
     ReadStack(gInfo);
     if (gCallback) gCallback(gInfo);
@@ -202,6 +231,7 @@ bool InstallCrashSignals(CrashCallback callback) {
     stack.ss_sp = gAltStack;
     stack.ss_size = sizeof gAltStack;
     if (::sigaltstack(&stack, nullptr) != 0) return false;
+    NoteThreadStack();
     struct sigaction action{};
     action.sa_sigaction = Handler;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -220,7 +250,15 @@ void RemoveCrashSignals() {
 
 bool CrashSignalsInstalled() { return gInstalled; }
 
-void RaiseCrashNow() { ::raise(SIGTRAP); }
+void RaiseCrashNow() {
+#if defined(__x86_64__) || defined(__i386__)
+    // A breakpoint instruction of our own rather than the library's raise: the report's fault then lies in this
+    // program, where its map file can name it.
+    __asm__ volatile("int3");
+#else
+    ::raise(SIGTRAP);
+#endif
+}
 
 void EndProcessAfterCrash(int signal) {
     ::signal(signal, SIG_DFL);
@@ -347,6 +385,7 @@ ThreadCrashStack::ThreadCrashStack() {
     }
     mStack = memory;
     mSize = kAltStackSize;
+    NoteThreadStack();
     mPreviousStack = previous.ss_sp;
     mPreviousSize = previous.ss_size;
     mPreviousFlags = previous.ss_flags & SS_DISABLE;
