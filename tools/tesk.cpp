@@ -1,8 +1,11 @@
 // tesk [--define 'STATEMENTS']... EXPR: evaluates one expression against an empty scene. Prints the compiled postfix
-// text, then the value ("%.9g" of the float the evaluator returns). Every box the evaluator raises prints as a line
-// of its own where it happens: "error: TEXT" for errors, "CAPTION: TEXT" for other boxes.
+// text, then the value ("%.9g" of the float the evaluator returns). Every error goes to the standard error stream
+// where it happens, as "command line, line N: message", N counting the --define texts first and the expression
+// last; a name that stands for nothing is an error here, since an empty scene has nothing it could be. Any error
+// makes the exit status 1. Boxes that are no errors print as "CAPTION: TEXT" on the standard output.
 #include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
+#include "game/script/SceneRun.h"
 #include "game/script/TeSk.h"
 #include "tools/ToolArgs.h"
 
@@ -16,44 +19,61 @@ namespace {
 
 class ToolHost : public Vell::StandaloneQuestHost {
 public:
-    int ShowBox(const std::string& text, const std::string& caption, unsigned) override {
-        static const char kContinue[] = "\n\nContinue?";
-        std::string message = text;
-        const bool scriptError = caption.rfind("Error on line ", 0) == 0;
-        if (scriptError && message.size() >= std::strlen(kContinue) &&
-            message.compare(message.size() - std::strlen(kContinue), std::string::npos, kContinue) == 0)
-            message.resize(message.size() - std::strlen(kContinue));
-        const bool error = scriptError || caption == "TeSk error";
-        std::printf("%s: %s\n", error ? "error" : caption.c_str(), message.c_str());
+    void EchoScriptError(const std::string& text) override { Error(text); }
+    int ShowBox(const std::string& text, const std::string& caption, unsigned flags) override {
+        Vell::MessageBoxRequest request;
+        request.mText = text;
+        request.mCaption = caption;
+        request.mFlags = flags;
+        if (Vell::IsErrorBox(request)) Error(Vell::OneLine(text));
+        else if (!(flags & Vell::MB_ICONERROR)) std::printf("%s\n", Vell::OneLine(caption + ": " + text).c_str());
         return Vell::IDOK;
     }
+    void Error(const std::string& message) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "command line, line %d: %s\n", mLine, message.c_str());
+        std::fflush(stderr);
+        ++mErrors;
+    }
+
+    int mLine = 0;
+    int mErrors = 0;
 };
 
 int Usage(std::FILE* out = stderr) {
     std::fprintf(out, "usage: tesk [--define 'STATEMENTS']... EXPR\n");
-    return out == stdout ? 0 : 2;
+    return out == stdout ? 0 : ToolArgs::kBadArguments;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (ToolArgs::AsksForHelp(argc, argv)) return Usage(stdout);
-    std::vector<std::string> defines;
+    std::vector<std::string> texts;
     int i = 1;
-    for (; i + 1 < argc && std::strcmp(argv[i], "--define") == 0; i += 2) defines.emplace_back(argv[i + 1]);
+    for (; i + 1 < argc && std::strcmp(argv[i], "--define") == 0; i += 2) texts.emplace_back(argv[i + 1]);
     // An expression never starts with "--" in practice, while a mistyped option does.
     if (i != argc - 1 || std::strncmp(argv[i], "--", 2) == 0) return Usage();
-    const std::string expression = argv[i];
+    texts.emplace_back(argv[i]);
 
     ToolHost host;
-    host.mEchoErrors = false;  // each error is printed once, as an "error:" line in its place
     auto quest = std::make_unique<Vell::Quest>(nullptr, 0, &host);
     quest->ResetScene();
     Vell::TeSk& tesk = *quest->mTeSk;
-    for (const std::string& statements : defines) tesk.Evaluate(tesk.Compile(statements));
-    const std::string compiled = tesk.Compile(expression);
-    std::printf("%s\n", compiled.c_str());
-    const float value = tesk.Evaluate(compiled);
+    float value = 0;
+    for (const std::string& text : texts) {
+        ++host.mLine;
+        const std::string compiled = tesk.Compile(text);
+        const bool last = host.mLine == static_cast<int>(texts.size());
+        if (last) {
+            std::printf("%s\n", compiled.c_str());
+            std::fflush(stdout);
+        }
+        value = tesk.Evaluate(compiled);
+        for (const std::string& name : tesk.mUnknownNames)
+            host.Error("'" + name + "' is no variable, timer, counter, property, list or macro");
+        tesk.mUnknownNames.clear();
+    }
     std::printf("%.9g\n", static_cast<double>(value));
-    return 0;
+    return host.mErrors == 0 ? 0 : ToolArgs::kFailed;
 }

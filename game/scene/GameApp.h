@@ -150,6 +150,8 @@ public:
     void WriteClipboard(const std::string& text) override;
     bool ReloadConfig() override;
     void PlayComicScene(const std::string& name) override;  // GameAppComic.cpp
+    Cover* FadeCover() override { return mCover; }
+    UCD* ComicPlayer() override { return mUCD; }
 
     // ----- members, in declaration order
     XMLParser* mConfigParser = nullptr;

@@ -229,8 +229,13 @@ public:
     bool ExecuteWords(const std::vector<std::string>& words);
     // Counts one turn of a loop against the pass's budget; false, reported once per pass, when it is spent.
     bool SpendLoopTurn();
-    // Word i of the statement being run; empty beyond its word count.
-    const std::string& Word(int i) const { return i < mWordCount ? mWords[i] : mEmptyWord; }
+    // Word i of the statement being run; empty beyond its word count. Reading it marks it as taken by the command.
+    const std::string& Word(int i) const {
+        if (i >= mWordsRead) mWordsRead = i + 1;
+        return i < mWordCount ? mWords[i] : mEmptyWord;
+    }
+    // Runs a row's handler on the statement in the word buffer; words it never read are reported as ignored.
+    bool RunCommand(int row);
     // Jump entry of a position; an entry never made reads 0 (and is made).
     int JumpAt(int position) { return mJumps[position]; }
 
@@ -562,6 +567,9 @@ public:
     // --- statement engine
     std::array<std::string, kMaxWords> mWords;
     int mWordCount = 0;
+    mutable int mWordsRead = 0;    // the words the running command has read (Word)
+    unsigned mStatementSerial = 0;  // counts dispatched statements, so that a command that ran others is told apart
+    unsigned mErrorSerial = 0;      // counts ReportError calls: a command that reported needs no word warning too
     int mStatementStart = 0;
     int mJumpTo = -1;
     int mJumpsThisPass = 0;

@@ -341,6 +341,7 @@ int ShowScriptError(QuestHost& host, const std::string& message, const std::stri
 } // namespace
 
 void Quest::ReportError(const std::string& message) {
+    ++mErrorSerial;
     const std::string caption =
         StrFormat("Error on line %s in %s (t: %.2f)", mCurrentLine.c_str(), mCurrentFile.c_str(), mSceneTime);
     const std::string place =

@@ -55,6 +55,9 @@ public:
     const TeSkVariable* FindVariable(std::string_view name) const;
     const TeSkMacro* FindMacro(std::string_view name) const;
 
+    // Names read as values that stood for nothing (each read as 0), in the order read; the caller empties it.
+    std::vector<std::string> mUnknownNames;
+
 private:
     struct Op;
     struct Program;
