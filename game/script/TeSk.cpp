@@ -577,7 +577,7 @@ __attribute__((noinline)) const TeSk::Program& TeSk::FindProgram(std::string_vie
 float TeSk::Evaluate(std::string_view text) {
     if (!mQuest) return 0;
     if (mDepth == 0 && (mPrograms.size() > kMaxPrograms || mSlots.size() > kMaxSlots)) ForgetPrograms();
-    mStack[1] = 0;
+    mStack[1] = mBase;
     mStackTop = 1;
     mStopped = false;
     mMacroBudget = kMacroBudget;

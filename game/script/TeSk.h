@@ -57,6 +57,9 @@ public:
 
     // Names read as values that stood for nothing (each read as 0), in the order read; the caller empties it.
     std::vector<std::string> mUnknownNames;
+    // The entry under an evaluation's stack, which an operator short of operands takes (0). Another value shows
+    // whether an expression relies on it.
+    double mBase = 0;
 
 private:
     struct Op;

@@ -1,0 +1,82 @@
+// The headless scene behind scene_render draws what the game draws: the menu of the demo game, run by the real game
+// program on SDL's dummy drivers and by the headless scene from the same folder, after the same updates. Texts come in
+// the game's fonts, so the menu's title is as wide in both.
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
+#include "game/script/SceneRun.h"
+#include "tests/demo/DemoPlaySupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace DemoPlay;
+
+using RenderMatchesGame = DemoGameTest;
+
+namespace rendermatch {
+
+// The scene on black in an 800 x 600 image, as HeadlessScene::DrawFrame draws it.
+std::unique_ptr<Vell::MemoryImage> DrawScene(Vell::Quest& scene) {
+    auto frame = std::make_unique<Vell::MemoryImage>();
+    if (!frame->Create(800, 600)) return nullptr;
+    std::fill_n(frame->GetPixels(), 800 * 600, 0xFF000000u);
+    frame->MarkPixelsChanged();
+    Vell::Graphics g(frame.get());
+    scene.Draw(&g);
+    return frame;
+}
+
+// Columns of a band of rows that hold a pixel other than the one at the band's left end: the width of what is
+// written there.
+int InkWidth(const Vell::MemoryImage& image, int top, int bottom) {
+    int first = -1, last = -1;
+    for (int y = top; y < bottom; ++y) {
+        const uint32_t background = image.GetPixels()[y * image.GetWidth()];
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetPixels()[y * image.GetWidth() + x] != background) {
+                if (first < 0 || x < first) first = x;
+                if (x > last) last = x;
+            }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+} // namespace rendermatch
+
+TEST_F(RenderMatchesGame, MenuAfterTheSameUpdates) {
+    constexpr int kUpdates = 200;  // long after the menu's texts and buttons have come to rest
+    std::unique_ptr<Vell::MemoryImage> game;
+    int menuUpdates = 0;
+    Run("-record", [&](PlayedGame& app, RunResult&) {
+        Vell::Quest* scene = app.GetCurrentQuest();
+        if (app.mLoading && app.mLoading->mVisible && app.mUpdateCount % 50 == 0) app.mLoading->MouseUp(0, 0, 0, 1);
+        if (!scene || scene->mSceneName != "scenes/menu/") return;
+        if (++menuUpdates < kUpdates) return;
+        game = rendermatch::DrawScene(*scene);
+        app.StopApplication();
+    });
+    ASSERT_NE(game, nullptr) << "the menu never opened";
+
+    fs::current_path(mRoot / "game");
+    Vell::HeadlessScene headless;
+    std::string problem;
+    ASSERT_TRUE(headless.ReadConfig(problem)) << problem;
+    ASSERT_TRUE(headless.Load("scenes/menu/"));
+    for (int u = 0; u < kUpdates; ++u) headless.Update();
+    const std::unique_ptr<Vell::MemoryImage> rendered = headless.DrawFrame();
+    ASSERT_NE(rendered, nullptr);
+    EXPECT_EQ(headless.mHost.mErrorCount, 0);
+
+    // The title "The Old House" in its band of rows.
+    EXPECT_EQ(rendermatch::InkWidth(*rendered, 36, 100), rendermatch::InkWidth(*game, 36, 100));
+    // Everything else too, but for the player's own state in the game (the player's name in its line).
+    int differing = 0;
+    for (int i = 0; i < 800 * 600; ++i) differing += rendered->GetPixels()[i] != game->GetPixels()[i];
+    EXPECT_LT(differing, 800 * 600 / 100) << differing << " pixels differ";
+}
+
+} // namespace
