@@ -48,11 +48,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);
     };
-    // Every box is answered "go on"; a box that is no error shows on one line of its own.
+    // Every box is answered "go on"; a script error's box has said its line already, any other box is one too.
     SetMessageBoxHook([&scene](const MessageBoxRequest& request) {
-        if (IsErrorBox(request)) scene.mHost.CountBoxError(request);
-        else if (!(request.mFlags & MB_ICONERROR))
-            std::fprintf(stderr, "%s\n", OneLine(request.mCaption + ": " + request.mText).c_str());
+        if (!(request.mFlags & MB_ICONERROR)) scene.mHost.ReportBox(request);
         return DefaultMessageBoxAnswer(request.mFlags);
     });
     if (!scene.ReadConfig(problem)) {

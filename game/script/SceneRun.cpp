@@ -79,9 +79,13 @@ bool IsErrorBox(const MessageBoxRequest& request) {
     return !(request.mFlags & MB_ICONERROR) && (request.mCaption == "TeSk error" || request.mCaption == "Error loading");
 }
 
-void SceneFolderHost::CountBoxError(const MessageBoxRequest& request) {
-    EchoScriptError(request.mCaption == "Error loading" ? OneLine(request.mText) + ": cannot be read"
-                                                         : OneLine(request.mText));
+void SceneFolderHost::ReportBox(const MessageBoxRequest& request) {
+    std::string message = request.mCaption == "Error loading" ? OneLine(request.mText) + ": cannot be read"
+                          : IsErrorBox(request)                ? OneLine(request.mText)
+                                                               : OneLine(request.mCaption + ": " + request.mText);
+    if (mScene && !mScene->mCurrentFile.empty())
+        message = mScene->mCurrentFile + ", line " + mScene->mCurrentLine + ": " + message;
+    EchoScriptError(message);
 }
 
 void SceneFolderHost::EchoScriptError(const std::string& text) {
@@ -184,6 +188,7 @@ void HeadlessScene::Unload() {
     for (int k = 0; k < kMiniGameCount; ++k)
         if (mGames.Running(static_cast<MiniGameKind>(k))) mGames.Game(static_cast<MiniGameKind>(k))->Stop();
     mQuest.reset();
+    mHost.mScene = nullptr;
     mGames.mScene = nullptr;
     mHost.mCover.mScene = nullptr;
 }
@@ -203,6 +208,7 @@ bool HeadlessScene::Load(const std::string& folder) {
     mGames.StopForSceneChange();
     mQuest.reset();
     mQuest = std::make_unique<Quest>(nullptr, 0, &mHost);
+    mHost.mScene = mQuest.get();
     mQuest->mConfig = &mConfig;
     mQuest->mSoundManager = mSounds.get();
     mQuest->mMiniGames = &mGames;
@@ -358,16 +364,12 @@ int RunSceneTranscript(const std::vector<std::string>& args, std::ostream& out, 
     HeadlessScene scene;
     scene.mHost.mLogPath.clear();  // a run writes no log
     scene.mHost.mErrorSink = [&err](const std::string& line) { err << line << "\n"; };
-    // Every box is answered "go on"; errors arrive as their lines, other boxes are shown in the transcript.
-    std::vector<std::string> boxes;
-    const MessageBoxHook previous = SetMessageBoxHook([&boxes, &scene](const MessageBoxRequest& request) {
-        if (IsErrorBox(request)) scene.mHost.CountBoxError(request);
-        else if (!(request.mFlags & MB_ICONERROR)) boxes.push_back(OneLine(request.mCaption + ": " + request.mText));
+    // Every box is answered "go on"; a script error's box has said its line already, any other box is one too.
+    const MessageBoxHook previous = SetMessageBoxHook([&scene](const MessageBoxRequest& request) {
+        if (!(request.mFlags & MB_ICONERROR)) scene.mHost.ReportBox(request);
         return IDOK;
     });
     const auto flush = [&] {
-        for (const std::string& line : boxes) out << "box " << line << "\n";
-        boxes.clear();
         for (const std::string& line : scene.mHost.mEvents) out << line << "\n";
         scene.mHost.mEvents.clear();
     };

@@ -48,8 +48,9 @@ public:
     std::vector<uint32_t> LoadImagePixels(const std::string& path, int& width, int& height) override;
     void ShowMessage(const std::string& text, const std::string& caption) override { ShowBox(text, caption, 0); }
     void EchoScriptError(const std::string& text) override;
-    // A box that reports a fault without a script place, counted and echoed as an error.
-    void CountBoxError(const MessageBoxRequest& request);
+    // A box other than a script error's (a mini-game's complaint, an unreadable file, an expression that does not
+    // compile), counted and echoed as an error at the place of the statement being run.
+    void ReportBox(const MessageBoxRequest& request);
     Cover* FadeCover() override { return &mCover; }
     double CoverLevel() override { return mCover.mLevel; }
     UCD* ComicPlayer() override { return mComic.get(); }
@@ -72,6 +73,7 @@ public:
     // What the run did that leaves the scene or goes beyond it: "switch_to scenes/garden/", "play_scene ...".
     std::vector<std::string> mEvents;
     std::string mNextScene;  // the folder "switch_to" asked for, loaded at the end of the update
+    const Quest* mScene = nullptr;  // the scene whose statement a box is blamed on
 
 private:
     std::unique_ptr<SysFont> mFont;  // made when a text first asks for it and the game has no font of its own

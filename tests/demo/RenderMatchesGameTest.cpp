@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -30,18 +31,16 @@ std::unique_ptr<Vell::MemoryImage> DrawScene(Vell::Quest& scene) {
     return frame;
 }
 
-// Columns of a band of rows that hold a pixel other than the one at the band's left end: the width of what is
-// written there.
-int InkWidth(const Vell::MemoryImage& image, int top, int bottom) {
+// The width of the light writing in a band of rows (the menu's title, cream on its wooden sign).
+int LightInkWidth(const Vell::MemoryImage& image, int top, int bottom) {
     int first = -1, last = -1;
-    for (int y = top; y < bottom; ++y) {
-        const uint32_t background = image.GetPixels()[y * image.GetWidth()];
-        for (int x = 0; x < image.GetWidth(); ++x)
-            if (image.GetPixels()[y * image.GetWidth() + x] != background) {
-                if (first < 0 || x < first) first = x;
-                if (x > last) last = x;
-            }
-    }
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const uint32_t p = image.GetPixels()[y * image.GetWidth() + x];
+            if ((p >> 16 & 0xFF) < 200 || (p >> 8 & 0xFF) < 200) continue;
+            if (first < 0 || x < first) first = x;
+            last = std::max(last, x);
+        }
     return first < 0 ? 0 : last - first + 1;
 }
 
@@ -71,12 +70,17 @@ TEST_F(RenderMatchesGame, MenuAfterTheSameUpdates) {
     ASSERT_NE(rendered, nullptr);
     EXPECT_EQ(headless.mHost.mErrorCount, 0);
 
-    // The title "The Old House" in its band of rows.
-    EXPECT_EQ(rendermatch::InkWidth(*rendered, 36, 100), rendermatch::InkWidth(*game, 36, 100));
-    // Everything else too, but for the player's own state in the game (the player's name in its line).
+    // The title "The Old House" on its sign, about 258 pixels wide in the game's font.
+    const int titleWidth = rendermatch::LightInkWidth(*game, 45, 85);
+    EXPECT_GT(titleWidth, 200);
+    EXPECT_EQ(rendermatch::LightInkWidth(*rendered, 45, 85), titleWidth);
+    // Everything else too, but for the player's own state in the game: the line that names the player.
     int differing = 0;
-    for (int i = 0; i < 800 * 600; ++i) differing += rendered->GetPixels()[i] != game->GetPixels()[i];
-    EXPECT_LT(differing, 800 * 600 / 100) << differing << " pixels differ";
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            if ((y < 115 || y > 160) && rendered->GetPixels()[y * 800 + x] != game->GetPixels()[y * 800 + x])
+                ++differing;
+    EXPECT_LT(differing, 40) << differing << " pixels differ outside the player's line";
 }
 
 } // namespace
