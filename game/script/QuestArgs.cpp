@@ -384,6 +384,8 @@ bool Quest::ScriptFilePath(const std::string& name, FileRoot root, std::string& 
 }
 
 bool Quest::CheckParamCount(int count, int minimum, int maximum) {
+    // The command takes up to `maximum` words, whether or not this statement's case reads them all.
+    mWordsRead = std::max(mWordsRead, maximum);
     if (count >= minimum && count <= maximum) return true;
     if (minimum == maximum) ReportError(StrFormat("Syntax error: expecting %d params. Found %d", minimum, count));
     else ReportError(StrFormat("Syntax error: expecting from %d to %d params. Found %d", minimum, maximum, count));

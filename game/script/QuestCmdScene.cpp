@@ -170,7 +170,8 @@ bool CmdSetTitle(Quest& q) {
 bool StartCover(Quest& q, float level, float direction) {
     Cover* cover = q.mHost->FadeCover();
     if (!cover) return true;
-    double speed = (q.mConfig ? q.mConfig->mCoverSpeed : GameConfig().mCoverSpeed) * 256;
+    const GameConfig* config = q.mApp ? &q.mApp->mConfig : q.mConfig;
+    double speed = (config ? config->mCoverSpeed : GameConfig().mCoverSpeed) * 256;
     if (q.mWordCount >= 2) q.ArgToDouble(q.Word(1), speed);
     cover->mLevel = level;
     cover->mSpeed = static_cast<float>(direction * speed);

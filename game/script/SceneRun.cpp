@@ -394,9 +394,9 @@ int RunSceneTranscript(const std::vector<std::string>& args, std::ostream& out, 
             watched->mPassWatch = [&read](const std::set<std::string>& messages) { read = messages; };
         }
         read.clear();
+        out << "update " << update << "\n";
         RunSceneUpdate(scene, options, update);
         const Quest& quest = *scene.mQuest;
-        out << "update " << update << "\n";
         for (const std::string& name : read) out << "message " << name << "\n";
         for (const std::string& name : quest.mNotes) out << "note " << name << "\n";
         for (const std::string& name : scene.mHost.mSaveSet) out << "save " << name << "\n";
