@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cfloat>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -285,14 +284,12 @@ std::unique_ptr<ParticleEmitter> ReadEmitter(const TiXmlElement* element, Partic
     if (!ReadCollisionLines(physics, e, *system, error)) return nullptr;
     e.mDestroyForCollision = FlagAttribute(physics, "bDestroyForCollision");
 
-    std::printf("  AddEmitter [%s]\n", e.mName.c_str());
     return emitter;
 }
 
 std::unique_ptr<ParticleSystem> LoadParticleData(const char* data, size_t size, ParticleSystemAPI* api,
                                                  std::string* error) {
     auto fail = [&](const std::string& text) {
-        std::printf("ERROR <%s>\n", text.c_str());
         SetError(error, text);
         return nullptr;
     };
@@ -332,11 +329,9 @@ std::unique_ptr<ParticleSystem> LoadParticleData(const char* data, size_t size, 
 
 std::unique_ptr<ParticleSystem> LoadParticleFile(const std::string& path, ParticleSystemAPI* api,
                                                  std::string* error) {
-    std::printf("Loading Particle System from [%s]...\n", path.c_str());
     PakFile* file = PakOpen(path.c_str(), "rb");
     if (!file) {
         std::string text = "cannot open " + path;
-        std::printf("ERROR <%s>\n", text.c_str());
         SetError(error, text);
         return nullptr;
     }

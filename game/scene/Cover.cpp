@@ -7,7 +7,8 @@
 namespace Vell {
 
 void Cover::Report(const char* name) {
-    if (mReport && mApp && mApp->mCurrentQuest) mApp->mCurrentQuest->Post(name);
+    Quest* scene = mApp ? mApp->mCurrentQuest : mScene;
+    if (mReport && scene) scene->Post(name);
 }
 
 void Cover::UpdateF(float /*step*/) {

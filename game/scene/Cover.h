@@ -8,6 +8,7 @@
 namespace Vell {
 
 class GameApp;
+class Quest;
 
 class Cover : public Widget {
 public:
@@ -20,6 +21,7 @@ public:
     void MouseMove(int x, int y) override;
 
     GameApp* mApp = nullptr;
+    Quest* mScene = nullptr;  // without application: the scene told of an arrival
     float mLevel = 0;  // 0 clear .. 255 black
     float mSpeed = 0;  // added to the level on every update
     bool mReport = false;

@@ -162,6 +162,8 @@ public:
     // The face of the developer windows, made on first use.
     Font* DeveloperFont();
     void PlayComicScene(const std::string& name) override;  // GameAppComic.cpp
+    Cover* FadeCover() override { return mCover; }
+    UCD* ComicPlayer() override { return mUCD; }
 
     // ----- members, in declaration order
     XMLParser* mConfigParser = nullptr;

@@ -198,7 +198,7 @@ std::uint64_t Quest::DrawnStateDigest() const {
         return 0;
     if (mHintTimer > 0 && mHint >= 0 && mHint < mObjectCount)
         return 0;
-    if (mApp && (mApp->mFlightCount > 0 || (mApp->mUCD && mApp->mUCD->Visible())))
+    if ((mApp && mApp->mFlightCount > 0) || (mHost->ComicPlayer() && mHost->ComicPlayer()->Visible()))
         return 0;
     // A picture masked by another object is cut by that object's place and picture even while the mask is hidden.
     std::vector<bool> maskSource(static_cast<size_t>(std::max(mObjectCount, 0)), false);
@@ -293,8 +293,8 @@ void Quest::Draw(Graphics* g) {
             DrawObject(g, *o);
         else if (o->mSpecialKind == SO_SPOT && o->mVisible)
             spot = o;  // the spot light is drawn over the inventory, the last visible spot object wins
-        else if (o->mSpecialKind == MG_SCENE_CHARS && mApp && mApp->mUCD)
-            mApp->mUCD->DrawCharacters(g);
+        else if (o->mSpecialKind == MG_SCENE_CHARS && mHost->ComicPlayer())
+            mHost->ComicPlayer()->DrawCharacters(g);
         else if (o->mSpecialKind >= MG_MEMENTO && o->mSpecialKind <= MG_SPLIT_WORDS && mMiniGames)
             mMiniGames->DrawAtPlaceholder(g, o->mSpecialKind);
     }

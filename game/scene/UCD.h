@@ -30,6 +30,8 @@ public:
     virtual bool ReadFile(const std::string& name, std::vector<uint8_t>& bytes) = 0;
     // A message box without owner (caption "" or "Scene error").
     virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
+    // A comic's error as one line, "FILE, line N: message", on the standard error stream.
+    virtual void EchoError(const std::string& line);
     // Loads a picture for the cache, which then owns it; null when it is missing.
     virtual std::unique_ptr<MemoryImage> LoadImage(const std::string& name) = 0;
     // Height of a text word-wrapped into width with the default font and the font's own line spacing.
@@ -201,6 +203,7 @@ private:
     int mTypingDelay = 40;
     int mPauseLength = 0;
     std::string mSceneName;
+    std::string mFileName = "comic";  // the file being played, for error places
     std::vector<CachedImage> mImages;
     std::vector<Picture> mPictures;
     std::vector<Button> mButtons;

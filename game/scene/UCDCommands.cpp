@@ -379,6 +379,13 @@ void UCD::ExecuteCommand(const std::string& raw) {
         for (const SoundRecord& r : mSounds)
             if (r.id == id && r.instance != 0)
                 mHost.StopSound(r.instance);
+    } else if (first != '_' && (first < 'a' || first > 'z')) {
+        // A face such as [:-)] names the speaker's animation (above).
+    } else {
+        // A word that a [goto] jumps to is a label; anything else is a mistake the author wants to hear of.
+        const std::string name = cmd.back() == ']' ? cmd.substr(0, cmd.size() - 1) : cmd;
+        if (mScript.find("[goto " + name) == std::string::npos)
+            Error("Unknown command [" + name + "]");
     }
 }
 

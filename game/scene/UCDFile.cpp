@@ -6,13 +6,27 @@
 #include "engine/graphics/MemoryImage.h"
 #include "game/scene/Scramble.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace Vell {
+
+void UCDHost::EchoError(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
 
 UCD::UCD(UCDHost& host) : mHost(host) { mVisible = false; }
 
 UCD::~UCD() = default;
 
-void UCD::Error(const std::string& text) { mHost.ShowMessage("Scene error", text); }
+void UCD::Error(const std::string& text) {
+    // The box keeps the player's words; the one-line form names the comic's file and the line being read.
+    const size_t upTo = std::min(mRead, mScript.size());
+    const long line = 1 + std::count(mScript.begin(), mScript.begin() + static_cast<std::ptrdiff_t>(upTo), '\n');
+    mHost.EchoError(StrFormat("%s, line %ld: %s", mFileName.c_str(), line, text.c_str()));
+    mHost.ShowMessage("Scene error", text);
+}
 
 void UCD::PlayScene(const std::string& name) {
     mSceneName = name;
@@ -34,9 +48,11 @@ void UCD::Load(const std::string& source) {
     std::vector<uint8_t> bytes;
     bool read = false;
     if (mHost.FileExists(name + ".ucd")) {
-        read = mHost.ReadFile(name + ".ucd", bytes);
+        mFileName = name + ".ucd";
+        read = mHost.ReadFile(mFileName, bytes);
     } else if (mHost.FileExists(name + ".scx")) {
-        read = mHost.ReadFile(name + ".scx", bytes);
+        mFileName = name + ".scx";
+        read = mHost.ReadFile(mFileName, bytes);
         if (read)
             ScrambleBytes(bytes);
     }

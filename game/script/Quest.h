@@ -232,8 +232,13 @@ public:
     // The count of a repeat statement ("3x", "-1x"): its first word without the 'x'. A count below 0 runs nothing
     // and is reported once per statement of the loaded script, not on every pass or turn of an enclosing loop.
     int RepeatCount(const std::string& first);
-    // Word i of the statement being run; empty beyond its word count.
-    const std::string& Word(int i) const { return i < mWordCount ? mWords[i] : mEmptyWord; }
+    // Word i of the statement being run; empty beyond its word count. Reading it marks it as taken by the command.
+    const std::string& Word(int i) const {
+        if (i >= mWordsRead) mWordsRead = i + 1;
+        return i < mWordCount ? mWords[i] : mEmptyWord;
+    }
+    // Runs a row's handler on the statement in the word buffer; words it never read are reported as ignored.
+    bool RunCommand(int row);
     // Jump entry of a position; an entry never made reads 0 (and is made).
     int JumpAt(int position) { return mJumps[position]; }
 
@@ -574,6 +579,9 @@ public:
     // --- statement engine
     std::array<std::string, kMaxWords> mWords;
     int mWordCount = 0;
+    mutable int mWordsRead = 0;    // the words the running command has read (Word)
+    unsigned mStatementSerial = 0;  // counts dispatched statements, so that a command that ran others is told apart
+    unsigned mErrorSerial = 0;      // counts ReportError calls: a command that reported needs no word warning too
     int mStatementStart = 0;
     int mJumpTo = -1;
     int mJumpsThisPass = 0;

@@ -342,6 +342,7 @@ int ShowScriptError(QuestHost& host, const std::string& message, const std::stri
 } // namespace
 
 void Quest::ReportError(const std::string& message) {
+    ++mErrorSerial;
     const std::string caption =
         StrFormat("Error on line %s in %s (t: %.2f)", mCurrentLine.c_str(), mCurrentFile.c_str(), mSceneTime);
     const std::string place =
@@ -398,6 +399,8 @@ bool Quest::LeadsInsideGameFolder(const std::string& path, FileRoot root) const 
 }
 
 bool Quest::CheckParamCount(int count, int minimum, int maximum) {
+    // The command takes up to `maximum` words, whether or not this statement's case reads them all.
+    mWordsRead = std::max(mWordsRead, maximum);
     if (count >= minimum && count <= maximum) return true;
     if (minimum == maximum) ReportError(StrFormat("Syntax error: expecting %d params. Found %d", minimum, count));
     else ReportError(StrFormat("Syntax error: expecting from %d to %d params. Found %d", minimum, maximum, count));

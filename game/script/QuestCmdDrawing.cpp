@@ -103,10 +103,10 @@ void DrawSceneInto(Quest& q, Image* image, int x, int y, bool screenshot) {
     q.mScreenshotMode = shot;
 }
 
-// The fade overlay's picture, made at the application's size on first use; null without an application.
+// The fade overlay's picture, made at the logical screen's size on first use; null without an overlay.
 Image* CoverImage(Quest& q) {
-    if (!q.mApp || !q.mApp->mCover) return nullptr;
-    Cover& cover = *q.mApp->mCover;
+    if (!q.mHost->FadeCover()) return nullptr;
+    Cover& cover = *q.mHost->FadeCover();
     if (!cover.mImage) {
         cover.mImage = std::make_unique<MemoryImage>();
         if (!cover.mImage->Create(q.mHost->LogicalWidth(), q.mHost->LogicalHeight())) cover.mImage.reset();

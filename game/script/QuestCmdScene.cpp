@@ -40,7 +40,11 @@ bool CmdSwitchTo(Quest& q) {
     std::string folder;
     if (!SceneFolderFromWord(q, folder)) return true;
     q.mNotes.clear();
-    if (!q.mApp) return true;
+    if (!q.mApp) {
+        if (!q.mHost->NoteSceneChange("switch_to", folder)) ReportOpenResult(q, -2);
+        q.HideMiniGames();
+        return true;
+    }
     GameApp& app = *q.mApp;
     // From a child scene the new scene takes the child's place above the parent. The child is the scene running
     // this statement: it is only flagged as left here and goes at the end of its update, and its pass ends.
@@ -56,8 +60,9 @@ bool CmdSwitch(Quest& q) {
     if (!q.CheckParamCount(q.mWordCount, 2, 2)) return true;
     q.HideMiniGames();
     std::string folder;
-    if (!SceneFolderFromWord(q, folder) || !q.mApp) return true;
-    ReportOpenResult(q, q.mApp->OpenQuest(folder));
+    if (!SceneFolderFromWord(q, folder)) return true;
+    if (q.mApp) ReportOpenResult(q, q.mApp->OpenQuest(folder));
+    else if (!q.mHost->NoteSceneChange("switch", folder)) ReportOpenResult(q, -2);
     return true;
 }
 
@@ -70,6 +75,7 @@ bool CmdSwitchBack(Quest& q) {
         q.mLeftScene = true;
         return false;
     }
+    if (!q.mApp && q.mHost->NoteSceneChange("switch_back", std::string())) return true;
     q.ReportError("Page quest can't call 'switch_back'");
     return true;
 }
@@ -94,6 +100,11 @@ bool CmdPlayScene(Quest& q) {
     q.ArgToText(q.Word(1), text);
     std::string name;
     if (!q.ScriptFilePath(text, Quest::FileRoot::Game, name)) return true;
+    // Said here, where the statement's place is known; the player would only name the comic.
+    if (!q.mHost->SceneFileExists(name + ".ucd") && !q.mHost->SceneFileExists(name + ".scx")) {
+        q.ReportError("There's no such dialog: " + name);
+        return true;
+    }
     q.mHost->PlayComicScene(name);
     return true;
 }
@@ -157,11 +168,13 @@ bool CmdSetTitle(Quest& q) {
 }
 
 bool StartCover(Quest& q, float level, float direction) {
-    if (!q.mApp || !q.mApp->mCover) return true;
-    double speed = q.mApp->mConfig.mCoverSpeed * 256;
+    Cover* cover = q.mHost->FadeCover();
+    if (!cover) return true;
+    const GameConfig* config = q.mApp ? &q.mApp->mConfig : q.mConfig;
+    double speed = (config ? config->mCoverSpeed : GameConfig().mCoverSpeed) * 256;
     if (q.mWordCount >= 2) q.ArgToDouble(q.Word(1), speed);
-    q.mApp->mCover->mLevel = level;
-    q.mApp->mCover->mSpeed = static_cast<float>(direction * speed);
+    cover->mLevel = level;
+    cover->mSpeed = static_cast<float>(direction * speed);
     return true;
 }
 

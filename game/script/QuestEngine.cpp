@@ -75,7 +75,26 @@ bool Quest::ExecuteWords(const std::vector<std::string>& words) {
     for (size_t k = 0; k < words.size(); ++k) mWords[k] = words[k];
     mWordCount = static_cast<int>(words.size());
     if (row < kCommandCounters) ++mCommandUsage[static_cast<size_t>(row)];
-    return commands.Row(row).mHandler(*this);
+    return RunCommand(row);
+}
+
+bool Quest::RunCommand(int row) {
+    const unsigned serial = ++mStatementSerial, errors = mErrorSerial;
+    mWordsRead = 1;
+    const bool goOn = QuestCommands().Row(row).mHandler(*this);
+    // A command that ran statements of its own no longer has its words in the buffer; one that reported an error
+    // said what is wrong with them.
+    if (serial != mStatementSerial || errors != mErrorSerial) return goOn;
+    int extra = mWordsRead;
+    while (extra < mWordCount && mWords[static_cast<size_t>(extra)].empty()) ++extra;
+    if (extra < mWordCount) {
+        std::string statement;
+        for (int k = 0; k < mWordCount; ++k) statement += (k ? " " : "") + mWords[static_cast<size_t>(k)];
+        const std::string ignored = mWords[static_cast<size_t>(extra)];
+        ReportError(StrFormat("Warning: '%s' ignores the words from '%s' on: [%s]", mWords[0].c_str(),
+                              ignored.c_str(), statement.c_str()));
+    }
+    return goOn;
 }
 
 int Quest::RepeatCount(const std::string& first) {
@@ -236,7 +255,7 @@ bool Quest::Execute(const std::string& statement) {
     const int row = commands.Find(first);
     if (row >= 0) {
         if (row < kCommandCounters) ++mCommandUsage[static_cast<size_t>(row)];
-        return commands.Row(row).mHandler(*this);
+        return RunCommand(row);
     }
     if (first[0] == '$') {
         SetString(first, Word(1));

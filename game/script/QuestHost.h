@@ -10,10 +10,12 @@
 
 namespace Vell {
 
+class Cover;
 class Font;
 class MemoryImage;
 class MusicInterface;
 class ParticleKestrunAPI;
+class UCD;
 
 class QuestHost {
 public:
@@ -86,6 +88,12 @@ public:
     virtual bool ReloadConfig() { return false; }
     // Starts the comic scene of that name (its file without extension) over the scene.
     virtual void PlayComicScene(const std::string& /*name*/) {}
+    // The fade overlay and the comic player over the scene; null where the host has none.
+    virtual Cover* FadeCover() { return nullptr; }
+    virtual UCD* ComicPlayer() { return nullptr; }
+    // A scene change a host without a scene stack only takes note of ("switch_to", "switch" or "switch_back" and
+    // the folder); false when the folder holds no scene, which the script reports as in the game.
+    virtual bool NoteSceneChange(const std::string& /*command*/, const std::string& /*folder*/) { return true; }
 };
 
 // A host with no application behind it: for tools, tests and benchmarks.

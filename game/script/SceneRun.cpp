@@ -11,8 +11,14 @@
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/SoundDevice.h"
 #include "engine/platform/SurfacePresenter.h"
+#include "engine/foundation/PakInterface.h"
+#include "engine/foundation/ResourceManager.h"
+#include "game/scene/GameApp.h"
+#include "game/scene/GameResources.h"
+#include "game/scene/Scramble.h"
 #include "game/script/Quest.h"
 #include <algorithm>
+#include <iostream>
 #include <utility>
 
 namespace Vell {
@@ -43,10 +49,107 @@ std::vector<uint32_t> SceneFolderHost::LoadImagePixels(const std::string& path, 
     return std::vector<uint32_t>(decoded->GetBits(), decoded->GetBits() + static_cast<size_t>(width) * height);
 }
 
-Font* SceneFolderHost::GetFont(int) {
+Font* SceneFolderHost::GetFont(int index) {
+    if (index >= 0 && index < static_cast<int>(mGameFonts.size()) && mGameFonts[static_cast<size_t>(index)])
+        return mGameFonts[static_cast<size_t>(index)];
     if (!mFont) mFont = std::make_unique<SysFont>("DejaVu Sans", 12);
     return mFont.get();
 }
+
+void SceneFolderHost::LoadGameFonts() {
+    mResources = std::make_unique<ResourceManager>(&mResourceHost);
+    GameResources bound;
+    std::string error;
+    if (!mResources->ParseResourcesFile("properties/resources.xml") || !mResources->LoadResources("Common") ||
+        !ExtractCommonResources(*mResources, bound, error))
+        return;
+    mGameFonts[FONT_DEFAULT] = bound.mFontDefault;
+    for (size_t k = 1; k < mGameFonts.size(); ++k) mGameFonts[k] = bound.mGameFonts[k];
+}
+
+std::string OneLine(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+// Boxes that report a fault but come without a script place: an expression that does not compile, a script file
+// that cannot be read.
+bool IsErrorBox(const MessageBoxRequest& request) {
+    return !(request.mFlags & MB_ICONERROR) && (request.mCaption == "TeSk error" || request.mCaption == "Error loading");
+}
+
+void SceneFolderHost::ReportBox(const MessageBoxRequest& request) {
+    std::string message = request.mCaption == "Error loading" ? OneLine(request.mText) + ": cannot be read"
+                          : IsErrorBox(request)                ? OneLine(request.mText)
+                                                               : OneLine(request.mCaption + ": " + request.mText);
+    if (mScene && !mScene->mCurrentFile.empty())
+        message = mScene->mCurrentFile + ", line " + mScene->mCurrentLine + ": " + message;
+    EchoScriptError(message);
+}
+
+void SceneFolderHost::EchoScriptError(const std::string& text) {
+    ++mErrorCount;
+    if (mErrorSink) mErrorSink(text);
+    else StandaloneQuestHost::EchoScriptError(text);
+}
+
+void SceneFolderHost::PlayComicScene(const std::string& name) {
+    mEvents.push_back("play_scene " + name);
+    if (mComic) mComic->PlayScene(name);
+}
+
+bool SceneFolderHost::NoteSceneChange(const std::string& command, const std::string& folder) {
+    const bool there = command == "switch_back" || SceneFileExists(folder + "game.scr") || SceneFileExists(folder + "game.scx");
+    if (there) mEvents.push_back(folder.empty() ? command : command + " " + folder);
+    if (there && command == "switch_to") mNextScene = folder;
+    return there;
+}
+
+// ----- the comic player's host
+
+namespace {
+
+// The comic player over a headless scene: the update count is its clock, files and pictures come as the scene's
+// do, and its errors join the scene's.
+class SceneComicHost : public UCDHost {
+public:
+    explicit SceneComicHost(HeadlessScene& scene) : mScene(scene) {}
+
+    uint32_t Now() override { return static_cast<uint32_t>(mScene.mUpdateCount) * 10u; }
+    bool FileExists(const std::string& name) override { return mScene.mHost.SceneFileExists(name); }
+    bool ReadFile(const std::string& name, std::vector<uint8_t>& bytes) override {
+        return PakReadWholeFile(name.c_str(), bytes);
+    }
+    void ShowMessage(const std::string& caption, const std::string& text) override {
+        // The player's boxes without a place ("There's no such dialog") still count as errors of the run.
+        if (caption.empty()) EchoError(text);
+    }
+    void EchoError(const std::string& line) override { mScene.mHost.EchoScriptError(line); }
+    std::unique_ptr<MemoryImage> LoadImage(const std::string& name) override {
+        std::unique_ptr<MemoryImage> image = mScene.mHost.LoadSceneImage(name);
+        if (image) image->ConvertToPalette();
+        return image;
+    }
+    int MeasureWrappedHeight(const std::string& text, int width) override {
+        Font* font = DefaultFont();
+        if (!font) return 0;
+        Graphics g;
+        g.SetFont(font);
+        return g.MeasureWrappedHeight(width, text, -1);
+    }
+    Font* DefaultFont() override { return mScene.mHost.GetFont(FONT_DEFAULT); }
+    double FadeOverlayLevel() override { return mScene.mHost.mCover.mLevel; }
+    bool SceneVisible() override { return mScene.mQuest != nullptr; }
+    void PostToScene(const std::string& message) override {
+        if (mScene.mQuest) mScene.mQuest->Post(message);
+    }
+
+private:
+    HeadlessScene& mScene;
+};
+
+} // namespace
 
 // ----- the scene
 
@@ -64,9 +167,31 @@ HeadlessScene::HeadlessScene() {
     sounds->SetCacheFolder("");
     mSounds = std::move(sounds);
     ValidateConfig(mConfig);
+    // The overlay, the comic player and the mini-games as the game sets them up, at the logical screen's size.
+    mHost.mCover.Resize(0, 0, mHost.mWidth, mHost.mHeight);
+    mHost.mCover.SetVisible(false);
+    mHost.mCover.mReport = true;
+    mComicHost = std::make_unique<SceneComicHost>(*this);
+    mHost.mComic = std::make_unique<UCD>(*mComicHost);
+    mHost.mComic->Resize(0, 0, mHost.mWidth, mHost.mHeight);
+    mHost.mComic->SetVisible(false);
+    mGames.Build(BuiltInMiniGames(), nullptr, mHost.mWidth, mHost.mHeight);
 }
 
-HeadlessScene::~HeadlessScene() = default;
+HeadlessScene::~HeadlessScene() {
+    Unload();
+    mHost.mComic.reset();
+    mGames.Clear();
+}
+
+void HeadlessScene::Unload() {
+    for (int k = 0; k < kMiniGameCount; ++k)
+        if (mGames.Running(static_cast<MiniGameKind>(k))) mGames.Game(static_cast<MiniGameKind>(k))->Stop();
+    mQuest.reset();
+    mHost.mScene = nullptr;
+    mGames.mScene = nullptr;
+    mHost.mCover.mScene = nullptr;
+}
 
 bool HeadlessScene::ReadConfig(std::string& problem) {
     mConfig = GameConfig();
@@ -74,21 +199,64 @@ bool HeadlessScene::ReadConfig(std::string& problem) {
     mHost.mLocalScript = mConfig.mLocalScript;
     mHost.mDefaultPause = mConfig.mDefaultPause;
     mHost.mDebugMode = mConfig.mDebugMode;
+    mHost.LoadGameFonts();
     return ok;
 }
 
 bool HeadlessScene::Load(const std::string& folder) {
+    // As on a scene change in the game, the loupe and the die go on into the new scene.
+    mGames.StopForSceneChange();
+    mQuest.reset();
     mQuest = std::make_unique<Quest>(nullptr, 0, &mHost);
+    mHost.mScene = mQuest.get();
     mQuest->mConfig = &mConfig;
     mQuest->mSoundManager = mSounds.get();
+    mQuest->mMiniGames = &mGames;
+    mGames.mScene = mQuest.get();
+    mHost.mCover.mScene = mQuest.get();
     mQuest->Resize(0, 0, mHost.mWidth, mHost.mHeight);
     mQuest->ResetScene();
     // There is no pointer: it rests outside the scene, so that nothing is hovered that no player pointed at.
     mQuest->mMouseX = mQuest->mMouseY = -1;
-    return mQuest->LoadScene(nullptr, folder);
+    return folder.empty() || mQuest->LoadScene(nullptr, folder);
 }
 
-void HeadlessScene::Update() { mQuest->UpdateF(1.0f); }
+bool HeadlessScene::LoadComic(const std::string& name) {
+    Load(std::string());
+    if (!mComicHost->FileExists(name + ".ucd") && !mComicHost->FileExists(name + ".scx")) return false;
+    mHost.PlayComicScene(name);
+    return true;
+}
+
+// In the widget order of the game: the mini-games, the scene, the comic, the overlay.
+void HeadlessScene::Update() {
+    ++mUpdateCount;
+    for (int k = 0; k < kMiniGameCount; ++k)
+        if (MiniGame* game = mGames.Game(static_cast<MiniGameKind>(k))) {
+            game->Update();
+            game->UpdateF(1.0f);
+        }
+    mQuest->UpdateF(1.0f);
+    if (mHost.mComic->Visible()) mHost.mComic->UpdateF(1.0f);
+    mHost.mCover.UpdateF(1.0f);
+    if (!mHost.mNextScene.empty()) {
+        const std::string folder = std::move(mHost.mNextScene);
+        mHost.mNextScene.clear();
+        Load(folder);
+    }
+}
+
+void HeadlessScene::Click(int x, int y) {
+    UCD& comic = *mHost.mComic;
+    if (comic.Visible()) {
+        comic.MouseDown(x, y, 0, 1);
+        comic.MouseUp(x, y, 0, 1);
+        return;
+    }
+    mQuest->MouseMove(x, y);
+    mQuest->MouseDown(x, y, 0, 1);
+    mQuest->MouseUp(x, y, 0, 1);
+}
 
 std::unique_ptr<MemoryImage> HeadlessScene::DrawFrame() {
     const int width = mHost.mWidth, height = mHost.mHeight;
@@ -98,36 +266,53 @@ std::unique_ptr<MemoryImage> HeadlessScene::DrawFrame() {
     frame->MarkPixelsChanged();
     Graphics g(frame.get());
     mQuest->Draw(&g);
+    if (mHost.mComic->Visible()) mHost.mComic->Draw(&g);
+    if (mHost.mCover.mVisible) mHost.mCover.Draw(&g);
     return frame;
 }
 
-// ----- the transcript
+// ----- the options both tools take
 
 namespace {
 
-struct Options {
-    std::string mFolder;
-    int mUpdates = -1;
-    std::vector<std::pair<int, std::string>> mPosts;
-    bool mSeeded = false;
-    uint32_t mSeed = 0;
-};
-
 bool ParseCount(const std::string& text, int& value) { return StringToInt(text, value) && value >= 0; }
 
-bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& problem) {
+// "U:REST" with U an update from 1.
+bool SplitUpdate(const std::string& value, int& update, std::string& rest) {
+    const size_t colon = value.find(':');
+    if (colon == std::string::npos || colon + 1 == value.size() || !ParseCount(value.substr(0, colon), update) ||
+        update < 1)
+        return false;
+    rest = value.substr(colon + 1);
+    return true;
+}
+
+bool IsComicFile(const std::string& path) {
+    return path.size() > 4 && (path.compare(path.size() - 4, 4, ".ucd") == 0 || path.compare(path.size() - 4, 4, ".scx") == 0);
+}
+
+} // namespace
+
+bool ParseSceneRunOptions(const std::vector<std::string>& args, SceneRunOptions& options, std::string& problem,
+                          const std::function<bool(const std::string&)>& other) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
+        std::string rest;
+        int update = 0;
         if (arg == "--updates" && hasValue) {
-            if (!ParseCount(args[++i], options.mUpdates)) return problem = "bad update count: " + args[i], false;
+            if (!ParseCount(args[++i], options.mUpdates) || options.mUpdates > 10000000)
+                return problem = "bad update count: " + args[i], false;
         } else if (arg == "--post" && hasValue) {
-            const std::string& value = args[++i];
-            const size_t colon = value.find(':');
-            int update = 0;
-            if (colon == std::string::npos || colon + 1 == value.size() || !ParseCount(value.substr(0, colon), update))
-                return problem = "bad --post value (U:NAME): " + value, false;
-            options.mPosts.emplace_back(update, value.substr(colon + 1));
+            if (!SplitUpdate(args[++i], update, rest)) return problem = "bad --post value (U:NAME): " + args[i], false;
+            options.mPosts.emplace_back(update, rest);
+        } else if (arg == "--click" && hasValue) {
+            const size_t comma = SplitUpdate(args[++i], update, rest) ? rest.find(',') : std::string::npos;
+            int x = 0, y = 0;
+            if (comma == std::string::npos || !StringToInt(rest.substr(0, comma), x) ||
+                !StringToInt(rest.substr(comma + 1), y))
+                return problem = "bad --click value (U:X,Y): " + args[i], false;
+            options.mClicks.push_back({update, x, y});
         } else if (arg == "--seed" && hasValue) {
             int seed = 0;
             if (!ParseCount(args[++i], seed)) return problem = "bad seed: " + args[i], false;
@@ -135,99 +320,98 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
             options.mSeed = static_cast<uint32_t>(seed);
         } else if (!arg.empty() && arg[0] != '-' && options.mFolder.empty()) {
             options.mFolder = arg;
-        } else {
+        } else if (!other || !other(arg)) {
             return problem = "unexpected argument: " + arg, false;
         }
     }
     if (options.mFolder.empty() || options.mUpdates < 0) return problem = "a scene folder and --updates N are needed", false;
     const char last = options.mFolder.back();
-    if (last != '/' && last != '\\') options.mFolder += '/';
+    if (last != '/' && last != '\\' && !IsComicFile(options.mFolder)) options.mFolder += '/';
     return true;
 }
 
-// One line per box: the message a script error box reports, or the caption and text of another box.
-std::string BoxLine(const MessageBoxRequest& request) {
-    static const std::string kTail = "\n\nContinue?";
-    std::string text = request.mText;
-    const bool scriptBox = text.size() >= kTail.size() && text.compare(text.size() - kTail.size(), kTail.size(), kTail) == 0;
-    if (scriptBox) text.resize(text.size() - kTail.size());
-    else text = request.mCaption + ": " + text;
-    std::string line;
-    for (const char c : text) {
-        if (c == '\n') line += "\\n";
-        else if (c != '\r') line += c;
-    }
-    return line;
+bool LoadSceneOrComic(HeadlessScene& scene, const std::string& folder) {
+    if (IsComicFile(folder)) return scene.LoadComic(folder.substr(0, folder.size() - 4));
+    return scene.Load(folder);
 }
 
-} // namespace
+void RunSceneUpdate(HeadlessScene& scene, const SceneRunOptions& options, int update) {
+    for (const auto& [when, name] : options.mPosts)
+        if (when == update) scene.mQuest->Post(name);
+    for (const SceneRunOptions::Click& click : options.mClicks)
+        if (click.mUpdate == update) scene.Click(click.mX, click.mY);
+    scene.Update();
+}
+
+// ----- the transcript
 
 int RunSceneTranscript(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    static const char* const kUsage = "usage: scriptrun SCENE_FOLDER --updates N [--post U:NAME]... [--seed S]\n";
+    static const char* const kUsage =
+        "usage: scriptrun SCENE_FOLDER|COMIC.ucd --updates N [--post U:NAME]... [--click U:X,Y]... [--seed S]\n";
     for (const std::string& arg : args)
         if (arg == "--help" || arg == "-h") {
             out << kUsage;
             return 0;
         }
-    Options options;
+    SceneRunOptions options;
     std::string problem;
-    if (!ParseOptions(args, options, problem)) {
+    if (!ParseSceneRunOptions(args, options, problem)) {
         err << "scriptrun: " << problem << "\n" << kUsage;
         return 2;
     }
     if (options.mSeeded) SeedRandom(options.mSeed);
 
-    std::vector<std::string> boxes;
-    int boxCount = 0;
-    const MessageBoxHook previous = SetMessageBoxHook([&boxes, &boxCount](const MessageBoxRequest& request) {
-        boxes.push_back(BoxLine(request));
-        ++boxCount;
+    HeadlessScene scene;
+    scene.mHost.mLogPath.clear();  // a run writes no log
+    scene.mHost.mErrorSink = [&err](const std::string& line) { err << line << "\n"; };
+    // Every box is answered "go on"; a script error's box has said its line already, any other box is one too.
+    const MessageBoxHook previous = SetMessageBoxHook([&scene](const MessageBoxRequest& request) {
+        if (!(request.mFlags & MB_ICONERROR)) scene.mHost.ReportBox(request);
         return IDOK;
     });
-    const auto flushBoxes = [&] {
-        for (const std::string& line : boxes) out << "error: " << line << "\n";
-        boxes.clear();
+    const auto flush = [&] {
+        for (const std::string& line : scene.mHost.mEvents) out << line << "\n";
+        scene.mHost.mEvents.clear();
     };
-
-    HeadlessScene scene;
-    scene.mHost.mLogPath.clear();    // a run writes no log
-    scene.mHost.mEchoErrors = false;  // the transcript shows each error in its place
     if (!scene.ReadConfig(problem)) {
         SetMessageBoxHook(previous);
         err << "scriptrun: " << problem << "\n";
         return 1;
     }
-    const bool loaded = scene.Load(options.mFolder);
-    flushBoxes();
+    const bool loaded = LoadSceneOrComic(scene, options.mFolder);
+    flush();
     if (!loaded) {
-        scene.mQuest.reset();
+        scene.Unload();
         SetMessageBoxHook(previous);
-        err << "scriptrun: the scene in " << options.mFolder << " did not load\n";
+        err << "scriptrun: " << options.mFolder << " did not load\n";
         return 1;
     }
-    Quest& quest = *scene.mQuest;
     std::set<std::string> read;
-    quest.mPassWatch = [&read](const std::set<std::string>& messages) { read = messages; };
+    Quest* watched = nullptr;
     for (int update = 1; update <= options.mUpdates && !scene.mHost.mStopRequested; ++update) {
-        for (const auto& [when, name] : options.mPosts)
-            if (when == update) quest.Post(name);
+        if (watched != scene.mQuest.get()) {
+            watched = scene.mQuest.get();
+            watched->mPassWatch = [&read](const std::set<std::string>& messages) { read = messages; };
+        }
         read.clear();
-        scene.Update();
         out << "update " << update << "\n";
+        RunSceneUpdate(scene, options, update);
+        const Quest& quest = *scene.mQuest;
         for (const std::string& name : read) out << "message " << name << "\n";
         for (const std::string& name : quest.mNotes) out << "note " << name << "\n";
         for (const std::string& name : scene.mHost.mSaveSet) out << "save " << name << "\n";
-        flushBoxes();
+        flush();
     }
     if (scene.mHost.mStopRequested) out << "stop\n";
+    const Quest& quest = *scene.mQuest;
     for (int i = 1; i < quest.mCounterCount; ++i) {
         const QuestCounter& counter = quest.mCounters[static_cast<size_t>(i)];
         out << "counter " << counter.mName << " " << StrFormat("%.9g", counter.mDouble) << "\n";
     }
-    scene.mQuest.reset();
-    flushBoxes();
+    scene.Unload();
+    flush();
     SetMessageBoxHook(previous);
-    return boxCount == 0 ? 0 : 1;
+    return scene.mHost.mErrorCount == 0 ? 0 : 1;
 }
 
 } // namespace Vell

@@ -3,11 +3,20 @@
 // folder, the scene's pictures and sounds from their files (sounds onto a device that plays nowhere), particle
 // effects, and each update the scene's own UpdateF, so that waits, timers, delayed statements, motion, flights,
 // hover and texts happen in the game's order. The scriptrun tool prints what the script did, update by update
-// (RunSceneTranscript); scene_render draws the frame after the last update.
+// (RunSceneTranscript); scene_render draws the frame after the last update. The run hosts what the game hosts
+// around a scene: the mini-games, the fade overlay, the comic player and the game's fonts. "switch_to" is followed
+// as in the game (the save set, the overlay and the comic carry over); "switch" and "switch_back", which keep a
+// stack of scenes, are checked and noted only.
 #include "engine/display/DisplayHost.h"
+#include "engine/foundation/StandaloneResourceHost.h"
 #include "engine/graphics/ParticleKestrunAPI.h"
+#include "game/minigames/MiniGameSet.h"
+#include "game/scene/Cover.h"
 #include "game/scene/GameConfig.h"
+#include "game/scene/UCD.h"
 #include "game/script/QuestHost.h"
+#include <array>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -18,6 +27,8 @@ namespace Vell {
 class DDInterface;
 class MemoryImage;
 class Quest;
+class ResourceManager;
+struct MessageBoxRequest;
 class SoundManager;
 class SysFont;
 
@@ -36,15 +47,39 @@ public:
     std::unique_ptr<Image> LoadImageFile(const std::string& path) override;
     std::vector<uint32_t> LoadImagePixels(const std::string& path, int& width, int& height) override;
     void ShowMessage(const std::string& text, const std::string& caption) override { ShowBox(text, caption, 0); }
+    void EchoScriptError(const std::string& text) override;
+    // A box other than a script error's (a mini-game's complaint, an unreadable file, an expression that does not
+    // compile), counted and echoed as an error at the place of the statement being run.
+    void ReportBox(const MessageBoxRequest& request);
+    Cover* FadeCover() override { return &mCover; }
+    double CoverLevel() override { return mCover.mLevel; }
+    UCD* ComicPlayer() override { return mComic.get(); }
+    void PlayComicScene(const std::string& name) override;
+    bool NoteSceneChange(const std::string& command, const std::string& folder) override;
 
     // A new image of the kind the scene's pictures are.
     std::unique_ptr<MemoryImage> MakeImage() const;
+    // Reads the game's fonts as the game does (properties/resources.xml, group "Common"); without them every text
+    // uses one system font.
+    void LoadGameFonts();
 
     ParticleKestrunAPI mParticles{this};
     DDInterface* mDisplay = nullptr;  // the display the pictures draw through; null: plain images in memory
+    Cover mCover;
+    std::unique_ptr<UCD> mComic;
+    // Every error as its one line "FILE, line N: message"; null: the standard error stream (when echoes are on).
+    std::function<void(const std::string&)> mErrorSink;
+    int mErrorCount = 0;
+    // What the run did that leaves the scene or goes beyond it: "switch_to scenes/garden/", "play_scene ...".
+    std::vector<std::string> mEvents;
+    std::string mNextScene;  // the folder "switch_to" asked for, loaded at the end of the update
+    const Quest* mScene = nullptr;  // the scene whose statement a box is blamed on
 
 private:
-    std::unique_ptr<SysFont> mFont;  // made when a text first asks for it
+    std::unique_ptr<SysFont> mFont;  // made when a text first asks for it and the game has no font of its own
+    StandaloneResourceHost mResourceHost;
+    std::unique_ptr<ResourceManager> mResources;
+    std::array<Font*, 17> mGameFonts{};  // FONT_DEFAULT and FONT_GAME_1..16 as the game binds them
 };
 
 // One scene folder, loaded and updated as the game does it. Scene paths in scripts are relative to the game's data
@@ -60,22 +95,59 @@ public:
     bool ReadConfig(std::string& problem);
     // Loads the folder (ending with a separator) as the entry scene; false when it has no game script.
     bool Load(const std::string& folder);
-    // One update of the game's loop: the scene's UpdateF with a step of 1.
+    // One update of the game's loop: the mini-games, the scene's UpdateF with a step of 1, the comic and the fade
+    // overlay; then the scene "switch_to" asked for takes this one's place.
     void Update();
-    // The scene as the game draws it, on black, in a frame of the scene's size; null when it cannot be made.
+    // The scene as the game draws it, on black, in a frame of the scene's size, with the comic and the fade overlay
+    // over it; null when it cannot be made.
     std::unique_ptr<MemoryImage> DrawFrame();
+    // A left click at a point: to the comic while it plays, else to the scene (the pointer moves there first).
+    void Click(int x, int y);
+    // Stops the running mini-games and discards the scene.
+    void Unload();
+    // Plays a comic file (its name without extension) over an empty scene.
+    bool LoadComic(const std::string& name);
 
     SceneFolderHost mHost;
     DisplayHost mDisplayHost;
     std::unique_ptr<DDInterface> mDisplay;
     GameConfig mConfig;
     std::unique_ptr<SoundManager> mSounds;
+    MiniGameSet mGames;
+    std::unique_ptr<UCDHost> mComicHost;
     std::unique_ptr<Quest> mQuest;  // last, so it goes first: it releases its sounds and effects through the others
+    int mUpdateCount = 0;
 };
 
-// Arguments: SCENE_FOLDER --updates N [--post U:NAME]... [--seed S]. Prints, per update, the message set the
-// script's pass read, the notes and the save set, and each box the update raised as an "error:" line. Returns the
-// process exit code: 0 after a run without boxes, 1 when the scene did not load or raised a box, 2 for bad arguments.
+// A text on one line: line breaks become blanks.
+std::string OneLine(std::string text);
+// A box that reports a fault without a script place (an expression that does not compile, an unreadable script).
+bool IsErrorBox(const MessageBoxRequest& request);
+
+// Arguments: SCENE_FOLDER --updates N [--post U:NAME]... [--click U:X,Y]... [--seed S]; a comic file (.ucd) in the
+// folder's place plays that comic alone. Prints, per update, the message set the script's pass read, the notes, the
+// save set and the scene changes and comics started; every error goes to err as "FILE, line N: message". Returns the
+// process exit code: 0 after a run without errors, 1 when the scene did not load or raised an error, 2 for bad
+// arguments.
 int RunSceneTranscript(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The options scriptrun and scene_render share: the scene (or comic), the update count, and what is posted or
+// clicked before which update. ParseSceneRunOptions takes the words it knows and hands the others to `other`,
+// which answers whether it took them; false, with the reason, when an argument fits nowhere.
+struct SceneRunOptions {
+    std::string mFolder;
+    int mUpdates = -1;
+    std::vector<std::pair<int, std::string>> mPosts;
+    struct Click {
+        int mUpdate, mX, mY;
+    };
+    std::vector<Click> mClicks;
+    bool mSeeded = false;
+    uint32_t mSeed = 0;
+};
+bool ParseSceneRunOptions(const std::vector<std::string>& args, SceneRunOptions& options, std::string& problem,
+                          const std::function<bool(const std::string&)>& other = nullptr);
+// Runs update `update` of the scene: the names and clicks due before it, then the update.
+void RunSceneUpdate(HeadlessScene& scene, const SceneRunOptions& options, int update);
 
 } // namespace Vell

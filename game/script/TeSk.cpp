@@ -577,7 +577,7 @@ __attribute__((noinline)) const TeSk::Program& TeSk::FindProgram(std::string_vie
 float TeSk::Evaluate(std::string_view text) {
     if (!mQuest) return 0;
     if (mDepth == 0 && (mPrograms.size() > kMaxPrograms || mSlots.size() > kMaxSlots)) ForgetPrograms();
-    mStack[1] = 0;
+    mStack[1] = mBase;
     mStackTop = 1;
     mStopped = false;
     mMacroBudget = kMacroBudget;
@@ -903,6 +903,7 @@ bool TeSk::ApplyName(NameSlot& slot) {
         return ok;
     }
     if (mQuest->mHost->DebugMode()) LogLine(StrFormat("%s - not found, used as an new variable", slot.mName.c_str()));
+    if (!assignTarget) mUnknownNames.push_back(slot.mName);
     // Read as a value an unknown name is 0, so that {a == b} over two unset names compares without an underflow; as
     // the target of '=' it pushes nothing, because the assignment pops an old value only for a name that had one.
     return assignTarget || Push(0);

@@ -55,6 +55,12 @@ public:
     const TeSkVariable* FindVariable(std::string_view name) const;
     const TeSkMacro* FindMacro(std::string_view name) const;
 
+    // Names read as values that stood for nothing (each read as 0), in the order read; the caller empties it.
+    std::vector<std::string> mUnknownNames;
+    // The entry under an evaluation's stack, which an operator short of operands takes (0). Another value shows
+    // whether an expression relies on it.
+    double mBase = 0;
+
 private:
     struct Op;
     struct Program;

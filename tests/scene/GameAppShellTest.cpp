@@ -456,10 +456,13 @@ TEST_F(GameShell, PlaySceneRunsTheComicOverTheSceneAndTellsItTheEnd) {
     EXPECT_EQ(scene->mMessages.count("scene_done"), 1u);
     EXPECT_TRUE(mBoxes.empty());
 
-    // A name that leaves the game's folder is refused; a missing comic ends at once with its box.
+    // A name that leaves the game's folder is refused; a missing comic is the statement's error, with its place.
     scene->Execute("play_scene ../talk");
     EXPECT_FALSE(mApp->mUCD->mVisible);
     scene->Execute("play_scene comics/none");
+    EXPECT_FALSE(mApp->mUCD->mVisible);
     ASSERT_FALSE(mBoxes.empty());
-    EXPECT_EQ(mBoxes.back(), ": There's no such dialog: comics/none");
+    EXPECT_NE(mBoxes.back().find("There's no such dialog: comics/none\n\nscenes/entry/game.scr, line 4"),
+              std::string::npos)
+        << mBoxes.back();
 }

@@ -16,8 +16,9 @@ std::string Transcript(const std::string& name) {
     std::vector<std::string> args = {folder};
     std::istringstream words(VellTest::ReadText(folder + "args"));
     for (std::string word; words >> word;) args.push_back(word);
-    std::ostringstream out, err;
-    const int code = Vell::RunSceneTranscript(args, out, err);
+    // The errors go to their own stream; here they take their place among the updates.
+    std::ostringstream out;
+    const int code = Vell::RunSceneTranscript(args, out, out);
     std::string text = out.str() + "exit " + std::to_string(code) + "\n";
     for (size_t at; (at = text.find(folder)) != std::string::npos;) text.replace(at, folder.size(), "SCENE/");
     return text;

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# AuthorRoom.sh SCRIPTRUN SCENE_RENDER ROOM_FOLDER DATA_FOLDER: the room an author writes from the guide, played by
+# the scene runner: finds, a hint, a comic with a question answered by a click, an inventory item used on the door,
+# the fade into the second scene, the wiring board and the room's done mark, which the demo's hallway counts and
+# its end screen reads. Then the mistakes an author makes, planted one at a time: both tools exit 1 and say
+# "FILE, line N: message" on one line of the standard error stream.
+set -u
+scriptrun=$1
+render=$2
+room=$3
+data=$4
+fail=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# --- the room played: the cup brings the comic, "yes" answers it, the key goes from its slot onto the door, the
+# overlay covers the scene, the second scene uncovers it and its board is lit (by the click on the one loose tile,
+# or at once when the start left it in place).
+cp -r "$room" "$work/room"
+cd "$work/room" || exit 1
+"$scriptrun" scenes/attic/ --updates 360 --post 2:key_is_clicked --click 20:330,400 --click 70:250,480 \
+    --click 200:120,560 --click 210:650,300 --click 330:356,425 >"$work/out.txt" 2>"$work/err.txt"
+status=$?
+[ $status -eq 0 ] || { echo "room: exit $status, expected 0"; fail=1; }
+[ -s "$work/err.txt" ] && { echo "room: errors:"; cat "$work/err.txt"; fail=1; }
+expected=("play_scene comics/attic" "message key_picked" "message scene_comics/attic_done" "message scene_done"
+          "message key_on_door" "message covered" "switch_to scenes/attic_2/")
+at=0
+for line in "${expected[@]}"; do
+    found=$(tail -n +$((at + 1)) "$work/out.txt" | grep -nxF -m1 "$line" | cut -d: -f1)
+    if [ -z "$found" ]; then echo "room: no '$line' after line $at of the transcript"; fail=1; continue; fi
+    at=$((at + found))
+done
+for line in "message uncovered" "message mg_electrics_done" "save attic_done"; do
+    tail -n +$((at + 1)) "$work/out.txt" | grep -qxF "$line" || { echo "room: no '$line' in the second scene"; fail=1; }
+done
+grep -qx "message hint_wait_time_out" "$work/out.txt" || { echo "room: the hint's timer never ran out"; fail=1; }
+grep -qx "note hinted" "$work/out.txt" || { echo "room: the hint never showed"; fail=1; }
+"$render" scenes/attic/ --updates 5 "$work/attic.png" || { echo "room: scene_render failed"; fail=1; }
+"$scriptrun" comics/attic.ucd --updates 200 --click 40:250,480 >/dev/null 2>"$work/err.txt" ||
+    { echo "room: the comic alone failed:"; cat "$work/err.txt"; fail=1; }
+
+# --- planted mistakes, each at the end of the room's game script
+cp scenes/attic/game.scr "$work/game.scr"
+printf 'A broken include.\n[hdie key]\n' >scenes/attic/broken.scr
+line=$(($(wc -l <"$work/game.scr") + 1))
+check() {
+    local what=$1 statement=$2 want=$3
+    cp "$work/game.scr" scenes/attic/game.scr
+    printf '%s\n' "$statement" >>scenes/attic/game.scr
+    local err status
+    err=$("$scriptrun" scenes/attic/ --updates 1 2>&1 >/dev/null)
+    status=$?
+    [ $status -eq 1 ] && [ "$err" = "$want" ] ||
+        { printf 'scriptrun, %s: exit %s and\n%s\nexpected exit 1 and\n%s\n' "$what" $status "$err" "$want"; fail=1; }
+    err=$("$render" scenes/attic/ --updates 1 "$work/planted.png" 2>&1 >/dev/null)
+    status=$?
+    [ $status -eq 1 ] && [ "$err" = "$want" ] ||
+        { printf 'scene_render, %s: exit %s and\n%s\nexpected exit 1 and\n%s\n' "$what" $status "$err" "$want"; fail=1; }
+}
+check typo '[hdie cup]' "scenes/attic/game.scr, line $line: No such operator\"hdie\""
+check "missing picture" '[load nothing.png as nada]' \
+    "scenes/attic/game.scr, line $line: Image scenes/attic/nothing.png not found."
+check "open if" '[if key_is_clicked]' "scenes/attic/game.scr, line $line: 'if ... endif' mismatch. Need more 'endif's"
+check "stray endif" '[endif]' "scenes/attic/game.scr, line $line: 'if ... endif' mismatch. Need more 'if's"
+check "word count" '[save a b c d]' "scenes/attic/game.scr, line $line: Too much arguments for a mere 'save'"
+check "error in an include" '#include "broken.scr"' "scenes/attic/broken.scr, line 2: No such operator\"hdie\""
+check "extra words" '[move cup 10 20 30 40 50 60 70]' \
+    "scenes/attic/game.scr, line $line: Warning: 'move' ignores the words from '50' on: [move cup 10 20 30 40 50 60 70]"
+check "missing scene" '[switch_to scenes/nowhere/]' \
+    "scenes/attic/game.scr, line $line: Quest was not loaded. Check paths"
+check "missing comic" '[play_scene comics/nowhere]' \
+    "scenes/attic/game.scr, line $line: There's no such dialog: comics/nowhere"
+cp "$work/game.scr" scenes/attic/game.scr
+printf 'Hello.[wiat 300]\n' >comics/planted.ucd
+err=$("$scriptrun" comics/planted.ucd --updates 50 2>&1 >/dev/null)
+status=$?
+want="comics/planted.ucd, line 1: Unknown command [wiat 300]"
+[ $status -eq 1 ] && [ "$err" = "$want" ] || { printf 'comic: exit %s and\n%s\nexpected exit 1 and\n%s\n' $status "$err" "$want"; fail=1; }
+
+# --- the room's door in the demo's hallway, added as its README says: the hallway counts nine rooms, one of them
+# done, and the end screen reads both.
+cp -r "$data" "$work/data"
+cd "$work/data" || exit 1
+sed -n '/^    The attic.s hatch/,/^    \[once let/p' scenes/hub/README.md | sed 's/^    //' >scenes/hub/doors/attic.scr
+[ "$(wc -l <scenes/hub/doors/attic.scr)" -eq 5 ] || { echo "hallway: the README's door file for a further room is not 5 lines"; fail=1; }
+first=$(grep -n -m1 '^A further room: its include line goes here.$' scenes/hub/game.scr | cut -d: -f1)
+sed -i "${first}s|.*|#include \"doors/attic.scr\"|" scenes/hub/game.scr
+mkdir -p scenes/attic && printf '[back bk.png]\n' >scenes/attic/init.scr && : >scenes/attic/game.scr
+out=$("$scriptrun" scenes/hub/ --updates 2 --post 1:attic_done --post 2:front_door_is_clicked 2>"$work/err.txt")
+status=$?
+[ $status -eq 0 ] && [ ! -s "$work/err.txt" ] || { echo "hallway: exit $status"; cat "$work/err.txt"; fail=1; }
+for line in "save hall_rooms_9" "save hall_done_1" "switch_to scenes/ending/" "counter rooms 1" "counter all_rooms 9"; do
+    grep -qxF "$line" <<<"$out" || { echo "hallway: no '$line' in the transcript"; fail=1; }
+done
+exit $fail
