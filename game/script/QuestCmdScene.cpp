@@ -32,7 +32,12 @@ void ReportOpenResult(Quest& q, int result) {
     else if (result == -2) q.ReportError("Quest was not loaded. Check paths");
 }
 
+// A scene that has left by a scene change only waits for the end of its update to go: a further change from it (a
+// delayed one falling in the same update) would act on the stack it no longer heads. Its pass ends instead.
+bool LeftAlready(const Quest& q) { return q.mApp && q.mLeftScene; }
+
 bool CmdSwitchTo(Quest& q) {
+    if (LeftAlready(q)) return false;
     if (q.mWordCount < 2) {
         q.ReportError("'switch_to' requires a scene name");
         return true;
@@ -57,6 +62,7 @@ bool CmdSwitchTo(Quest& q) {
 }
 
 bool CmdSwitch(Quest& q) {
+    if (LeftAlready(q)) return false;
     if (!q.CheckParamCount(q.mWordCount, 2, 2)) return true;
     q.HideMiniGames();
     std::string folder;
@@ -67,6 +73,7 @@ bool CmdSwitch(Quest& q) {
 }
 
 bool CmdSwitchBack(Quest& q) {
+    if (LeftAlready(q)) return false;
     if (!q.CheckParamCount(q.mWordCount, 1, 1)) return true;
     q.mNotes.clear();
     q.HideMiniGames();

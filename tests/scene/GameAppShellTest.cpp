@@ -288,6 +288,33 @@ TEST_F(GameShell, SceneStackOpensReturnsAndCloses) {
     EXPECT_EQ(third->mParentQuest, nullptr);  // its parent was closed
 }
 
+// A scene that has left by a scene change (it goes at the end of its update) changes scenes no more: a second change
+// from it, such as a delayed one falling in the same update, would act on the stack as if it were still current.
+TEST_F(GameShell, ASceneThatHasLeftChangesScenesNoMore) {
+    StartAndEnter();
+    Quest* root = mApp->mQuests[0];
+    ASSERT_EQ(mApp->OpenQuest("scenes/second/"), 0);
+    Quest* child = mApp->mCurrentQuest;
+    std::filesystem::create_directories(GamePath("scenes/third/"));
+    WriteGameFile("scenes/third/game.scr", "[if scene_is_ready]\n[endif]\n");
+    WriteGameFile("scenes/third/init.scr", "\n");
+
+    child->Execute("switch_to scenes/third");
+    Quest* third = mApp->mCurrentQuest;
+    ASSERT_NE(third, child);
+    EXPECT_EQ(third->mParentQuest, root);
+    child->Execute("switch_to scenes/third");
+    child->Execute("switch scenes/second");
+    child->Execute("switch_back");
+    EXPECT_EQ(mApp->mCurrentQuest, third);
+    EXPECT_EQ(third->mParentQuest, root);
+    EXPECT_TRUE(third->mVisible);
+    EXPECT_FALSE(root->mVisible);
+    // The scenes go on as before: the new scene returns to the root.
+    EXPECT_TRUE(mApp->ReturnToParentQuest());
+    EXPECT_EQ(mApp->mCurrentQuest, root);
+}
+
 TEST_F(GameShell, FullStackGivesMinusOne) {
     StartAndEnter();
     // Scenes of distinct names fill every slot above the root; each is current in turn, so none is reused.
