@@ -84,7 +84,7 @@ inline QuestObject& AddObject(Quest& quest, const std::string& name, Image* imag
 // One 800 x 600 scene with every mini-game, reached through it as a loaded scene reaches them.
 class GameScene {
 public:
-    explicit GameScene(std::vector<std::string> expectedErrors) : mHost(std::move(expectedErrors)) {
+    explicit GameScene(std::vector<std::string> expectedErrors) : mHost(WithRangeRefusals(std::move(expectedErrors))) {
         mGames.Build(BuiltInMiniGames(), nullptr, 800, 600);
         mQuest = std::make_unique<Quest>(nullptr, 0, &mHost);
         mQuest->Resize(0, 0, 800, 600);
@@ -106,6 +106,12 @@ public:
         mGames.mScene = &q;
         SeedRandom(4357);
         return q;
+    }
+
+    // A set-up value outside its range is refused with an error and the game goes on: hostile input meets that often.
+    static std::vector<std::string> WithRangeRefusals(std::vector<std::string> expected) {
+        expected.insert(expected.end(), {" must be at least ", " must be above "});
+        return expected;
     }
 
     QuietHost mHost;
