@@ -195,13 +195,17 @@ TEST(SingleInstance, AWatchedFirstCopyIsWokenByARequest) {
     });
     EXPECT_FALSE(first->PollRaiseRequest());
     EXPECT_FALSE(second->Acquire("Watched"));
-    ASSERT_TRUE(second->NotifyFirst());
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(woken.wait_for(lock, std::chrono::seconds(20), [&] { return wakes > 0; }));
+    // The watch may take a request and hang up before its byte arrives; the second copy must still count it as
+    // made, every time.
+    for (int round = 1; round <= 50; ++round) {
+        ASSERT_TRUE(second->NotifyFirst()) << "round " << round;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ASSERT_TRUE(woken.wait_for(lock, std::chrono::seconds(20), [&] { return wakes >= round; }));
+        }
+        EXPECT_TRUE(first->PollRaiseRequest());
+        EXPECT_FALSE(first->PollRaiseRequest());
     }
-    EXPECT_TRUE(first->PollRaiseRequest());
-    EXPECT_FALSE(first->PollRaiseRequest());
     // Once the watch stops, requests are looked for again on every call.
     first->WatchRequests(nullptr);
     ASSERT_TRUE(second->NotifyFirst());

@@ -100,9 +100,11 @@ public:
             close(fd);
             return false;
         }
-        bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        // The connection is the request: a first copy that watches wakes on it and may take it and hang up before
+        // the byte below arrives, so a failed send does not undo a request already made.
+        const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
         const char request = 'R';
-        ok = ok && send(fd, &request, 1, MSG_NOSIGNAL) == 1;
+        if (ok) (void)!send(fd, &request, 1, MSG_NOSIGNAL);
         close(fd);
         return ok;
     }
