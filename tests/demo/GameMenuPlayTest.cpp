@@ -45,7 +45,7 @@ std::vector<int> Turns(Player& p) {
         }
     return turns;
 }
-void ClickTile(Player& p, int row, int column) {
+void ClickFuseTile(Player& p, int row, int column) {
     MGElectrics* game = Wiring(p);
     p.Click(game->mX0 + column * game->mColumnPitch, game->mY0 + row * game->mRowPitch);
 }
@@ -149,13 +149,13 @@ TEST_F(GameMenuPlay, HallwayMainMenuAndAMiniGameInPlay) {
          [](Player& p) { p.ClickObject("door_workshop"); }},
         // The fuse box in play: one tile turned, then the menu over it.
         {"fuse box", [count = 0](Player& p) mutable { return !Turns(p).empty() && ++count > 3; },
-         [](Player& p) { ClickTile(p, 1, 0); }},
+         [](Player& p) { ClickFuseTile(p, 1, 0); }},
         {"tile turned", [count = 0](Player& p) mutable { return !Turns(p).empty() && ++count > 3; },
          [&turns](Player& p) {
              turns = Turns(p);
              PressEscape(p);
          }},
-        {"menu over the fuse box", Shown(true), [](Player& p) { ClickTile(p, 1, 0); }},
+        {"menu over the fuse box", Shown(true), [](Player& p) { ClickFuseTile(p, 1, 0); }},
         {"tile clicked under the menu", After(30),
          [&turns](Player& p) {
              EXPECT_EQ(Turns(p), turns) << "a click reached the fuse box under the menu";
