@@ -3,6 +3,7 @@
 // Continue comes back to the game, Options comes back to it, and Quit closes the game.
 #include "engine/platform/sdl/SdlTestEvents.h"
 #include "game/minigames/MGElectrics.h"
+#include "game/minigames/MgLogicButtons.h"
 #include "game/minigames/MiniGameSet.h"
 #include "tests/demo/DemoPlaySupport.h"
 
@@ -49,6 +50,19 @@ void ClickFuseTile(Player& p, int row, int column) {
     MGElectrics* game = Wiring(p);
     p.Click(game->mX0 + column * game->mColumnPitch, game->mY0 + row * game->mRowPitch);
 }
+
+c_MgLogicButtons* Board(Player& p) {
+    return p.Scene() ? dynamic_cast<c_MgLogicButtons*>(p.Scene()->mLogicGame) : nullptr;
+}
+// The queens board's cells: free, attacked or holding a queen.
+std::vector<int> Cells(Player& p) {
+    std::vector<int> cells;
+    if (const c_MgLogicButtons* board = Board(p))
+        for (const auto& cell : board->mCells) cells.push_back(cell.mState);
+    return cells;
+}
+// The board's button at (column, row), 50 pixels each with 10 between, from (310, 200).
+void ClickBoard(Player& p, int x, int y) { p.Click(310 + 60 * x + 25, 200 + 60 * y + 25); }
 
 // Ready once WHEN has held for a while: a scene just opened does not take clicks at once.
 std::function<bool(Player&)> Settled(std::function<bool(Player&)> when) {
@@ -176,6 +190,35 @@ TEST_F(GameMenuPlay, HallwayMainMenuAndAMiniGameInPlay) {
              EXPECT_FALSE(p.Scene()->mNotes.count("gm_shown"));
              PressEscape(p);
          }},
+        {"menu to quit", Shown(true), [](Player& p) { p.ClickObject("gm_quit"); }},
+    };
+    PlayUntilQuit(steps);
+}
+
+// A logic game reads the button straight from the scene, under a lock too: the board lies under the menu's panel,
+// and a click between its plates falls on the button below.
+TEST_F(GameMenuPlay, LogicGameBoardWaitsUnderTheMenu) {
+    using namespace gamemenu;
+    EnterDirectly("scenes/puzzles/");
+    std::vector<int> cells;
+    const std::vector<Step> steps = {
+        {"splash ready", SplashReady, [](Player& p) { p.Click(400, 300); }},
+        {"board", Settled([](Player& p) { return Board(p) && p.Object("ELEM_8") && p.AtRest("gm_open"); }),
+         [&cells](Player& p) {
+             cells = Cells(p);
+             PressEscape(p);
+         }},
+        // The first column's middle button, where the panel has no plate (between Options and Main menu).
+        {"menu over the board", Shown(true), [](Player& p) { p.Click(335, 307); }},
+        {"board clicked under the menu", After(30), [](Player& p) { PressEscape(p); }},
+        {"continued", Shown(false),
+         [&cells](Player& p) {
+             EXPECT_EQ(Cells(p), cells) << "a queen was placed under the menu";
+             ClickBoard(p, 1, 1);
+         }},
+        {"queen in the middle after the menu",
+         [](Player& p) { return Board(p) && Board(p)->mMode == c_MgLogicButtons::kPairs; },
+         [](Player& p) { p.ClickObject("gm_open"); }},
         {"menu to quit", Shown(true), [](Player& p) { p.ClickObject("gm_quit"); }},
     };
     PlayUntilQuit(steps);
