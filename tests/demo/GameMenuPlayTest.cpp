@@ -134,7 +134,16 @@ TEST_F(GameMenuPlay, HiddenObjectSceneStandsStillUnderTheMenu) {
              EXPECT_EQ(p.Text("$line"), line);
              p.ClickObject("gm_open");
          }},
-        {"menu by the button", Shown(true), [](Player& p) { p.ClickObject("gm_continue"); }},
+        {"menu by the button", Shown(true), [](Player& p) { p.ClickObject("gm_options"); }},
+        {"options", Settled([](Player& p) { return p.InScene("options/") && p.AtRest("b_back"); }),
+         [](Player& p) { p.ClickObject("b_back"); }},
+        // Back from the options: the study as it was, the menu still open over it.
+        {"back from the options", Shown(true),
+         [&line](Player& p) {
+             EXPECT_TRUE(p.InScene("study/"));
+             EXPECT_EQ(p.Text("$line"), line);
+             p.ClickObject("gm_continue");
+         }},
         {"continued", Shown(false), [](Player& p) { p.ClickObject("feather"); }},
         {"feather found after the menu", [](Player& p) { return p.Saved("got_feather"); },
          [](Player& p) { PressEscape(p); }},
