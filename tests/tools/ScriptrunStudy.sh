@@ -21,7 +21,7 @@ grep -qx "message key_picked" <<<"$out" || { echo "no 'message key_picked' in th
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/scenes"
-cp -r scenes/study "$work/scenes/"
+cp -r scenes/study scenes/gamemenu "$work/scenes/"
 printf '[if key_is_clicked]\n' >> "$work/scenes/study/game.scr"
 line=$(wc -l < "$work/scenes/study/game.scr")
 cp -r data sounds properties "$work/"

@@ -1,5 +1,6 @@
 // What the menu, its two side screens and the end screen share: paper plates for buttons (their words are engraved by
 // the scripts), a small square plate for minus and plus, a paper panel for questions, and the menu's background.
+// Also the menu that every scene of play opens over itself (scenes/gamemenu/): its corner button and its panel.
 #include "tools/demoart/DemoArt.h"
 
 using namespace DemoArt;
@@ -69,4 +70,16 @@ DEMO_ART(ui) {
     Canvas pad(24, 24, Palette::kPaper);
     pad.Frame(0, 0, 24, 24, 2, Palette::kInk);
     for (const char* folder : {"scenes/players/", "scenes/ending/"}) Save(root, std::string(folder) + "pad", pad);
+
+    // The menu of a scene of play: a small plate with three ink bars in the corner, and the panel that opens over the
+    // scene with the main menu's plates on it.
+    Canvas open(32, 32, Palette::kPaper);
+    open.Frame(0, 0, 32, 32, 2, Palette::kWoodDark);
+    for (int bar = 0; bar < 3; ++bar) open.Rect(8, 9 + bar * 6, 16, 3, Palette::kInk);
+    Save(root, "scenes/gamemenu/open", open);
+    Canvas menuPanel(300, 290, Palette::kPaper);
+    menuPanel.Frame(0, 0, 300, 290, 4, Palette::kWoodDark);
+    Save(root, "scenes/gamemenu/panel", menuPanel);
+    Plates(root, "scenes/gamemenu/");
+    HoverPlate(root, "scenes/gamemenu/");
 }
