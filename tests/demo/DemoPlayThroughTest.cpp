@@ -45,7 +45,7 @@ void Append(std::vector<Step>& to, std::vector<Step> more) {
 }
 
 // A find: the click on OBJECT, then the count line reading COUNT, with the sparks alive where the find was clicked.
-std::vector<Step> Find(const char* object, const char* count) {
+std::vector<Step> FindCountedWithSparks(const char* object, const char* count) {
     auto at = std::make_shared<Player::WindowPoint>();
     return {
         {object, After(8),
@@ -87,9 +87,9 @@ std::vector<Step> Story(const FrameFn& frame) {
         {"label frame", settle(20), shot("hover_label")},
     };
     // Each find counts on the line under the top one and bursts into sparks where it was.
-    Append(story, Find("cup", "Found 1 of 3"));
+    Append(story, FindCountedWithSparks("cup", "Found 1 of 3"));
     Append(story, {{"sparkle frame", After(6), shot("sparkle")}});
-    Append(story, Find("feather", "Found 2 of 3"));
+    Append(story, FindCountedWithSparks("feather", "Found 2 of 3"));
     Append(story,
            {
                {"note", After(8), [](Player& p) { p.ClickObject("note"); }},
@@ -98,7 +98,7 @@ std::vector<Step> Story(const FrameFn& frame) {
                {"hint", [](Player& p) { return p.Scene()->mHint != -1 && p.Scene()->mHintTimer > 0; }, [](Player&) {}},
                {"hint frame", After(10), shot("hint")},
            });
-    Append(story, Find("key", "Found 3 of 3"));
+    Append(story, FindCountedWithSparks("key", "Found 3 of 3"));
     Append(story, {
                       {"key in inventory", [](Player& p) { return p.Object("key")->mInInventory && p.AtRest("key"); },
                        [](Player& p) { p.ClickObject("key"); }},
@@ -107,8 +107,8 @@ std::vector<Step> Story(const FrameFn& frame) {
                       {"garden", InSceneWith("garden", "shell"),
                        [](Player& p) { EXPECT_EQ(p.Text("$count"), "Found 0 of 2") << "nothing is found yet"; }},
                   });
-    Append(story, Find("shell", "Found 1 of 2"));
-    Append(story, Find("coin", "Found 2 of 2"));
+    Append(story, FindCountedWithSparks("shell", "Found 1 of 2"));
+    Append(story, FindCountedWithSparks("coin", "Found 2 of 2"));
     Append(story,
            {
                {"garden frame", [](Player& p) { return p.Saved("got_coin") && p.AtRest("shell") && p.AtRest("coin"); },

@@ -65,6 +65,12 @@ std::function<bool(Player&)> TillWaits() {
     };
 }
 
+// Ready once the coin, let go, has slid back to its inventory slot.
+bool CoinHome(Player& p) {
+    const QuestObject* coin = p.Object("coin");
+    return p.Scene()->mDraggedObject < 0 && coin && coin->mX == coin->mHomeX && coin->mY == coin->mHomeY;
+}
+
 // Ready once the till's coin slot rests in the till scene.
 bool AtTheShutTill(Player& p) { return p.InScene("workshop_3") && p.AtRest("coin_slot"); }
 
@@ -122,6 +128,13 @@ TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
                          EXPECT_EQ(p.Text("$title"),
                                    "Shut. Take the coin from the inventory below, then click the slot with it.");
                          EXPECT_FALSE(Till(p) && Till(p)->IsRunning()) << "the till opened without the coin";
+                         p.ClickObject("coin");
+                     }});
+    steps.push_back({"coin on a key", After(10), [](Player& p) { p.ClickObject("MG_but1"); }});
+    steps.push_back({"coin back in its slot", CoinHome, [](Player& p) {
+                         EXPECT_TRUE(p.Object("coin")->mInInventory);
+                         EXPECT_EQ(p.Text("$title"), "The coin goes into the till's slot, below the keys.");
+                         EXPECT_FALSE(Till(p) && Till(p)->IsRunning()) << "the till opened with the coin on a key";
                          p.ClickObject("coin");
                      }});
     steps.push_back({"coin in the slot", After(10), [](Player& p) { p.ClickObject("coin_slot"); }});
