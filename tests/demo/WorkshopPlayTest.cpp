@@ -153,11 +153,19 @@ TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
                              p.ClickObject(("MG_but" + std::to_string(key + 1)).c_str());
                              ++presses;
                          }});
-    steps.push_back({"room done", [](Player& p) { return p.mApp.mSaveSet.count("workshop_done") > 0; }, [](Player&) {}});
-    // The hallway no longer shows the spent coin among the story's finds.
+    steps.push_back(
+        {"room done", [](Player& p) { return p.mApp.mSaveSet.count("workshop_done") > 0; }, [](Player&) {}});
     steps.push_back({"back", After(10), [](Player& p) { p.ClickObject("back"); }});
+    // The hallway and the garden no longer show the spent coin, in the inventory or in the grass; it still counts
+    // as found.
     steps.push_back({"hallway", [](Player& p) { return p.InScene("hub") && p.AtRest("door_story"); },
                      [](Player& p) { EXPECT_FALSE(p.Object("coin")->mInInventory || p.Object("coin")->mVisible); }});
+    steps.push_back({"story door", After(20), [](Player& p) { p.ClickObject("door_story"); }});
+    steps.push_back({"garden", [](Player& p) { return p.InScene("garden") && p.AtRest("shed"); },
+                     [](Player& p) {
+                         EXPECT_FALSE(p.Object("coin")->mInInventory || p.Object("coin")->mVisible);
+                         EXPECT_EQ(p.Text("$count"), "Found 1 of 2");
+                     }});
     steps.push_back({"end", After(10), [](Player& p) { p.mApp.StopApplication(); }});
 
     const Played played = PlayRecordedThenReplayed(steps);
