@@ -6,9 +6,13 @@
 // The route: the menu, a new player typed in and the default one deleted, the options, a new game, the study, the
 // garden and the shed, the comic, the hallway, the end screen, back to the menu, Continue (the hallway with the
 // finds), back to the menu, New game with its question, and the whole story again to the end screen.
+#include "engine/graphics/ParticleSystem.h"
+#include "game/scene/QuestObject.h"
 #include "tests/demo/DemoPlaySupport.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 using namespace DemoPlay;
 
@@ -36,6 +40,33 @@ Step Hurry(const char* what) {
             }};
 }
 
+void Append(std::vector<Step>& to, std::vector<Step> more) {
+    for (Step& s : more) to.push_back(std::move(s));
+}
+
+// A find: the click on OBJECT, then the count line reading COUNT, with the sparks alive where the find was clicked.
+std::vector<Step> FindCountedWithSparks(const char* object, const char* count) {
+    auto at = std::make_shared<Player::WindowPoint>();
+    return {
+        {object, After(8),
+         [object, at](Player& p) {
+             const QuestObject* o = p.Object(object);
+             ASSERT_NE(o, nullptr) << object;
+             *at = {static_cast<int>((o->mCorners[0].mX + o->mCorners[2].mX) / 2),
+                    static_cast<int>((o->mCorners[0].mY + o->mCorners[2].mY) / 2)};
+             p.Click(at->mX, at->mY);
+         }},
+        {count, [count](Player& p) { return p.Text("$count") == count; },
+         [object, at](Player& p) {
+             const QuestObject* sparkle = p.Object("sparkle");
+             ASSERT_TRUE(sparkle && sparkle->mParticles) << "no sparks in the scene";
+             EXPECT_TRUE(sparkle->mParticles->HasLiveParticles()) << "no sparks at the " << object;
+             EXPECT_LT(std::hypot(sparkle->mParticles->GetX() - at->mX, sparkle->mParticles->GetY() - at->mY), 30)
+                 << "the sparks burst away from the " << object;
+         }},
+    };
+}
+
 // The story from the study's first sight to the hallway. FRAME, when given, checks the golden frames on the way and
 // leaves time for them to settle; without, the route is the same with the comic hurried.
 std::vector<Step> Story(const FrameFn& frame) {
@@ -46,38 +77,49 @@ std::vector<Step> Story(const FrameFn& frame) {
     };
     const auto settle = [&frame](int updates) { return After(frame ? updates : 2); };
     std::vector<Step> story = {
-        {"study", InSceneWith("study", "key"), [](Player&) {}},
+        {"study", InSceneWith("study", "key"),
+         [](Player& p) { EXPECT_EQ(p.Text("$count"), "Found 0 of 3") << "nothing is found yet"; }},
         {"study settled", settle(30), shot("study")},
         // The pointer resting on the key shows the pointing hand and its label, typed out over a moment.
         {"hover the key", After(1), [](Player& p) { p.MoveToObject("key"); }},
         {"key label", [](Player& p) { return p.Scene()->mLabelText == "A brass key" && p.Scene()->mLabelDelay < 0.02; },
          [](Player&) {}},
         {"label frame", settle(20), shot("hover_label")},
-        {"cup", After(2), [](Player& p) { p.ClickObject("cup"); }},
-        {"sparkle frame", After(8), shot("sparkle")},
-        {"feather", After(8), [](Player& p) { p.ClickObject("feather"); }},
-        {"note", After(8), [](Player& p) { p.ClickObject("note"); }},
-        {"door locked", After(8), [](Player& p) { p.ClickObject("door"); }},
-        {"hint button", After(8), [](Player& p) { p.ClickObject("hint_btn"); }},
-        {"hint", [](Player& p) { return p.Scene()->mHint != -1 && p.Scene()->mHintTimer > 0; }, [](Player&) {}},
-        {"hint frame", After(10), shot("hint")},
-        {"key", After(10), [](Player& p) { p.ClickObject("key"); }},
-        {"key in inventory", [](Player& p) { return p.Object("key")->mInInventory && p.AtRest("key"); },
-         [](Player& p) { p.ClickObject("key"); }},
-        {"key on door", After(8), [](Player& p) { p.ClickObject("door"); }},
-        {"door open frame", settle(20), shot("door_open")},
-        {"garden", InSceneWith("garden", "shell"), [](Player&) {}},
-        {"shell", After(10), [](Player& p) { p.ClickObject("shell"); }},
-        {"coin", After(8), [](Player& p) { p.ClickObject("coin"); }},
-        {"garden frame", [](Player& p) { return p.Saved("got_coin") && p.AtRest("shell") && p.AtRest("coin"); },
-         shot("garden")},
-        {"shed door", After(10), [](Player& p) { p.ClickObject("shed"); }},
-        {"shed", InSceneWith("shed", "lamp"), [](Player&) {}},
-        {"lamp", After(10), [](Player& p) { p.ClickObject("lamp"); }},
-        {"shed frame", settle(40), shot("shed")},
-        {"leave shed", After(10), [](Player& p) { p.ClickObject("door"); }},
-        {"finished", [](Player& p) { return p.Saved("finished"); }, [](Player&) {}},
     };
+    // Each find counts on the line under the top one and bursts into sparks where it was.
+    Append(story, FindCountedWithSparks("cup", "Found 1 of 3"));
+    Append(story, {{"sparkle frame", After(6), shot("sparkle")}});
+    Append(story, FindCountedWithSparks("feather", "Found 2 of 3"));
+    Append(story,
+           {
+               {"note", After(8), [](Player& p) { p.ClickObject("note"); }},
+               {"door locked", After(8), [](Player& p) { p.ClickObject("door"); }},
+               {"hint button", After(8), [](Player& p) { p.ClickObject("hint_btn"); }},
+               {"hint", [](Player& p) { return p.Scene()->mHint != -1 && p.Scene()->mHintTimer > 0; }, [](Player&) {}},
+               {"hint frame", After(10), shot("hint")},
+           });
+    Append(story, FindCountedWithSparks("key", "Found 3 of 3"));
+    Append(story, {
+                      {"key in inventory", [](Player& p) { return p.Object("key")->mInInventory && p.AtRest("key"); },
+                       [](Player& p) { p.ClickObject("key"); }},
+                      {"key on door", After(8), [](Player& p) { p.ClickObject("door"); }},
+                      {"door open frame", settle(20), shot("door_open")},
+                      {"garden", InSceneWith("garden", "shell"),
+                       [](Player& p) { EXPECT_EQ(p.Text("$count"), "Found 0 of 2") << "nothing is found yet"; }},
+                  });
+    Append(story, FindCountedWithSparks("shell", "Found 1 of 2"));
+    Append(story, FindCountedWithSparks("coin", "Found 2 of 2"));
+    Append(story,
+           {
+               {"garden frame", [](Player& p) { return p.Saved("got_coin") && p.AtRest("shell") && p.AtRest("coin"); },
+                shot("garden")},
+               {"shed door", After(10), [](Player& p) { p.ClickObject("shed"); }},
+               {"shed", InSceneWith("shed", "lamp"), [](Player&) {}},
+               {"lamp", After(10), [](Player& p) { p.ClickObject("lamp"); }},
+               {"shed frame", settle(40), shot("shed")},
+               {"leave shed", After(10), [](Player& p) { p.ClickObject("door"); }},
+               {"finished", [](Player& p) { return p.Saved("finished"); }, [](Player&) {}},
+           });
     std::vector<Step> comic = {
         Hurry("hurry the greeting"),
         // The comic: each speech waits for a click, the question for one of its two buttons.
@@ -141,10 +183,6 @@ struct CursorWatch {
         return steps;
     }
 };
-
-void Append(std::vector<Step>& to, std::vector<Step> more) {
-    for (Step& s : more) to.push_back(std::move(s));
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "game/minigames/MGScrabble.h"
 #include "game/minigames/MGSplitWords.h"
 #include "game/minigames/MiniGameSet.h"
+#include "game/script/Quest.h"
 #include "tests/demo/DemoPlaySupport.h"
 
 using namespace DemoPlay;
@@ -65,6 +66,19 @@ void NextPiece(Player& p) {
             return p.Click(piece.mX + piece.mWidth / 2, piece.mY - 4);
 }
 
+// The word that follows a sheet done, in sight while the next sheet begins.
+void ExpectDeskWellDone(Player& p) {
+    const Quest* scene = p.Scene();
+    ASSERT_NE(scene, nullptr);
+    for (int i = 0; i < scene->mStringCount; ++i) {
+        const QuestString& s = scene->mStrings[static_cast<size_t>(i)];
+        if (s.mName != "$well") continue;
+        EXPECT_TRUE(s.mOpacity >= 1 && s.mText == "Well done! On to the next sheet.") << s.mText;
+        return;
+    }
+    ADD_FAILURE() << "no word between the sheets";
+}
+
 void TypeLetter(Player& p, const char* utf8) { PushTestText(p.mApp.GetMainWindow()->GetHandle(), utf8); }
 
 } // namespace
@@ -85,7 +99,7 @@ TEST_F(DeskPlay, FourWordGamesSolvedThenReplayedFromTheDemo) {
         if (k == 2)
             steps.push_back({"tiles frame", After(4), frame("desk_tiles")});
     }
-    steps.push_back({"keys shown", [](Player& p) { return p.Running(MiniGameKind::Comp); }, [](Player&) {}});
+    steps.push_back({"keys shown", [](Player& p) { return p.Running(MiniGameKind::Comp); }, ExpectDeskWellDone});
     // One key at a time: a key that comes while a key still moves is lost.
     for (const char* letter : {"c", "a", "f", "\xC3\xA9"}) {
         steps.push_back({"key", After(30), [letter](Player& p) { TypeLetter(p, letter); }});
@@ -95,6 +109,7 @@ TEST_F(DeskPlay, FourWordGamesSolvedThenReplayedFromTheDemo) {
     // The word search draws its list itself: its ink must read on the sheet beside it.
     steps.push_back({"search shown", [](Player& p) { return p.Running(MiniGameKind::Jumble); },
                      [this](Player& p) {
+                         ExpectDeskWellDone(p);
                          const auto* game = GameOf<MGJumble>(p, MiniGameKind::Jumble);
                          const fs::path shot = mRoot / "search.png";
                          ASSERT_TRUE(p.mApp.GetDisplay()->WriteScreenshot(shot.string()));
@@ -112,7 +127,8 @@ TEST_F(DeskPlay, FourWordGamesSolvedThenReplayedFromTheDemo) {
         if (k == 5)
             steps.push_back({"search frame", After(4), frame("desk_search")});
     }
-    steps.push_back({"pieces shown", [](Player& p) { return p.Running(MiniGameKind::SplitWords); }, [](Player&) {}});
+    steps.push_back(
+        {"pieces shown", [](Player& p) { return p.Running(MiniGameKind::SplitWords); }, ExpectDeskWellDone});
     for (int k = 0; k < 9; ++k) {
         steps.push_back({"piece", After(4), NextPiece});
         if (k == 4)

@@ -162,7 +162,10 @@ TEST_F(PlayroomPlay, DieThrownWallBrokenAndPongWonThenReplayed) {
              SteerBreakout(p);
              return p.Running<MGPong>(MiniGameKind::Pong) != nullptr;
          },
-         [](Player& p) { p.Click(400, 300); }},
+         [](Player& p) {
+             EXPECT_EQ(p.Text("$title"), "Well done: the wall is down. Now win a point at pong.");
+             p.Click(400, 300);
+         }},
         {"serve", after(5), [](Player& p) { p.Click(400, 300); }},
         {"pong in play",
          [n = 0](Player& p) mutable {

@@ -138,7 +138,7 @@ TEST_F(PuzzlesPlay, FourTablesPlayedToTheirWinsThenReplayed) {
                      none});
     // The player reads the board and the title: every button is to stand raised.
     steps.push_back({"invert title", After(40), [](Player& p) {
-                         EXPECT_EQ(p.Text("$title"), "Raise every button: a press flips it and its neighbours.");
+                         EXPECT_EQ(p.Text("$title"), "Good! Now raise every button: a press flips it and its neighbours.");
                      }});
     for (int press = 0; press < 5; ++press)
         steps.push_back({"an invert press", After(15), [this](Player& p) {

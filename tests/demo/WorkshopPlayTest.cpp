@@ -65,12 +65,29 @@ std::function<bool(Player&)> TillWaits() {
     };
 }
 
+// Ready once the coin, let go, has slid back to its inventory slot.
+bool CoinHome(Player& p) {
+    const QuestObject* coin = p.Object("coin");
+    return p.Scene()->mDraggedObject < 0 && coin && coin->mX == coin->mHomeX && coin->mY == coin->mHomeY;
+}
+
+// Ready once the till's coin slot rests in the till scene.
+bool AtTheShutTill(Player& p) { return p.InScene("workshop_3") && p.AtRest("coin_slot"); }
+
 } // namespace
 
 using WorkshopPlay = DemoGameTest;
 
 TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
     EnterDirectly("scenes/workshop/");
+    // The player comes from the hallway with the garden's coin, as the story leaves everyone who reaches it.
+    {
+        const fs::path init = mRoot / "game" / "scenes" / "workshop" / "init.scr";
+        std::ifstream in(init, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        in.close();
+        std::ofstream(init, std::ios::binary | std::ios::trunc) << "[save got_coin]\n" << text;
+    }
     mClock.AdvanceMillis(kWorkshopSeedMillis);
     const auto frame = [this](const char* name) { return [this, name](Player& p) { Frame(p.mApp, name); }; };
     int presses = 0;
@@ -100,8 +117,33 @@ TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
     steps.push_back({"the clock runs", After(20), frame("workshop_clock_2")});
     steps.push_back(
         {"clock mended", [](Player& p) { return p.mApp.mSaveSet.count("workshop_clock_done") > 0; }, [](Player&) {}});
+    // The till stays shut until the coin is taken from the inventory and clicked on its slot; it is spent there.
+    steps.push_back({"till shut", [](Player& p) { return AtTheShutTill(p) && p.AtRest("coin"); },
+                     [](Player& p) {
+                         EXPECT_TRUE(p.Object("coin")->mInInventory);
+                         EXPECT_EQ(p.Text("$title"), "The till is shut: it opens with a coin in its slot.");
+                         p.ClickObject("coin_slot");
+                     }});
+    steps.push_back({"slot without the coin", After(10), [](Player& p) {
+                         EXPECT_EQ(p.Text("$title"),
+                                   "Shut. Take the coin from the inventory below, then click the slot with it.");
+                         EXPECT_FALSE(Till(p) && Till(p)->IsRunning()) << "the till opened without the coin";
+                         p.ClickObject("coin");
+                     }});
+    steps.push_back({"coin on a key", After(10), [](Player& p) { p.ClickObject("MG_but1"); }});
+    steps.push_back({"coin back in its slot", CoinHome, [](Player& p) {
+                         EXPECT_TRUE(p.Object("coin")->mInInventory);
+                         EXPECT_EQ(p.Text("$title"), "The coin goes into the till's slot, below the keys.");
+                         EXPECT_FALSE(Till(p) && Till(p)->IsRunning()) << "the till opened with the coin on a key";
+                         p.ClickObject("coin");
+                     }});
+    steps.push_back({"coin in the slot", After(10), [](Player& p) { p.ClickObject("coin_slot"); }});
     steps.push_back({"till", [](Player& p) { return p.InScene("workshop_3") && Till(p) && Till(p)->IsRunning(); },
-                     [](Player&) {}});
+                     [](Player& p) {
+                         EXPECT_FALSE(p.Object("coin")->mInInventory || p.Object("coin")->mVisible)
+                             << "the coin was not spent";
+                         EXPECT_TRUE(p.Saved("coin_in_till"));
+                     }});
     // Four keys: 1 + 2 + 3 + 4 presses, each of the key the shown good belongs to.
     for (int n = 0; n < 12; ++n)
         steps.push_back({"press", TillWaits(), [&presses](Player& p) {
@@ -111,7 +153,19 @@ TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
                              p.ClickObject(("MG_but" + std::to_string(key + 1)).c_str());
                              ++presses;
                          }});
-    steps.push_back({"room done", [](Player& p) { return p.mApp.mSaveSet.count("workshop_done") > 0; }, [](Player&) {}});
+    steps.push_back(
+        {"room done", [](Player& p) { return p.mApp.mSaveSet.count("workshop_done") > 0; }, [](Player&) {}});
+    steps.push_back({"back", After(10), [](Player& p) { p.ClickObject("back"); }});
+    // The hallway and the garden no longer show the spent coin, in the inventory or in the grass; it still counts
+    // as found.
+    steps.push_back({"hallway", [](Player& p) { return p.InScene("hub") && p.AtRest("door_story"); },
+                     [](Player& p) { EXPECT_FALSE(p.Object("coin")->mInInventory || p.Object("coin")->mVisible); }});
+    steps.push_back({"story door", After(20), [](Player& p) { p.ClickObject("door_story"); }});
+    steps.push_back({"garden", [](Player& p) { return p.InScene("garden") && p.AtRest("shed"); },
+                     [](Player& p) {
+                         EXPECT_FALSE(p.Object("coin")->mInInventory || p.Object("coin")->mVisible);
+                         EXPECT_EQ(p.Text("$count"), "Found 1 of 2");
+                     }});
     steps.push_back({"end", After(10), [](Player& p) { p.mApp.StopApplication(); }});
 
     const Played played = PlayRecordedThenReplayed(steps);
@@ -121,4 +175,28 @@ TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
     EXPECT_TRUE(played.mReplayed.mSaveSet.count("workshop_done"));
     EXPECT_EQ(presses, 10);
     RecordProperty("updates", played.mRecorded.mEndUpdate);
+}
+
+// Entered without the coin (a room tried on its own): the till says where a coin lies and stays shut.
+TEST_F(WorkshopPlay, TillWithoutTheCoinSaysWhereOneLies) {
+    EnterDirectly("scenes/workshop_3/");
+    static const char* const kWhere = "The till is shut and wants a coin: there is one in the garden's grass.";
+    const std::vector<Step> steps = {
+        {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
+         [](Player& p) { p.Click(400, 300); }},
+        {"till shut", [](Player& p) { return AtTheShutTill(p) && p.Scene()->mUpdateCount > 20; },
+         [](Player& p) {
+             EXPECT_EQ(p.Text("$title"), kWhere);
+             EXPECT_FALSE(p.Object("coin")->mVisible || p.Object("coin")->mInInventory);
+             p.ClickObject("coin_slot");
+         }},
+        {"slot clicked", After(20),
+         [](Player& p) {
+             EXPECT_EQ(p.Text("$title"), kWhere);
+             EXPECT_FALSE(Till(p) && Till(p)->IsRunning()) << "the till opened without a coin";
+             p.mApp.StopApplication();
+         }},
+    };
+    const Played played = PlayRecordedThenReplayed(steps);
+    EXPECT_FALSE(played.mRecorded.mSaveSet.count("coin_in_till"));
 }

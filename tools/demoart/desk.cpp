@@ -238,4 +238,5 @@ DEMO_ART(desk) {
     Keys(root);
     Strike(root);
     Back(root);
+    DemoArt::SavePad(root, "desk");  // behind the word between the sheets
 }

@@ -35,6 +35,7 @@ DEMO_ART(garden) {
     coin.Disc(9, 9, 2, 0xFFFFF8C0);
     Save(root, "scenes/garden/coin", coin);
     Save(root, "scenes/hub/coin", coin);
+    Save(root, "scenes/workshop_3/coin", coin);  // the till opens with it
 
     // The shed: plank walls, a pitched roof, a door with a handle and a small window.
     Canvas shed(200, 190, 0);

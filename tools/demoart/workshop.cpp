@@ -140,6 +140,11 @@ DEMO_ART(workshop) {
         Canvas tab(80, 70, 0xFF20242A);
         tab.Rect(3, 3, 74, 64, 0xFFF0F0E8);
         Save(root, "scenes/workshop_3/tab", tab);
+        // The coin slot on the till's front: a dark plate, so that the white hover label reads over it.
+        Canvas slot(64, 24, 0xFF20242A);
+        slot.Rect(2, 2, 60, 20, 0xFF2E3238);
+        slot.Rect(12, 9, 40, 6, 0xFF0A0A0C);
+        Save(root, "scenes/workshop_3/slot", slot);
         // The goods: an apple, a fish, a loaf and a wedge of cheese, each the colour of its key.
         Canvas apple(50, 50, 0), fish(50, 50, 0), loaf(50, 50, 0), cheese(50, 50, 0);
         apple.Disc(25, 28, 18, keys[0]);
