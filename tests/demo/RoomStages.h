@@ -1,0 +1,47 @@
+#pragma once
+// Every stage of every room of the demo game, as the hallway's doors lead to them: the save flag each stage sets
+// when it is won, put into the save set as the game would have put it, makes a door lead to the next stage.
+
+namespace DemoPlay {
+
+struct RoomStage {
+    const char* mDoor;  // the hallway's door object
+    const char* mFlag;  // won before this stage (nullptr: the room's first)
+    const char* mScene; // where the door leads then
+    const char* mBack;  // the way back
+    const char* mNote;  // a note the stage holds while it runs (nullptr: none to check)
+};
+
+// Each room in order: a stage's flag stays set for the stages after it, as in a real game.
+inline const RoomStage kRoomStages[] = {
+    {"door_puzzles", nullptr, "puzzles/", "back", nullptr},
+    {"door_puzzles", "puzzles_buttons", "puzzles_2/", "back", nullptr},
+    {"door_puzzles", "puzzles_switches", "puzzles_3/", "back", nullptr},
+    {"door_puzzles", "puzzles_sudoku", "puzzles_4/", "back", nullptr},
+    {"door_roads", nullptr, "roads/", "back", nullptr},
+    {"door_roads", "road_built", "pursuit/", "back", nullptr},
+    {"door_playroom", nullptr, "playroom/", "way_back", "dice_turn"},
+    {"door_playroom", "playroom_rolled", "playroom/", "way_back", "wall_turn"},
+    {"door_playroom", "playroom_wall", "playroom/", "way_back", "pong_turn"},
+    {"door_cellar", nullptr, "cellar/", "back", nullptr},
+    {"door_cellar", "cellar_dark", "cellar_2/", "back", nullptr},
+    {"door_cellar", "cellar_map", "cellar_3/", "back", nullptr},
+    {"door_workshop", nullptr, "workshop/", "back", nullptr},
+    {"door_workshop", "workshop_fuse_done", "workshop_2/", "back", nullptr},
+    {"door_workshop", "workshop_clock_done", "workshop_3/", "back", nullptr},
+    {"door_desk", nullptr, "desk/", "back", "on_tiles"},
+    {"door_desk", "desk_tiles", "desk/", "back", "on_keys"},
+    {"door_desk", "desk_keys", "desk/", "back", "on_search"},
+    {"door_desk", "desk_search", "desk/", "back", "on_pieces"},
+    {"door_tokens", nullptr, "tokens/", "back", nullptr},
+    {"door_tokens", "tokens_match3_done", "tokens_2/", "back", nullptr},
+    {"door_storeroom", nullptr, "storeroom/", "back", nullptr},
+    {"door_storeroom", "storeroom_crates_done", "storeroom_2/", "back", nullptr},
+    {"door_storeroom", "storeroom_photo", "storeroom_3/", "back", nullptr},
+    {"door_storeroom", "storeroom_turned", "storeroom_4/", "back", nullptr},
+    {"door_storeroom", "storeroom_swapped", "storeroom_5/", "back", nullptr},
+    // Left half done: the quit and Continue below come back here.
+    {"door_cellar", "cellar_shelves", "cellar_4/", nullptr, nullptr},
+};
+
+} // namespace DemoPlay
