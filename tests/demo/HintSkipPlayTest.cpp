@@ -3,7 +3,6 @@
 // into a stage the skip appears, and a click on it wins the stage as play would, kept in the save.
 #include "game/minigames/MiniGame.h"
 #include "game/minigames/WordGame.h"
-#include "tests/demo/DemoPlaySupport.h"
 #include "tests/demo/RoomStages.h"
 
 #include <memory>
@@ -33,8 +32,6 @@ bool Shown(const Player& p, const char* name) {
     return o && o->mVisible;
 }
 
-bool SplashReady(Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; }
-
 // Clicks the bulb once the scene has settled, then checks that it said something new, went dark, and saved nothing:
 // a hint is no win.
 void AddBulbSteps(std::vector<Step>& steps, const char* scene) {
@@ -62,40 +59,15 @@ void AddBulbSteps(std::vector<Step>& steps, const char* scene) {
 } // namespace hintskip
 } // namespace
 
-class HintSkipPlay : public DemoGameTest {
-protected:
-    // Plays STEPS on the recorded run (the save flags a step puts in by hand cannot be replayed), with every text on
-    // screen read as the player reads it.
-    RunResult PlaySteps(const std::vector<Step>& steps) {
-        size_t next = 0;
-        TextCheck texts;
-        RunResult result = Run("-record", [&](PlayedGame& app, RunResult&) {
-            texts.Watch(app.GetCurrentQuest(), app.mUpdateCount);
-            Player player(app);
-            if (next >= steps.size()) return app.StopApplication();
-            if (steps[next].mReady(player)) {
-                steps[next].mAct(player);
-                ++next;
-            } else if (app.mUpdateCount > 100000) {
-                ADD_FAILURE() << "stuck waiting for " << steps[next].mWhat;
-                app.StopApplication();
-            }
-        });
-        EXPECT_EQ(next, steps.size()) << "stopped before: " << steps[std::min(next, steps.size() - 1)].mWhat;
-        for (const std::string& fault : texts.mFaults) ADD_FAILURE() << "text: " << fault;
-        EXPECT_TRUE(mBoxes.empty()) << "first box: " << (mBoxes.empty() ? "" : mBoxes.front());
-        return result;
-    }
-};
+using HintSkipPlay = RoomsGameTest;
 
 TEST_F(HintSkipPlay, EveryStageAndTheHallwayHaveABulbThatHints) {
     using namespace hintskip;
     EnterDirectly("scenes/hub/");
-    std::vector<Step> steps = {{"splash ready", SplashReady, [](Player& p) { p.Click(400, 300); }}};
+    std::vector<Step> steps = IntoTheHallway();
     AddBulbSteps(steps, "hub/");
     for (const RoomStage& stage : kRoomStages) {
         steps.push_back({stage.mScene, After(20), [stage](Player& p) {
-                             p.mApp.mSaveSet.insert("started");
                              if (stage.mFlag) p.mApp.mSaveSet.insert(stage.mFlag);
                              p.ClickObject(stage.mDoor);
                          }});
@@ -111,7 +83,7 @@ TEST_F(HintSkipPlay, EveryStageAndTheHallwayHaveABulbThatHints) {
 
 TEST_F(HintSkipPlay, TheShedHasABulbThatHints) {
     EnterDirectly("scenes/shed/");
-    std::vector<Step> steps = {{"splash ready", hintskip::SplashReady, [](Player& p) { p.Click(400, 300); }}};
+    std::vector<Step> steps = {{"splash ready", SplashReady, [](Player& p) { p.Click(400, 300); }}};
     hintskip::AddBulbSteps(steps, "shed/");
     PlaySteps(steps);
 }
@@ -144,11 +116,7 @@ const Skipped kSkipped[] = {
 TEST_F(HintSkipPlay, TheSkipAppearsAfterTheDelayAndWinsTheStageForTheSave) {
     using namespace hintskip;
     EnterDirectly("scenes/hub/");
-    std::vector<Step> steps = {
-        {"splash ready", SplashReady, [](Player& p) { p.Click(400, 300); }},
-        {"hub", [](Player& p) { return p.InScene("hub/") && p.AtRest("door_story"); },
-         [](Player& p) { p.mApp.mSaveSet.insert("started"); }},
-    };
+    std::vector<Step> steps = IntoTheHallway();
     for (const Skipped& stage : kSkipped) {
         auto entered = std::make_shared<int>(0);
         steps.push_back({stage.mScene, After(20), [stage](Player& p) {

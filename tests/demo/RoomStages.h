@@ -2,7 +2,25 @@
 // Every stage of every room of the demo game, as the hallway's doors lead to them: the save flag each stage sets
 // when it is won, put into the save set as the game would have put it, makes a door lead to the next stage.
 
+#include "tests/demo/DemoPlaySupport.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace DemoPlay {
+
+// The splash has loaded everything: a click on it opens the entry scene.
+inline bool SplashReady(Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; }
+
+// The first steps of a game whose entry is the hallway: past the splash, and the story counted as started.
+inline std::vector<Step> IntoTheHallway() {
+    return {
+        {"splash ready", SplashReady, [](Player& p) { p.Click(400, 300); }},
+        {"hub", [](Player& p) { return p.InScene("hub/") && p.AtRest("door_story"); },
+         [](Player& p) { p.mApp.mSaveSet.insert("started"); }},
+    };
+}
 
 struct RoomStage {
     const char* mDoor;  // the hallway's door object
@@ -42,6 +60,32 @@ inline const RoomStage kRoomStages[] = {
     {"door_storeroom", "storeroom_swapped", "storeroom_5/", "back", nullptr},
     // Left half done: the quit and Continue below come back here.
     {"door_cellar", "cellar_shelves", "cellar_4/", nullptr, nullptr},
+};
+
+// A game whose save flags are put in by hand as it runs: such a run cannot be replayed, so the steps are played on
+// the recording alone, with every text on screen read as the player reads it.
+class RoomsGameTest : public DemoGameTest {
+protected:
+    RunResult PlaySteps(const std::vector<Step>& steps) {
+        size_t next = 0;
+        TextCheck texts;
+        RunResult result = Run("-record", [&](PlayedGame& app, RunResult&) {
+            texts.Watch(app.GetCurrentQuest(), app.mUpdateCount);
+            Player player(app);
+            if (next >= steps.size()) return app.StopApplication();
+            if (steps[next].mReady(player)) {
+                steps[next].mAct(player);
+                ++next;
+            } else if (app.mUpdateCount > 100000) {
+                ADD_FAILURE() << "stuck waiting for " << steps[next].mWhat;
+                app.StopApplication();
+            }
+        });
+        EXPECT_EQ(next, steps.size()) << "stopped before: " << steps[std::min(next, steps.size() - 1)].mWhat;
+        for (const std::string& fault : texts.mFaults) ADD_FAILURE() << "text: " << fault;
+        EXPECT_TRUE(mBoxes.empty()) << "first box: " << (mBoxes.empty() ? "" : mBoxes.front());
+        return result;
+    }
 };
 
 } // namespace DemoPlay

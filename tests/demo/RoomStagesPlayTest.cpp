@@ -7,24 +7,11 @@
 
 using namespace DemoPlay;
 
-namespace {
-namespace roomstages {
-
-bool SplashReady(Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; }
-
-} // namespace roomstages
-} // namespace
-
-using RoomStagesPlay = DemoGameTest;
+using RoomStagesPlay = RoomsGameTest;
 
 TEST_F(RoomStagesPlay, EveryStageLeadsBackToTheHallwayAndIsComeBackTo) {
-    using namespace roomstages;
     EnterDirectly("scenes/hub/");
-    std::vector<Step> steps = {
-        {"splash ready", SplashReady, [](Player& p) { p.Click(400, 300); }},
-        {"hub", [](Player& p) { return p.InScene("hub/") && p.AtRest("door_story"); },
-         [](Player& p) { p.mApp.mSaveSet.insert("started"); }},
-    };
+    std::vector<Step> steps = IntoTheHallway();
     for (const RoomStage& stage : kRoomStages) {
         steps.push_back({stage.mScene, After(20), [stage](Player& p) {
                              if (stage.mFlag) p.mApp.mSaveSet.insert(stage.mFlag);
@@ -46,20 +33,7 @@ TEST_F(RoomStagesPlay, EveryStageLeadsBackToTheHallwayAndIsComeBackTo) {
     }
     steps.push_back({"quit", After(10), [](Player& p) { p.mApp.StopApplication(); }});
 
-    size_t next = 0;
-    const auto play = [&](PlayedGame& app, RunResult&) {
-        Player player(app);
-        if (next >= steps.size()) return app.StopApplication();
-        if (steps[next].mReady(player)) {
-            steps[next].mAct(player);
-            ++next;
-        } else if (app.mUpdateCount > 60000) {
-            ADD_FAILURE() << "stuck waiting for " << steps[next].mWhat;
-            app.StopApplication();
-        }
-    };
-    Run("-record", play);
-    EXPECT_EQ(next, steps.size()) << "stopped before: " << steps[std::min(next, steps.size() - 1)].mWhat;
+    PlaySteps(steps);
 
     // The next start, from the menu: Continue goes back to the stage left, not to the hallway.
     EnterDirectly("scenes/menu/");
@@ -73,8 +47,5 @@ TEST_F(RoomStagesPlay, EveryStageLeadsBackToTheHallwayAndIsComeBackTo) {
              p.mApp.StopApplication();
          }},
     };
-    next = 0;
-    Run("-record", play);
-    EXPECT_EQ(next, steps.size()) << "stopped before: " << steps[std::min(next, steps.size() - 1)].mWhat;
-    EXPECT_TRUE(mBoxes.empty()) << "first box: " << (mBoxes.empty() ? "" : mBoxes.front());
+    PlaySteps(steps);
 }
