@@ -92,6 +92,10 @@ void SavePad(const std::string& root, const std::string& scene);
 void SaveWordButton(const std::string& root, const std::string& name, const std::string& word, uint32_t face,
                     uint32_t ink);
 
+// The hint bulb, lit (hint_btn) and dark while it recharges (hint_off), as pictures of the folder FOLDER
+// ("scenes/study/"): the corner of the bar of every scene and room that gives hints.
+void SaveHintBulb(const std::string& root, const std::string& folder);
+
 // Capital letters, digits and a few signs in a 5 x 7 grid, drawn SCALE times as big with their top left at (X, Y):
 // for words that are part of a picture (the comic's answer buttons), where no font is at hand. Other characters
 // leave a gap.

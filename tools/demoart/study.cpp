@@ -6,16 +6,9 @@ using namespace DemoArt;
 
 namespace {
 
-// The lit hint button (a bulb) and its dark twin shown while it recharges, for every scene with a hint.
+// The bulb and its ring, and the paper behind the line of text: the story's scenes that hint.
 void HintButtons(const std::string& root, const std::string& folder) {
-    for (int lit = 0; lit < 2; ++lit) {
-        Canvas b(60, 56, 0);
-        b.Disc(30, 28, 27, Palette::kBarEdge), b.Disc(30, 28, 25, lit ? 0xFF6A5030 : 0xFF3A2E24);
-        b.Disc(30, 22, 13, lit ? 0xFFFFE060 : 0xFF6A6458); // the bulb
-        b.Rect(24, 34, 12, 10, lit ? 0xFFB0B0B0 : 0xFF585858), b.Rect(24, 37, 12, 2, 0xFF404040);
-        if (lit) b.Disc(26, 18, 4, 0xFFFFFFD0);
-        Save(root, folder + (lit ? "hint_btn" : "hint_off"), b);
-    }
+    SaveHintBulb(root, folder);
     Canvas ring(64, 64, 0); // the hint that blinks over the next thing to do
     ring.Disc(32, 32, 30, 0xFFFFE060);
     ring.Disc(32, 32, 24, 0);
