@@ -1,8 +1,10 @@
-// Presentation through an SDL streaming texture in the surface's own pixel format, scaled to the window with the
-// logical size kept (bars when the window's shape differs). With SDL's dummy video driver it runs headless.
+// Presentation of the rectangles of a frame that changed. Without a graphics card's renderer a frame of the window's
+// size goes straight into the window surface; otherwise through an SDL streaming texture, scaled to the window with
+// the logical size kept (bars when the window's shape differs). With SDL's dummy video driver it runs headless.
 #include <SDL.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/platform/AdapterIdentity.h"
 #include "engine/platform/SurfacePresenter.h"
@@ -29,11 +31,24 @@ bool IsEmulatedGl(SDL_Renderer* renderer) {
   return IsSoftwareRenderer(QueryAdapterIdentity(info.name).description);
 }
 
+SDL_Rect ToSdlRect(const SurfaceRect& r) { return SDL_Rect{r.left, r.top, r.Width(), r.Height()}; }
+
+// Copies the changed rectangles of a frame into pixels of another layout, converting where the formats differ.
+bool CopyRects(const uint8_t* bits, int pitch, Uint32 format, uint8_t* to, int toPitch, Uint32 toFormat,
+               const std::vector<SurfaceRect>& changed) {
+  const int fromBytes = SDL_BYTESPERPIXEL(format), toBytes = SDL_BYTESPERPIXEL(toFormat);
+  for (const SurfaceRect& r : changed) {
+    const uint8_t* from = bits + size_t(r.top) * size_t(pitch) + size_t(r.left) * size_t(fromBytes);
+    uint8_t* into = to + size_t(r.top) * size_t(toPitch) + size_t(r.left) * size_t(toBytes);
+    if (SDL_ConvertPixels(r.Width(), r.Height(), format, from, pitch, toFormat, into, toPitch) != 0) return false;
+  }
+  return true;
+}
+
 class SdlSurfacePresenter final : public SurfacePresenter {
 public:
   ~SdlSurfacePresenter() override {
-    if (mTexture) SDL_DestroyTexture(mTexture);
-    if (mRenderer) SDL_DestroyRenderer(mRenderer);
+    DropRenderer();
     if (mOwnWindow && mWindow) SDL_DestroyWindow(mWindow);
     if (mOwnVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -50,30 +65,59 @@ public:
       mOwnWindow = true;
     }
     if (!software) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED);
-    if (software || (mRenderer && IsEmulatedGl(mRenderer))) {
-      if (mRenderer) SDL_DestroyRenderer(mRenderer);
-      mRenderer = nullptr;
-      // The software renderer draws into the window surface, which SDL would otherwise keep in a texture of the
-      // same emulated GL; the plain window surface goes to the X server as it is.
+    if (software || !mRenderer || IsEmulatedGl(mRenderer)) {
+      DropRenderer();
+      mSoftware = true;
+      // The window surface goes to the X server as it is, where SDL would otherwise keep it in a texture of the
+      // same emulated GL.
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
-    if (!mRenderer) {
-      mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
-      // SDL's software renderer stretches a texture quickly only when it already has the window's pixel format;
-      // with any other it converts and stretches pixel by pixel. Frames are converted once on upload instead.
-      if (mRenderer) mUploadFormat = SDL_GetWindowPixelFormat(mWindow);
+      return SDL_GetWindowSurface(mWindow) != nullptr;
     }
     return mRenderer != nullptr;
   }
 
 protected:
-  bool Upload(const uint8_t* bits, int pitch, SurfaceFormat format, int width, int height) override {
+  bool Upload(const uint8_t* bits, int pitch, SurfaceFormat format, int width, int height,
+              const std::vector<SurfaceRect>& changed) override {
     const Uint32 sdlFormat = SdlFormatOf(format);
     if (sdlFormat == SDL_PIXELFORMAT_UNKNOWN) return false;
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(mWindow, &windowWidth, &windowHeight);
+    // A frame of the window's own size goes straight into the window surface, rectangle by rectangle: no
+    // renderer, no texture. Anything the window showed before this way of drawing is unknown, so it starts whole.
+    mWholeFrame.assign(1, SurfaceRect{0, 0, width, height});
+    if (mSoftware && windowWidth == width && windowHeight == height) {
+      const bool wasSurface = mUseSurface;
+      DropRenderer();
+      mUseSurface = true;
+      SDL_Surface* target = SDL_GetWindowSurface(mWindow);
+      if (!target || target->w != width || target->h != height) {
+        mUseSurface = false;
+        return false;
+      }
+      mShown = wasSurface && target == mSurface ? &changed : &mWholeFrame;
+      mSurface = target;
+      if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+      const bool copied = CopyRects(bits, pitch, sdlFormat, static_cast<uint8_t*>(target->pixels), target->pitch,
+                                    target->format->format, *mShown);
+      if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+      return copied;
+    }
+    const bool wasTexture = !mUseSurface && mTexture;
+    mUseSurface = false;
+    mSurface = nullptr;
+    if (!mRenderer) {
+      mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+      if (!mRenderer) return false;
+      // SDL's software renderer stretches a texture quickly only when it already has the window's pixel format;
+      // with any other it converts and stretches pixel by pixel. Frames are converted once on upload instead.
+      mUploadFormat = SDL_GetWindowPixelFormat(mWindow);
+    }
     const bool convert = mUploadFormat != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_INDEXED(mUploadFormat) &&
                          SDL_BITSPERPIXEL(mUploadFormat) >= 15 && mUploadFormat != sdlFormat;
     const Uint32 textureFormat = convert ? mUploadFormat : sdlFormat;
-    if (!mTexture || width != mTextureWidth || height != mTextureHeight || textureFormat != mTextureFormat) {
+    const std::vector<SurfaceRect>* rects = &changed;
+    if (!wasTexture || width != mTextureWidth || height != mTextureHeight || textureFormat != mTextureFormat) {
       if (mTexture) SDL_DestroyTexture(mTexture);
       mTexture = SDL_CreateTexture(mRenderer, textureFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
       if (!mTexture) return false;
@@ -81,22 +125,33 @@ protected:
       mTextureHeight = height;
       mTextureFormat = textureFormat;
       SDL_RenderSetLogicalSize(mRenderer, width, height);
+      rects = &mWholeFrame;
     }
-    if (convert) {
+    for (const SurfaceRect& r : *rects) {
+      const SDL_Rect area = ToSdlRect(r);
+      const uint8_t* from = bits + size_t(r.top) * size_t(pitch) + size_t(r.left) * size_t(format.BytesPerPixel());
       void* pixels = nullptr;
       int texturePitch = 0;
-      if (SDL_LockTexture(mTexture, nullptr, &pixels, &texturePitch) != 0) return false;
+      if (!convert) {
+        if (SDL_UpdateTexture(mTexture, &area, from, pitch) != 0) return false;
+        continue;
+      }
+      if (SDL_LockTexture(mTexture, &area, &pixels, &texturePitch) != 0) return false;
       const int converted =
-          SDL_ConvertPixels(width, height, sdlFormat, bits, pitch, textureFormat, pixels, texturePitch);
+          SDL_ConvertPixels(area.w, area.h, sdlFormat, from, pitch, textureFormat, pixels, texturePitch);
       SDL_UnlockTexture(mTexture);
       if (converted != 0) return false;
-    } else if (SDL_UpdateTexture(mTexture, nullptr, bits, pitch) != 0) {
-      return false;
     }
     return true;
   }
 
-  bool Show() override {
+  bool Show(const std::vector<SurfaceRect>&) override {
+    if (mUseSurface) {
+      mRects.clear();
+      for (const SurfaceRect& r : *mShown) mRects.push_back(ToSdlRect(r));
+      return SDL_UpdateWindowSurfaceRects(mWindow, mRects.data(), int(mRects.size())) == 0;
+    }
+    // The renderer scales the whole picture to the window (full screen): only the upload is spared.
     // Bars are cleared only where there can be any: a picture of the window's own size covers all of it.
     int outputWidth = 0, outputHeight = 0;
     if (SDL_GetRendererOutputSize(mRenderer, &outputWidth, &outputHeight) != 0 || outputWidth != mTextureWidth ||
@@ -110,12 +165,25 @@ protected:
   }
 
 private:
+  void DropRenderer() {
+    if (mTexture) SDL_DestroyTexture(mTexture);
+    if (mRenderer) SDL_DestroyRenderer(mRenderer);
+    mTexture = nullptr;
+    mRenderer = nullptr;
+  }
+
   SDL_Window* mWindow = nullptr;
   SDL_Renderer* mRenderer = nullptr;
   SDL_Texture* mTexture = nullptr;
   int mTextureWidth = 0, mTextureHeight = 0;
   Uint32 mTextureFormat = SDL_PIXELFORMAT_UNKNOWN;
   Uint32 mUploadFormat = SDL_PIXELFORMAT_UNKNOWN;  // the software renderer's: frames are converted to it on upload
+  bool mSoftware = false;    // no renderer of the graphics card: frames go through the window surface
+  bool mUseSurface = false;  // the last frame went into the window surface
+  SDL_Surface* mSurface = nullptr;
+  std::vector<SurfaceRect> mWholeFrame;
+  const std::vector<SurfaceRect>* mShown = &mWholeFrame;  // what the last upload put in the window surface
+  std::vector<SDL_Rect> mRects;
   bool mOwnWindow = false;
   bool mOwnVideo = false;
 };
