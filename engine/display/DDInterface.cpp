@@ -364,7 +364,7 @@ bool DDInterface::ShowScreenChanges() {
 // Copies the parts of the drawn frame that differ from the last one, which the windowed primary still holds, in
 // bands of rows cut into tiles, and notes them for the presenter. False when the primary cannot be compared with.
 bool DDInterface::CopyChangedParts(int ox, int oy) {
-    constexpr int kBand = 16, kTile = 64;
+    constexpr int kBand = 8, kTile = 32;
     // Only frames drawn in software are compared; the 3-D device keeps the whole copy it was built around.
     if (mIs3D || !mPrimaryHoldsFrame || ox != mFrameOriginX || oy != mFrameOriginY || mScreenAll || ox < 0 || oy < 0 ||
         ox + mWidth > mPrimarySurface->Width() || oy + mHeight > mPrimarySurface->Height() ||
@@ -446,8 +446,10 @@ bool DDInterface::Redraw(bool changesOnly) {
 
     SurfaceResult result;
     const char* step;
-    if (mIsWindowed) {
-        step = "Redraw Windowed";
+    // Changes alone go straight to the primary in full screen too, as long as the frame is not stretched there: the
+    // presenter shows the primary either way, and a flip would leave the frame before last to compare with.
+    if (mIsWindowed || (changesOnly && !mIsWidescreen && !mIs3D)) {
+        step = mIsWindowed ? "Redraw Windowed" : "Redraw FullScreen Changes";
         mCursorDrawnX = mCursorX;
         mCursorDrawnY = mCursorY;
         DrawCursor(mDrawSurface.get(), false);
@@ -472,10 +474,12 @@ bool DDInterface::Redraw(bool changesOnly) {
         DrawCursor(mSecondarySurface.get(), true);
         result = mPrimarySurface->Flip();
         mScreenAll = true;
+        mPrimaryHoldsFrame = false;
     } else {
         step = "Redraw FullScreen Blt";
         result = BltRect(mPrimarySurface.get(), destination, mDrawSurface.get(), source, flags);
         mScreenAll = true;
+        mPrimaryHoldsFrame = false;
         // The frame replaced whatever cursor the primary showed; a saved background would now be stale, and the next
         // cursor move would paint it over the new frame.
         mHasOldCursorArea = false;

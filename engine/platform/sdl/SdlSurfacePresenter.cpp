@@ -3,6 +3,8 @@
 // the logical size kept (bars when the window's shape differs). With SDL's dummy video driver it runs headless.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -81,25 +83,39 @@ protected:
               const std::vector<SurfaceRect>& changed) override {
     const Uint32 sdlFormat = SdlFormatOf(format);
     if (sdlFormat == SDL_PIXELFORMAT_UNKNOWN) return false;
-    int windowWidth = 0, windowHeight = 0;
-    SDL_GetWindowSize(mWindow, &windowWidth, &windowHeight);
-    // A frame of the window's own size goes straight into the window surface, rectangle by rectangle: no
-    // renderer, no texture. Anything the window showed before this way of drawing is unknown, so it starts whole.
+    // Without a graphics card's renderer frames go straight into the window surface, rectangle by rectangle, scaled
+    // here when the window is larger (full screen): no renderer, no texture. Whatever the window showed before this
+    // way of drawing, or before it was resized, is unknown, so it starts whole.
     mWholeFrame.assign(1, SurfaceRect{0, 0, width, height});
-    if (mSoftware && windowWidth == width && windowHeight == height) {
+    if (mSoftware) {
       const bool wasSurface = mUseSurface;
       DropRenderer();
       mUseSurface = true;
       SDL_Surface* target = SDL_GetWindowSurface(mWindow);
-      if (!target || target->w != width || target->h != height) {
+      if (!target || target->format->BytesPerPixel != 4) {
         mUseSurface = false;
         return false;
       }
-      mShown = wasSurface && target == mSurface ? &changed : &mWholeFrame;
+      const bool whole = !wasSurface || target != mSurface || target->w != mSurfaceWidth ||
+                         target->h != mSurfaceHeight || width != mFrameWidth || height != mFrameHeight;
       mSurface = target;
+      mSurfaceWidth = target->w;
+      mSurfaceHeight = target->h;
+      mFrameWidth = width;
+      mFrameHeight = height;
+      const std::vector<SurfaceRect>& rects = whole ? mWholeFrame : changed;
       if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
-      const bool copied = CopyRects(bits, pitch, sdlFormat, static_cast<uint8_t*>(target->pixels), target->pitch,
-                                    target->format->format, *mShown);
+      bool copied = true;
+      mRects.clear();
+      if (target->w == width && target->h == height) {
+        copied = CopyRects(bits, pitch, sdlFormat, static_cast<uint8_t*>(target->pixels), target->pitch,
+                           target->format->format, rects);
+        for (const SurfaceRect& r : rects) mRects.push_back(ToSdlRect(r));
+      } else {
+        if (whole) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        copied = ScaleRects(bits, pitch, sdlFormat, width, height, target, rects);
+        if (whole) mRects.assign(1, SDL_Rect{0, 0, target->w, target->h});
+      }
       if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
       return copied;
     }
@@ -146,11 +162,7 @@ protected:
   }
 
   bool Show(const std::vector<SurfaceRect>&) override {
-    if (mUseSurface) {
-      mRects.clear();
-      for (const SurfaceRect& r : *mShown) mRects.push_back(ToSdlRect(r));
-      return SDL_UpdateWindowSurfaceRects(mWindow, mRects.data(), int(mRects.size())) == 0;
-    }
+    if (mUseSurface) return SDL_UpdateWindowSurfaceRects(mWindow, mRects.data(), int(mRects.size())) == 0;
     // The renderer scales the whole picture to the window (full screen): only the upload is spared.
     // Bars are cleared only where there can be any: a picture of the window's own size covers all of it.
     int outputWidth = 0, outputHeight = 0;
@@ -165,6 +177,42 @@ protected:
   }
 
 private:
+  // Scales the changed rectangles into the window surface, the frame's shape kept and centred (bars where the
+  // window's shape differs), each window pixel taking its nearest frame pixel; notes the window rectangles.
+  bool ScaleRects(const uint8_t* bits, int pitch, Uint32 format, int width, int height, SDL_Surface* target,
+                  const std::vector<SurfaceRect>& changed) {
+    const double scale = std::min(double(target->w) / width, double(target->h) / height);
+    const int shownWidth = std::max(1, int(width * scale)), shownHeight = std::max(1, int(height * scale));
+    const int left = (target->w - shownWidth) / 2, top = (target->h - shownHeight) / 2;
+    const Uint32 targetFormat = target->format->format;
+    const int bytes = SDL_BYTESPERPIXEL(format);
+    if (mColumnOf.size() != size_t(shownWidth) || mColumnsFor != width) {
+      mColumnOf.resize(size_t(shownWidth));
+      for (int x = 0; x < shownWidth; ++x) mColumnOf[size_t(x)] = int(int64_t(x) * width / shownWidth);
+      mColumnsFor = width;
+    }
+    // The first window pixel whose nearest frame pixel is at or beyond `at`.
+    auto firstShowing = [](int at, int shown, int frame) { return int((int64_t(at) * shown + frame - 1) / frame); };
+    for (const SurfaceRect& r : changed) {
+      const int x0 = firstShowing(r.left, shownWidth, width), x1 = firstShowing(r.right, shownWidth, width);
+      const int y0 = firstShowing(r.top, shownHeight, height), y1 = firstShowing(r.bottom, shownHeight, height);
+      if (x1 <= x0 || y1 <= y0) continue;
+      mRow.resize(size_t(r.Width()));
+      for (int y = y0; y < y1; ++y) {
+        const int sourceY = int(int64_t(y) * height / shownHeight);
+        const uint8_t* from = bits + size_t(sourceY) * size_t(pitch) + size_t(r.left) * size_t(bytes);
+        if (SDL_ConvertPixels(r.Width(), 1, format, from, pitch, targetFormat, mRow.data(), r.Width() * 4) != 0)
+          return false;
+        auto* into = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                 size_t(top + y) * size_t(target->pitch)) + left;
+        const uint32_t* row = mRow.data() - r.left;
+        for (int x = x0; x < x1; ++x) into[x] = row[mColumnOf[size_t(x)]];
+      }
+      mRects.push_back(SDL_Rect{left + x0, top + y0, x1 - x0, y1 - y0});
+    }
+    return true;
+  }
+
   void DropRenderer() {
     if (mTexture) SDL_DestroyTexture(mTexture);
     if (mRenderer) SDL_DestroyRenderer(mRenderer);
@@ -181,9 +229,12 @@ private:
   bool mSoftware = false;    // no renderer of the graphics card: frames go through the window surface
   bool mUseSurface = false;  // the last frame went into the window surface
   SDL_Surface* mSurface = nullptr;
+  int mSurfaceWidth = 0, mSurfaceHeight = 0, mFrameWidth = 0, mFrameHeight = 0;
   std::vector<SurfaceRect> mWholeFrame;
-  const std::vector<SurfaceRect>* mShown = &mWholeFrame;  // what the last upload put in the window surface
-  std::vector<SDL_Rect> mRects;
+  std::vector<SDL_Rect> mRects;  // what the last upload changed in the window surface
+  std::vector<uint32_t> mRow;    // a source row in the window's format
+  std::vector<int> mColumnOf;    // the frame column each window column of the scaled picture shows
+  int mColumnsFor = 0;           // the frame width mColumnOf was made for
   bool mOwnWindow = false;
   bool mOwnVideo = false;
 };
