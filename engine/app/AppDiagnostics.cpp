@@ -155,6 +155,7 @@ void VellAppBase::DrawDiagnosticOverlays() {
     if (!mShowOverlay || !mDiagnostics || !mDiagnostics->mOverlayImage || !mDisplay) return;
     Image* screen = mDisplay->GetScreenImage();
     if (!screen) return;
+    mWidgetManager->mWholeFrame = true; // drawn over the frame: the widgets cannot tell it apart from their own
     MemoryImage* overlay = mDiagnostics->mOverlayImage.get();
     Graphics g(screen);
     const int overlayX = screen->mWidth - overlay->mWidth - 10, overlayY = screen->mHeight - overlay->mHeight - 10;

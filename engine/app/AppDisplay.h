@@ -20,8 +20,10 @@ public:
 
     // (Re)starts the display on the window; a DisplayResult.
     virtual int Init(PlatformWindow* window, bool windowed) = 0;
-    // Presents the frame with the software cursor on top; false when presenting failed (display lost).
-    virtual bool Redraw() = 0;
+    // Presents the frame with the software cursor on top; false when presenting failed (display lost). With
+    // `changesOnly` only what differs from the frame the window shows is moved; without, the whole frame (an
+    // exposed window).
+    virtual bool Redraw(bool changesOnly = false) = 0;
     // True when the cursor image changed.
     virtual bool SetCursorImage(Image* image) = 0;
     // Moves the software cursor now (the cursor thread calls this, under the display's lock).
@@ -76,7 +78,7 @@ public:
         ++mInitCount;
         return m3DWish ? mInit3DResult : mInitResult;
     }
-    bool Redraw() override {
+    bool Redraw(bool = false) override {
         ++mRedrawCount;
         return mRedrawResult;
     }

@@ -10,7 +10,7 @@ public:
     explicit DDAppDisplay(DisplayHost* host) : mDD(host) {}
 
     int Init(PlatformWindow* window, bool windowed) override;
-    bool Redraw() override { return mDD.Redraw(); }
+    bool Redraw(bool changesOnly = false) override { return mDD.Redraw(changesOnly); }
     void ShowScreenChanges() override { mDD.ShowScreenChanges(); }
     void ReleaseWindow() override { mDD.ReleaseWindow(); }
     bool SetCursorImage(Image* image) override { return mDD.SetCursorImage(image); }

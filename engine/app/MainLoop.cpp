@@ -362,7 +362,7 @@ bool VellAppBase::DrawDirtyStuff() {
     const std::uint32_t presentStart = ClockMillis();
     SchedulePresentAfter(presentStart);
     mLastPresentTime = presentStart;
-    Redraw();
+    Redraw(true);
     AccumulateElapsedTime();
     const std::uint32_t presented = ClockMillis();
     mLastPresentDuration = static_cast<int>(presented - presentStart);
@@ -402,10 +402,10 @@ int VellAppBase::MillisUntilPresentDue(std::uint32_t now) const {
     return until > 0 ? static_cast<int>(std::ceil(until)) : 0;
 }
 
-void VellAppBase::Redraw() {
+void VellAppBase::Redraw(bool changesOnly) {
     if (mDrawing || mShutdown || !mDisplay || IsIdle()) return;
     ++mPresentCount;
-    if (mDisplay->Redraw()) {
+    if (mDisplay->Redraw(changesOnly)) {
         mDisplayLost = false;
         return;
     }

@@ -156,7 +156,7 @@ public:
     virtual bool KeyDownHook(int /*key*/, bool /*ctrl*/, bool /*alt*/) { return false; }
     virtual void CloseRequested() {}
     virtual bool DrawDirtyStuff();
-    virtual void Redraw();
+    virtual void Redraw(bool changesOnly = false);
     virtual void PreInitHook() {}
     virtual void RunUntilShutdown();
     virtual bool PumpOrStep(bool* updated);

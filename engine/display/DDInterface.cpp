@@ -151,6 +151,9 @@ DisplayResult DDInterface::Init(void* window, bool windowed) {
     mIsWindowed = windowed;
     mIsWidescreen = false;
     mHasOldCursorArea = false;
+    mScreenRects.clear();
+    mScreenAll = true;
+    mPrimaryHoldsFrame = false;
 
     DisplayResult result = windowed ? InitWindowed() : InitFullScreen();
     if (result != RESULT_OK) return result;
@@ -293,6 +296,8 @@ void DDInterface::ReleaseAll() {
     mDrawSurface.reset();
     mSecondarySurface.reset();
     mPrimarySurface.reset();
+    mPrimaryHoldsFrame = false;
+    mScreenAll = true;
     if (mDevice) mDevice->SetCooperativeLevel(false);
     mDevice.reset();
 }
@@ -315,11 +320,26 @@ void DDInterface::ReleaseWindow() {
     mInitialized = false;
     mPresenter.reset();
     mWindow = nullptr;
+    mPrimaryHoldsFrame = false;
+    mScreenAll = true;
 }
 
 void DDInterface::ClientOrigin(int& x, int& y) const {
     x = y = 0;
     if (mIsWindowed) SurfaceMachine::Get().ClientOrigin(x, y);
+}
+
+void DDInterface::NoteScreenRect(const Rect& screen) {
+    constexpr size_t kMostRects = 256; // beyond that one whole picture costs the window system less
+    if (mScreenAll || !mPrimarySurface) return;
+    const Rect r = screen.Intersection(Rect(0, 0, mPrimarySurface->Width(), mPrimarySurface->Height()));
+    if (r.IsEmpty()) return;
+    if (mScreenRects.size() >= kMostRects) {
+        mScreenAll = true;
+        mScreenRects.clear();
+        return;
+    }
+    mScreenRects.push_back(ToSurfaceRect(r));
 }
 
 bool DDInterface::ShowScreenChanges() {
@@ -333,10 +353,80 @@ bool DDInterface::ShowScreenChanges() {
         region = {std::max(ox, 0), std::max(oy, 0), std::min(ox + mWidth, region.right),
                   std::min(oy + mHeight, region.bottom)};
     }
-    return mPresenter->Present(mPrimarySurface, region);
+    // No noted part with the screen changed all the same: a write nobody noted, so all of it.
+    if (mScreenAll) mScreenRects.clear();
+    const bool shown = mPresenter->Present(mPrimarySurface, region, mScreenRects);
+    mScreenRects.clear();
+    mScreenAll = false;
+    return shown;
 }
 
-bool DDInterface::Redraw(const Rect*) {
+// Copies the parts of the drawn frame that differ from the last one, which the windowed primary still holds, in
+// bands of rows cut into tiles, and notes them for the presenter. False when the primary cannot be compared with.
+bool DDInterface::CopyChangedParts(int ox, int oy) {
+    constexpr int kBand = 8, kTile = 32;
+    // Only frames drawn in software are compared; the 3-D device keeps the whole copy it was built around.
+    if (mIs3D || !mPrimaryHoldsFrame || ox != mFrameOriginX || oy != mFrameOriginY || mScreenAll || ox < 0 || oy < 0 ||
+        ox + mWidth > mPrimarySurface->Width() || oy + mHeight > mPrimarySurface->Height() ||
+        mDrawSurface->Format() != mPrimarySurface->Format() || mDrawSurface->Width() < mWidth ||
+        mDrawSurface->Height() < mHeight)
+        return false;
+    LockedSurface from, to;
+    if (mDrawSurface->Lock(from) != DD_OK) return false;
+    if (mPrimarySurface->Lock(to) != DD_OK) {
+        mDrawSurface->Unlock();
+        return false;
+    }
+    // Unlocking the primary tells the device it changed; whether it did is decided here.
+    const bool pending = mDevice->TakeScreenChanged();
+    const size_t bytes = size_t(from.format.BytesPerPixel());
+    const int tiles = (mWidth + kTile - 1) / kTile;
+    std::vector<bool> dirty(static_cast<size_t>(tiles), false);
+    bool copied = false;
+    for (int top = 0; top < mHeight; top += kBand) {
+        const int rows = std::min(kBand, mHeight - top);
+        auto source = [&](int y, int x) { return from.bits + size_t(y) * size_t(from.pitch) + size_t(x) * bytes; };
+        auto target = [&](int y, int x) {
+            return to.bits + size_t(oy + y) * size_t(to.pitch) + size_t(ox + x) * bytes;
+        };
+        std::fill(dirty.begin(), dirty.end(), false);
+        for (int y = top; y < top + rows; ++y) {
+            if (std::memcmp(source(y, 0), target(y, 0), size_t(mWidth) * bytes) == 0) continue;
+            for (int t = 0; t < tiles; ++t) {
+                const int x = t * kTile;
+                if (!dirty[size_t(t)])
+                    dirty[size_t(t)] =
+                        std::memcmp(source(y, x), target(y, x), size_t(std::min(kTile, mWidth - x)) * bytes) != 0;
+            }
+        }
+        for (int t = 0; t < tiles;) {
+            if (!dirty[size_t(t)]) {
+                ++t;
+                continue;
+            }
+            const int first = t;
+            while (t < tiles && dirty[size_t(t)]) ++t;
+            const int left = first * kTile, right = std::min(t * kTile, mWidth);
+            for (int y = top; y < top + rows; ++y)
+                std::memcpy(target(y, left), source(y, left), size_t(right - left) * bytes);
+            copied = true;
+            // A run under one of the band above continues its rectangle.
+            const SurfaceRect run{ox + left, oy + top, ox + right, oy + top + rows};
+            auto above = std::find_if(mScreenRects.begin(), mScreenRects.end(), [&](const SurfaceRect& r) {
+                return r.left == run.left && r.right == run.right && r.bottom == run.top;
+            });
+            if (above != mScreenRects.end()) above->bottom = run.bottom;
+            else NoteScreenRect(Rect(run.left, run.top, run.Width(), run.Height()));
+        }
+    }
+    mPrimarySurface->Unlock();
+    mDrawSurface->Unlock();
+    mDevice->TakeScreenChanged();
+    if (pending || copied) mDevice->MarkScreenChanged();
+    return true;
+}
+
+bool DDInterface::Redraw(bool changesOnly) {
     std::lock_guard<CriticalSection> guard(mLock);
     if (!mInitialized) return false;
     mInRedraw = true;
@@ -356,12 +446,22 @@ bool DDInterface::Redraw(const Rect*) {
 
     SurfaceResult result;
     const char* step;
-    if (mIsWindowed) {
-        step = "Redraw Windowed";
+    // Changes alone go straight to the primary in full screen too, as long as the frame is not stretched there: the
+    // presenter shows the primary either way, and a flip would leave the frame before last to compare with.
+    if (mIsWindowed || (changesOnly && !mIsWidescreen && !mIs3D)) {
+        step = mIsWindowed ? "Redraw Windowed" : "Redraw FullScreen Changes";
         mCursorDrawnX = mCursorX;
         mCursorDrawnY = mCursorY;
         DrawCursor(mDrawSurface.get(), false);
-        result = BltRect(mPrimarySurface.get(), destination, mDrawSurface.get(), source, flags);
+        if (changesOnly && CopyChangedParts(ox, oy)) {
+            result = DD_OK;
+        } else {
+            result = BltRect(mPrimarySurface.get(), destination, mDrawSurface.get(), source, flags);
+            mScreenAll = true;
+            mPrimaryHoldsFrame = result == DD_OK;
+            mFrameOriginX = ox;
+            mFrameOriginY = oy;
+        }
         if (mHasOldCursorArea) {
             RestoreCursorArea(mDrawSurface.get());
             mHasOldCursorArea = true;
@@ -373,9 +473,13 @@ bool DDInterface::Redraw(const Rect*) {
         mCursorDrawnY = mCursorY;
         DrawCursor(mSecondarySurface.get(), true);
         result = mPrimarySurface->Flip();
+        mScreenAll = true;
+        mPrimaryHoldsFrame = false;
     } else {
         step = "Redraw FullScreen Blt";
         result = BltRect(mPrimarySurface.get(), destination, mDrawSurface.get(), source, flags);
+        mScreenAll = true;
+        mPrimaryHoldsFrame = false;
         // The frame replaced whatever cursor the primary showed; a saved background would now be stale, and the next
         // cursor move would paint it over the new frame.
         mHasOldCursorArea = false;
@@ -456,6 +560,7 @@ void DDInterface::DrawCursor(Surface* surface, bool clientToScreen) {
         BltRect(mNewCursorArea.get(), area, mOldCursorArea.get(), area);
         DrawCursorImageOn(mNewCursorAreaImage.get(), cx, cy);
         BltRect(surface, visible, mNewCursorArea.get(), area);
+        if (surface == mPrimarySurface.get()) NoteScreenRect(visible);
     }
 }
 
@@ -464,6 +569,7 @@ void DDInterface::RestoreCursorArea(Surface* surface) {
     Rect box = CursorBox(mCursorDrawnX, mCursorDrawnY);
     Rect visible = Rect(0, 0, mWidth, mHeight).Intersection(box);
     BltRect(surface, visible, mOldCursorArea.get(), Moved(visible, -box.mX, -box.mY));
+    if (surface == mPrimarySurface.get()) NoteScreenRect(visible);
     mHasOldCursorArea = false;
 }
 
@@ -506,6 +612,10 @@ void DDInterface::MoveCursor(Surface* surface, int x, int y) {
     BltRect(mOldCursorArea.get(), whole, mNewCursorArea.get(), whole);
     DrawCursorImageOn(mNewCursorAreaImage.get(), cx, cy);
     BltRect(surface, after.screen, mNewCursorArea.get(), after.area);
+    if (surface == mPrimarySurface.get()) {
+        NoteScreenRect(before.screen);
+        NoteScreenRect(after.screen);
+    }
     mCursorDrawnX = x;
     mCursorDrawnY = y;
 }

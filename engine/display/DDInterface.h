@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/display/D3DInterface.h"
 #include "engine/display/DisplayHost.h"
@@ -68,8 +69,10 @@ public:
     bool ReadTexturePieces(MemoryImage* image);
     void ReleaseAll();
 
-    // Presentation and the software cursor.
-    bool Redraw(const Rect* dirty = nullptr);
+    // Presentation and the software cursor. With `changesOnly` the frame is compared with the one the window shows
+    // and only the parts that differ are copied and presented; a window that may have lost its picture (exposed,
+    // resized) needs the whole frame again.
+    bool Redraw(bool changesOnly = false);
     bool SetCursorImage(Image* image);
     void SetCursorPos(int x, int y);
     // Main thread: shows what changed on the primary since the last time (a redraw, or a cursor move made by the
@@ -131,6 +134,13 @@ public:
     std::string m3DTestFailure, m3DTestWarning;
     bool mSoftwareAdapter = false; // the capability test found an emulated renderer: present in software directly
     bool m3DTestedNow = false; // the test ran now rather than answering from the settings
+    // The parts of the primary (its own coordinates) written since the window was last shown; with mScreenAll the
+    // whole of it, as after any write this display did not note.
+    std::vector<SurfaceRect> mScreenRects;
+    bool mScreenAll = true;
+    // The windowed primary holds the last frame at this client origin: the next frame may be compared with it.
+    bool mPrimaryHoldsFrame = false;
+    int mFrameOriginX = 0, mFrameOriginY = 0;
 
 private:
     Rect CursorBox(int x, int y) const;
@@ -143,6 +153,8 @@ private:
     DisplayResult InitWindowed();
     DisplayResult InitFullScreen();
     bool ReadPixelFormat();
+    void NoteScreenRect(const Rect& screen);
+    bool CopyChangedParts(int ox, int oy);
 
     std::unique_ptr<SurfacePresenter> mPresenter;
 };

@@ -1,4 +1,5 @@
 #include "engine/graphics/ParticleKestrunAPI.h"
+#include <algorithm>
 #include <cmath>
 
 namespace Vell {
@@ -65,6 +66,36 @@ void ParticleKestrunAPI::SetColor(float r, float g, float b, float a) {
 
 void ParticleKestrunAPI::FillRect(int x, int y, int width, int height) {
     if (mGraphics) mGraphics->FillRect(x, y, width, height);
+}
+
+void ParticleBoundsTarget::Note(const Rect& r) {
+    constexpr int kMargin = 2;
+    if (r.mWidth > 0 && r.mHeight > 0)
+        mRects.emplace_back(r.mX - kMargin, r.mY - kMargin, r.mWidth + 2 * kMargin, r.mHeight + 2 * kMargin);
+}
+
+void ParticleBoundsTarget::NoteTransformed(const Rect& src, const Transform2D& t, int x, int y) {
+    if (t.mComplex) {
+        mUnknown = true;
+        return;
+    }
+    // Every texel lies within the half diagonal of the picture plus the pre-translation from the point the transform
+    // turns and scales about, which lands at the post-translation.
+    const double scale = std::max({1.0, double(std::fabs(t.mScaleX)), double(std::fabs(t.mScaleY))});
+    const double reach =
+        (std::hypot(src.mWidth * 0.5, src.mHeight * 0.5) + std::fabs(t.mTransX1) + std::fabs(t.mTransY1)) * scale + 1;
+    const double cx = x + double(t.mTransX2) + 0.5, cy = y + double(t.mTransY2) + 0.5;
+    const int left = int(std::floor(cx - reach)), top = int(std::floor(cy - reach));
+    Note(Rect(left, top, int(std::ceil(cx + reach)) - left + 1, int(std::ceil(cy + reach)) - top + 1));
+}
+
+void ParticleBoundsTarget::DrawImageTransform(Image* image, const Transform2D& transform, int x, int y) {
+    if (image) NoteTransformed(Rect(0, 0, image->GetWidth(), image->GetHeight()), transform, x, y);
+}
+
+void ParticleBoundsTarget::DrawImageTransformSrc(Image*, const Transform2D& transform, const Rect& src, int x,
+                                                 int y) {
+    NoteTransformed(src, transform, x, y);
 }
 
 void ParticleKestrunAPI::DrawImageRect(ParticleSystemAPI::Image* image, const Rect& dest, const Rect& src) {

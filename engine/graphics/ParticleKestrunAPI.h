@@ -71,6 +71,28 @@ private:
     Graphics* mGraphics;
 };
 
+// Draws nothing: notes the screen rectangle every particle would cover (a little generously, so that filtering at
+// an edge stays inside), to know where particles were and will be. `mUnknown` when a drawing's extent could not be
+// told.
+class ParticleBoundsTarget : public ParticleDrawTarget {
+public:
+    void SetDrawMode(int) override {}
+    void SetColor(const Color&) override {}
+    void SetColorizeImages(bool) override {}
+    void FillRect(int x, int y, int width, int height) override { Note(Rect(x, y, width, height)); }
+    void DrawImageStretched(Image*, int x, int y, int width, int height) override { Note(Rect(x, y, width, height)); }
+    void DrawImageStretchedSrc(Image*, const Rect& dest, const Rect&) override { Note(dest); }
+    void DrawImageTransform(Image* image, const Transform2D& transform, int x, int y) override;
+    void DrawImageTransformSrc(Image* image, const Transform2D& transform, const Rect& src, int x, int y) override;
+
+    std::vector<Rect> mRects;
+    bool mUnknown = false;
+
+private:
+    void Note(const Rect& r);
+    void NoteTransformed(const Rect& src, const Transform2D& transform, int x, int y);
+};
+
 class ParticleKestrunAPI : public ParticleSystemAPI {
 public:
     // One loaded sprite or mask.

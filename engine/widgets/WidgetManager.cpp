@@ -68,6 +68,12 @@ bool WidgetManager::DrawScreen() {
     mDeferredOverlayWidgets.clear();
     mMinDeferredOverlayPriority = kNoOverlay;
 
+    mSoleWidget = nullptr;
+    int visible = 0;
+    for (const Widget* widget : mWidgets)
+        if (widget->mVisible && ++visible == 1) mSoleWidget = widget;
+    if (visible != 1) mSoleWidget = nullptr;
+
     Graphics screen(mImage);
     mCurG = &screen;
     auto* surface = dynamic_cast<DDImage*>(mImage);
@@ -96,7 +102,18 @@ bool WidgetManager::DrawScreen() {
     FlushDeferredOverlays(kNoOverlay);
     if (locked) surface->Unlock();
     mCurG = nullptr;
+    if (mImage) {
+        mDrawnSoleWidget = mSoleWidget;
+        mWholeFrame = false;
+    }
     return drew;
+}
+
+bool WidgetManager::DrawsScreen(const Graphics* g) const { return mCurG && g && g->mDestImage == mImage; }
+
+void WidgetManager::MarkAllDirty() {
+    mWholeFrame = true;
+    WidgetContainer::MarkAllDirty();
 }
 
 void WidgetManager::AddDeferredOverlay(Widget* widget, int priority) {

@@ -34,6 +34,8 @@ public:
     Graphics* mCurG = nullptr;
     VellAppBase* mApp = nullptr;
     Image* mImage = nullptr;
+    const Widget* mSoleWidget = nullptr;      // the only visible widget of the drawing under way, else null
+    const Widget* mDrawnSoleWidget = nullptr; // the same for the last drawing
     Widget* mPopup = nullptr;
     std::vector<OverlayRequest> mDeferredOverlayWidgets;
     int mMinDeferredOverlayPriority = kNoOverlay;
@@ -64,7 +66,21 @@ public:
     static int ButtonFlag(int clickCode) { return clickCode < 0 ? 2 : (clickCode == 3 ? 4 : 1); }
 
     void Resize(const Rect& windowRect, const Rect& gameRect);
-    virtual void SetScreenImage(Image* image) { mImage = image; }
+    virtual void SetScreenImage(Image* image) {
+        mImage = image;
+        mWholeFrame = true;
+    }
+    void MarkAllDirty() override;
+    // True when `widget` draws on the screen image now, from DrawScreen; a drawing anywhere else (a screenshot, a
+    // test's picture) is no part of the frames.
+    bool DrawsScreen(const Graphics* g) const;
+    // True when `widget` may draw only the parts of itself that changed since it last drew: it is the only visible
+    // widget now and was at the last drawing too, and nothing else has drawn on the screen image since. Anything
+    // that draws there outside DrawScreen sets mWholeFrame.
+    bool MayDrawChangedParts(const Widget* widget) const {
+        return !mWholeFrame && widget == mSoleWidget && widget == mDrawnSoleWidget;
+    }
+    bool mWholeFrame = true;
 
     // ----- the main loop's entry points
     virtual bool UpdateFrame();

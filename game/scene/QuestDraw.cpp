@@ -2,6 +2,7 @@
 // into the inventory, the inventory bar with its hover animation, free texts, the hint, the hover label, the
 // animated cursor and the interface overlay. Everything is read from the boxes and totals the update computed.
 #include "engine/display/DDImage.h"
+#include "engine/graphics/DrawnAreaImage.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
@@ -191,7 +192,7 @@ int Quest::LabelFadeAlpha() const {
     return std::clamp(TruncToInt(mLabelTime / span * 255), 0, 255);
 }
 
-std::uint64_t Quest::DrawnStateDigest() const {
+std::uint64_t Quest::DrawnStateDigest(bool particlesApart) const {
     // A logic game draws into the scene's pictures from its own state, which no digest of the scene sees.
     if (mCursorAnimating || mEditorMode != 0 || mEditorBoxes || (mMiniGames && mMiniGames->AnyRunning()) ||
         mLogicGame != nullptr)
@@ -209,9 +210,13 @@ std::uint64_t Quest::DrawnStateDigest() const {
     for (int i = 0; i < mObjectCount; ++i) {
         const QuestObject& o = mObjects[static_cast<size_t>(i)];
         // A system that neither emits nor has a particle left draws nothing, however long it stays.
-        if ((o.mParticles && (o.mParticles->IsEmitting() || o.mParticles->HasLiveParticles())) ||
-            (o.mFlash && o.mFlashShown) || o.mSpecialKind == MG_SCENE_CHARS)
+        if ((!particlesApart && o.mParticles && (o.mParticles->IsEmitting() || o.mParticles->HasLiveParticles())) ||
+            (o.mFlash && o.mFlashShown) ||
+            (o.mSpecialKind == MG_SCENE_CHARS && mHost->ComicPlayer() && !mHost->ComicPlayer()->Characters().empty()))
             return 0;
+        if (particlesApart && o.mParticles)
+            d << i << o.mParticles->GetX() << o.mParticles->GetY() << o.mParticlesOnTop << o.mParticlesBehind
+              << o.mParticleFastStretch << ParticlesVisible(o);
         // What a hidden object does (a looping fade, a slide) shows nowhere, nor does a group or a hint while no
         // hint is up; the die is drawn whatever its flags.
         if ((!o.mVisible || o.mKind != 0) && !maskSource[static_cast<size_t>(i)] && o.mSpecialKind != MG_3D_DICE) {
@@ -246,10 +251,148 @@ std::uint64_t Quest::DrawnStateDigest() const {
         d << shift;
     if (mApp)
         d << mApp->IsMuted() << (mApp->mSpot != nullptr);
+    d << mX << mY << mWidth << mHeight;
     return d.Value();
 }
 
+namespace {
+
+Rect RectBounds(const Rect& a, const Rect& b) {
+    const int left = std::min(a.mX, b.mX), top = std::min(a.mY, b.mY);
+    return Rect(left, top, std::max(a.mX + a.mWidth, b.mX + b.mWidth) - left,
+                std::max(a.mY + a.mHeight, b.mY + b.mHeight) - top);
+}
+
+long long AreaOf(const Rect& r) { return static_cast<long long>(r.mWidth) * r.mHeight; }
+
+// Gathers rectangles into whole cells of a grid, then into runs of cells, then into few enough that drawing the
+// scene once for each costs less than drawing it whole.
+void GatherParts(std::vector<Rect>& parts, const Rect& area) {
+    constexpr int kCell = 32;
+    constexpr size_t kMostParts = 12;
+    const int columns = (area.mWidth + kCell - 1) / kCell, rows = (area.mHeight + kCell - 1) / kCell;
+    std::vector<bool> marked(static_cast<size_t>(columns) * static_cast<size_t>(rows), false);
+    for (const Rect& part : parts) {
+        const Rect r = part.Intersection(area);
+        if (r.IsEmpty())
+            continue;
+        for (int row = (r.mY - area.mY) / kCell; row <= (r.mY + r.mHeight - 1 - area.mY) / kCell; ++row)
+            for (int column = (r.mX - area.mX) / kCell; column <= (r.mX + r.mWidth - 1 - area.mX) / kCell; ++column)
+                marked[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)] = true;
+    }
+    parts.clear();
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns;) {
+            if (!marked[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)]) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < columns &&
+                   marked[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)])
+                ++column;
+            const Rect run = Rect(area.mX + first * kCell, area.mY + row * kCell, (column - first) * kCell, kCell)
+                                 .Intersection(area);
+            // A run under one of the row above continues it.
+            auto above = std::find_if(parts.begin(), parts.end(), [&](const Rect& r) {
+                return r.mX == run.mX && r.mWidth == run.mWidth && r.mY + r.mHeight == run.mY;
+            });
+            if (above != parts.end())
+                above->mHeight += run.mHeight;
+            else
+                parts.push_back(run);
+        }
+    // Too many: the pair whose bounds add the least becomes one, until few enough.
+    while (parts.size() > kMostParts) {
+        size_t bestA = 0, bestB = 1;
+        long long bestGrowth = -1;
+        for (size_t a = 0; a < parts.size(); ++a)
+            for (size_t b = a + 1; b < parts.size(); ++b) {
+                const long long growth = AreaOf(RectBounds(parts[a], parts[b])) - AreaOf(parts[a]) - AreaOf(parts[b]);
+                if (bestGrowth < 0 || growth < bestGrowth) {
+                    bestGrowth = growth;
+                    bestA = a;
+                    bestB = b;
+                }
+            }
+        parts[bestA] = RectBounds(parts[bestA], parts[bestB]);
+        parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(bestB));
+    }
+}
+
+} // namespace
+
+bool Quest::FindChangedParts(std::vector<Rect>& parts) {
+    parts.clear();
+    const std::uint64_t state =
+        mWidgetManager && mWidgetManager->MayDrawChangedParts(this) ? DrawnStateDigest(true) : 0;
+    mMeasuredRects.clear();
+    bool unknown = false;
+    if (ParticleKestrunAPI* api = mHost->ParticleApi(); api && !mScreenshotMode) {
+        ParticleBoundsTarget target;
+        api->SetGraphics(&target);
+        for (int i = 0; i < mObjectCount; ++i)
+            if (QuestObject& o = mObjects[static_cast<size_t>(i)]; o.mParticles && ParticlesVisible(o))
+                o.mParticles->Draw(api);
+        api->SetGraphics(nullptr);
+        mMeasuredRects.swap(target.mRects);
+        unknown = target.mUnknown;
+    }
+    const bool same = state != 0 && state == mPartsState;
+    if (same) {
+        parts = mParticleRects;
+        parts.insert(parts.end(), mMeasuredRects.begin(), mMeasuredRects.end());
+    }
+    mParticleRects.swap(mMeasuredRects);
+    mPartsState = unknown ? 0 : state;
+    const Rect area(0, 0, mWidth, mHeight);
+    if (!same || unknown || mFirstDraw || mWidth <= 0 || mHeight <= 0)
+        return false;
+    GatherParts(parts, area);
+    // A drawing cut by a part's edge must come out as drawn whole: those that would not (stretched, turned, between
+    // pixels) widen the parts around them, and parts that then meet become one, so that nothing is drawn twice.
+    DrawnAreaImage drawn(mWidth, mHeight);
+    {
+        Graphics g(&drawn);
+        DrawScene(&g);
+    }
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (Rect& part : parts)
+            for (const DrawnAreaImage::Area& drawing : drawn.mAreas)
+                if (!drawing.mCuttable && !part.Intersection(drawing.mRect).IsEmpty() &&
+                    !(RectBounds(part, drawing.mRect) == part)) {
+                    part = RectBounds(part, drawing.mRect);
+                    grew = true;
+                }
+        for (size_t a = 0; a < parts.size(); ++a)
+            for (size_t b = a + 1; b < parts.size(); ++b)
+                if (!parts[a].Intersection(parts[b]).IsEmpty()) {
+                    parts[a] = RectBounds(parts[a], parts[b]);
+                    parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(b));
+                    grew = true;
+                    b = a;
+                }
+    }
+    long long covered = 0;
+    for (const Rect& r : parts)
+        covered += AreaOf(r);
+    return covered * 2 < AreaOf(area);
+}
+
 void Quest::Draw(Graphics* g) {
+    if (!mWidgetManager || !mWidgetManager->DrawsScreen(g) || !FindChangedParts(mChangedParts)) {
+        DrawScene(g);
+        return;
+    }
+    for (const Rect& part : mChangedParts) {
+        Graphics clipped(*g);
+        clipped.ClipRect(part.mX, part.mY, part.mWidth, part.mHeight);
+        DrawScene(&clipped);
+    }
+}
+
+void Quest::DrawScene(Graphics* g) {
     const GameConfig& config = Config();
     // Drawing changes no text and no parent: the index holds for the whole frame.
     IndexObjectTexts();

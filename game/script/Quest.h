@@ -537,8 +537,17 @@ public:
     bool mObjectTextsBuilt = false;
     void IndexObjectTexts();
     // A digest of everything the scene's drawing reads; 0 when something is under way whose frames no digest can
-    // tell apart (a mini-game, a movie, particles, a flight, the cursor's animation, the editor).
-    std::uint64_t DrawnStateDigest() const;
+    // tell apart (a mini-game, a movie, particles, a flight, the cursor's animation, the editor). With
+    // `particlesApart` live particles are left out but for their systems' places: frames that differ in their
+    // particles alone digest alike.
+    std::uint64_t DrawnStateDigest(bool particlesApart = false) const;
+    // The parts of the scene to draw again when only particles changed since the scene was last drawn and the
+    // screen still holds that drawing: where the particles were and where they are now. False when the whole scene
+    // must be drawn.
+    bool FindChangedParts(std::vector<Rect>& parts);
+    void DrawScene(Graphics* g);
+    std::uint64_t mPartsState = 0;  // the last drawing's digest with particles apart; 0 when it was not known
+    std::vector<Rect> mParticleRects, mMeasuredRects, mChangedParts;
     // The hover label as drawn: the characters typed so far, and the fading copy's alpha; -1 when not drawn.
     int LabelCharsTyped() const;
     int LabelFadeAlpha() const;

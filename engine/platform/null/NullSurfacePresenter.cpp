@@ -6,7 +6,9 @@ namespace Vell {
 namespace {
 class NullSurfacePresenter final : public SurfacePresenter {
 protected:
-    bool Upload(const uint8_t*, int, SurfaceFormat, int, int) override { return true; }
+    bool Upload(const uint8_t*, int, SurfaceFormat, int, int, const std::vector<SurfaceRect>&) override {
+        return true;
+    }
 };
 } // namespace
 

@@ -1,8 +1,12 @@
-// Presentation through an SDL streaming texture in the surface's own pixel format, scaled to the window with the
-// logical size kept (bars when the window's shape differs). With SDL's dummy video driver it runs headless.
+// Presentation of the rectangles of a frame that changed. Without a graphics card's renderer a frame of the window's
+// size goes straight into the window surface; otherwise through an SDL streaming texture, scaled to the window with
+// the logical size kept (bars when the window's shape differs). With SDL's dummy video driver it runs headless.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "engine/platform/AdapterIdentity.h"
 #include "engine/platform/SurfacePresenter.h"
@@ -29,11 +33,24 @@ bool IsEmulatedGl(SDL_Renderer* renderer) {
   return IsSoftwareRenderer(QueryAdapterIdentity(info.name).description);
 }
 
+SDL_Rect ToSdlRect(const SurfaceRect& r) { return SDL_Rect{r.left, r.top, r.Width(), r.Height()}; }
+
+// Copies the changed rectangles of a frame into pixels of another layout, converting where the formats differ.
+bool CopyRects(const uint8_t* bits, int pitch, Uint32 format, uint8_t* to, int toPitch, Uint32 toFormat,
+               const std::vector<SurfaceRect>& changed) {
+  const int fromBytes = SDL_BYTESPERPIXEL(format), toBytes = SDL_BYTESPERPIXEL(toFormat);
+  for (const SurfaceRect& r : changed) {
+    const uint8_t* from = bits + size_t(r.top) * size_t(pitch) + size_t(r.left) * size_t(fromBytes);
+    uint8_t* into = to + size_t(r.top) * size_t(toPitch) + size_t(r.left) * size_t(toBytes);
+    if (SDL_ConvertPixels(r.Width(), r.Height(), format, from, pitch, toFormat, into, toPitch) != 0) return false;
+  }
+  return true;
+}
+
 class SdlSurfacePresenter final : public SurfacePresenter {
 public:
   ~SdlSurfacePresenter() override {
-    if (mTexture) SDL_DestroyTexture(mTexture);
-    if (mRenderer) SDL_DestroyRenderer(mRenderer);
+    DropRenderer();
     if (mOwnWindow && mWindow) SDL_DestroyWindow(mWindow);
     if (mOwnVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -50,30 +67,73 @@ public:
       mOwnWindow = true;
     }
     if (!software) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED);
-    if (software || (mRenderer && IsEmulatedGl(mRenderer))) {
-      if (mRenderer) SDL_DestroyRenderer(mRenderer);
-      mRenderer = nullptr;
-      // The software renderer draws into the window surface, which SDL would otherwise keep in a texture of the
-      // same emulated GL; the plain window surface goes to the X server as it is.
+    if (software || !mRenderer || IsEmulatedGl(mRenderer)) {
+      DropRenderer();
+      mSoftware = true;
+      // The window surface goes to the X server as it is, where SDL would otherwise keep it in a texture of the
+      // same emulated GL.
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
-    if (!mRenderer) {
-      mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
-      // SDL's software renderer stretches a texture quickly only when it already has the window's pixel format;
-      // with any other it converts and stretches pixel by pixel. Frames are converted once on upload instead.
-      if (mRenderer) mUploadFormat = SDL_GetWindowPixelFormat(mWindow);
+      return SDL_GetWindowSurface(mWindow) != nullptr;
     }
     return mRenderer != nullptr;
   }
 
 protected:
-  bool Upload(const uint8_t* bits, int pitch, SurfaceFormat format, int width, int height) override {
+  bool Upload(const uint8_t* bits, int pitch, SurfaceFormat format, int width, int height,
+              const std::vector<SurfaceRect>& changed) override {
     const Uint32 sdlFormat = SdlFormatOf(format);
     if (sdlFormat == SDL_PIXELFORMAT_UNKNOWN) return false;
+    // Without a graphics card's renderer frames go straight into the window surface, rectangle by rectangle, scaled
+    // here when the window is larger (full screen): no renderer, no texture. Whatever the window showed before this
+    // way of drawing, or before it was resized, is unknown, so it starts whole.
+    mWholeFrame.assign(1, SurfaceRect{0, 0, width, height});
+    if (mSoftware) {
+      const bool wasSurface = mUseSurface;
+      DropRenderer();
+      mUseSurface = true;
+      SDL_Surface* target = SDL_GetWindowSurface(mWindow);
+      if (!target || target->format->BytesPerPixel != 4) {
+        mUseSurface = false;
+        return false;
+      }
+      const bool whole = !wasSurface || target != mSurface || target->w != mSurfaceWidth ||
+                         target->h != mSurfaceHeight || width != mFrameWidth || height != mFrameHeight;
+      mSurface = target;
+      mSurfaceWidth = target->w;
+      mSurfaceHeight = target->h;
+      mFrameWidth = width;
+      mFrameHeight = height;
+      const std::vector<SurfaceRect>& rects = whole ? mWholeFrame : changed;
+      if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+      bool copied = true;
+      mRects.clear();
+      if (target->w == width && target->h == height) {
+        copied = CopyRects(bits, pitch, sdlFormat, static_cast<uint8_t*>(target->pixels), target->pitch,
+                           target->format->format, rects);
+        for (const SurfaceRect& r : rects) mRects.push_back(ToSdlRect(r));
+      } else {
+        if (whole) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        copied = ScaleRects(bits, pitch, sdlFormat, width, height, target, rects);
+        if (whole) mRects.assign(1, SDL_Rect{0, 0, target->w, target->h});
+      }
+      if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+      return copied;
+    }
+    const bool wasTexture = !mUseSurface && mTexture;
+    mUseSurface = false;
+    mSurface = nullptr;
+    if (!mRenderer) {
+      mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+      if (!mRenderer) return false;
+      // SDL's software renderer stretches a texture quickly only when it already has the window's pixel format;
+      // with any other it converts and stretches pixel by pixel. Frames are converted once on upload instead.
+      mUploadFormat = SDL_GetWindowPixelFormat(mWindow);
+    }
     const bool convert = mUploadFormat != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_INDEXED(mUploadFormat) &&
                          SDL_BITSPERPIXEL(mUploadFormat) >= 15 && mUploadFormat != sdlFormat;
     const Uint32 textureFormat = convert ? mUploadFormat : sdlFormat;
-    if (!mTexture || width != mTextureWidth || height != mTextureHeight || textureFormat != mTextureFormat) {
+    const std::vector<SurfaceRect>* rects = &changed;
+    if (!wasTexture || width != mTextureWidth || height != mTextureHeight || textureFormat != mTextureFormat) {
       if (mTexture) SDL_DestroyTexture(mTexture);
       mTexture = SDL_CreateTexture(mRenderer, textureFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
       if (!mTexture) return false;
@@ -81,22 +141,29 @@ protected:
       mTextureHeight = height;
       mTextureFormat = textureFormat;
       SDL_RenderSetLogicalSize(mRenderer, width, height);
+      rects = &mWholeFrame;
     }
-    if (convert) {
+    for (const SurfaceRect& r : *rects) {
+      const SDL_Rect area = ToSdlRect(r);
+      const uint8_t* from = bits + size_t(r.top) * size_t(pitch) + size_t(r.left) * size_t(format.BytesPerPixel());
       void* pixels = nullptr;
       int texturePitch = 0;
-      if (SDL_LockTexture(mTexture, nullptr, &pixels, &texturePitch) != 0) return false;
+      if (!convert) {
+        if (SDL_UpdateTexture(mTexture, &area, from, pitch) != 0) return false;
+        continue;
+      }
+      if (SDL_LockTexture(mTexture, &area, &pixels, &texturePitch) != 0) return false;
       const int converted =
-          SDL_ConvertPixels(width, height, sdlFormat, bits, pitch, textureFormat, pixels, texturePitch);
+          SDL_ConvertPixels(area.w, area.h, sdlFormat, from, pitch, textureFormat, pixels, texturePitch);
       SDL_UnlockTexture(mTexture);
       if (converted != 0) return false;
-    } else if (SDL_UpdateTexture(mTexture, nullptr, bits, pitch) != 0) {
-      return false;
     }
     return true;
   }
 
-  bool Show() override {
+  bool Show(const std::vector<SurfaceRect>&) override {
+    if (mUseSurface) return SDL_UpdateWindowSurfaceRects(mWindow, mRects.data(), int(mRects.size())) == 0;
+    // The renderer scales the whole picture to the window (full screen): only the upload is spared.
     // Bars are cleared only where there can be any: a picture of the window's own size covers all of it.
     int outputWidth = 0, outputHeight = 0;
     if (SDL_GetRendererOutputSize(mRenderer, &outputWidth, &outputHeight) != 0 || outputWidth != mTextureWidth ||
@@ -110,12 +177,64 @@ protected:
   }
 
 private:
+  // Scales the changed rectangles into the window surface, the frame's shape kept and centred (bars where the
+  // window's shape differs), each window pixel taking its nearest frame pixel; notes the window rectangles.
+  bool ScaleRects(const uint8_t* bits, int pitch, Uint32 format, int width, int height, SDL_Surface* target,
+                  const std::vector<SurfaceRect>& changed) {
+    const double scale = std::min(double(target->w) / width, double(target->h) / height);
+    const int shownWidth = std::max(1, int(width * scale)), shownHeight = std::max(1, int(height * scale));
+    const int left = (target->w - shownWidth) / 2, top = (target->h - shownHeight) / 2;
+    const Uint32 targetFormat = target->format->format;
+    const int bytes = SDL_BYTESPERPIXEL(format);
+    if (mColumnOf.size() != size_t(shownWidth) || mColumnsFor != width) {
+      mColumnOf.resize(size_t(shownWidth));
+      for (int x = 0; x < shownWidth; ++x) mColumnOf[size_t(x)] = int(int64_t(x) * width / shownWidth);
+      mColumnsFor = width;
+    }
+    // The first window pixel whose nearest frame pixel is at or beyond `at`.
+    auto firstShowing = [](int at, int shown, int frame) { return int((int64_t(at) * shown + frame - 1) / frame); };
+    for (const SurfaceRect& r : changed) {
+      const int x0 = firstShowing(r.left, shownWidth, width), x1 = firstShowing(r.right, shownWidth, width);
+      const int y0 = firstShowing(r.top, shownHeight, height), y1 = firstShowing(r.bottom, shownHeight, height);
+      if (x1 <= x0 || y1 <= y0) continue;
+      mRow.resize(size_t(r.Width()));
+      for (int y = y0; y < y1; ++y) {
+        const int sourceY = int(int64_t(y) * height / shownHeight);
+        const uint8_t* from = bits + size_t(sourceY) * size_t(pitch) + size_t(r.left) * size_t(bytes);
+        if (SDL_ConvertPixels(r.Width(), 1, format, from, pitch, targetFormat, mRow.data(), r.Width() * 4) != 0)
+          return false;
+        auto* into = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                 size_t(top + y) * size_t(target->pitch)) + left;
+        const uint32_t* row = mRow.data() - r.left;
+        for (int x = x0; x < x1; ++x) into[x] = row[mColumnOf[size_t(x)]];
+      }
+      mRects.push_back(SDL_Rect{left + x0, top + y0, x1 - x0, y1 - y0});
+    }
+    return true;
+  }
+
+  void DropRenderer() {
+    if (mTexture) SDL_DestroyTexture(mTexture);
+    if (mRenderer) SDL_DestroyRenderer(mRenderer);
+    mTexture = nullptr;
+    mRenderer = nullptr;
+  }
+
   SDL_Window* mWindow = nullptr;
   SDL_Renderer* mRenderer = nullptr;
   SDL_Texture* mTexture = nullptr;
   int mTextureWidth = 0, mTextureHeight = 0;
   Uint32 mTextureFormat = SDL_PIXELFORMAT_UNKNOWN;
   Uint32 mUploadFormat = SDL_PIXELFORMAT_UNKNOWN;  // the software renderer's: frames are converted to it on upload
+  bool mSoftware = false;    // no renderer of the graphics card: frames go through the window surface
+  bool mUseSurface = false;  // the last frame went into the window surface
+  SDL_Surface* mSurface = nullptr;
+  int mSurfaceWidth = 0, mSurfaceHeight = 0, mFrameWidth = 0, mFrameHeight = 0;
+  std::vector<SurfaceRect> mWholeFrame;
+  std::vector<SDL_Rect> mRects;  // what the last upload changed in the window surface
+  std::vector<uint32_t> mRow;    // a source row in the window's format
+  std::vector<int> mColumnOf;    // the frame column each window column of the scaled picture shows
+  int mColumnsFor = 0;           // the frame width mColumnOf was made for
   bool mOwnWindow = false;
   bool mOwnVideo = false;
 };

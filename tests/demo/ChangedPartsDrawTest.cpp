@@ -1,0 +1,86 @@
+// The garden drawn frame after frame by only the parts that changed (its fireflies) comes out as drawn whole every
+// frame, through objects flying to the inventory, the finds' sparks, the hover label and the line's new text.
+#include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/ParticleRandom.h"
+#include "engine/widgets/WidgetManager.h"
+#include "game/script/Quest.h"
+#include "game/script/SceneRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+namespace partsdraw {
+
+using namespace Vell;
+
+struct Played {
+    std::vector<std::uint64_t> mFrames; // a digest of every frame drawn
+    int mPartial = 0;                   // frames drawn by their changed parts alone
+};
+
+std::uint64_t FrameDigest(const MemoryImage& image) {
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    const uint32_t* pixels = const_cast<MemoryImage&>(image).GetPixels();
+    for (int i = 0; i < image.mWidth * image.mHeight; ++i) hash = (hash ^ pixels[i]) * 0x100000001B3ull;
+    return hash;
+}
+
+// `whole`: the screen is marked as holding anything, so every frame is drawn whole, as before parts were known.
+Played Play(bool whole) {
+    Played played;
+    SeedParticleRandom(1);
+    HeadlessScene scene;
+    scene.mHost.mEchoErrors = false;
+    std::string problem;
+    EXPECT_TRUE(scene.ReadConfig(problem)) << problem;
+    EXPECT_TRUE(scene.Load("scenes/garden/"));
+    std::unique_ptr<MemoryImage> screen = scene.mHost.MakeImage();
+    if (!screen->Create(scene.mHost.mWidth, scene.mHost.mHeight)) return played;
+    std::fill_n(screen->GetPixels(), static_cast<size_t>(screen->mWidth) * screen->mHeight, 0xFF000000u);
+    WidgetManager manager(nullptr);
+    manager.SetScreenImage(screen.get());
+    manager.AddWidget(scene.mQuest.get());
+    for (int update = 1; update <= 220; ++update) {
+        if (update == 20) manager.mLastMouseX = 225, manager.mLastMouseY = 475; // over the shell: its label types in
+        if (update == 70) scene.mQuest->Post("shell_is_clicked");
+        if (update == 90) manager.mLastMouseX = 400, manager.mLastMouseY = 300;
+        if (update == 150) scene.mQuest->Post("coin_is_clicked");
+        scene.Update();
+        if (whole) manager.mWholeFrame = true;
+        if (!manager.DrawScreen()) continue;
+        played.mFrames.push_back(FrameDigest(*screen));
+        if (!scene.mQuest->mChangedParts.empty()) ++played.mPartial;
+    }
+    manager.RemoveWidget(scene.mQuest.get());
+    return played;
+}
+
+class ChangedPartsDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mOldFolder = std::filesystem::current_path();
+        std::filesystem::current_path(VELL_GAME_DATA_DIR);
+    }
+    void TearDown() override { std::filesystem::current_path(mOldFolder); }
+
+    std::filesystem::path mOldFolder;
+};
+
+TEST_F(ChangedPartsDraw, EveryFrameEqualsTheWholeDrawing) {
+    const Played parts = Play(false), whole = Play(true);
+    EXPECT_EQ(whole.mPartial, 0);
+    EXPECT_GT(parts.mPartial, 100) << "the fireflies alone move most of the time";
+    ASSERT_EQ(parts.mFrames.size(), whole.mFrames.size());
+    for (size_t i = 0; i < parts.mFrames.size(); ++i)
+        EXPECT_EQ(parts.mFrames[i], whole.mFrames[i]) << "frame " << i << " differs from the whole drawing";
+}
+
+} // namespace partsdraw
+} // namespace
