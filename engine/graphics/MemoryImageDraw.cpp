@@ -354,29 +354,9 @@ void MemoryImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Co
     if (source == nullptr)
         return;
     source->mDrawnFrom = true;
-    // Thousands of small sprites a frame come through here, most of them whole, uncoloured and onto the opaque
-    // screen, from a picture whose blend source is built: they go straight to the kernel, with the same result and
-    // the same marks as the general path below.
-    if (drawMode == DRAWMODE_NORMAL && source != this && typeid(*source) == typeid(MemoryImage) &&
-        typeid(*this) == typeid(MemoryImage) && colorIn.mRed == 255 && colorIn.mGreen == 255 &&
-        colorIn.mBlue == 255 && colorIn.mAlpha == 255 && mBits && IsKnownOpaque()) {
-        const MemoryImage* sprite = static_cast<const MemoryImage*>(source);
-        const Rect& r = srcRect;
-        if (sprite->mOpaqueBlendSource && !sprite->IsPalettised() && r.mX >= 0 && r.mY >= 0 && r.mWidth > 0 &&
-            r.mHeight > 0 && x >= 0 && y >= 0 && int64_t(r.mX) + r.mWidth <= sprite->mWidth &&
-            int64_t(r.mY) + r.mHeight <= sprite->mHeight && int64_t(x) + r.mWidth <= mWidth &&
-            int64_t(y) + r.mHeight <= mHeight) {
-            BlitKernels::OverOpaqueRect(mBits.get() + static_cast<size_t>(y) * mWidth + x, mWidth,
-                                        sprite->mOpaqueBlendSource.get() + static_cast<size_t>(r.mY) * sprite->mWidth +
-                                            r.mX,
-                                        sprite->mWidth, r.mWidth, r.mHeight);
-            MarkPixelsChangedOpaqueKept(true);
-            return;
-        }
-    }
     // The exact-type test is cheaper than walking the hierarchy.
-    MemoryImage* src = typeid(*source) == typeid(MemoryImage) ? static_cast<MemoryImage*>(source)
-                                                              : dynamic_cast<MemoryImage*>(source);
+    const bool plainSource = typeid(*source) == typeid(MemoryImage);
+    MemoryImage* src = plainSource ? static_cast<MemoryImage*>(source) : dynamic_cast<MemoryImage*>(source);
     if (src == nullptr || (drawMode != DRAWMODE_NORMAL && drawMode != DRAWMODE_ADDITIVE))
         return;
     // The source rectangle must lie inside the source image, on every side.
@@ -390,14 +370,21 @@ void MemoryImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Co
     const int64_t bottom = std::min<int64_t>(int64_t(y) + s.mHeight, mHeight);
     const bool wasOpaque = IsKnownOpaque();
     if (right > left && bottom > top) {
-        if (drawMode == DRAWMODE_NORMAL)
-            BltNormal(src, static_cast<int>(left), static_cast<int>(top),
-                      Rect(s.mX + int(left - x), s.mY + int(top - y), int(right - left), int(bottom - top)),
-                      ClampColor(colorIn));
+        const Rect from(s.mX + int(left - x), s.mY + int(top - y), int(right - left), int(bottom - top));
+        // Thousands of small sprites a frame come through here, most of them uncoloured onto the opaque screen,
+        // from a plain picture whose blend source is built: they go straight to the kernel, which is where
+        // BltNormal would send them, without its set-up.
+        if (drawMode == DRAWMODE_NORMAL && wasOpaque && plainSource && src != this && src->mOpaqueBlendSource &&
+            typeid(*this) == typeid(MemoryImage) && mBits && colorIn.mRed == 255 && colorIn.mGreen == 255 &&
+            colorIn.mBlue == 255 && colorIn.mAlpha == 255 && !src->IsPalettised())
+            BlitKernels::OverOpaqueRect(mBits.get() + static_cast<size_t>(top) * mWidth + left, mWidth,
+                                        src->mOpaqueBlendSource.get() + static_cast<size_t>(from.mY) * src->mWidth +
+                                            from.mX,
+                                        src->mWidth, from.mWidth, from.mHeight);
+        else if (drawMode == DRAWMODE_NORMAL)
+            BltNormal(src, static_cast<int>(left), static_cast<int>(top), from, ClampColor(colorIn));
         else
-            BltAdditive(src, static_cast<int>(left), static_cast<int>(top),
-                        Rect(s.mX + int(left - x), s.mY + int(top - y), int(right - left), int(bottom - top)),
-                        ClampColor(colorIn));
+            BltAdditive(src, static_cast<int>(left), static_cast<int>(top), from, ClampColor(colorIn));
     }
     MarkPixelsChangedOpaqueKept(wasOpaque);
 }
