@@ -50,6 +50,32 @@ struct BlitArea {
     int mWidth, mHeight;
 };
 
+// The part of a blit that lands on its destination: where it lands and the source rectangle drawn there.
+struct BlitClip {
+    int mLeft, mTop;
+    Rect mFrom;
+};
+
+// The source rectangle lies inside the source image, on every side.
+bool InsideSource(const Rect& s, const MemoryImage& image) {
+    return s.mX >= 0 && s.mY >= 0 && s.mWidth >= 0 && s.mHeight >= 0 &&
+           int64_t(s.mX) + s.mWidth <= image.mWidth && int64_t(s.mY) + s.mHeight <= image.mHeight;
+}
+
+// Clips a blit of s at (x, y) to a width x height destination; callers should have, but a bad rectangle must not
+// write outside. False when nothing is left. Kept inline: as a call it costs a small sprite more than its clipping.
+inline __attribute__((always_inline)) bool ClipToDestination(int x, int y, const Rect& s, int width, int height,
+                                                             BlitClip& out) {
+    const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(int64_t(x) + s.mWidth, width);
+    const int64_t bottom = std::min<int64_t>(int64_t(y) + s.mHeight, height);
+    if (right <= left || bottom <= top)
+        return false;
+    out = {int(left), int(top),
+           Rect(s.mX + int(left - x), s.mY + int(top - y), int(right - left), int(bottom - top))};
+    return true;
+}
+
 // Runs shorter than this are not worth a branch of their own: the span kernels take every alpha class as it comes.
 constexpr int kShortRun = 8;
 
@@ -354,37 +380,37 @@ void MemoryImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Co
     if (source == nullptr)
         return;
     source->mDrawnFrom = true;
-    // The exact-type test is cheaper than walking the hierarchy.
-    const bool plainSource = typeid(*source) == typeid(MemoryImage);
-    MemoryImage* src = plainSource ? static_cast<MemoryImage*>(source) : dynamic_cast<MemoryImage*>(source);
-    if (src == nullptr || (drawMode != DRAWMODE_NORMAL && drawMode != DRAWMODE_ADDITIVE))
-        return;
-    // The source rectangle must lie inside the source image, on every side.
     const Rect& s = srcRect;
-    if (s.mX < 0 || s.mY < 0 || s.mWidth < 0 || s.mHeight < 0 || int64_t(s.mX) + s.mWidth > src->mWidth ||
-        int64_t(s.mY) + s.mHeight > src->mHeight)
+    // Thousands of small sprites a frame come through here, most of them uncoloured onto the opaque screen, from a
+    // plain picture whose blend source is built: they are tested first, while little else is held, and go straight
+    // to the kernel, which is where BltNormal would send them.
+    if (drawMode == DRAWMODE_NORMAL && colorIn.mRed == 255 && colorIn.mGreen == 255 && colorIn.mBlue == 255 &&
+        colorIn.mAlpha == 255 && source != this && mBits && IsKnownOpaque() &&
+        typeid(*source) == typeid(MemoryImage) && typeid(*this) == typeid(MemoryImage)) {
+        const MemoryImage* sprite = static_cast<const MemoryImage*>(source);
+        if (sprite->mOpaqueBlendSource && !sprite->IsPalettised() && InsideSource(s, *sprite)) {
+            BlitClip c;
+            if (ClipToDestination(x, y, s, mWidth, mHeight, c))
+                BlitKernels::OverOpaqueRect(mBits.get() + static_cast<size_t>(c.mTop) * mWidth + c.mLeft, mWidth,
+                                            sprite->mOpaqueBlendSource.get() +
+                                                static_cast<size_t>(c.mFrom.mY) * sprite->mWidth + c.mFrom.mX,
+                                            sprite->mWidth, c.mFrom.mWidth, c.mFrom.mHeight);
+            MarkPixelsChangedOpaqueKept(true);
+            return;
+        }
+    }
+    // The exact-type test is cheaper than walking the hierarchy.
+    MemoryImage* src = typeid(*source) == typeid(MemoryImage) ? static_cast<MemoryImage*>(source)
+                                                              : dynamic_cast<MemoryImage*>(source);
+    if (src == nullptr || (drawMode != DRAWMODE_NORMAL && drawMode != DRAWMODE_ADDITIVE) || !InsideSource(s, *src))
         return;
-    // Clip against this image as well; callers should have, but a bad rectangle must not write outside.
-    const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
-    const int64_t right = std::min<int64_t>(int64_t(x) + s.mWidth, mWidth);
-    const int64_t bottom = std::min<int64_t>(int64_t(y) + s.mHeight, mHeight);
     const bool wasOpaque = IsKnownOpaque();
-    if (right > left && bottom > top) {
-        const Rect from(s.mX + int(left - x), s.mY + int(top - y), int(right - left), int(bottom - top));
-        // Thousands of small sprites a frame come through here, most of them uncoloured onto the opaque screen,
-        // from a plain picture whose blend source is built: they go straight to the kernel, which is where
-        // BltNormal would send them, without its set-up.
-        if (drawMode == DRAWMODE_NORMAL && wasOpaque && plainSource && src != this && src->mOpaqueBlendSource &&
-            typeid(*this) == typeid(MemoryImage) && mBits && colorIn.mRed == 255 && colorIn.mGreen == 255 &&
-            colorIn.mBlue == 255 && colorIn.mAlpha == 255 && !src->IsPalettised())
-            BlitKernels::OverOpaqueRect(mBits.get() + static_cast<size_t>(top) * mWidth + left, mWidth,
-                                        src->mOpaqueBlendSource.get() + static_cast<size_t>(from.mY) * src->mWidth +
-                                            from.mX,
-                                        src->mWidth, from.mWidth, from.mHeight);
-        else if (drawMode == DRAWMODE_NORMAL)
-            BltNormal(src, static_cast<int>(left), static_cast<int>(top), from, ClampColor(colorIn));
+    BlitClip c;
+    if (ClipToDestination(x, y, s, mWidth, mHeight, c)) {
+        if (drawMode == DRAWMODE_NORMAL)
+            BltNormal(src, c.mLeft, c.mTop, c.mFrom, ClampColor(colorIn));
         else
-            BltAdditive(src, static_cast<int>(left), static_cast<int>(top), from, ClampColor(colorIn));
+            BltAdditive(src, c.mLeft, c.mTop, c.mFrom, ClampColor(colorIn));
     }
     MarkPixelsChangedOpaqueKept(wasOpaque);
 }
