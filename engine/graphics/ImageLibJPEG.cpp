@@ -19,7 +19,10 @@ namespace Vell::ImageLib {
 
 namespace {
 
-constexpr size_t kSourceBlock = 4096;
+// Large enough that reading the file costs few system calls.
+constexpr size_t kSourceBlock = 64 * 1024;
+// Rows asked for at once: libjpeg hands out a whole row group per call when it may.
+constexpr JDIMENSION kRowsPerRead = 16;
 constexpr uint64_t kWorkBytesPerPixel = 8;
 
 struct ErrorJump {
@@ -119,8 +122,12 @@ bool DecodeJpeg(jpeg_decompress_struct* info, Image* image, std::vector<JSAMPLE>
     } else {
         if (info->output_components != 4) return false;
         while (info->output_scanline < info->output_height) {
-            JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(image->GetBits() + size_t(info->output_scanline) * width)};
-            if (jpeg_read_scanlines(info, rows, 1) != 1) break;
+            const JDIMENSION first = info->output_scanline;
+            const JDIMENSION count = std::min(kRowsPerRead, info->output_height - first);
+            JSAMPROW rows[kRowsPerRead];
+            for (JDIMENSION k = 0; k < count; ++k)
+                rows[k] = reinterpret_cast<JSAMPROW>(image->GetBits() + size_t(first + k) * width);
+            if (jpeg_read_scanlines(info, rows, count) == 0) break;
         }
     }
     // Rows libjpeg did not deliver stay transparent rather than holding stale memory.

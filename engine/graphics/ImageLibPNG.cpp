@@ -1,5 +1,5 @@
-// PNG through libpng: read through the archive-aware file layer, every format transformed to 8-bit BGRA rows,
-// which are 0xAARRGGBB words on this little-endian machine.
+// PNG through libpng: read through the archive-aware file layer, every format transformed to 8-bit RGBA rows,
+// which are swapped to 0xAARRGGBB words (BGRA bytes on this little-endian machine).
 #include "engine/graphics/ImageLib.h"
 #include "engine/graphics/ImageLibFile.h"
 #include "engine/platform/FileSystem.h"
@@ -9,7 +9,7 @@
 #include <png.h>
 #include <vector>
 
-static_assert(std::endian::native == std::endian::little, "BGRA byte rows are read as 0xAARRGGBB words");
+static_assert(std::endian::native == std::endian::little, "BGRA bytes are 0xAARRGGBB words");
 
 namespace Vell::ImageLib {
 
@@ -28,6 +28,15 @@ void ReadFromPak(png_structp png, png_bytep data, png_size_t length) {
     if (PakRead(data, 1, length, file) != length) png_error(png, "Read Error");
 }
 
+// RGBA bytes (0xAABBGGRR words) to 0xAARRGGBB in place, while the row is still in cache. libpng's own red-blue swap
+// goes a byte at a time; this form vectorises.
+void RgbaToArgb(uint32_t* row, size_t count) {
+    for (size_t x = 0; x < count; ++x) {
+        const uint32_t p = row[x];
+        row[x] = (p & 0xFF00FF00) | (p >> 16 & 0xFF) | (p & 0xFF) << 16;
+    }
+}
+
 // Everything that libpng can longjmp out of lives here; the caller owns the structures and the image, so nothing
 // with a destructor is skipped by the jump.
 bool DecodePng(png_structp png, png_infop info, Image* image, uint64_t fileSize) {
@@ -42,9 +51,7 @@ bool DecodePng(png_structp png, png_infop info, Image* image, uint64_t fileSize)
 
     png_set_expand(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_expand(png);
     png_set_gray_to_rgb(png);
-    png_set_bgr(png);
     // 16-bit channels would otherwise arrive as 8-byte pixels, and interlaced files as scrambled rows.
     png_set_strip_16(png);
     const int passes = png_set_interlace_handling(png);
@@ -55,8 +62,12 @@ bool DecodePng(png_structp png, png_infop info, Image* image, uint64_t fileSize)
     // Every row is written by the last pass, or the image is dropped.
     if (!image->Allocate(int(width), int(height), false)) return false;
     for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < height; ++y)
-            png_read_row(png, reinterpret_cast<png_bytep>(image->GetBits() + size_t(y) * width), nullptr);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            uint32_t* row = image->GetBits() + size_t(y) * width;
+            png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+            // A row is whole once the last pass has read it: earlier passes read their pixels back.
+            if (pass == passes - 1) RgbaToArgb(row, width);
+        }
     png_read_end(png, nullptr);
     return true;
 }
@@ -93,6 +104,11 @@ ImagePtr GetPNGImage(const std::string& path) {
     // (compressed text, colour profile) that inflates past a few megabytes.
     png_set_user_limits(png, kMaxSide, kMaxSide);
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
+#if defined(PNG_IGNORE_ADLER32)
+    // Every chunk's CRC is checked, and it covers the compressed pixels: damage is found without zlib summing all
+    // of the decompressed bytes a second time.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     const uint64_t fileSize = RemainingBytes(file.get());
     auto image = std::make_unique<Image>();
     const bool ok = DecodePng(png, info, image.get(), fileSize);

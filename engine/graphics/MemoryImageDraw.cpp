@@ -50,6 +50,32 @@ struct BlitArea {
     int mWidth, mHeight;
 };
 
+// The part of a blit that lands on its destination: where it lands and the source rectangle drawn there.
+struct BlitClip {
+    int mLeft, mTop;
+    Rect mFrom;
+};
+
+// The source rectangle lies inside the source image, on every side.
+bool InsideSource(const Rect& s, const MemoryImage& image) {
+    return s.mX >= 0 && s.mY >= 0 && s.mWidth >= 0 && s.mHeight >= 0 &&
+           int64_t(s.mX) + s.mWidth <= image.mWidth && int64_t(s.mY) + s.mHeight <= image.mHeight;
+}
+
+// Clips a blit of s at (x, y) to a width x height destination; callers should have, but a bad rectangle must not
+// write outside. False when nothing is left. Kept inline: as a call it costs a small sprite more than its clipping.
+inline __attribute__((always_inline)) bool ClipToDestination(int x, int y, const Rect& s, int width, int height,
+                                                             BlitClip& out) {
+    const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(int64_t(x) + s.mWidth, width);
+    const int64_t bottom = std::min<int64_t>(int64_t(y) + s.mHeight, height);
+    if (right <= left || bottom <= top)
+        return false;
+    out = {int(left), int(top),
+           Rect(s.mX + int(left - x), s.mY + int(top - y), int(right - left), int(bottom - top))};
+    return true;
+}
+
 // Runs shorter than this are not worth a branch of their own: the span kernels take every alpha class as it comes.
 constexpr int kShortRun = 8;
 
@@ -354,22 +380,21 @@ void MemoryImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Co
     if (source == nullptr)
         return;
     source->mDrawnFrom = true;
-    // Thousands of small sprites a frame come through here, most of them whole, uncoloured and onto the opaque
-    // screen, from a picture whose blend source is built: they go straight to the kernel, with the same result and
-    // the same marks as the general path below.
-    if (drawMode == DRAWMODE_NORMAL && source != this && typeid(*source) == typeid(MemoryImage) &&
-        typeid(*this) == typeid(MemoryImage) && colorIn.mRed == 255 && colorIn.mGreen == 255 &&
-        colorIn.mBlue == 255 && colorIn.mAlpha == 255 && mBits && IsKnownOpaque()) {
+    const Rect& s = srcRect;
+    // Thousands of small sprites a frame come through here, most of them uncoloured onto the opaque screen, from a
+    // plain picture whose blend source is built: they are tested first, while little else is held, and go straight
+    // to the kernel, which is where BltNormal would send them.
+    if (drawMode == DRAWMODE_NORMAL && colorIn.mRed == 255 && colorIn.mGreen == 255 && colorIn.mBlue == 255 &&
+        colorIn.mAlpha == 255 && source != this && mBits && IsKnownOpaque() &&
+        typeid(*source) == typeid(MemoryImage) && typeid(*this) == typeid(MemoryImage)) {
         const MemoryImage* sprite = static_cast<const MemoryImage*>(source);
-        const Rect& r = srcRect;
-        if (sprite->mOpaqueBlendSource && !sprite->IsPalettised() && r.mX >= 0 && r.mY >= 0 && r.mWidth > 0 &&
-            r.mHeight > 0 && x >= 0 && y >= 0 && int64_t(r.mX) + r.mWidth <= sprite->mWidth &&
-            int64_t(r.mY) + r.mHeight <= sprite->mHeight && int64_t(x) + r.mWidth <= mWidth &&
-            int64_t(y) + r.mHeight <= mHeight) {
-            BlitKernels::OverOpaqueRect(mBits.get() + static_cast<size_t>(y) * mWidth + x, mWidth,
-                                        sprite->mOpaqueBlendSource.get() + static_cast<size_t>(r.mY) * sprite->mWidth +
-                                            r.mX,
-                                        sprite->mWidth, r.mWidth, r.mHeight);
+        if (sprite->mOpaqueBlendSource && !sprite->IsPalettised() && InsideSource(s, *sprite)) {
+            BlitClip c;
+            if (ClipToDestination(x, y, s, mWidth, mHeight, c))
+                BlitKernels::OverOpaqueRect(mBits.get() + static_cast<size_t>(c.mTop) * mWidth + c.mLeft, mWidth,
+                                            sprite->mOpaqueBlendSource.get() +
+                                                static_cast<size_t>(c.mFrom.mY) * sprite->mWidth + c.mFrom.mX,
+                                            sprite->mWidth, c.mFrom.mWidth, c.mFrom.mHeight);
             MarkPixelsChangedOpaqueKept(true);
             return;
         }
@@ -377,27 +402,15 @@ void MemoryImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Co
     // The exact-type test is cheaper than walking the hierarchy.
     MemoryImage* src = typeid(*source) == typeid(MemoryImage) ? static_cast<MemoryImage*>(source)
                                                               : dynamic_cast<MemoryImage*>(source);
-    if (src == nullptr || (drawMode != DRAWMODE_NORMAL && drawMode != DRAWMODE_ADDITIVE))
+    if (src == nullptr || (drawMode != DRAWMODE_NORMAL && drawMode != DRAWMODE_ADDITIVE) || !InsideSource(s, *src))
         return;
-    // The source rectangle must lie inside the source image, on every side.
-    const Rect& s = srcRect;
-    if (s.mX < 0 || s.mY < 0 || s.mWidth < 0 || s.mHeight < 0 || int64_t(s.mX) + s.mWidth > src->mWidth ||
-        int64_t(s.mY) + s.mHeight > src->mHeight)
-        return;
-    // Clip against this image as well; callers should have, but a bad rectangle must not write outside.
-    const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
-    const int64_t right = std::min<int64_t>(int64_t(x) + s.mWidth, mWidth);
-    const int64_t bottom = std::min<int64_t>(int64_t(y) + s.mHeight, mHeight);
     const bool wasOpaque = IsKnownOpaque();
-    if (right > left && bottom > top) {
+    BlitClip c;
+    if (ClipToDestination(x, y, s, mWidth, mHeight, c)) {
         if (drawMode == DRAWMODE_NORMAL)
-            BltNormal(src, static_cast<int>(left), static_cast<int>(top),
-                      Rect(s.mX + int(left - x), s.mY + int(top - y), int(right - left), int(bottom - top)),
-                      ClampColor(colorIn));
+            BltNormal(src, c.mLeft, c.mTop, c.mFrom, ClampColor(colorIn));
         else
-            BltAdditive(src, static_cast<int>(left), static_cast<int>(top),
-                        Rect(s.mX + int(left - x), s.mY + int(top - y), int(right - left), int(bottom - top)),
-                        ClampColor(colorIn));
+            BltAdditive(src, c.mLeft, c.mTop, c.mFrom, ClampColor(colorIn));
     }
     MarkPixelsChangedOpaqueKept(wasOpaque);
 }
