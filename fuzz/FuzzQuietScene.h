@@ -159,10 +159,12 @@ public:
     GameScene& operator=(const GameScene&) = delete;
 
     // The scene as a load leaves it (only the null object, no messages or notes), the generator seeded alike, so
-    // that an input plays the same whatever ran before it.
+    // that an input plays the same whatever ran before it. Run at the end of an input as well, it frees what the
+    // input made (see SceneSnapshot).
     Quest& Reset() {
         Quest& q = *mQuest;
         q.ResetScene();
+        for (int i = 1; i < q.mObjectCount; ++i) q.mObjects[size_t(i)].Reset(i);
         q.mObjectCount = 1;
         q.mObjectMap.clear();
         q.mObjectMap[q.mObjects[0].mName] = 0;
