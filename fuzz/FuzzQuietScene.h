@@ -10,6 +10,7 @@
 #include "game/scene/QuestObject.h"
 #include "game/script/Quest.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -81,6 +82,71 @@ inline QuestObject& AddObject(Quest& quest, const std::string& name, Image* imag
     return o;
 }
 
+// A fixture scene's tables as set up once, put back after every input: making a scene and its fixture objects
+// costs more than most inputs. Records that the input added are dropped by moving empty ones over them, so that what
+// an input allocated is freed before it returns (libFuzzer runs an input again, with a leak check, whenever more was
+// allocated than freed). The logic is retired, the scene's runtime state reset as a new scene's is, and the generator
+// seeded alike.
+class SceneSnapshot {
+public:
+    // Keeps the scene's tables and leaves the scene as every later Restore will, so that the first input starts
+    // where the others do.
+    void Take(Quest& q) {
+        mObjects.assign(q.mObjects.begin(), q.mObjects.begin() + q.mObjectCount);
+        mObjectMap = q.mObjectMap;
+        mZBuf = q.mObjZBuf;
+        mImages = q.mImageCount;
+        mTimers = q.mTimerCount;
+        mCounters.assign(q.mCounters.begin(), q.mCounters.begin() + q.mCounterCount);
+        mCounterMap = q.mCounterMap;
+        mStrings.assign(q.mStrings.begin(), q.mStrings.begin() + q.mStringCount);
+        mStringMap = q.mStringMap;
+        Restore(q);
+    }
+
+    void Restore(Quest& q) const {
+        q.ResetScene();
+        for (int i = mImages; i < q.mImageCount; ++i) q.mImages[size_t(i)] = QuestImage();
+        q.mImageCount = mImages;
+        const int objects = q.mObjectCount;
+        PutBack(q.mObjects, q.mObjectCount, mObjects);
+        for (int i = 0; i < objects; ++i) q.mObjects[size_t(i)].mIndex = i;
+        q.mObjectMap = mObjectMap;
+        q.mObjZBuf = mZBuf;
+        PutBack(q.mCounters, q.mCounterCount, mCounters);
+        q.mCounterMap = mCounterMap;
+        PutBack(q.mStrings, q.mStringCount, mStrings);
+        q.mStringMap = mStringMap;
+        q.mTimerCount = mTimers;
+        q.mTimerMap.clear();
+        q.mReferenceCount = 0;
+        q.mNotes.clear();
+        q.mMessages.clear();
+        q.mDelayed = {};
+        q.mButtonPressed = {};
+        q.mSudokuStopped = false;
+        q.mMouseX = q.mMouseY = 0;
+        SeedRandom(4357);  // the games draw from the process's generator: an input plays the same after any other
+    }
+
+private:
+    template <typename Table, typename Record>
+    static void PutBack(Table& table, int& count, const std::vector<Record>& saved) {
+        for (size_t i = saved.size(); i < size_t(count); ++i) table[i] = Record();
+        for (size_t i = 0; i < saved.size(); ++i) table[i] = saved[i];
+        count = int(saved.size());
+    }
+
+    std::vector<QuestObject> mObjects;
+    std::map<std::string, int> mObjectMap;
+    std::array<QuestObject*, Quest::kMaxObjects> mZBuf{};
+    int mImages = 0, mTimers = 0;
+    std::vector<QuestCounter> mCounters;
+    std::map<std::string, int> mCounterMap;
+    std::vector<QuestString> mStrings;
+    std::map<std::string, int> mStringMap;
+};
+
 // One 800 x 600 scene with every mini-game, reached through it as a loaded scene reaches them.
 class GameScene {
 public:
@@ -93,10 +159,12 @@ public:
     GameScene& operator=(const GameScene&) = delete;
 
     // The scene as a load leaves it (only the null object, no messages or notes), the generator seeded alike, so
-    // that an input plays the same whatever ran before it.
+    // that an input plays the same whatever ran before it. Run at the end of an input as well, it frees what the
+    // input made (see SceneSnapshot).
     Quest& Reset() {
         Quest& q = *mQuest;
         q.ResetScene();
+        for (int i = 1; i < q.mObjectCount; ++i) q.mObjects[size_t(i)].Reset(i);
         q.mObjectCount = 1;
         q.mObjectMap.clear();
         q.mObjectMap[q.mObjects[0].mName] = 0;

@@ -14,9 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,81 +83,25 @@ int Number(const std::string& text, size_t& at) {
     return static_cast<int>(value < -100000 ? -100000 : value > 100000 ? 100000 : value);
 }
 
-// One scene for every input: a scene is a large record, and making one per input would be most of the time spent.
-// What an input may change is put back from the state kept after the fixture was made.
-struct Saved {
-    int mObjects = 0, mImages = 0, mStrings = 0, mTimers = 0, mCounters = 0;
-    std::vector<Vell::QuestObject> mRecords;
-    std::map<std::string, int> mObjectMap, mStringMap, mCounterMap;
-    std::array<Vell::QuestObject*, Vell::Quest::kMaxObjects> mZBuf{};
-    std::vector<Vell::QuestCounter> mCounterRecords;
-    std::vector<Vell::QuestString> mStringRecords;
-};
-
-Vell::Quest& Scene(Saved& saved) {
+// One scene for every input, put back as the fixture left it when the input is done.
+Vell::Quest& Scene(Vell::Fuzz::SceneSnapshot& saved) {
     static Vell::Fuzz::QuietHost host;
     static std::unique_ptr<Vell::Quest> quest = [&saved] {
         auto made = std::make_unique<Vell::Quest>(nullptr, 0, &host);
         made->Resize(0, 0, 800, 600);
         made->ResetScene();
         Fixture(*made);
-        saved.mObjects = made->mObjectCount;
-        saved.mImages = made->mImageCount;
-        saved.mStrings = made->mStringCount;
-        saved.mTimers = made->mTimerCount;
-        saved.mCounters = made->mCounterCount;
-        saved.mRecords.assign(made->mObjects.begin(), made->mObjects.begin() + made->mObjectCount);
-        saved.mObjectMap = made->mObjectMap;
-        saved.mStringMap = made->mStringMap;
-        saved.mCounterMap = made->mCounterMap;
-        saved.mZBuf = made->mObjZBuf;
-        saved.mCounterRecords.assign(made->mCounters.begin(), made->mCounters.begin() + made->mCounterCount);
-        saved.mStringRecords.assign(made->mStrings.begin(), made->mStrings.begin() + made->mStringCount);
+        saved.Take(*made);
         return made;
     }();
     return *quest;
 }
 
-void Restore(Vell::Quest& q, const Saved& saved) {
-    q.ResetScene();  // drops the logic
-    for (int i = saved.mImages; i < q.mImageCount; ++i)
-        q.mImages[static_cast<size_t>(i)] = Vell::QuestImage();
-    q.mImageCount = saved.mImages;
-    for (int i = 0; i < q.mObjectCount; ++i)
-        q.mObjects[static_cast<size_t>(i)].Reset(i);
-    for (int i = 0; i < saved.mObjects; ++i)
-        q.mObjects[static_cast<size_t>(i)].Assign(saved.mRecords[static_cast<size_t>(i)]);
-    q.mObjectCount = saved.mObjects;
-    q.mObjectMap = saved.mObjectMap;
-    q.mObjZBuf = saved.mZBuf;
-    for (int i = 0; i < saved.mCounters; ++i)
-        q.mCounters[static_cast<size_t>(i)] = saved.mCounterRecords[static_cast<size_t>(i)];
-    q.mCounterCount = saved.mCounters;
-    q.mCounterMap = saved.mCounterMap;
-    for (int i = saved.mStrings; i < q.mStringCount; ++i)
-        q.mStrings[static_cast<size_t>(i)] = Vell::QuestString();
-    for (int i = saved.mCounters; i < q.mCounterCount; ++i)
-        q.mCounters[static_cast<size_t>(i)] = Vell::QuestCounter();
-    for (int i = 0; i < saved.mStrings; ++i)
-        q.mStrings[static_cast<size_t>(i)] = saved.mStringRecords[static_cast<size_t>(i)];
-    q.mStringCount = saved.mStrings;
-    q.mStringMap = saved.mStringMap;
-    q.mTimerCount = saved.mTimers;
-    q.mTimerMap.clear();
-    q.mReferenceCount = 0;
-    q.mNotes.clear();
-    q.mMessages.clear();
-    q.mDelayed.clear();
-    q.mButtonPressed = {};
-    q.mSudokuStopped = false;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Saved saved;
+    static Vell::Fuzz::SceneSnapshot saved;
     Vell::Quest& q = Scene(saved);
-    Restore(q, saved);
 
     const std::string input(reinterpret_cast<const char*>(data), size);
     int steps = 0;
@@ -211,5 +153,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             q.Execute("restart_sudoku");
         }
     }
+    saved.Restore(q);
     return 0;
 }

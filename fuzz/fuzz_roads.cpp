@@ -11,7 +11,6 @@
 #include "game/script/Quest.h"
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +76,31 @@ const char* const kRoadSignals[] = {"RESTART_GAME_to_cpp", "START_CAR", "START_C
                                     "TRASH_READY"};
 const char* const kPursuitSignals[] = {"PLACEMENT_ANIM_END_to_cpp", "TRASH_READY"};
 
+// A scene with the game's fixture objects and its default set-up, made once and put back after every input.
+struct RoadScene {
+    explicit RoadScene(bool road) : mQuest(nullptr, 0, &Host()) {
+        Quest& q = mQuest;
+        Vell::Image* const cell = Vell::Fuzz::Picture(32, 32);
+        Vell::Image* const car = Vell::Fuzz::Picture(8, 8);
+        for (const char* name : {"BLOCK_LINE", "BLOCK_CORNER", "BLOCK_CROSS", "CURSOR_LINE", "CURSOR_CORNER",
+                                 "CURSOR_CROSS", "BLOCK_BLOCKED_01", "BLOCK_BLOCKED_02", "START_BLOCK", "FIN_BLOCK"})
+            Vell::Fuzz::AddObject(q, name, cell);
+        for (const char* name : {"CAR", "CAR_PL", "CAR_EV"}) Vell::Fuzz::AddObject(q, name, car);
+        for (int k = 0; k < 8; ++k) Vell::Fuzz::AddObject(q, "Q_" + std::to_string(k), cell);
+        for (const auto& [name, value] : road ? kRoad : kPursuit) Set(q, name, value);
+        mSaved.Take(q);
+    }
+
+    static Vell::StandaloneQuestHost& Host() {
+        static Vell::StandaloneQuestHost host;
+        host.mEchoErrors = false;  // the boxes are answered at once; echoing each would cost more than the run
+        return host;
+    }
+
+    Quest mQuest;
+    Vell::Fuzz::SceneSnapshot mSaved;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -85,13 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)hooked;
-    static Vell::StandaloneQuestHost host;
-    static auto quest = [] {
-        host.mEchoErrors = false;  // the boxes are answered at once; echoing each would cost more than the run
-        return std::make_unique<Quest>(nullptr, 0, &host);
-    }();
-    static Vell::Image* const cell = Vell::Fuzz::Picture(32, 32);
-    static Vell::Image* const car = Vell::Fuzz::Picture(8, 8);
+    static RoadScene roadScene(true), pursuitScene(false);
     if (size == 0) return 0;
     const bool road = (data[0] & 1) == 0;
     const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -99,25 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string setUp = input.substr(0, blank);
     const std::string steps = blank == std::string::npos ? std::string() : input.substr(blank + 2);
 
-    Quest& q = *quest;
-    q.ResetScene();
-    q.mObjectCount = 1;
-    q.mObjectMap.clear();
-    q.mObjectMap[q.mObjects[0].mName] = 0;
-    q.mStringCount = 1;
-    q.mStringMap.clear();
-    q.mCounterCount = 1;
-    q.mCounterMap.clear();
-    q.mReferenceCount = 0;
-    q.mMessages.clear();
-    q.mNotes.clear();
-    q.mMouseX = q.mMouseY = 0;
-    for (const char* name : {"BLOCK_LINE", "BLOCK_CORNER", "BLOCK_CROSS", "CURSOR_LINE", "CURSOR_CORNER",
-                             "CURSOR_CROSS", "BLOCK_BLOCKED_01", "BLOCK_BLOCKED_02", "START_BLOCK", "FIN_BLOCK"})
-        Vell::Fuzz::AddObject(q, name, cell);
-    for (const char* name : {"CAR", "CAR_PL", "CAR_EV"}) Vell::Fuzz::AddObject(q, name, car);
-    for (int k = 0; k < 8; ++k) Vell::Fuzz::AddObject(q, "Q_" + std::to_string(k), cell);
-    for (const auto& [name, value] : road ? kRoad : kPursuit) Set(q, name, value);
+    RoadScene& scene = road ? roadScene : pursuitScene;
+    Quest& q = scene.mQuest;
     size_t start = 0;
     while (start < setUp.size()) {
         size_t end = setUp.find('\n', start);
@@ -142,6 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!road && signal < 2) q.AddNote(kPursuitSignals[signal]);
         q.UpdateF(1.0f);
     }
-    q.RetireLogic();
+    scene.mSaved.Restore(q);
     return 0;
 }

@@ -139,5 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MiniGame& game = *games.Game(kind);
 
     PlayPointerActions(in, *quest, game, true, [&](int a, int b) { return Aim(*quest, game, a, b); });
+    world.Reset();
     return 0;
 }

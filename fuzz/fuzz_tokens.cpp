@@ -45,5 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PlayPointerActions(in, *quest, game, false, [](int a, int b) {
         return std::make_pair(20 + 40 * (a % 18) + 15, 20 + 30 * (b % 18) + 26);
     });
+    world.Reset();
     return 0;
 }

@@ -78,8 +78,12 @@ bool QuestObject::ContainsPoint(double x, double y) const {
     const double px = x - topLeft.mX, py = y - topLeft.mY;
     const double e1x = mCorners[1].mX - topLeft.mX, e1y = mCorners[1].mY - topLeft.mY;
     const double e2x = mCorners[3].mX - topLeft.mX, e2y = mCorners[3].mY - topLeft.mY;
+    const double length1 = e1x * e1x + e1y * e1y, length2 = e2x * e2x + e2y * e2y;
+    // Along an edge of no length every point projects to 0: a box without area (an object with no picture) would
+    // hold the whole scene. Unturned, such a box holds no point, and turned it holds none either.
+    if (length1 == 0 || length2 == 0) return false;
     const double along1 = px * e1x + py * e1y, along2 = px * e2x + py * e2y;
-    return along1 >= 0 && along1 <= e1x * e1x + e1y * e1y && along2 >= 0 && along2 <= e2x * e2x + e2y * e2y;
+    return along1 >= 0 && along1 <= length1 && along2 >= 0 && along2 <= length2;
 }
 
 namespace {

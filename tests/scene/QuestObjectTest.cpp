@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace Vell;
@@ -25,6 +26,14 @@ TEST(QuestObject, ContainsPoint) {
         {-5, 5, true}, {-10, 10, true}, {0, 10, true}, {1, 5, false}, {-5, 11, false},
     };
     for (const auto& c : turned) EXPECT_EQ(o.ContainsPoint(c.x, c.y), c.inside) << c.x << "," << c.y;
+
+    // A turned box without area (an object that shows no picture) holds no point, as an unturned one holds none.
+    const struct { int w, h; } flat[] = {{0, 0}, {0, 10}, {10, 0}};
+    for (const auto& f : flat) {
+        Place(o, 100, 100, f.w, f.h, 90);
+        for (const auto& [x, y] : {std::pair{100.0, 100.0}, {-300.0, 7.0}, {95.0, 105.0}, {100.0, 500.0}})
+            EXPECT_FALSE(o.ContainsPoint(x, y)) << f.w << "x" << f.h << " at " << x << "," << y;
+    }
 }
 
 TEST(QuestObject, DetachKeepsThePlaceOnScreen) {
