@@ -150,6 +150,15 @@ void VellAppBase::RegistryErase(const std::string& valueName) {
 
 SettingsStore* VellAppBase::GetSettingsStore() { return OpenSettings() ? mSettings.get() : nullptr; }
 
+bool VellAppBase::Stored3DTurnedOff() {
+    // Read once a start of the display, whoever asks first, so that a demo holds the one read it always held.
+    if (!mStored3DOff) {
+        int stored3D = 1;
+        mStored3DOff = RegistryReadInteger("Is3D", stored3D) && stored3D == 0;
+    }
+    return *mStored3DOff;
+}
+
 bool VellAppBase::TakeAdapterProbe(std::string& renderer, AdapterIdentity& identity) {
     const std::unique_ptr<AdapterProbe> probe = std::move(mAdapterProbe);
     return probe && probe->Take(renderer, identity);

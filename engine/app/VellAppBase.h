@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -233,6 +234,7 @@ public:
     // The settings, opened on first use; the display's capability test keeps its answer there.
     SettingsStore* GetSettingsStore() override;
     bool TakeAdapterProbe(std::string& renderer, AdapterIdentity& identity) override;
+    bool Stored3DTurnedOff() override;
     void On3DTestRan() override;
     bool WriteBytesToFile(const std::string& path, const void* data, std::size_t length);
     bool WriteBufferToFile(const std::string& path, const Buffer& buffer);
@@ -330,6 +332,7 @@ public:
     bool mForceFullscreen = false;
     bool mFellBackToWindowed = false;
     bool m3DTestRanNow = false; // set by the display's start when its capability test ran now
+    std::optional<bool> mStored3DOff; // the stored 3-D choice as read for the current start of the display
     double mMusicVolume = 0.85;
     double mSfxVolume = 0.85;
     double mDemoMusicVolume = 0;

@@ -91,15 +91,15 @@ void VellAppBase::CreateMainWindow() {
     }
 
     m3DTestRanNow = false;
+    mStored3DOff.reset();
     const int result = InitDisplay();
     // The settings' answer keeps 3-D after a warning, so a machine whose test turned 3-D off (an emulated renderer
     // among the refused cards) keeps that choice itself; a test that runs again decides anew. A replay takes the same
     // steps as its recording: the test's answer is the recorded one, and so are these settings' reads and writes,
     // which leave this machine's choice alone.
-    int stored3D = 1;
+    // The display reads that choice itself before it makes a renderer; this read is for a display that did not.
     if (m3DTestRanNow && !mDisplay->m3DWish) RegistryWriteInteger("Is3D", 0);
-    if (!m3DTestRanNow && result == RESULT_OK && mDisplay->m3DWish && RegistryReadInteger("Is3D", stored3D) &&
-        stored3D == 0)
+    if (!m3DTestRanNow && result == RESULT_OK && mDisplay->m3DWish && Stored3DTurnedOff())
         Set3DAcceleration(false, true);
     if (result == RESULT_INVALID_COLORDEPTH && mIsWindowed) {
         if (mFellBackToWindowed) {

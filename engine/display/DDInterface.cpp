@@ -112,6 +112,10 @@ bool DDInterface::Choose3DByTest(void*) {
     mSoftwareAdapter = IsSoftwareRenderer(tester.mDescription);
     // A warning from the settings was seen by an earlier start, which kept 3-D on.
     if (!m3DTestFailure.empty() || (!m3DTestWarning.empty() && m3DTestedNow)) mIs3D = false;
+    // An answer from the settings comes with the choice stored beside it: 3-D that was turned off stays off from the
+    // start, for a renderer made only to be dropped once that choice is read would leave its driver (an emulated GL
+    // among them) mapped in the game.
+    if (mIs3D && !m3DTestedNow && mApp->Stored3DTurnedOff()) mIs3D = false;
     return true;
 }
 

@@ -36,6 +36,8 @@ struct DisplayHost {
     // The renderer and adapter a child process found for the capability test, so that the test needs no renderer
     // of its own to know the adapter; false when none was asked (the test then makes one).
     virtual bool TakeAdapterProbe(std::string& /*renderer*/, AdapterIdentity& /*identity*/) { return false; }
+    // The choice stored beside an answer from the capability test's cache turned 3-D off.
+    virtual bool Stored3DTurnedOff() { return false; }
     // During a demo playback the capability test does not run: its answers come from the demo stream, which these
     // record while recording and replay while playing.
     virtual bool IsPlayingDemo() const { return false; }

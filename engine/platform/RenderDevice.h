@@ -85,5 +85,7 @@ std::unique_ptr<RenderDevice> CreateRenderDevice(void* window, int width, int he
 
 // Test hook: the next `count` texture creations fail (a device out of texture memory).
 void FailNextTextureCreations(int count);
+// Test hook: the renderers started in this process so far.
+int RenderDevicesStarted();
 
 } // namespace Vell

@@ -4,6 +4,7 @@
 // the test option.
 #include <fstream>
 
+#include "engine/platform/RenderDevice.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/SurfaceDevice.h"
 #include "tests/app/AppTestSupport.h"
@@ -90,8 +91,12 @@ TEST_F(D3DTesterApp, ACardTheListsRefuseDrawsInSoftwareOnEveryStart) {
     int32_t is3D = 1;
     EXPECT_TRUE(Settings().ReadInteger("", "Is3D", is3D));
     EXPECT_EQ(is3D, 0);
-    // The second start answers from the settings, whose warning alone would keep 3-D.
+    // The second start answers from the settings, whose warning alone would keep 3-D. Its display makes no renderer:
+    // one made and dropped would leave its driver in the process. The one renderer it makes is the adapter query's,
+    // which a child process makes instead wherever the window system is real.
+    const int renderers = RenderDevicesStarted();
     Run(nullptr, false, [](TestApp& app) { EXPECT_FALSE(app.Is3DAccelerated()); });
+    EXPECT_EQ(RenderDevicesStarted(), renderers + 1);
 
     // Without the lists the next first start draws in 3-D again.
     std::filesystem::remove(mFolder / "vhwb.dat");

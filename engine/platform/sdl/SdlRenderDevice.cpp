@@ -13,6 +13,7 @@ namespace Vell {
 namespace {
 
 std::atomic_int gFailTextures{0};
+std::atomic_int gDevicesStarted{0};
 
 // Queued geometry goes out once it holds this many vertices, so a long run of one texture stays bounded.
 constexpr size_t kBatchVertices = 6 * 4096;
@@ -369,9 +370,12 @@ std::unique_ptr<RenderDevice> CreateRenderDevice(void* window, int width, int he
     if (width <= 0 || height <= 0) return nullptr;
     auto device = std::make_unique<SdlRenderDevice>();
     if (!device->Start(window, width, height, memory)) return nullptr;
+    ++gDevicesStarted;
     return device;
 }
 
 void FailNextTextureCreations(int count) { gFailTextures = count; }
+
+int RenderDevicesStarted() { return gDevicesStarted; }
 
 } // namespace Vell
