@@ -25,6 +25,9 @@ function(vell_test_folder name)
     target_precompile_headers(test_${name} PRIVATE <gmock/gmock.h> <algorithm> <cmath> <filesystem> <fstream> <functional>
                               <map> <memory> <random> <set> <sstream> <string> <thread> <vector>)
   endif()
+  # The libraries under test keep the release optimisation; the tests' own code, mostly calls and checks, is compiled
+  # at -O1, which takes a quarter to two fifths off its compile time and barely changes its running time.
+  target_compile_options(test_${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   if(COMMAND vell_music_modules)
     vell_music_modules(test_${name})

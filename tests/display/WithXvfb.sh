@@ -34,8 +34,10 @@ wait_for() {
 display_named() { grep -q '^[0-9]' "$dir/display" 2>/dev/null; }
 wm_named() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
+# Without -noreset the server resets when its last client leaves, and a program that closes its display and opens
+# it again (one test after another in the same process) can arrive in the middle of the reset and be refused.
 # shellcheck disable=SC2086 # the server's options are words
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp $server_args 3>"$dir/display" >"$dir/log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset $server_args 3>"$dir/display" >"$dir/log" 2>&1 &
 xvfb=$!
 wait_for "the X server named no display" display_named
 DISPLAY=:$(head -n 1 "$dir/display")
