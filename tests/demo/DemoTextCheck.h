@@ -92,10 +92,15 @@ private:
         scene.Draw(&g);
         return frame;
     }
-    static std::uint32_t At(const Frame& f, int x, int y) {
-        return f->GetPixels()[static_cast<size_t>(y) * static_cast<size_t>(f->GetWidth()) + static_cast<size_t>(x)] |
-               0xFF000000u;
-    }
+    // A frame's pixels, fetched once: a judgement reads each of its 800,000 pixels several times.
+    struct Pixels {
+        explicit Pixels(const Frame& f) : mBits(f->GetPixels()), mWidth(static_cast<size_t>(f->GetWidth())) {}
+        std::uint32_t operator()(int x, int y) const {
+            return mBits[static_cast<size_t>(y) * mWidth + static_cast<size_t>(x)] | 0xFF000000u;
+        }
+        const std::uint32_t* mBits;
+        size_t mWidth;
+    };
     static bool BarColour(std::uint32_t c) { return c == 0xFF3A2A20u || c == 0xFF1E140Eu || c == 0xFF4A3828u; }
 
     // WITH: the frame as drawn; RECOLOURED: the same with the letters in another colour, so that the pixels the
@@ -104,6 +109,7 @@ private:
     void Judge(const std::string& what, const Frame& with, const Frame& recoloured, const Frame& without,
                std::uint32_t ink, bool mustShow) {
         const int w = with->GetWidth(), h = with->GetHeight();
+        const Pixels withAt(with), recolouredAt(recoloured), withoutAt(without);
         std::vector<char> letter(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
         int letters = 0, offScreen = 0, onBar = 0;
         for (int y = 0; y < h; ++y)
@@ -111,10 +117,10 @@ private:
                 const bool sx = x >= kMargin && x < kMargin + kScreenW, sy = y >= kMargin && y < kMargin + kScreenH;
                 // The text with its paper must keep off the bar; its letters must stay on the screen (a paper
                 // band may run across the whole screen and past its edges).
-                if (At(with, x, y) != At(without, x, y) && sx && sy && y - kMargin >= kBarTop &&
-                    BarColour(At(without, x, y)))
+                if (withAt(x, y) != withoutAt(x, y) && sx && sy && y - kMargin >= kBarTop &&
+                    BarColour(withoutAt(x, y)))
                     ++onBar;
-                if (At(with, x, y) == At(recoloured, x, y)) continue;
+                if (withAt(x, y) == recolouredAt(x, y)) continue;
                 letter[static_cast<size_t>(y) * w + x] = 1, ++letters;
                 offScreen += !sx || !sy;
             }
@@ -134,7 +140,7 @@ private:
                     for (int dx = -2; dx <= 2 && !near; ++dx) near = letter[static_cast<size_t>(y + dy) * w + x + dx];
                 if (!near) continue;
                 ++behind;
-                const double c = TextContrast(ink, At(with, x, y));
+                const double c = TextContrast(ink, withAt(x, y));
                 worst = std::min(worst, c);
                 poor += c < kMinContrast;
             }
