@@ -15,17 +15,22 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Turns (px, py) by degrees about (cx, cy); positive angles turn counter-clockwise on screen.
-void RotatePoint(double& px, double& py, double degrees, double cx, double cy) {
-    const double c = std::cos(degrees * kPi / 180.0);
-    const double s = std::sin(degrees * kPi / 180.0);
-    const double dx = px - cx;
-    const double dy = py - cy;
-    px = cx + c * dx + s * dy;
-    py = cy - s * dx + c * dy;
-}
+// A turn by degrees; positive angles turn counter-clockwise on screen. A box turns its four corners and often its
+// position by one angle, so the angle's cosine and sine are taken once for all of them.
+struct Turn {
+    explicit Turn(double degrees) : c(std::cos(degrees * kPi / 180.0)), s(std::sin(degrees * kPi / 180.0)) {}
 
-void RotatePoint(QuestPoint& p, double degrees, double cx, double cy) { RotatePoint(p.mX, p.mY, degrees, cx, cy); }
+    // Turns (px, py) about (cx, cy).
+    void Apply(double& px, double& py, double cx, double cy) const {
+        const double dx = px - cx;
+        const double dy = py - cy;
+        px = cx + c * dx + s * dy;
+        py = cy - s * dx + c * dy;
+    }
+    void Apply(QuestPoint& p, double cx, double cy) const { Apply(p.mX, p.mY, cx, cy); }
+
+    double c, s;
+};
 
 // The direction of motion (l, m) as a rotation in degrees: 0 is straight up the screen.
 double DirectionToRotation(double l, double m) {
@@ -172,8 +177,9 @@ void QuestObject::UpdateBounds() {
         if (mOscillating)
             mRotation += std::sin(2 * kPi * mOscPhase) * static_cast<float>(mOscAmplitude) * kPi / 180.0;
         const double cx = mX + w / 2 + mPivotX, cy = mY + h / 2 + mPivotY;
+        const Turn turn(mRotation);
         for (QuestPoint& corner : mCorners)
-            RotatePoint(corner, mRotation, cx, cy);
+            turn.Apply(corner, cx, cy);
         mBoxRotated = true;
         mTotalRotation += mRotation;
     }
@@ -186,9 +192,10 @@ void Quest::ApplyParentTransform(QuestObject& o) {
     const double pcx = (p.mCorners[0].mX + p.mCorners[2].mX) / 2, pcy = (p.mCorners[0].mY + p.mCorners[2].mY) / 2;
     if (p.mSpecialKind == SO_CAMERA) {
         if (p.mRotated) {
+            const Turn turn(p.mRotation);
             for (QuestPoint& corner : o.mCorners)
-                RotatePoint(corner, p.mRotation, p.mX, p.mY);
-            RotatePoint(o.mWorldX, o.mWorldY, p.mRotation, p.mX - o.mWidth / 2, p.mY - o.mHeight / 2);
+                turn.Apply(corner, p.mX, p.mY);
+            turn.Apply(o.mWorldX, o.mWorldY, p.mX - o.mWidth / 2, p.mY - o.mHeight / 2);
             o.mBoxRotated = true;
             o.mTotalRotation += p.mRotation;
         }
@@ -211,9 +218,10 @@ void Quest::ApplyParentTransform(QuestObject& o) {
     }
     if (p.mRotated) {
         const double cx = p.mWidth / 2.0 + p.mPivotX, cy = p.mHeight / 2.0 + p.mPivotY;
+        const Turn turn(p.mRotation);
         for (QuestPoint& corner : o.mCorners)
-            RotatePoint(corner, p.mRotation, cx, cy);
-        RotatePoint(o.mWorldX, o.mWorldY, p.mRotation, cx - o.mWidth / 2, cy - o.mHeight / 2);
+            turn.Apply(corner, cx, cy);
+        turn.Apply(o.mWorldX, o.mWorldY, cx - o.mWidth / 2, cy - o.mHeight / 2);
         o.mBoxRotated = true;
         o.mTotalRotation += p.mRotation;
     }
