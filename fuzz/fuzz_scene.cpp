@@ -36,12 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         host.mEchoErrors = false;  // the boxes are answered at once; echoing each would cost more than the run
         return std::make_unique<Vell::Quest>(nullptr, 0, &host);
     }();
-    host.mSaveSet.clear();
+    // What a scene holds is let go of before the input returns: libFuzzer runs an input again, with a leak check,
+    // whenever it allocated more than it freed.
+    const auto unload = [] {
+        host.mSaveSet.clear();
+        quest->StopAllSounds(false);
+        quest->UnloadScene();
+        quest->ResetScene();
+        quest->mMessages.clear();
+    };
     folder.Fill(data, size);
-    quest->StopAllSounds(false);
-    quest->UnloadScene();
-    quest->ResetScene();
-    quest->mMessages.clear();
+    unload();
     quest->mShutdownRequested = false;
     quest->mLeftScene = false;
     quest->mQuestion.clear();
@@ -58,5 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Vell::Graphics g(canvas.get());
         quest->Draw(&g);
     }
+    unload();
     return 0;
 }
