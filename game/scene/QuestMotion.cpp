@@ -6,7 +6,9 @@
 #include "game/scene/GameConfig.h"
 #include "game/script/Quest.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace Vell {
@@ -19,6 +21,20 @@ constexpr double kPi = 3.14159265358979323846;
 // position by one angle, so the angle's cosine and sine are taken once for all of them.
 struct Turn {
     explicit Turn(double degrees) : c(std::cos(degrees * kPi / 180.0)), s(std::sin(degrees * kPi / 180.0)) {}
+    Turn(double cosine, double sine) : c(cosine), s(sine) {}
+
+    // An object's turn, taken from what the object keeps where its angle is the one kept. The angle is compared bit
+    // for bit, so that -0 keeps a sine of its own.
+    static Turn Of(const QuestObject& o) {
+        const auto bits = std::bit_cast<std::uint64_t>(o.mRotation);
+        if (bits != o.mTurnAngleBits) {
+            const Turn turn(o.mRotation);
+            o.mTurnAngleBits = bits;
+            o.mTurnCos = turn.c;
+            o.mTurnSin = turn.s;
+        }
+        return Turn(o.mTurnCos, o.mTurnSin);
+    }
 
     // Turns (px, py) about (cx, cy).
     void Apply(double& px, double& py, double cx, double cy) const {
@@ -177,7 +193,7 @@ void QuestObject::UpdateBounds() {
         if (mOscillating)
             mRotation += std::sin(2 * kPi * mOscPhase) * static_cast<float>(mOscAmplitude) * kPi / 180.0;
         const double cx = mX + w / 2 + mPivotX, cy = mY + h / 2 + mPivotY;
-        const Turn turn(mRotation);
+        const Turn turn = Turn::Of(*this);
         for (QuestPoint& corner : mCorners)
             turn.Apply(corner, cx, cy);
         mBoxRotated = true;
@@ -192,7 +208,7 @@ void Quest::ApplyParentTransform(QuestObject& o) {
     const double pcx = (p.mCorners[0].mX + p.mCorners[2].mX) / 2, pcy = (p.mCorners[0].mY + p.mCorners[2].mY) / 2;
     if (p.mSpecialKind == SO_CAMERA) {
         if (p.mRotated) {
-            const Turn turn(p.mRotation);
+            const Turn turn = Turn::Of(p);
             for (QuestPoint& corner : o.mCorners)
                 turn.Apply(corner, p.mX, p.mY);
             turn.Apply(o.mWorldX, o.mWorldY, p.mX - o.mWidth / 2, p.mY - o.mHeight / 2);
@@ -218,7 +234,7 @@ void Quest::ApplyParentTransform(QuestObject& o) {
     }
     if (p.mRotated) {
         const double cx = p.mWidth / 2.0 + p.mPivotX, cy = p.mHeight / 2.0 + p.mPivotY;
-        const Turn turn(p.mRotation);
+        const Turn turn = Turn::Of(p);
         for (QuestPoint& corner : o.mCorners)
             turn.Apply(corner, cx, cy);
         turn.Apply(o.mWorldX, o.mWorldY, cx - o.mWidth / 2, cy - o.mHeight / 2);
