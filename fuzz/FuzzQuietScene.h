@@ -101,6 +101,8 @@ public:
         mCounterMap = q.mCounterMap;
         mStrings.assign(q.mStrings.begin(), q.mStrings.begin() + q.mStringCount);
         mStringMap = q.mStringMap;
+        mLists.assign(q.mLists.begin(), q.mLists.begin() + q.mListCount);
+        mListMap = q.mListMap;
         Restore(q);
     }
 
@@ -117,6 +119,8 @@ public:
         q.mCounterMap = mCounterMap;
         PutBack(q.mStrings, q.mStringCount, mStrings);
         q.mStringMap = mStringMap;
+        PutBack(q.mLists, q.mListCount, mLists);
+        q.mListMap = mListMap;
         q.mTimerCount = mTimers;
         q.mTimerMap.clear();
         q.mReferenceCount = 0;
@@ -145,6 +149,8 @@ private:
     std::map<std::string, int> mCounterMap;
     std::vector<QuestString> mStrings;
     std::map<std::string, int> mStringMap;
+    std::vector<QuestList> mLists;
+    std::map<std::string, int> mListMap;
 };
 
 // One 800 x 600 scene with every mini-game, reached through it as a loaded scene reaches them.

@@ -2,6 +2,7 @@
 // "game.scr" (and after another "local.scr"), loaded as a scene opens and stepped for a bounded number of updates,
 // with a click and a drag among them, then drawn once. Every script error box is answered with OK.
 #include "FuzzSceneFolder.h"
+#include "fuzz/FuzzQuietScene.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/platform/MessageBox.h"
@@ -29,19 +30,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         image->Create(400, 300);
         return image;
     }();
-    // One scene for every input, unloaded and reset in between as a scene slot is reused: making the scene's
-    // tables anew would cost more than running the input.
+    // One scene for every input, unloaded and put back as it was made after each: making the scene's tables anew
+    // would cost more than running the input.
+    static Vell::Fuzz::SceneSnapshot made;
     static auto quest = [] {
         host.mLogPath.clear();
         host.mEchoErrors = false;  // the boxes are answered at once; echoing each would cost more than the run
-        return std::make_unique<Vell::Quest>(nullptr, 0, &host);
+        auto q = std::make_unique<Vell::Quest>(nullptr, 0, &host);
+        made.Take(*q);
+        return q;
     }();
-    host.mSaveSet.clear();
+    // What the input made is let go of before it returns, the records and script tables a load would only clear
+    // at the next load included: libFuzzer runs an input again whenever it allocated more than it freed.
+    const auto unload = [] {
+        host.mSaveSet.clear();
+        quest->StopAllSounds(false);
+        quest->UnloadScene();
+        made.Restore(*quest);
+        quest->mScript = std::string();
+        quest->mLabels.clear();
+        quest->mJumps.clear();
+        quest->mDialogs.clear();
+        quest->mIncludeStack.clear();
+        quest->mReportedRepeats.clear();
+    };
     folder.Fill(data, size);
-    quest->StopAllSounds(false);
-    quest->UnloadScene();
-    quest->ResetScene();
-    quest->mMessages.clear();
     quest->mShutdownRequested = false;
     quest->mLeftScene = false;
     quest->mQuestion.clear();
@@ -58,5 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Vell::Graphics g(canvas.get());
         quest->Draw(&g);
     }
+    unload();
     return 0;
 }

@@ -10,11 +10,17 @@ void MersenneTwister::Seed(uint32_t seed) {
 }
 
 void MersenneTwister::Regenerate() {
+    // The state is a ring; the loop is cut where its indices wrap, so that no step pays for a division or a branch
+    // (a refill runs every 624 draws, and games draw in long runs while they lay out a board).
     constexpr int kShift = 397;
-    for (int k = 0; k < kStateSize; ++k) {
-        const uint32_t y = (mState[k] & 0x80000000u) | (mState[(k + 1) % kStateSize] & 0x7FFFFFFFu);
-        mState[k] = mState[(k + kShift) % kStateSize] ^ (y >> 1) ^ ((y & 1u) ? 0x9908B0DFu : 0u);
-    }
+    const auto mix = [this](int k, int next, int far) {
+        const uint32_t y = (mState[k] & 0x80000000u) | (mState[next] & 0x7FFFFFFFu);
+        mState[k] = mState[far] ^ (y >> 1) ^ (0x9908B0DFu & (0u - (y & 1u)));
+    };
+    int k = 0;
+    for (; k < kStateSize - kShift; ++k) mix(k, k + 1, k + kShift);
+    for (; k < kStateSize - 1; ++k) mix(k, k + 1, k + kShift - kStateSize);
+    mix(kStateSize - 1, 0, kShift - 1);
     mIndex = 0;
 }
 

@@ -19,7 +19,7 @@ void MGBloppit::Start() {
     if (!scene) return;
     mMask = scene->mObjects[static_cast<size_t>(scene->find_obj("MG_mask"))].mImage;
     mHighlight = scene->mObjects[static_cast<size_t>(scene->find_obj("MG_HL"))].mImage;
-    if (!mNet.LayForStart(*scene, false, mOffsetX, mOffsetY, "Bloppit", "set_mg_bloppit_dXY")) {
+    if (!mNet.LayForStart(*scene, false, mOffsetX, mOffsetY, "Bloppit", "set_mg_bloppit_dXY", "start_mg_bloppit")) {
         if (IsRunning()) Stop(); // a running game on a net that became unplayable stops
         return;
     }

@@ -14,7 +14,7 @@ void MGMatch3::Start() {
     mNet.Clear();
     Quest* scene = CurrentScene();
     if (!scene) return;
-    if (!mNet.LayForStart(*scene, true, mOffsetX, mOffsetY, "Match3", "set_mg_match3_dXY")) {
+    if (!mNet.LayForStart(*scene, true, mOffsetX, mOffsetY, "Match3", "set_mg_match3_dXY", "start_mg_match3")) {
         if (IsRunning()) Stop(); // a running game on a net that became unplayable stops
         return;
     }

@@ -135,16 +135,17 @@ void MGMemento::Scramble() {
     }
 }
 
-bool MGMemento::IsComplete() const {
-    for (int r = 0; r < mRows; ++r) {
-        for (int c = 0; c < mColumns; ++c) {
-            const Tile& t = mTiles[static_cast<size_t>(r * kMaxSide + c)];
-            if (mType == Mirror ? t.mMirror != 1 : !(AtTarget(t) && Home(t)))
-                return false;
-        }
-    }
-    return true;
+bool MGMemento::Done(const Tile& t) const { return mType == Mirror ? t.mMirror == 1 : AtTarget(t) && Home(t); }
+
+int MGMemento::OpenTiles() const {
+    int open = 0;
+    for (int r = 0; r < mRows; ++r)
+        for (int c = 0; c < mColumns; ++c)
+            open += !Done(mTiles[static_cast<size_t>(r * kMaxSide + c)]);
+    return open;
 }
+
+bool MGMemento::IsComplete() const { return OpenTiles() == 0; }
 
 bool MGMemento::MaskAllows(int x, int y) const {
     if (!mMask)
@@ -204,21 +205,27 @@ void MGMemento::MouseDown(int x, int y, int /*button*/, int /*clickCount*/) {
 
 void MGMemento::StepF(float step) {
     Quest* scene = CurrentScene();
+    // Every tile that rests asks whether the picture is whole: the count of tiles not yet in place, kept as the tiles
+    // move, answers that without a pass over the grid for each of them.
+    int open = OpenTiles();
     if (mType == Mirror) {
         for (int r = 0; r < mRows; ++r) {
             for (int c = 0; c < mColumns; ++c) {
                 Tile& t = TileAt(r, c);
+                const bool wasDone = Done(t);
                 if (t.mTurn != 0)
                     t.mMirror += t.mTurn * mMirrorSpeed;
-                if (t.mMirror >= 1) {
+                const bool faceUp = t.mMirror >= 1;
+                if (faceUp) {
                     t.mMirror = 1;
                     t.mTurn = 0;
-                    if (IsComplete())
-                        scene->Post("mg_memento_done");
                 } else if (t.mMirror <= -1) {
                     t.mMirror = -1;
                     t.mTurn = 0;
                 }
+                open += int(wasDone) - int(Done(t));
+                if (faceUp && open == 0)
+                    scene->Post("mg_memento_done");
             }
         }
         return;
@@ -227,13 +234,15 @@ void MGMemento::StepF(float step) {
     for (int r = 0; r < mRows; ++r) {
         for (int c = 0; c < mColumns; ++c) {
             Tile& t = TileAt(r, c);
+            const bool wasDone = Done(t);
             const double dx = t.mTargetX - t.mX, dy = t.mTargetY - t.mY;
             const double distance = std::sqrt(dx * dx + dy * dy);
             // A tile at its target stays there whatever the speed (a speed of 0 would divide 0 by 0).
             if (distance < mMoveSpeed || distance == 0) {
                 t.mX = t.mTargetX;
                 t.mY = t.mTargetY;
-                if (IsComplete()) {
+                open += int(wasDone) - int(Done(t));
+                if (open == 0) {
                     // A solved sliding puzzle carries on as an exchange game: its empty place shows its tile.
                     mType = Exchange;
                     mSelectedRow = mSelectedColumn = -1;
@@ -242,6 +251,7 @@ void MGMemento::StepF(float step) {
             } else {
                 t.mX += static_cast<int>(dx * mMoveSpeed / distance);
                 t.mY += static_cast<int>(dy * mMoveSpeed / distance);
+                open += int(wasDone) - int(Done(t));
             }
         }
     }

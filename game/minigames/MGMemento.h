@@ -66,6 +66,9 @@ protected:
 
 private:
     bool Adjacent(const Tile& a, const Tile& b) const;
+    // In place: face up (mirror), or resting where it belongs (exchange, sliding).
+    bool Done(const Tile& t) const;
+    int OpenTiles() const;
     void Scramble();
     bool MaskAllows(int x, int y) const;
     void DrawTile(Graphics* g, const Tile& t);

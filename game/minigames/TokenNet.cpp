@@ -178,11 +178,37 @@ TokenNet::StartResult TokenNet::Fill(bool needsMove) {
     if (mTooManyKinds) return StartResult::TooManyKinds;
     if (mCells.empty()) return StartResult::NoCells;
     if (mTokenImageCount == 0) return StartResult::NoTokenImages;
+    if (const StartResult never = NeverPlayable(needsMove); never != StartResult::Started) return never;
     for (int tries = 0; tries < mMaxTries; ++tries) {
         RandomKinds(false);
         if (!HasMatch() && (!needsMove || FindMove() >= 0)) return StartResult::Started;
     }
     return StartResult::NoPosition;
+}
+
+TokenNet::StartResult TokenNet::NeverPlayable(bool needsMove) const {
+    // A swap that makes a run moves a token onto a cell c of three cells in a line, from a cell next to c outside
+    // them: without such a shape no position has a move. One kind makes a run of every three cells in a line, and a
+    // swap of two equal tokens changes nothing. With two kinds or more a start without runs always exists (two
+    // kinds alternating in pairs along both directions), so the tries decide only whether a move comes with it.
+    bool line = false, moveShape = false;
+    for (const TokenCell& c : mCells) {
+        for (const auto& dir : kRunDirs) {
+            if (CellAt(c.mI - dir[0], c.mJ - dir[1]) < 0 || CellAt(c.mI + dir[0], c.mJ + dir[1]) < 0) continue;
+            line = true;
+            // Cells next to the three, off their line, or beyond either end.
+            for (int step = -1; step <= 1 && !moveShape; ++step) {
+                const int i = c.mI + step * dir[0], j = c.mJ + step * dir[1];
+                moveShape = CellAt(i + dir[1], j + dir[0]) >= 0 || CellAt(i - dir[1], j - dir[0]) >= 0;
+            }
+            moveShape = moveShape || CellAt(c.mI + 2 * dir[0], c.mJ + 2 * dir[1]) >= 0 ||
+                        CellAt(c.mI - 2 * dir[0], c.mJ - 2 * dir[1]) >= 0;
+        }
+    }
+    if (mTokenImageCount == 1 && line) return StartResult::AlwaysARun;
+    if (!needsMove) return StartResult::Started;
+    if (mTokenImageCount == 1) return StartResult::OneKindOnly;
+    return moveShape ? StartResult::Started : StartResult::NoMoveShape;
 }
 
 TokenNet::StartResult TokenNet::Lay(Quest& quest, bool match3, int offsetX, int offsetY) {
@@ -196,7 +222,7 @@ TokenNet::StartResult TokenNet::Lay(Quest& quest, bool match3, int offsetX, int 
 }
 
 bool TokenNet::LayForStart(Quest& quest, bool match3, int& offsetX, int& offsetY, const char* game,
-                           const char* offsetCommand) {
+                           const char* offsetCommand, const char* startCommand) {
     StartResult result = Lay(quest, match3, offsetX, offsetY);
     if (result == StartResult::Started) {
         // A token must overlap its cell: an offset that puts every token elsewhere shows an empty net nobody can play.
@@ -217,11 +243,11 @@ bool TokenNet::LayForStart(Quest& quest, bool match3, int& offsetX, int& offsetY
     }
     if (result == StartResult::Started) return true;
     // A net the game cannot be played on is not started.
-    quest.ReportError(StrFormat("%s mini-game does not start: %s", game, StartError(result).c_str()));
+    quest.ReportError(StrFormat("%s mini-game does not start: %s", game, StartError(result, startCommand).c_str()));
     return false;
 }
 
-std::string TokenNet::StartError(StartResult result) {
+std::string TokenNet::StartError(StartResult result, const char* startCommand) {
     switch (result) {
     case StartResult::Started:
         return std::string();
@@ -233,6 +259,17 @@ std::string TokenNet::StartError(StartResult result) {
         return StrFormat("the net has more than %d cells", kMaxCells);
     case StartResult::TooManyKinds:
         return StrFormat("the net has more than %d token kinds", kMaxKinds);
+    case StartResult::OneKindOnly:
+        return StrFormat("the net has 1 token kind (MG_token_1); '%s' needs 2 to %d, or no swap ever makes a run",
+                         startCommand, kMaxKinds);
+    case StartResult::AlwaysARun:
+        return StrFormat("the net has 1 token kind (MG_token_1) and three cells in a line, which always make a run; "
+                         "'%s' needs 2 to %d kinds",
+                         startCommand, kMaxKinds);
+    case StartResult::NoMoveShape:
+        return StrFormat("no swap can ever make a run: '%s' needs three cells in a line (MG_net_<i>_<j>) and a "
+                         "fourth cell next to one of them",
+                         startCommand);
     case StartResult::NoPosition:
         return "no position without runs and with a move found";
     }

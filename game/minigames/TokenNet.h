@@ -65,7 +65,17 @@ public:
     // Random fills tried for a start position (or a refill) before the net is given up as one that has none.
     static constexpr int kMaxTries = 1000;
 
-    enum class StartResult { Started, NoCells, NoTokenImages, TooManyCells, TooManyKinds, NoPosition };
+    enum class StartResult {
+        Started,
+        NoCells,
+        NoTokenImages,
+        TooManyCells,
+        TooManyKinds,
+        OneKindOnly,   // match-three: no swap of equal tokens makes a run
+        AlwaysARun,    // one kind on a net with three cells in a line
+        NoMoveShape,   // match-three: no cell next to three in a line, so no swap ever makes a run
+        NoPosition
+    };
 
     // ----- building
     void Clear();
@@ -76,7 +86,10 @@ public:
     // The checks and the random fill of a start: kinds are drawn until there is no run (and, when wanted, a move).
     // Anything but Started means the net cannot be played; the game then clears it and does not start.
     StartResult Fill(bool needsMove);
-    static std::string StartError(StartResult result);
+    static std::string StartError(StartResult result, const char* startCommand);
+    // Set-ups no random fill can ever make playable, found from the net's shape and the kind count alone, so that
+    // they are refused before any tries (and without drawing a random number).
+    StartResult NeverPlayable(bool needsMove) const;
 
     // Binds the net from the current objects of a scene: cells "MG_net_%d_%d" (in match-three also the zero-padded
     // forms, i and j up to 16; otherwise only the plain form, up to 256) and the token images "MG_token_%d".
@@ -90,7 +103,7 @@ public:
     // set by `offsetCommand`) that puts the tokens off their cells is reported and replaced by the default. False
     // when the game cannot start.
     bool LayForStart(Quest& quest, bool match3, int& offsetX, int& offsetY, const char* game,
-                     const char* offsetCommand);
+                     const char* offsetCommand, const char* startCommand);
 
     // ----- lookups
     int CellAt(int i, int j) const;

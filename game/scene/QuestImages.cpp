@@ -34,19 +34,21 @@ std::unique_ptr<MemoryImage> MakePlaceholder() {
 } // namespace
 
 std::unique_ptr<MemoryImage> Quest::CopyImagePart(Image* source, const Rect& rect) {
+    // Drawing blends; a part of a picture in memory is taken over pixel for pixel instead, and then not drawn first.
+    auto* memory = dynamic_cast<MemoryImage*>(source);
+    const uint32_t* bits = memory ? memory->GetPixels() : nullptr;
+    const Rect inside = rect.Intersection(Rect(0, 0, source->GetWidth(), source->GetHeight()));
+    const bool pixelCopy =
+        bits && inside.mWidth == rect.mWidth && inside.mHeight == rect.mHeight && rect.mWidth > 0 && rect.mHeight > 0;
     std::unique_ptr<MemoryImage> copy;
     if (mApp) {
         copy = mApp->CopyImageRect(source, rect);
     } else {
         copy = std::make_unique<MemoryImage>();
-        if (copy->Create(rect.mWidth, rect.mHeight)) Graphics(copy.get()).DrawImage(source, -rect.mX, -rect.mY);
+        if (copy->Create(rect.mWidth, rect.mHeight) && !pixelCopy)
+            Graphics(copy.get()).DrawImage(source, -rect.mX, -rect.mY);
     }
-    // Drawing blends; a part of a picture in memory is taken over pixel for pixel instead.
-    auto* memory = dynamic_cast<MemoryImage*>(source);
-    const uint32_t* bits = memory ? memory->GetPixels() : nullptr;
-    const Rect inside = rect.Intersection(Rect(0, 0, source->GetWidth(), source->GetHeight()));
-    if (copy && bits && inside.mWidth == rect.mWidth && inside.mHeight == rect.mHeight && rect.mWidth > 0 &&
-        rect.mHeight > 0) {
+    if (copy && pixelCopy) {
         std::vector<uint32_t> part(static_cast<size_t>(rect.mWidth) * static_cast<size_t>(rect.mHeight));
         for (int y = 0; y < rect.mHeight; ++y)
             std::copy_n(bits + static_cast<size_t>(rect.mY + y) * static_cast<size_t>(source->GetWidth()) + rect.mX,

@@ -6,7 +6,9 @@
 #include "game/scene/GameConfig.h"
 #include "game/script/Quest.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace Vell {
@@ -15,17 +17,36 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Turns (px, py) by degrees about (cx, cy); positive angles turn counter-clockwise on screen.
-void RotatePoint(double& px, double& py, double degrees, double cx, double cy) {
-    const double c = std::cos(degrees * kPi / 180.0);
-    const double s = std::sin(degrees * kPi / 180.0);
-    const double dx = px - cx;
-    const double dy = py - cy;
-    px = cx + c * dx + s * dy;
-    py = cy - s * dx + c * dy;
-}
+// A turn by degrees; positive angles turn counter-clockwise on screen. A box turns its four corners and often its
+// position by one angle, so the angle's cosine and sine are taken once for all of them.
+struct Turn {
+    explicit Turn(double degrees) : c(std::cos(degrees * kPi / 180.0)), s(std::sin(degrees * kPi / 180.0)) {}
+    Turn(double cosine, double sine) : c(cosine), s(sine) {}
 
-void RotatePoint(QuestPoint& p, double degrees, double cx, double cy) { RotatePoint(p.mX, p.mY, degrees, cx, cy); }
+    // An object's turn, taken from what the object keeps where its angle is the one kept. The angle is compared bit
+    // for bit, so that -0 keeps a sine of its own.
+    static Turn Of(const QuestObject& o) {
+        const auto bits = std::bit_cast<std::uint64_t>(o.mRotation);
+        if (bits != o.mTurnAngleBits) {
+            const Turn turn(o.mRotation);
+            o.mTurnAngleBits = bits;
+            o.mTurnCos = turn.c;
+            o.mTurnSin = turn.s;
+        }
+        return Turn(o.mTurnCos, o.mTurnSin);
+    }
+
+    // Turns (px, py) about (cx, cy).
+    void Apply(double& px, double& py, double cx, double cy) const {
+        const double dx = px - cx;
+        const double dy = py - cy;
+        px = cx + c * dx + s * dy;
+        py = cy - s * dx + c * dy;
+    }
+    void Apply(QuestPoint& p, double cx, double cy) const { Apply(p.mX, p.mY, cx, cy); }
+
+    double c, s;
+};
 
 // The direction of motion (l, m) as a rotation in degrees: 0 is straight up the screen.
 double DirectionToRotation(double l, double m) {
@@ -172,8 +193,9 @@ void QuestObject::UpdateBounds() {
         if (mOscillating)
             mRotation += std::sin(2 * kPi * mOscPhase) * static_cast<float>(mOscAmplitude) * kPi / 180.0;
         const double cx = mX + w / 2 + mPivotX, cy = mY + h / 2 + mPivotY;
+        const Turn turn = Turn::Of(*this);
         for (QuestPoint& corner : mCorners)
-            RotatePoint(corner, mRotation, cx, cy);
+            turn.Apply(corner, cx, cy);
         mBoxRotated = true;
         mTotalRotation += mRotation;
     }
@@ -186,9 +208,10 @@ void Quest::ApplyParentTransform(QuestObject& o) {
     const double pcx = (p.mCorners[0].mX + p.mCorners[2].mX) / 2, pcy = (p.mCorners[0].mY + p.mCorners[2].mY) / 2;
     if (p.mSpecialKind == SO_CAMERA) {
         if (p.mRotated) {
+            const Turn turn = Turn::Of(p);
             for (QuestPoint& corner : o.mCorners)
-                RotatePoint(corner, p.mRotation, p.mX, p.mY);
-            RotatePoint(o.mWorldX, o.mWorldY, p.mRotation, p.mX - o.mWidth / 2, p.mY - o.mHeight / 2);
+                turn.Apply(corner, p.mX, p.mY);
+            turn.Apply(o.mWorldX, o.mWorldY, p.mX - o.mWidth / 2, p.mY - o.mHeight / 2);
             o.mBoxRotated = true;
             o.mTotalRotation += p.mRotation;
         }
@@ -211,9 +234,10 @@ void Quest::ApplyParentTransform(QuestObject& o) {
     }
     if (p.mRotated) {
         const double cx = p.mWidth / 2.0 + p.mPivotX, cy = p.mHeight / 2.0 + p.mPivotY;
+        const Turn turn = Turn::Of(p);
         for (QuestPoint& corner : o.mCorners)
-            RotatePoint(corner, p.mRotation, cx, cy);
-        RotatePoint(o.mWorldX, o.mWorldY, p.mRotation, cx - o.mWidth / 2, cy - o.mHeight / 2);
+            turn.Apply(corner, cx, cy);
+        turn.Apply(o.mWorldX, o.mWorldY, cx - o.mWidth / 2, cy - o.mHeight / 2);
         o.mBoxRotated = true;
         o.mTotalRotation += p.mRotation;
     }

@@ -2,6 +2,7 @@
 // One scene object: everything a scene shows and the player can hover, click, drag or collect. The records live in
 // the scene's fixed object table and are addressed by slot index; other records store those indices.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +119,10 @@ struct QuestObjectValues {
     double mPivotX = 0;
     double mPivotY = 0;
     double mRotation = 0;
+    // The cosine and sine of the angle (in degrees) whose bits are mTurnAngleBits, kept for the next box: most turned
+    // objects keep their angle from one update to the next.
+    mutable std::uint64_t mTurnAngleBits = 0;
+    mutable double mTurnCos = 1, mTurnSin = 0;
     double mTotalRotation = 0;
     double mRotationTarget = 0;
     double mRotationSpeed = 0;

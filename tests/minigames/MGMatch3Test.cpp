@@ -65,8 +65,13 @@ TEST_F(Match3, StartRefusesNetsThatCannotBePlayed) {
         {{}, 3, "the net has no cells (objects MG_net_1_1 and so on)"},
         {{"abc"}, 0, "the net has no tokens (objects MG_token_1 and so on)"},
         {{"abc"}, 17, "the net has more than 16 token kinds"},
-        {{"aaa", "aaa", "aaa"}, 1, "no position without runs and with a move found"}, // one kind: always a run
-        {{"aa"}, 2, "no position without runs and with a move found"},                // never a move
+        {{"aaa", "aaa", "aaa"}, 1,
+         "the net has 1 token kind (MG_token_1) and three cells in a line, which always make a run; "
+         "'start_mg_match3' needs 2 to 16 kinds"},
+        {{"aa", "aa"}, 1, "the net has 1 token kind (MG_token_1); 'start_mg_match3' needs 2 to 16, or no swap ever "
+                          "makes a run"},
+        {{"aa"}, 2, "no swap can ever make a run: 'start_mg_match3' needs three cells in a line (MG_net_<i>_<j>) and "
+                    "a fourth cell next to one of them"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mError);
@@ -79,6 +84,44 @@ TEST_F(Match3, StartRefusesNetsThatCannotBePlayed) {
         EXPECT_EQ(mQuest->mNotes.count("mg_match3_shown"), 0u);
         Game().UpdateF(1.0f);
         EXPECT_TRUE(Posted().empty());
+    }
+}
+
+// A set-up that no fill can make playable is refused from its shape and kind count, before any random draw; a
+// playable one, however close, still draws its start.
+TEST_F(Match3, SetUpsThatCanNeverBePlayedAreRefusedWithoutDrawing) {
+    struct Case {
+        const char* mCommand;
+        std::vector<std::string> mRows;
+        int mKinds;
+        bool mRefused;
+    };
+    const Case cases[] = {
+        {"start_mg_match3", {"aaa"}, 16, true},             // three in a line, no fourth cell beside them
+        {"start_mg_match3", {"a.a", ".a.", "a.a"}, 3, true}, // no three in a line
+        {"start_mg_match3", {"aaa", "aaa"}, 1, true},
+        {"start_mg_match3", {"aaaa"}, 2, false}, // a b a a -> swap the b: a move
+        {"start_mg_match3", {"aaa", "..a"}, 2, false},
+        {"start_mg_bloppit", {"aaa"}, 1, true},
+        {"start_mg_bloppit", {"aa", "aa"}, 1, false}, // no line: one kind never makes a run
+        {"start_mg_bloppit", {"aaa"}, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.mCommand << " " << c.mRows[0] << " kinds " << c.mKinds);
+        Fresh();
+        Scene(c.mRows, c.mKinds);
+        SeedRandom(7);
+        const int first = RandomInt(1 << 30);
+        SeedRandom(7);
+        mQuest->Execute(c.mCommand);
+        // The sliding-lines game also names its missing mask and highlight here; only the net's refusal counts.
+        const std::vector<std::string> boxes = Boxes();
+        const bool refused = !boxes.empty() && boxes.back().find("does not start") != std::string::npos;
+        EXPECT_EQ(refused, c.mRefused) << (boxes.empty() ? "" : boxes.back());
+        if (c.mRefused && refused) {
+            EXPECT_NE(boxes.back().find(std::string("'") + c.mCommand + "' needs"), std::string::npos);
+            EXPECT_EQ(RandomInt(1 << 30), first);
+        }
     }
 }
 
