@@ -392,11 +392,14 @@ TEST(WebTransferDemoTest, RecordingApplicationWritesTheWebResultForItsTransfer) 
         app.InitializeApplication();
         ASSERT_TRUE(app.GetDemoRecorder() && app.GetDemoRecorder()->IsRecording());
 
+        // The server answers only after the game has seen the transfer pending: a worker that finished before the
+        // first look would leave no pending result to record.
         LocalHttpServer server;
-        server.Serve("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody", LocalHttpServer::After::Close);
         HTTPTransfer transfer;
         transfer.SetWaitSliceMs(10);
         transfer.SendRequest(server.Url(), "GET / HTTP/1.1\r\n\r\n");
+        EXPECT_EQ(transfer.GetResultCode(), HTTPTransfer::RESULT_NOT_COMPLETED);
+        server.Serve("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody", LocalHttpServer::After::Close);
         transfer.WaitFinished();
         EXPECT_EQ(transfer.GetResultCode(), HTTPTransfer::RESULT_DONE);
 
