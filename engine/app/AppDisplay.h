@@ -24,6 +24,9 @@ public:
     // `changesOnly` only what differs from the frame the window shows is moved; without, the whole frame (an
     // exposed window).
     virtual bool Redraw(bool changesOnly = false) = 0;
+    // Where the next frame may differ from the last one drawn, as the drawing knows (null: anywhere); only the next
+    // Redraw uses it.
+    virtual void SetChangedArea(const std::vector<Rect>* /*area*/) {}
     // True when the cursor image changed.
     virtual bool SetCursorImage(Image* image) = 0;
     // Moves the software cursor now (the cursor thread calls this, under the display's lock).

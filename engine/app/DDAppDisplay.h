@@ -11,6 +11,7 @@ public:
 
     int Init(PlatformWindow* window, bool windowed) override;
     bool Redraw(bool changesOnly = false) override { return mDD.Redraw(changesOnly); }
+    void SetChangedArea(const std::vector<Rect>* area) override { mDD.SetChangedArea(area); }
     void ShowScreenChanges() override { mDD.ShowScreenChanges(); }
     void ReleaseWindow() override { mDD.ReleaseWindow(); }
     bool SetCursorImage(Image* image) override { return mDD.SetCursorImage(image); }

@@ -405,6 +405,10 @@ int VellAppBase::MillisUntilPresentDue(std::uint32_t now) const {
 void VellAppBase::Redraw(bool changesOnly) {
     if (mDrawing || mShutdown || !mDisplay || IsIdle()) return;
     ++mPresentCount;
+    // Taken on every present, so that each account starts at the frame the window was last given.
+    std::vector<Rect> changed;
+    const bool known = mWidgetManager && mWidgetManager->TakeChangedArea(changed);
+    mDisplay->SetChangedArea(changesOnly && known ? &changed : nullptr);
     if (mDisplay->Redraw(changesOnly)) {
         mDisplayLost = false;
         return;

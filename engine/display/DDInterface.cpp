@@ -171,17 +171,7 @@ DisplayResult DDInterface::Init(void* window, bool windowed) {
     }
     mMillisecondsPerFrame = 1000 / mRefreshRate;
 
-    const SurfaceSpec cursorSpec{kSurfaceOffscreen | kSurfaceSystemMemory, mCursorWidth, mCursorHeight};
-    if (CheckResult(CreateSurface(cursorSpec, mOldCursorArea), "CreateSurface OldCursorArea"))
-        return RESULT_SURFACE_FAIL;
-    if (CheckResult(CreateSurface(cursorSpec, mNewCursorArea), "CreateSurface NewCursorArea"))
-        return RESULT_SURFACE_FAIL;
-    for (auto [surface, image] :
-         {std::pair{&mOldCursorArea, &mOldCursorAreaImage}, {&mNewCursorArea, &mNewCursorAreaImage}}) {
-        *image = std::make_unique<DDImage>(this);
-        (*image)->SetSurface(*surface);
-        (*image)->SetAlphaFlags(false, false);
-    }
+    if (!CreateCursorAreas(mCursorWidth, mCursorHeight)) return RESULT_SURFACE_FAIL;
 
     if (!ReadPixelFormat()) return RESULT_INVALID_COLORDEPTH;
     SetVideoOnlyDraw(false);
@@ -365,9 +355,17 @@ bool DDInterface::ShowScreenChanges() {
     return shown;
 }
 
+void DDInterface::SetChangedArea(const std::vector<Rect>* area) {
+    std::lock_guard<CriticalSection> guard(mLock);
+    mChangedAreaKnown = area != nullptr;
+    mChangedArea.clear();
+    if (area) mChangedArea = *area;
+}
+
 // Copies the parts of the drawn frame that differ from the last one, which the windowed primary still holds, in
-// bands of rows cut into tiles, and notes them for the presenter. False when the primary cannot be compared with.
-bool DDInterface::CopyChangedParts(int ox, int oy) {
+// bands of rows cut into tiles, and notes them for the presenter; only within the rectangles given, when given. False
+// when the primary cannot be compared with.
+bool DDInterface::CopyChangedParts(int ox, int oy, const std::vector<Rect>* within) {
     constexpr int kBand = 8, kTile = 32;
     // Only frames drawn in software are compared; the 3-D device keeps the whole copy it was built around.
     if (mIs3D || !mPrimaryHoldsFrame || ox != mFrameOriginX || oy != mFrameOriginY || mScreenAll || ox < 0 || oy < 0 ||
@@ -385,20 +383,31 @@ bool DDInterface::CopyChangedParts(int ox, int oy) {
     const bool pending = mDevice->TakeScreenChanged();
     const size_t bytes = size_t(from.format.BytesPerPixel());
     const int tiles = (mWidth + kTile - 1) / kTile;
-    std::vector<bool> dirty(static_cast<size_t>(tiles), false);
+    std::vector<bool> dirty(static_cast<size_t>(tiles), false), wanted(static_cast<size_t>(tiles), true);
     bool copied = false;
     for (int top = 0; top < mHeight; top += kBand) {
         const int rows = std::min(kBand, mHeight - top);
+        if (within) {
+            std::fill(wanted.begin(), wanted.end(), false);
+            bool any = false;
+            for (const Rect& r : *within) {
+                const Rect part = r.Intersection(Rect(0, top, mWidth, rows));
+                if (part.IsEmpty()) continue;
+                for (int t = part.mX / kTile; t <= (part.mX + part.mWidth - 1) / kTile; ++t) wanted[size_t(t)] = true;
+                any = true;
+            }
+            if (!any) continue;
+        }
         auto source = [&](int y, int x) { return from.bits + size_t(y) * size_t(from.pitch) + size_t(x) * bytes; };
         auto target = [&](int y, int x) {
             return to.bits + size_t(oy + y) * size_t(to.pitch) + size_t(ox + x) * bytes;
         };
         std::fill(dirty.begin(), dirty.end(), false);
         for (int y = top; y < top + rows; ++y) {
-            if (std::memcmp(source(y, 0), target(y, 0), size_t(mWidth) * bytes) == 0) continue;
+            if (!within && std::memcmp(source(y, 0), target(y, 0), size_t(mWidth) * bytes) == 0) continue;
             for (int t = 0; t < tiles; ++t) {
                 const int x = t * kTile;
-                if (!dirty[size_t(t)])
+                if (wanted[size_t(t)] && !dirty[size_t(t)])
                     dirty[size_t(t)] =
                         std::memcmp(source(y, x), target(y, x), size_t(std::min(kTile, mWidth - x)) * bytes) != 0;
             }
@@ -454,10 +463,16 @@ bool DDInterface::Redraw(bool changesOnly) {
     // presenter shows the primary either way, and a flip would leave the frame before last to compare with.
     if (mIsWindowed || (changesOnly && !mIsWidescreen && !mIs3D)) {
         step = mIsWindowed ? "Redraw Windowed" : "Redraw FullScreen Changes";
+        const int shownX = mCursorDrawnX, shownY = mCursorDrawnY;
         mCursorDrawnX = mCursorX;
         mCursorDrawnY = mCursorY;
         DrawCursor(mDrawSurface.get(), false);
-        if (changesOnly && CopyChangedParts(ox, oy)) {
+        // The areas only grow, so a box of today's size holds the cursor the window shows as well as the new one.
+        if (mChangedAreaKnown) {
+            mChangedArea.push_back(CursorBox(shownX, shownY));
+            mChangedArea.push_back(CursorBox(mCursorDrawnX, mCursorDrawnY));
+        }
+        if (changesOnly && CopyChangedParts(ox, oy, mChangedAreaKnown ? &mChangedArea : nullptr)) {
             result = DD_OK;
         } else {
             result = BltRect(mPrimarySurface.get(), destination, mDrawSurface.get(), source, flags);
@@ -489,6 +504,8 @@ bool DDInterface::Redraw(bool changesOnly) {
         mHasOldCursorArea = false;
     }
     mInRedraw = false;
+    mChangedAreaKnown = false;
+    mChangedArea.clear();
     bool ok = !CheckResult(result, step);
     if (ok) ShowScreenChanges();
     return ok;
@@ -518,6 +535,36 @@ void DDInterface::SetCursorPos(int x, int y) {
     }
 }
 
+// Makes both cursor areas anew at this size; what they held is gone, so no background is saved after.
+bool DDInterface::CreateCursorAreas(int width, int height) {
+    const SurfaceSpec cursorSpec{kSurfaceOffscreen | kSurfaceSystemMemory, width, height};
+    mHasOldCursorArea = false;
+    mOldCursorAreaImage.reset();
+    mNewCursorAreaImage.reset();
+    mOldCursorArea.reset();
+    mNewCursorArea.reset();
+    if (CheckResult(CreateSurface(cursorSpec, mOldCursorArea), "CreateSurface OldCursorArea") ||
+        CheckResult(CreateSurface(cursorSpec, mNewCursorArea), "CreateSurface NewCursorArea")) {
+        mOldCursorArea.reset();
+        return false;
+    }
+    mCursorWidth = width;
+    mCursorHeight = height;
+    for (auto [surface, image] :
+         {std::pair{&mOldCursorArea, &mOldCursorAreaImage}, {&mNewCursorArea, &mNewCursorAreaImage}}) {
+        *image = std::make_unique<DDImage>(this);
+        (*image)->SetSurface(*surface);
+        (*image)->SetAlphaFlags(false, false);
+    }
+    return true;
+}
+
+bool DDInterface::CursorFitsArea() const {
+    return !mCursorImage || (mCursorImage->mWidth <= mCursorWidth && mCursorImage->mHeight <= mCursorHeight);
+}
+
+static int EvenCeiling(int size) { return size + (size & 1); }
+
 Rect DDInterface::CursorBox(int x, int y) const {
     return Rect(x - mCursorWidth / 2, y - mCursorHeight / 2, mCursorWidth, mCursorHeight);
 }
@@ -543,6 +590,10 @@ SurfaceResult DDInterface::SaveBackground(Surface* to, const Rect& areaRect, Sur
 }
 
 void DDInterface::DrawCursor(Surface* surface, bool clientToScreen) {
+    // Whatever the areas held is taken over by the save below, so they may be made anew first.
+    if (mCursorImage && !CursorFitsArea())
+        CreateCursorAreas(EvenCeiling(std::max(mCursorWidth, mCursorImage->mWidth)),
+                          EvenCeiling(std::max(mCursorHeight, mCursorImage->mHeight)));
     if (!mCursorImage || !mPrimarySurface || !mOldCursorArea || !mNewCursorArea || !surface) {
         mHasOldCursorArea = false;
         return;
@@ -578,7 +629,7 @@ void DDInterface::RestoreCursorArea(Surface* surface) {
 }
 
 void DDInterface::MoveCursor(Surface* surface, int x, int y) {
-    if (!mCursorImage || !mPrimarySurface) {
+    if (!mCursorImage || !mPrimarySurface || !mOldCursorArea || !mNewCursorArea) {
         mHasOldCursorArea = false;
         return;
     }
@@ -594,6 +645,17 @@ void DDInterface::MoveCursor(Surface* surface, int x, int y) {
                      Moved(visible, ox, oy)};
     };
     Place before = place(mCursorDrawnX, mCursorDrawnY);
+    if (!CursorFitsArea()) {
+        // A larger cursor image than the areas hold: the old place gets its background back while the areas still
+        // have their old size, and the cursor is drawn afresh in grown ones.
+        BltRect(surface, before.screen, mOldCursorArea.get(), before.area);
+        if (surface == mPrimarySurface.get()) NoteScreenRect(before.screen);
+        mHasOldCursorArea = false;
+        mCursorDrawnX = x;
+        mCursorDrawnY = y;
+        DrawCursor(surface, true);
+        return;
+    }
     Place after = place(x, y);
 
     if (BltRect(mNewCursorArea.get(), after.area, surface, after.screen) != DD_OK) {

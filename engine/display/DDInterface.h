@@ -73,6 +73,10 @@ public:
     // and only the parts that differ are copied and presented; a window that may have lost its picture (exposed,
     // resized) needs the whole frame again.
     bool Redraw(bool changesOnly = false);
+    // Where the frame of the next Redraw may differ from the one drawn before it (screen-image coordinates), as the
+    // drawing knows; null when anywhere. Only that Redraw uses it: the cursor's places are added, the rest of the
+    // frame is not compared.
+    void SetChangedArea(const std::vector<Rect>* area);
     bool SetCursorImage(Image* image);
     void SetCursorPos(int x, int y);
     // Main thread: shows what changed on the primary since the last time (a redraw, or a cursor move made by the
@@ -122,7 +126,9 @@ public:
     bool mIsWindowed = true;
     std::unique_ptr<DDImage> mScreenImage;
     std::set<DDImage*> mDDImageSet;
-    int mCursorWidth = 512, mCursorHeight = 512;
+    // The cursor areas start small and grow to the largest cursor image shown: 512 x 512 for every cursor would
+    // keep 2 MB for the 32 x 32 ones games draw. Even sizes put an image at the same place whatever the area's size.
+    int mCursorWidth = 64, mCursorHeight = 64;
     std::atomic_int mCursorX{0}, mCursorY{0};
     int mCursorDrawnX = 0, mCursorDrawnY = 0;
     Image* mCursorImage = nullptr;
@@ -140,6 +146,8 @@ public:
     bool mScreenAll = true;
     // The windowed primary holds the last frame at this client origin: the next frame may be compared with it.
     bool mPrimaryHoldsFrame = false;
+    std::vector<Rect> mChangedArea; // for the next Redraw, when mChangedAreaKnown
+    bool mChangedAreaKnown = false;
     int mFrameOriginX = 0, mFrameOriginY = 0;
 
 private:
@@ -149,12 +157,14 @@ private:
     void RestoreCursorArea(Surface* surface);
     void MoveCursor(Surface* surface, int x, int y);
     void DrawCursorImageOn(DDImage* image, int x, int y);
+    bool CreateCursorAreas(int width, int height);
+    bool CursorFitsArea() const;
     SurfaceResult SaveBackground(Surface* to, const Rect& areaRect, Surface* from, const Rect& visible);
     DisplayResult InitWindowed();
     DisplayResult InitFullScreen();
     bool ReadPixelFormat();
     void NoteScreenRect(const Rect& screen);
-    bool CopyChangedParts(int ox, int oy);
+    bool CopyChangedParts(int ox, int oy, const std::vector<Rect>* within);
 
     std::unique_ptr<SurfacePresenter> mPresenter;
 };

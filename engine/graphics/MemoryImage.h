@@ -143,6 +143,16 @@ private:
     template <typename Transform>
     const uint32_t* DerivedPixels(std::unique_ptr<uint32_t[]>& buffer, Transform transform);
     void BltNormal(MemoryImage* source, int x, int y, const Rect& srcRect, const Color& color);
+    void BltAny(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode);
+    // MarkPixelsChangedOpaqueKept(true) of an image known to be no subclass, without its calls: thousands of
+    // sprites a frame pay for it.
+    void MarkOpaqueKeptPlain() {
+        ++mBitsChangedCount;
+        mBitsChanged = mAlphaFixed;
+        if (mNativeAlphaData || mNativeCount != 0 || mRLAlphaData || mRLAdditiveData || mBlendProducts ||
+            mOpaqueBlendSource)
+            FreeDerivedBuffers();
+    }
     void BltAdditive(MemoryImage* source, int x, int y, const Rect& srcRect, const Color& color);
 };
 

@@ -382,8 +382,9 @@ void MemoryImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Co
     source->mDrawnFrom = true;
     const Rect& s = srcRect;
     // Thousands of small sprites a frame come through here, most of them uncoloured onto the opaque screen, from a
-    // plain picture whose blend source is built: they are tested first, while little else is held, and go straight
-    // to the kernel, which is where BltNormal would send them.
+    // plain picture whose blend source is built: they are tested first, in a function that holds little else, and go
+    // straight to the kernel, which is where BltNormal would send them. Both images being exactly MemoryImage lets
+    // the change marking skip its virtual call.
     if (drawMode == DRAWMODE_NORMAL && colorIn.mRed == 255 && colorIn.mGreen == 255 && colorIn.mBlue == 255 &&
         colorIn.mAlpha == 255 && source != this && mBits && IsKnownOpaque() &&
         typeid(*source) == typeid(MemoryImage) && typeid(*this) == typeid(MemoryImage)) {
@@ -395,10 +396,16 @@ void MemoryImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Co
                                             sprite->mOpaqueBlendSource.get() +
                                                 static_cast<size_t>(c.mFrom.mY) * sprite->mWidth + c.mFrom.mX,
                                             sprite->mWidth, c.mFrom.mWidth, c.mFrom.mHeight);
-            MarkPixelsChangedOpaqueKept(true);
+            MarkOpaqueKeptPlain();
             return;
         }
     }
+    BltAny(source, x, y, srcRect, colorIn, drawMode);
+}
+
+// Kept out of Blt, so that the sprite path does not pay for this one's registers and stack.
+__attribute__((noinline)) void MemoryImage::BltAny(Image* source, int x, int y, const Rect& s, const Color& colorIn,
+                                                   int drawMode) {
     // The exact-type test is cheaper than walking the hierarchy.
     MemoryImage* src = typeid(*source) == typeid(MemoryImage) ? static_cast<MemoryImage*>(source)
                                                               : dynamic_cast<MemoryImage*>(source);

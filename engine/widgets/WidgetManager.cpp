@@ -74,6 +74,10 @@ bool WidgetManager::DrawScreen() {
         if (widget->mVisible && ++visible == 1) mSoleWidget = widget;
     if (visible != 1) mSoleWidget = nullptr;
 
+    mPartsNoted = false;
+    const int overlayRequests = mOverlayRequests;
+    int widgetsDrawn = 0;
+
     Graphics screen(mImage);
     mCurG = &screen;
     auto* surface = dynamic_cast<DDImage*>(mImage);
@@ -95,6 +99,7 @@ bool WidgetManager::DrawScreen() {
                 g.SetLinearBlend(is3D);
                 widget->DrawAll(flags, &g);
                 drew = true;
+                ++widgetsDrawn;
             }
             widget->mDirty = false;
         }
@@ -106,7 +111,32 @@ bool WidgetManager::DrawScreen() {
         mDrawnSoleWidget = mSoleWidget;
         mWholeFrame = false;
     }
+    if (mPartsNoted && widgetsDrawn == 1 && mOverlayRequests == overlayRequests)
+        mChangedArea.insert(mChangedArea.end(), mNotedParts.begin(), mNotedParts.end());
+    else if (drew || mOverlayRequests != overlayRequests)
+        mChangedAreaKnown = false;
     return drew;
+}
+
+void WidgetManager::NoteDrawnParts(const Widget* widget, const std::vector<Rect>& parts) {
+    // Children and overlays draw after the widget, wherever they like: only a widget drawing alone can say.
+    const bool alone = widget == mSoleWidget &&
+                       std::none_of(widget->mWidgets.begin(), widget->mWidgets.end(),
+                                    [](const Widget* child) { return child->mVisible; });
+    if (!mCurG || !alone) return;
+    mPartsNoted = true;
+    mNotedParts.clear();
+    for (const Rect& part : parts)
+        mNotedParts.push_back(Rect(part.mX + widget->mX - mGameRect.mX, part.mY + widget->mY - mGameRect.mY,
+                                   part.mWidth, part.mHeight));
+}
+
+bool WidgetManager::TakeChangedArea(std::vector<Rect>& area) {
+    const bool known = mChangedAreaKnown && !mWholeFrame;
+    area.swap(mChangedArea);
+    mChangedArea.clear();
+    mChangedAreaKnown = true;
+    return known;
 }
 
 bool WidgetManager::DrawsScreen(const Graphics* g) const { return mCurG && g && g->mDestImage == mImage; }
@@ -117,6 +147,7 @@ void WidgetManager::MarkAllDirty() {
 }
 
 void WidgetManager::AddDeferredOverlay(Widget* widget, int priority) {
+    ++mOverlayRequests;
     mDeferredOverlayWidgets.push_back({widget, priority});
     mMinDeferredOverlayPriority = std::min(mMinDeferredOverlayPriority, priority);
 }

@@ -38,6 +38,7 @@ public:
     const Widget* mDrawnSoleWidget = nullptr; // the same for the last drawing
     Widget* mPopup = nullptr;
     std::vector<OverlayRequest> mDeferredOverlayWidgets;
+    int mOverlayRequests = 0; // ever queued: a drawing queued none when the count stayed
     int mMinDeferredOverlayPriority = kNoOverlay;
     bool mHasFocus = true;
     Widget* mFocusWidget = nullptr;
@@ -81,6 +82,11 @@ public:
         return !mWholeFrame && widget == mSoleWidget && widget == mDrawnSoleWidget;
     }
     bool mWholeFrame = true;
+    // Said from a widget's Draw when it drew only these parts of itself (its own coordinates).
+    void NoteDrawnParts(const Widget* widget, const std::vector<Rect>& parts);
+    // Where the frames drawn since the last call may differ from the frame before them, in screen-image coordinates;
+    // false when that is not known (anything drawn whole, or outside DrawScreen). Starts the next account.
+    bool TakeChangedArea(std::vector<Rect>& area);
 
     // ----- the main loop's entry points
     virtual bool UpdateFrame();
@@ -128,6 +134,12 @@ public:
     void FlushDeferredOverlays(int bound);
     // Deletes a widget whose deletion the application deferred.
     virtual void DeleteWidget(Widget* widget);
+
+private:
+    std::vector<Rect> mNotedParts; // from the DrawScreen under way
+    bool mPartsNoted = false;
+    std::vector<Rect> mChangedArea; // since the last TakeChangedArea
+    bool mChangedAreaKnown = false;
 
 protected:
     ModalFlags BuildModalFlags() const;

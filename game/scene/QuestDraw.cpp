@@ -390,6 +390,7 @@ void Quest::Draw(Graphics* g) {
         clipped.ClipRect(part.mX, part.mY, part.mWidth, part.mHeight);
         DrawScene(&clipped);
     }
+    mWidgetManager->NoteDrawnParts(this, mChangedParts);
 }
 
 void Quest::DrawScene(Graphics* g) {

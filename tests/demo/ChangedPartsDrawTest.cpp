@@ -1,5 +1,6 @@
 // The garden drawn frame after frame by only the parts that changed (its fireflies) comes out as drawn whole every
-// frame, through objects flying to the inventory, the finds' sparks, the hover label and the line's new text.
+// frame, through objects flying to the inventory, the finds' sparks, the hover label and the line's new text; and
+// where the drawing says its frames changed since the last one shown, nothing changed outside.
 #include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/ParticleRandom.h"
 #include "engine/widgets/WidgetManager.h"
@@ -23,6 +24,8 @@ using namespace Vell;
 struct Played {
     std::vector<std::uint64_t> mFrames; // a digest of every frame drawn
     int mPartial = 0;                   // frames drawn by their changed parts alone
+    int mKnown = 0;                     // frames shown whose changed area was known
+    int mMissed = 0;                    // pixels changed outside the area said
 };
 
 std::uint64_t FrameDigest(const MemoryImage& image) {
@@ -47,6 +50,8 @@ Played Play(bool whole) {
     WidgetManager manager(nullptr);
     manager.SetScreenImage(screen.get());
     manager.AddWidget(scene.mQuest.get());
+    std::vector<uint32_t> shown; // the frame last taken, as a window would have it
+    const size_t count = static_cast<size_t>(screen->mWidth) * static_cast<size_t>(screen->mHeight);
     for (int update = 1; update <= 220; ++update) {
         if (update == 20) manager.mLastMouseX = 225, manager.mLastMouseY = 475; // over the shell: its label types in
         if (update == 70) scene.mQuest->Post("shell_is_clicked");
@@ -57,6 +62,21 @@ Played Play(bool whole) {
         if (!manager.DrawScreen()) continue;
         played.mFrames.push_back(FrameDigest(*screen));
         if (!scene.mQuest->mChangedParts.empty()) ++played.mPartial;
+        if (update % 7 == 3) continue; // drawn, not shown: the next area counts this frame's changes too
+        std::vector<Rect> area;
+        const uint32_t* pixels = screen->GetPixels();
+        if (manager.TakeChangedArea(area) && !shown.empty()) {
+            ++played.mKnown;
+            for (size_t i = 0; i < count; ++i) {
+                const int x = static_cast<int>(i % static_cast<size_t>(screen->mWidth));
+                const int y = static_cast<int>(i / static_cast<size_t>(screen->mWidth));
+                if (pixels[i] != shown[i] && std::none_of(area.begin(), area.end(), [&](const Rect& r) {
+                        return x >= r.mX && y >= r.mY && x < r.mX + r.mWidth && y < r.mY + r.mHeight;
+                    }))
+                    ++played.mMissed;
+            }
+        }
+        shown.assign(pixels, pixels + count);
     }
     manager.RemoveWidget(scene.mQuest.get());
     return played;
@@ -76,7 +96,10 @@ protected:
 TEST_F(ChangedPartsDraw, EveryFrameEqualsTheWholeDrawing) {
     const Played parts = Play(false), whole = Play(true);
     EXPECT_EQ(whole.mPartial, 0);
+    EXPECT_EQ(whole.mKnown, 0) << "a frame drawn whole can have changed anywhere";
     EXPECT_GT(parts.mPartial, 100) << "the fireflies alone move most of the time";
+    EXPECT_GT(parts.mKnown, 80);
+    EXPECT_EQ(parts.mMissed, 0) << "pixels changed outside the area the drawing said";
     ASSERT_EQ(parts.mFrames.size(), whole.mFrames.size());
     for (size_t i = 0; i < parts.mFrames.size(); ++i)
         EXPECT_EQ(parts.mFrames[i], whole.mFrames[i]) << "frame " << i << " differs from the whole drawing";

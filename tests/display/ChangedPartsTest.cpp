@@ -184,6 +184,35 @@ TEST_F(ChangedRectsTest, AStillFramePresentsNothingAndAMoveOnlyItsOldAndNewPlace
     EXPECT_EQ(mMirror->mPresents[2][0].Width() * mMirror->mPresents[2][0].Height(), kW * kH);
 }
 
+// The drawing says where a frame changed and only there is compared: the pointer's old and new places must still be
+// presented, whether it moved with the frame or between frames, and a frame drawn but not presented counts on.
+TEST_F(ChangedRectsTest, OnlyTheDrawnAreaIsComparedAndThePointerIsNeverLeftBehind) {
+    StartMirrored(kDisplayFormats[0]);
+    Fill(Rect(0, 0, kW, kH), 0xFF305070);
+    mDisplay->mCursorX = 400;
+    mDisplay->mCursorY = 300;
+    ASSERT_TRUE(mDisplay->Redraw(true));
+    ExpectWindowShowsFrame(0);
+    std::vector<Rect> unpresented; // drawn since the last presentation
+    for (int frame = 1; frame < 30; ++frame) {
+        const Rect sprite(40 + frame * 23, 100 + frame * 11, 20, 20);
+        Fill(sprite, 0xFFE0C040);
+        unpresented.push_back(sprite);
+        if (frame % 3 == 0) mDisplay->mCursorX = 20 + frame * 25;       // moved with the frame
+        if (frame % 4 == 0) mDisplay->SetCursorPos(700 - frame * 20, 450); // between frames, on the screen
+        if (frame % 5 == 2) continue;                                     // drawn, not presented
+        mDisplay->SetChangedArea(&unpresented);
+        ASSERT_TRUE(mDisplay->Redraw(true));
+        unpresented.clear();
+        ExpectWindowShowsFrame(frame);
+    }
+    // With no area known, a change anywhere is found again.
+    Fill(Rect(0, 500, 30, 30), 0xFF102030);
+    mDisplay->SetChangedArea(nullptr);
+    ASSERT_TRUE(mDisplay->Redraw(true));
+    ExpectWindowShowsFrame(30);
+}
+
 } // namespace changedparts
 } // namespace
 } // namespace Vell

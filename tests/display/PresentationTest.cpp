@@ -135,6 +135,43 @@ TEST_F(PresentationTest, CursorMovesNeverShowTwoCursorsOrNone) {
     }
 }
 
+// The cursor areas fit the cursor image: one larger than any before (wider than 512 too), set while a small one
+// shows, is drawn whole; odd sizes land where they always did; the smaller one comes back without leftovers.
+TEST_F(PresentationTest, ACursorImageLargerThanItsAreaIsDrawnWholeWhereverItMoves) {
+    StartWithCursor(true);
+    const uint32_t colour = DrawFrame(0xFF204060);
+    mDisplay->SetCursorPos(400, 300);
+    ASSERT_TRUE(mDisplay->Redraw());
+    ASSERT_EQ(CursorPixels(), 256);
+
+    std::unique_ptr<DDImage> big = Solid(530, 40, kCursorColour);
+    mDisplay->SetCursorImage(big.get());
+    mDisplay->SetCursorPos(410, 300); // grown while the small cursor shows
+    Rect bounds;
+    EXPECT_EQ(CursorPixels(&bounds), 530 * 40);
+    EXPECT_EQ(bounds, Rect(145, 280, 530, 40));
+    mDisplay->SetCursorPos(100, 100); // partly off the screen
+    EXPECT_EQ(CursorPixels(&bounds), 365 * 40);
+    EXPECT_EQ(bounds, Rect(0, 80, 365, 40));
+    EXPECT_EQ(mDisplay->GetPrimarySurface()->PixelAt(600, 300) & 0xFFFFFF, colour) << "the old place is restored";
+    ASSERT_TRUE(mDisplay->Redraw()); // drawn into the frame
+    EXPECT_EQ(CursorPixels(), 365 * 40);
+
+    // Odd sizes, smaller and larger than the area had been: the image's top-left is the position less half its
+    // size rounded up, as it was with the fixed 512 x 512 area.
+    for (auto [w, h] : {std::pair{17, 15}, std::pair{601, 75}}) {
+        std::unique_ptr<DDImage> odd = Solid(w, h, kCursorColour);
+        mDisplay->SetCursorImage(odd.get());
+        mDisplay->SetCursorPos(400, 200);
+        EXPECT_EQ(CursorPixels(&bounds), w * h) << w;
+        EXPECT_EQ(bounds, Rect(400 - (w + 1) / 2, 200 - (h + 1) / 2, w, h)) << w;
+        mDisplay->SetCursorImage(mCursor.get());
+        mDisplay->SetCursorPos(300, 200);
+        EXPECT_EQ(CursorPixels(&bounds), 256) << w;
+        EXPECT_EQ(bounds, Rect(292, 192, 16, 16)) << w;
+    }
+}
+
 TEST_F(PresentationTest, WithoutACursorImageNothingIsDrawn) {
     ASSERT_EQ(Start(32), RESULT_OK);
     const uint32_t colour = DrawFrame(0xFF123456);

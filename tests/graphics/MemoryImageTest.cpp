@@ -148,6 +148,30 @@ TEST_F(MemoryImageTest, DerivedBuffersAreDroppedOnChange) {
     EXPECT_EQ(img.mNativeAlphaData, nullptr);
 }
 
+// The sprite path marks the change without its virtual call: a destination that was itself a sprite must still
+// drop the sources built from its old pixels, count the change and stay known opaque.
+TEST_F(MemoryImageTest, ASpriteOnAnImageDropsWhatWasDerivedFromIt) {
+    MemoryImage screen, sprite, copy;
+    Set(screen, std::vector<uint32_t>(16, 0xFF102030), 4);
+    Set(sprite, std::vector<uint32_t>(4, 0xFFC0FFEE), 2);
+    Set(copy, std::vector<uint32_t>(16, 0xFF000000), 4);
+    sprite.GetOpaqueBlendSource();
+    ASSERT_NE(screen.GetOpaqueBlendSource(), nullptr);
+    screen.GetAlphaRunLengths();
+    const int count = screen.mBitsChangedCount;
+    screen.Blt(&sprite, 3, -1, Rect(0, 0, 2, 2), Color::White, 0); // hangs over two edges
+    EXPECT_EQ(screen.mBitsChangedCount, count + 1);
+    EXPECT_EQ(screen.mOpaqueBlendSource, nullptr);
+    EXPECT_EQ(screen.mRLAlphaData, nullptr);
+    EXPECT_TRUE(screen.AlphaFlagsCurrent());
+    EXPECT_FALSE(screen.mHasAlpha || screen.mHasTrans);
+    copy.Blt(&screen, 0, 0, Rect(0, 0, 4, 4), Color::White, 0);
+    const uint32_t* p = copy.GetPixels();
+    EXPECT_EQ(p[3] & 0xFFFFFF, 0xC0FFEEu) << "the copy shows the sprite, not the old blend source";
+    EXPECT_EQ(p[2] & 0xFFFFFF, 0x102030u);
+    EXPECT_EQ(p[7] & 0xFFFFFF, 0x102030u);
+}
+
 TEST_F(MemoryImageTest, NativeDataTable) {
     struct Case {
         NativeDisplay display;

@@ -247,5 +247,65 @@ TEST_F(WidgetManagerTest, OverlaysDrawInPriorityOrderBeforeHigherWidgets) {
     mManager->RemoveAllWidgets();
 }
 
+// A widget that says it drew only some parts of itself, or draws whole.
+class PartsWidget : public RecordingWidget {
+public:
+    using RecordingWidget::RecordingWidget;
+    std::vector<Rect> mParts;
+    bool mByParts = true;
+    void Draw(Graphics* g) override {
+        if (!mByParts) RecordingWidget::Draw(g);
+        else if (mWidgetManager) mWidgetManager->NoteDrawnParts(this, mParts);
+    }
+};
+
+// What the widget drawn alone says it drew counts, in screen coordinates and over frames drawn but not yet taken;
+// anything the manager cannot account for leaves the changed area unknown until the next take.
+TEST_F(WidgetManagerTest, TheChangedAreaHoldsOnlyThePartsOfAWidgetDrawnAlone) {
+    auto owned = std::make_unique<PartsWidget>(&mLog, "scene");
+    PartsWidget* scene = owned.get();
+    mOwned.push_back(std::move(owned));
+    scene->Resize(10, 20, 400, 300);
+    mManager->AddWidget(scene);
+    std::vector<Rect> area;
+    auto frame = [&](std::vector<Rect> parts) {
+        scene->mParts = std::move(parts);
+        scene->MarkDirty();
+        mManager->DrawScreen();
+    };
+    frame({});
+    EXPECT_FALSE(mManager->TakeChangedArea(area)) << "nothing is known before the first take";
+    frame({Rect(0, 0, 5, 5)});
+    frame({Rect(100, 50, 8, 8)});
+    ASSERT_TRUE(mManager->TakeChangedArea(area));
+    EXPECT_EQ(area, (std::vector<Rect>{Rect(10, 20, 5, 5), Rect(110, 70, 8, 8)}));
+    EXPECT_TRUE(mManager->TakeChangedArea(area));
+    EXPECT_TRUE(area.empty()) << "nothing drawn since the last take";
+
+    RecordingWidget* other = Make("other", 500, 0, 50, 50);
+    RecordingWidget* child = Make("child", 5, 5, 10, 10);
+    struct Case {
+        const char* what;
+        std::function<void()> spoil, mend;
+        bool drawnOver = false;
+    };
+    const std::vector<Case> cases = {
+        {"a frame drawn whole", [&] { scene->mByParts = false; }, [&] { scene->mByParts = true; }},
+        {"another widget shown", [&] { mManager->AddWidget(other); }, [&] { mManager->RemoveWidget(other); }},
+        {"a child shown", [&] { scene->AddWidget(child); }, [&] { scene->RemoveWidget(child); }},
+        {"a drawing over the frame", [] {}, [] {}, true},
+    };
+    for (const Case& c : cases) {
+        c.spoil();
+        frame({Rect(1, 1, 2, 2)});
+        if (c.drawnOver) mManager->mWholeFrame = true;
+        EXPECT_FALSE(mManager->TakeChangedArea(area)) << c.what;
+        c.mend();
+        frame({Rect(3, 3, 2, 2)});
+        EXPECT_TRUE(mManager->TakeChangedArea(area)) << c.what;
+        EXPECT_EQ(area, std::vector<Rect>{Rect(13, 23, 2, 2)}) << c.what;
+    }
+}
+
 } // namespace
 } // namespace VellTest
