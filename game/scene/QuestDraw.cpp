@@ -381,8 +381,11 @@ bool Quest::FindChangedParts(std::vector<Rect>& parts) {
 }
 
 void Quest::Draw(Graphics* g) {
+    // Nothing a text's height depends on changes while one frame is drawn.
+    mWrappedHeights.assign(static_cast<size_t>(mStringCount), kNotMeasured);
     if (!mWidgetManager || !mWidgetManager->DrawsScreen(g) || !FindChangedParts(mChangedParts)) {
         DrawScene(g);
+        mWrappedHeights.clear();
         return;
     }
     for (const Rect& part : mChangedParts) {
@@ -390,6 +393,7 @@ void Quest::Draw(Graphics* g) {
         clipped.ClipRect(part.mX, part.mY, part.mWidth, part.mHeight);
         DrawScene(&clipped);
     }
+    mWrappedHeights.clear();
     mWidgetManager->NoteDrawnParts(this, mChangedParts);
 }
 
@@ -753,7 +757,7 @@ void Quest::DrawText(Graphics* g, int index) {
     g->SetFont(font);
     int x = text.mX;
     int y = text.mY + font->GetAscent();
-    const int h = g->MeasureWrappedHeight(text.mWrapWidth, text.mText, text.mLineSpacing);
+    const int h = WrappedHeight(g, index);
     AnchorText(text.mAnchor, text.mWrapWidth, h, text.mMargin, mWidth, mHeight, x, y);
     const bool partial = text.mTypingRate > 0 && text.mShownChars != static_cast<double>(text.mText.size());
     const std::string& shown = partial ? (mLabelShown.assign(text.mText, 0, static_cast<size_t>(std::max(
@@ -764,27 +768,35 @@ void Quest::DrawText(Graphics* g, int index) {
         const int a = AlphaOf(text.mOpacity);
         g->SetColorizeImages(true);
         g->SetColor(Color(255, 255, 255, a));
-        DrawTextBox(g, index);
+        DrawTextBox(g, index, h);
         g->SetFont(font);
         g->SetColor(Color(text.mColor.mRed, text.mColor.mGreen, text.mColor.mBlue, text.mColor.mAlpha * a / 255));
         g->DrawWrappedTextAt(x, y, shown, text.mWrapWidth, text.mLineSpacing, text.mJustify);
         g->SetColorizeImages(false);
     } else {
-        DrawTextBox(g, index);
+        DrawTextBox(g, index, h);
         g->SetFont(font);
         g->SetColor(text.mColor);
         g->DrawWrappedTextAt(x, y, shown, text.mWrapWidth, text.mLineSpacing, text.mJustify);
     }
 }
 
-void Quest::DrawTextBox(Graphics* g, int index) {
+// The text's font is the graphics' font.
+int Quest::WrappedHeight(Graphics* g, int index) {
+    const QuestString& text = mStrings[static_cast<size_t>(index)];
+    if (static_cast<size_t>(index) >= mWrappedHeights.size())
+        return g->MeasureWrappedHeight(text.mWrapWidth, text.mText, text.mLineSpacing);
+    int& kept = mWrappedHeights[static_cast<size_t>(index)];
+    if (kept == kNotMeasured)
+        kept = g->MeasureWrappedHeight(text.mWrapWidth, text.mText, text.mLineSpacing);
+    return kept;
+}
+
+// `h`: the text's wrapped height.
+void Quest::DrawTextBox(Graphics* g, int index, int h) {
     QuestString& text = mStrings[static_cast<size_t>(index)];
     if (!text.mPadImage)
         return;
-    Font* font = mHost->GetFont(text.mFontNumber);
-    if (font)
-        g->SetFont(font);
-    const int h = g->MeasureWrappedHeight(text.mWrapWidth, text.mText, text.mLineSpacing);
     const int m = text.mMargin;
     int x = text.mX - m, y = text.mY - m;
     int ax = text.mX, ay = text.mY;

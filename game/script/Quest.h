@@ -38,6 +38,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -364,7 +365,8 @@ public:
     void DrawObjectImage(Graphics* g, QuestObject& object, float dx, float dy);
     void DrawObjectParticles(Graphics* g, QuestObject& object);
     void DrawText(Graphics* g, int index);
-    void DrawTextBox(Graphics* g, int index);
+    void DrawTextBox(Graphics* g, int index, int height);
+    int WrappedHeight(Graphics* g, int index);
     void DrawHint(Graphics* g);
     void ResumeAllSounds();
     void ClearAmbients();
@@ -548,6 +550,10 @@ public:
     void DrawScene(Graphics* g);
     std::uint64_t mPartsState = 0;  // the last drawing's digest with particles apart; 0 when it was not known
     std::vector<Rect> mParticleRects, mMeasuredRects, mChangedParts;
+    // The texts' wrapped heights, measured once a frame while Draw draws the scene several times (once a part);
+    // empty otherwise.
+    std::vector<int> mWrappedHeights;
+    static constexpr int kNotMeasured = std::numeric_limits<int>::min();
     // The hover label as drawn: the characters typed so far, and the fading copy's alpha; -1 when not drawn.
     int LabelCharsTyped() const;
     int LabelFadeAlpha() const;

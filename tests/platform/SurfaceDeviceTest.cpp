@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/SurfacePresenter.h"
+#include "engine/platform/sdl/SdlTestWindow.h"
 
 namespace Vell {
 namespace {
@@ -201,6 +205,85 @@ TEST_F(SurfaceDeviceTest, PresentersKeepTheLastFrameInEveryFormat) {
             std::vector<uint32_t> frame;
             int w = 0, h = 0;
             EXPECT_FALSE(presenter->LastFrame(frame, w, h));
+        }
+    }
+}
+
+// A window of another size shows the frame scaled to fit, centred, each window pixel taking its nearest frame
+// pixel; presents of parts only must leave it showing exactly that of the whole current frame, at any scale.
+TEST_F(SurfaceDeviceTest, ScaledPartialPresentsShowTheWholeFrameScaled) {
+    constexpr int kWidth = 20, kHeight = 15;
+    const SurfaceRect region{1, 2, 1 + kWidth, 2 + kHeight}; // the frame within its surface
+    // Each a frame of changes, in surface coordinates: corners, whole edge rows and columns, overlaps, and parts
+    // reaching past the frame.
+    const std::vector<std::vector<SurfaceRect>> changes = {
+        {{1, 2, 2, 3}},
+        {{20, 16, 21, 17}, {1, 16, 4, 17}},
+        {{1, 2, 2, 17}, {20, 2, 21, 17}},
+        {{1, 2, 21, 3}, {1, 16, 21, 17}},
+        {{5, 5, 12, 9}, {9, 7, 16, 14}},
+        {{0, 0, 4, 4}, {18, 14, 22, 19}},
+        {{7, 3, 8, 4}, {11, 11, 13, 12}},
+    };
+    for (int depth : {32, 16}) {
+        // The same size, magnified by 2, by 1.6 with bars above and below, by a ratio with bars at the sides, and
+        // shrunk.
+        for (auto [windowWidth, windowHeight] : {std::pair{20, 15}, {40, 30}, {32, 28}, {47, 31}, {13, 9}}) {
+            SCOPED_TRACE(testing::Message() << depth << "-bit frame, " << windowWidth << "x" << windowHeight);
+            SurfaceMachine::Get().SetDesktop({1024, 768, depth});
+            auto s = Offscreen(kWidth + 3, kHeight + 4);
+            const uint32_t mask = depth == 32 ? 0xFFFFFFFFu : 0xFFFFu;
+            auto paint = [&](const SurfaceRect& r, uint32_t seed) {
+                for (int y = std::max(r.top, 0); y < std::min(r.bottom, s->Height()); ++y)
+                    for (int x = std::max(r.left, 0); x < std::min(r.right, s->Width()); ++x)
+                        Put(*s, x, y, ((uint32_t(x) * 0x9E3779B1u) ^ (uint32_t(y) * 0x85EBCA77u) ^ seed) & mask);
+            };
+            // The frame as the window's pixels, whole and unscaled, from a window of its own size: what each window
+            // pixel of the scaled picture must hold.
+            void* window = CreateTestWindow(windowWidth, windowHeight);
+            void* unscaledWindow = CreateTestWindow(kWidth, kHeight);
+            ASSERT_TRUE(window && unscaledWindow);
+            auto presenter = CreateSdlSurfacePresenter(window, "test", windowWidth, windowHeight, true);
+            auto unscaled = CreateSdlSurfacePresenter(unscaledWindow, "test", kWidth, kHeight, true);
+            ASSERT_TRUE(presenter && unscaled);
+            const double scale = std::min(double(windowWidth) / kWidth, double(windowHeight) / kHeight);
+            const int shownWidth = int(kWidth * scale), shownHeight = int(kHeight * scale);
+            const int left = (windowWidth - shownWidth) / 2, top = (windowHeight - shownHeight) / 2;
+            auto expectWholeFrameShown = [&](size_t step) {
+                std::vector<uint32_t> frame, shown;
+                int w = 0, h = 0;
+                ASSERT_TRUE(unscaled->Present(s, region));
+                ASSERT_TRUE(ReadTestWindow(unscaledWindow, frame, w, h));
+                ASSERT_TRUE(ReadTestWindow(window, shown, w, h));
+                ASSERT_EQ(w, windowWidth);
+                ASSERT_EQ(h, windowHeight);
+                int wrong = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        uint32_t expected = 0; // the bars are black
+                        if (x >= left && x < left + shownWidth && y >= top && y < top + shownHeight) {
+                            const int fx = (x - left) * kWidth / shownWidth, fy = (y - top) * kHeight / shownHeight;
+                            expected = frame[size_t(fy) * kWidth + size_t(fx)];
+                        }
+                        const uint32_t got = shown[size_t(y) * size_t(w) + size_t(x)];
+                        if (got != expected && ++wrong <= 3)
+                            ADD_FAILURE() << "step " << step << ", window pixel " << x << "," << y << ": " << std::hex
+                                          << got << " instead of " << expected;
+                    }
+                EXPECT_EQ(wrong, 0) << "step " << step;
+            };
+            paint({0, 0, s->Width(), s->Height()}, 0);
+            ASSERT_TRUE(presenter->Present(s, region));
+            expectWholeFrameShown(0);
+            for (size_t step = 0; step < changes.size(); ++step) {
+                for (const SurfaceRect& r : changes[step]) paint(r, uint32_t(step + 1) * 0x01010101u);
+                ASSERT_TRUE(presenter->Present(s, region, changes[step]));
+                expectWholeFrameShown(step + 1);
+            }
+            presenter.reset();
+            unscaled.reset();
+            DestroyTestWindow(window);
+            DestroyTestWindow(unscaledWindow);
         }
     }
 }

@@ -186,6 +186,9 @@ private:
     const int left = (target->w - shownWidth) / 2, top = (target->h - shownHeight) / 2;
     const Uint32 targetFormat = target->format->format;
     const int bytes = SDL_BYTESPERPIXEL(format);
+    // A frame in the window's own format is read in place; another is converted a frame row at a time, and only
+    // rows that some window row shows.
+    const bool sameFormat = format == targetFormat;
     if (mColumnOf.size() != size_t(shownWidth) || mColumnsFor != width) {
       mColumnOf.resize(size_t(shownWidth));
       for (int x = 0; x < shownWidth; ++x) mColumnOf[size_t(x)] = int(int64_t(x) * width / shownWidth);
@@ -197,16 +200,30 @@ private:
       const int x0 = firstShowing(r.left, shownWidth, width), x1 = firstShowing(r.right, shownWidth, width);
       const int y0 = firstShowing(r.top, shownHeight, height), y1 = firstShowing(r.bottom, shownHeight, height);
       if (x1 <= x0 || y1 <= y0) continue;
-      mRow.resize(size_t(r.Width()));
+      if (!sameFormat) mRow.resize(size_t(r.Width()));
+      const int* columnOf = mColumnOf.data();
+      const uint32_t* shownRow = nullptr;  // the window row made last, from frame row `shownY`
+      int shownY = -1;
       for (int y = y0; y < y1; ++y) {
-        const int sourceY = int(int64_t(y) * height / shownHeight);
-        const uint8_t* from = bits + size_t(sourceY) * size_t(pitch) + size_t(r.left) * size_t(bytes);
-        if (SDL_ConvertPixels(r.Width(), 1, format, from, pitch, targetFormat, mRow.data(), r.Width() * 4) != 0)
-          return false;
         auto* into = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
                                                  size_t(top + y) * size_t(target->pitch)) + left;
-        const uint32_t* row = mRow.data() - r.left;
-        for (int x = x0; x < x1; ++x) into[x] = row[mColumnOf[size_t(x)]];
+        const int sourceY = int(int64_t(y) * height / shownHeight);
+        // Magnified, several window rows show one frame row: the first is made, the others copy it.
+        if (sourceY == shownY) {
+          std::memcpy(into + x0, shownRow, size_t(x1 - x0) * sizeof(uint32_t));
+          continue;
+        }
+        const uint8_t* from = bits + size_t(sourceY) * size_t(pitch);
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(from);
+        if (!sameFormat) {
+          if (SDL_ConvertPixels(r.Width(), 1, format, from + size_t(r.left) * size_t(bytes), pitch, targetFormat,
+                                mRow.data(), r.Width() * 4) != 0)
+            return false;
+          row = mRow.data() - r.left;
+        }
+        for (int x = x0; x < x1; ++x) into[x] = row[columnOf[x]];
+        shownRow = into + x0;
+        shownY = sourceY;
       }
       mRects.push_back(SDL_Rect{left + x0, top + y0, x1 - x0, y1 - y0});
     }
@@ -232,7 +249,7 @@ private:
   int mSurfaceWidth = 0, mSurfaceHeight = 0, mFrameWidth = 0, mFrameHeight = 0;
   std::vector<SurfaceRect> mWholeFrame;
   std::vector<SDL_Rect> mRects;  // what the last upload changed in the window surface
-  std::vector<uint32_t> mRow;    // a source row in the window's format
+  std::vector<uint32_t> mRow;    // a frame row converted to the window's format
   std::vector<int> mColumnOf;    // the frame column each window column of the scaled picture shows
   int mColumnsFor = 0;           // the frame width mColumnOf was made for
   bool mOwnWindow = false;
