@@ -228,7 +228,8 @@ TEST_F(SurfaceDeviceTest, ScaledPartialPresentsShowTheWholeFrameScaled) {
     for (int depth : {32, 16}) {
         // The same size, magnified by 2, by 1.6 with bars above and below, by a ratio with bars at the sides, and
         // shrunk.
-        for (auto [windowWidth, windowHeight] : {std::pair{20, 15}, {40, 30}, {32, 28}, {47, 31}, {13, 9}}) {
+        for (const auto& size : {std::pair{20, 15}, {40, 30}, {32, 28}, {47, 31}, {13, 9}}) {
+            const int windowWidth = size.first, windowHeight = size.second;
             SCOPED_TRACE(testing::Message() << depth << "-bit frame, " << windowWidth << "x" << windowHeight);
             SurfaceMachine::Get().SetDesktop({1024, 768, depth});
             auto s = Offscreen(kWidth + 3, kHeight + 4);
