@@ -38,10 +38,12 @@ void OverOpaqueRect(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch
 void AddWeightedRect(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch, int w, int h);
 } // namespace Avx2
 
-// Sixteen-pixel masked bodies, whole rows; Available tells whether this processor runs them.
+// Sixteen-pixel masked bodies, whole rows; Available tells whether this processor runs them. keep holds the
+// KeepFactor of every pixel of q, at q's pitch, and may be read up to 16 bytes past the last pixel it describes.
 namespace Avx512 {
 bool Available();
-void OverOpaqueRect(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch, int w, int h);
+void OverOpaqueRect(uint32_t* d, size_t dPitch, const uint32_t* q, const uint8_t* keep, size_t qPitch, int w,
+                    int h);
 } // namespace Avx512
 
 // Where a span's vector body starts: after the eight-pixel body when AVX2 is in use.
@@ -70,6 +72,14 @@ inline uint32_t BlendProduct(uint32_t s) {
 // An image's source for blends onto an opaque destination, one word per pixel: its blend product, except that an
 // opaque pixel stays as it is. From it one rule serves every alpha class (OverOpaqueSourcePixel).
 inline uint32_t OpaqueBlendSource(uint32_t s) { return (s >> 24) == 255 ? s : BlendProduct(s); }
+
+// The destination's weight under a source pixel, 256 - alpha, which fits a byte for every pixel that is not clear;
+// 0 for a clear one, which the blend leaves alone. Kept beside the blend source, it spares the sixteen-pixel blend
+// the work of deriving it from q on every draw.
+inline uint8_t KeepFactor(uint32_t s) {
+    const uint32_t a = s >> 24;
+    return static_cast<uint8_t>(a == 0 ? 0 : 256 - a);
+}
 
 // (d * (256 - a) >> 8) + q per channel, q from OpaqueBlendSource: the opaque-destination blend for every alpha.
 // Alpha 255 gives the source (d * 1 >> 8 is 0) and alpha 0 keeps the pixel (q is 0). The result is opaque except
@@ -395,14 +405,18 @@ inline void RowsOf(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch,
         Row(d + y * dPitch, q + y * qPitch, w);
 }
 
-// The opaque-destination blend of a rectangle from its q.
+// The opaque-destination blend of a rectangle from its q, and from its keep factors where the sixteen-pixel form
+// wants them (UsesKeepFactors); keep may be null otherwise.
 // The sixteen-pixel form wins on sprite-sized rows; on wide ones, which stream from memory, the eight-pixel form
 // measured faster (up to 3x on 2048-pixel rows).
 constexpr int kWidestAvx512Rect = 64;
 
-inline void OverOpaqueRect(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch, int w, int h) {
-    if (gKernelPath == KernelPath::Avx512 && w <= kWidestAvx512Rect)
-        Avx512::OverOpaqueRect(d, dPitch, q, qPitch, w, h);
+inline bool UsesKeepFactors(int w) { return gKernelPath == KernelPath::Avx512 && w <= kWidestAvx512Rect; }
+
+inline void OverOpaqueRect(uint32_t* d, size_t dPitch, const uint32_t* q, const uint8_t* keep, size_t qPitch, int w,
+                           int h) {
+    if (keep != nullptr && UsesKeepFactors(w))
+        Avx512::OverOpaqueRect(d, dPitch, q, keep, qPitch, w, h);
     else
         RowsOf<OverOpaqueRow, Avx2::OverOpaqueRect>(d, dPitch, q, qPitch, w, h);
 }

@@ -143,22 +143,25 @@ void MemoryImage::FreeDerivedBuffers() {
     mRLAdditiveData.reset();
     mBlendProducts.reset();
     mOpaqueBlendSource.reset();
+    mBlendKeep.reset();
 }
 
-// A per-pixel transform of the ARGB pixels, built into buffer on first use; null for a palette image or when
-// memory runs out.
-template <typename Transform>
-const uint32_t* MemoryImage::DerivedPixels(std::unique_ptr<uint32_t[]>& buffer, Transform transform) {
+// A per-pixel transform of the ARGB pixels, built into buffer on first use and followed by `padding` zeros; null
+// for a palette image or when memory runs out.
+template <typename T, typename Transform>
+const T* MemoryImage::DerivedPixels(std::unique_ptr<T[]>& buffer, Transform transform, size_t padding) {
     if (buffer || IsPalettised())
         return buffer.get();
     const uint32_t* bits = GetPixels();
     if (bits == nullptr)
         return nullptr;
     const size_t count = GetPixelCount();
-    buffer = AllocImageBuffer<uint32_t>(std::max<size_t>(count, 1));
-    if (buffer)
+    buffer = AllocImageBuffer<T>(std::max<size_t>(count + padding, 1));
+    if (buffer) {
         for (size_t i = 0; i < count; ++i)
             buffer[i] = transform(bits[i]);
+        std::fill_n(buffer.get() + count, padding, T(0));
+    }
     return buffer.get();
 }
 
@@ -168,6 +171,10 @@ const uint32_t* MemoryImage::GetBlendProducts() {
 
 const uint32_t* MemoryImage::GetOpaqueBlendSource() {
     return DerivedPixels(mOpaqueBlendSource, [](uint32_t p) { return BlitKernels::OpaqueBlendSource(p); });
+}
+
+const uint8_t* MemoryImage::GetBlendKeep() {
+    return DerivedPixels(mBlendKeep, [](uint32_t p) { return BlitKernels::KeepFactor(p); }, 16);
 }
 
 uint32_t* MemoryImage::AllocBits() {

@@ -45,6 +45,7 @@ public:
     std::unique_ptr<uint8_t[]> mRLAdditiveData;
     std::unique_ptr<uint32_t[]> mBlendProducts; // each channel x alpha >> 8, alpha kept; ARGB images only
     std::unique_ptr<uint32_t[]> mOpaqueBlendSource; // the blend products, opaque pixels kept; ARGB images only
+    std::unique_ptr<uint8_t[]> mBlendKeep;          // each pixel's keep factor, for small sprites; ARGB images only
     // The alpha flags need recomputing. Drawing that keeps an opaque image opaque leaves it clear, so it does not
     // say whether pixels changed: mBitsChangedCount does.
     bool mBitsChanged = false;
@@ -106,6 +107,9 @@ public:
     // The unscaled blits' source (BlitKernels::OpaqueBlendSource of every pixel), built, dropped and null like the
     // blend products.
     const uint32_t* GetOpaqueBlendSource();
+    // The blend source's companion on the sixteen-pixel path (BlitKernels::KeepFactor of every pixel, followed by
+    // 16 bytes the kernel may read), built, dropped and null like the blend products.
+    const uint8_t* GetBlendKeep();
 
     // Operations MemoryImage adds, in slot order.
     virtual uint32_t* GetPremultipliedNativeData(const NativeDisplay* display);
@@ -140,8 +144,8 @@ private:
     void FreePaletteData();
     void FreeDerivedBuffers();
     uint32_t* AllocBits();
-    template <typename Transform>
-    const uint32_t* DerivedPixels(std::unique_ptr<uint32_t[]>& buffer, Transform transform);
+    template <typename T, typename Transform>
+    const T* DerivedPixels(std::unique_ptr<T[]>& buffer, Transform transform, size_t padding = 0);
     void BltNormal(MemoryImage* source, int x, int y, const Rect& srcRect, const Color& color);
     void BltAny(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode);
     // MarkPixelsChangedOpaqueKept(true) of an image known to be no subclass, without its calls: thousands of
@@ -150,7 +154,7 @@ private:
         ++mBitsChangedCount;
         mBitsChanged = mAlphaFixed;
         if (mNativeAlphaData || mNativeCount != 0 || mRLAlphaData || mRLAdditiveData || mBlendProducts ||
-            mOpaqueBlendSource)
+            mOpaqueBlendSource || mBlendKeep)
             FreeDerivedBuffers();
     }
     void BltAdditive(MemoryImage* source, int x, int y, const Rect& srcRect, const Color& color);

@@ -384,18 +384,22 @@ void MemoryImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Co
     // Thousands of small sprites a frame come through here, most of them uncoloured onto the opaque screen, from a
     // plain picture whose blend source is built: they are tested first, in a function that holds little else, and go
     // straight to the kernel, which is where BltNormal would send them. Both images being exactly MemoryImage lets
-    // the change marking skip its virtual call.
+    // the change marking skip its virtual call. The type records are compared by address, which needs no call: where
+    // two records of one type exist, the test fails and BltAny draws the same.
     if (drawMode == DRAWMODE_NORMAL && colorIn.mRed == 255 && colorIn.mGreen == 255 && colorIn.mBlue == 255 &&
         colorIn.mAlpha == 255 && source != this && mBits && IsKnownOpaque() &&
-        typeid(*source) == typeid(MemoryImage) && typeid(*this) == typeid(MemoryImage)) {
+        &typeid(*source) == &typeid(MemoryImage) && &typeid(*this) == &typeid(MemoryImage)) {
         const MemoryImage* sprite = static_cast<const MemoryImage*>(source);
-        if (sprite->mOpaqueBlendSource && !sprite->IsPalettised() && InsideSource(s, *sprite)) {
+        if (sprite->mOpaqueBlendSource && (sprite->mBlendKeep || !BlitKernels::UsesKeepFactors(s.mWidth)) &&
+            !sprite->IsPalettised() && InsideSource(s, *sprite)) {
             BlitClip c;
-            if (ClipToDestination(x, y, s, mWidth, mHeight, c))
+            if (ClipToDestination(x, y, s, mWidth, mHeight, c)) {
+                const size_t from = static_cast<size_t>(c.mFrom.mY) * sprite->mWidth + c.mFrom.mX;
                 BlitKernels::OverOpaqueRect(mBits.get() + static_cast<size_t>(c.mTop) * mWidth + c.mLeft, mWidth,
-                                            sprite->mOpaqueBlendSource.get() +
-                                                static_cast<size_t>(c.mFrom.mY) * sprite->mWidth + c.mFrom.mX,
+                                            sprite->mOpaqueBlendSource.get() + from,
+                                            sprite->mBlendKeep ? sprite->mBlendKeep.get() + from : nullptr,
                                             sprite->mWidth, c.mFrom.mWidth, c.mFrom.mHeight);
+            }
             MarkOpaqueKeptPlain();
             return;
         }
@@ -478,9 +482,11 @@ void MemoryImage::BltNormal(MemoryImage* src, int x, int y, const Rect& srcRect,
     // The common case, a sprite on the opaque screen: one rule from the source's cached blend source serves every
     // alpha. An image drawn onto itself must be read as the blit changes it, so it keeps the run walk below.
     if (opaqueDest && color.IsWhite() && !palette && src != this) {
-        if (const uint32_t* q = src->GetOpaqueBlendSource()) {
-            BlitKernels::OverOpaqueRect(area.mDest, area.mDestPitch, q + srcAt, src->mWidth, area.mWidth,
-                                        area.mHeight);
+        const uint32_t* q = src->GetOpaqueBlendSource();
+        const uint8_t* keep = BlitKernels::UsesKeepFactors(area.mWidth) ? src->GetBlendKeep() : nullptr;
+        if (q != nullptr) {
+            BlitKernels::OverOpaqueRect(area.mDest, area.mDestPitch, q + srcAt, keep ? keep + srcAt : nullptr,
+                                        src->mWidth, area.mWidth, area.mHeight);
             return;
         }
     }
