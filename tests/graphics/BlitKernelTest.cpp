@@ -147,3 +147,83 @@ TEST_F(BlitKernelTest, EveryKernelPathMatchesTheRules) {
     }
     BlitKernels::SetKernelPath(best);
 }
+
+// One sprite drawn again and again onto the opaque screen, as a game draws its art: from the second blit on, the
+// sprite path draws from the blend source and keep factors kept with the image. They must follow the sprite's
+// pixels when those change, serve rectangles hanging over every edge at every row width class, and leave coloured
+// and additive blits of the same sprite to their own rules.
+TEST_F(BlitKernelTest, RepeatedSpritesFollowPixelChangesEdgesAndModes) {
+    using BlitKernels::KernelPath;
+    constexpr int kScreenW = 41, kScreenH = 23, kSpriteW = 36, kSpriteH = 20;
+    const KernelPath best = BlitKernels::BestKernelPath();
+    std::mt19937 rng(56);
+    std::vector<uint32_t> art(kSpriteW * kSpriteH), screen(kScreenW * kScreenH);
+    for (int y = 0; y < kSpriteH; ++y)
+        for (int x = 0; x < kSpriteW; ++x) {
+            // Clear margins, a partial rim, an opaque core, and every alpha along the middle rows.
+            const int edge = std::min({x, y, kSpriteW - 1 - x, kSpriteH - 1 - y});
+            const uint32_t a = y == 9 ? (x * 7) & 255 : edge == 0 ? 0 : edge == 1 ? 1 + rng() % 254 : 255;
+            art[y * kSpriteW + x] = a << 24 | (rng() & 0xFFFFFF);
+        }
+    for (uint32_t& p : screen)
+        p = 0xFF000000 | (rng() & 0xFFFFFF);
+    struct Draw {
+        int x, y;
+        Rect from;
+        Color color;
+        int mode;
+    };
+    const Color tint(200, 100, 50, 160);
+    const Draw draws[] = {
+        {5, 3, Rect(0, 0, 16, 16), Color::White, 0},    // a whole row is one step
+        {-7, -5, Rect(0, 0, 16, 16), Color::White, 0},  // over the top-left corner
+        {30, 12, Rect(2, 1, 16, 15), Color::White, 0},  // over the bottom-right corner
+        {-3, 9, Rect(1, 2, 5, 9), Color::White, 0},     // narrow, over the left edge
+        {38, -2, Rect(4, 0, 17, 20), Color::White, 0},  // a group and a tail, over the top-right corner
+        {2, 4, Rect(0, 0, 36, 20), Color::White, 0},    // two groups and a tail
+        {9, 19, Rect(3, 3, 33, 17), Color::White, 0},   // over the bottom edge
+        {6, 2, Rect(0, 0, 16, 16), tint, 0},            // the same sprite, coloured
+        {4, 8, Rect(0, 0, 16, 16), Color(90, 180, 255), 0}, // tinted at full alpha
+        {6, 2, Rect(0, 0, 16, 16), Color::White, 1},    // and added
+        {11, 7, Rect(1, 1, 20, 12), tint, 1},
+        {12, 6, Rect(0, 0, 1, 20), Color::White, 0},    // one pixel wide
+    };
+    for (KernelPath path : {KernelPath::Scalar, KernelPath::Sse2, KernelPath::Avx2, KernelPath::Avx512}) {
+        if (BlitKernels::SetKernelPath(path) != path)
+            continue; // EveryKernelPathMatchesTheRules reports a missing path
+        SCOPED_TRACE("kernel path " + std::to_string(int(path)));
+        MemoryImage sprite, dest;
+        ASSERT_TRUE(sprite.SetPixels(art.data(), kSpriteW, kSpriteH, true));
+        ASSERT_TRUE(dest.SetPixels(screen.data(), kScreenW, kScreenH, true));
+        Reference::Pixels spriteRef{kSpriteW, kSpriteH, art}, ref{kScreenW, kScreenH, screen};
+        for (int round = 0; round < 3; ++round) {
+            for (const Draw& d : draws) {
+                dest.Blt(&sprite, d.x, d.y, d.from, d.color, d.mode);
+                const int left = std::max(d.x, 0), top = std::max(d.y, 0);
+                const int right = std::min(d.x + d.from.mWidth, kScreenW);
+                const int bottom = std::min(d.y + d.from.mHeight, kScreenH);
+                const int sx = d.from.mX + left - d.x, sy = d.from.mY + top - d.y;
+                const Color& c = d.color;
+                if (d.mode == 0)
+                    Reference::BltNormal(ref, spriteRef, left, top, sx, sy, right - left, bottom - top, c.mRed,
+                                         c.mGreen, c.mBlue, c.mAlpha, true);
+                else
+                    Reference::BltAdditive(ref, spriteRef, left, top, sx, sy, right - left, bottom - top, c.mRed,
+                                           c.mGreen, c.mBlue, c.mAlpha, true);
+                ASSERT_TRUE(std::equal(ref.p.begin(), ref.p.end(), dest.GetPixels()))
+                    << "round " << round << ", draw at " << d.x << "," << d.y << " width " << d.from.mWidth;
+            }
+            // The sprite's pixels change after its blend data was built: written in place, then cleared by drawing.
+            uint32_t* px = sprite.GetPixels();
+            for (int i = 0; i < kSpriteW * kSpriteH; i += 3)
+                spriteRef.p[i] = px[i] = (px[i] >> 24 == 0 ? 0x80u << 24 : px[i] & 0xFF000000) | (rng() & 0xFFFFFF);
+            sprite.MarkPixelsChanged();
+            if (round == 1) {
+                sprite.ClearRect(Rect(3, 2, 9, 6));
+                for (int y = 2; y < 8; ++y)
+                    std::fill_n(&spriteRef.at(3, y), 9, 0u);
+            }
+        }
+    }
+    BlitKernels::SetKernelPath(best);
+}
