@@ -413,12 +413,15 @@ constexpr int kWidestAvx512Rect = 64;
 
 inline bool UsesKeepFactors(int w) { return gKernelPath == KernelPath::Avx512 && w <= kWidestAvx512Rect; }
 
+// The narrower forms, out of line: the sprite path calls the sixteen-pixel form without setting up for them.
+void OverOpaqueRows(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch, int w, int h);
+
 inline void OverOpaqueRect(uint32_t* d, size_t dPitch, const uint32_t* q, const uint8_t* keep, size_t qPitch, int w,
                            int h) {
     if (keep != nullptr && UsesKeepFactors(w))
         Avx512::OverOpaqueRect(d, dPitch, q, keep, qPitch, w, h);
     else
-        RowsOf<OverOpaqueRow, Avx2::OverOpaqueRect>(d, dPitch, q, qPitch, w, h);
+        OverOpaqueRows(d, dPitch, q, qPitch, w, h);
 }
 
 // One row of the uncoloured, alpha-weighted additive blend from q: clear groups of four add nothing.

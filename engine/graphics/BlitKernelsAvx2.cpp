@@ -39,6 +39,10 @@ KernelPath SetKernelPath(KernelPath path) {
     return gKernelPath;
 }
 
+void OverOpaqueRows(uint32_t* d, size_t dPitch, const uint32_t* q, size_t qPitch, int w, int h) {
+    RowsOf<OverOpaqueRow, Avx2::OverOpaqueRect>(d, dPitch, q, qPitch, w, h);
+}
+
 #if defined(VELL_HAVE_AVX2_KERNELS)
 
 namespace Avx2 {
