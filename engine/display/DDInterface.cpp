@@ -421,6 +421,13 @@ bool DDInterface::CopyChangedParts(int ox, int oy, const std::vector<Rect>* with
             return to.bits + size_t(oy + y) * size_t(to.pitch) + size_t(ox + x) * bytes;
         };
         std::fill(dirty.begin(), dirty.end(), false);
+        // The shares lie scattered over rows last touched a frame ago: asked for all at once, their reads overlap.
+        if (within)
+            for (int t = 0; t < tiles; ++t)
+                for (int y = shares[size_t(t)].top; y < shares[size_t(t)].bottom; ++y) {
+                    __builtin_prefetch(source(y, shares[size_t(t)].left));
+                    __builtin_prefetch(target(y, shares[size_t(t)].left));
+                }
         for (int y = top; y < top + rows; ++y) {
             if (!within && std::memcmp(source(y, 0), target(y, 0), size_t(mWidth) * bytes) == 0) continue;
             for (int t = 0; t < tiles; ++t) {
@@ -442,13 +449,12 @@ bool DDInterface::CopyChangedParts(int ox, int oy, const std::vector<Rect>* with
                 copyBottom = std::max(copyBottom, shares[size_t(t)].bottom);
                 ++t;
             }
-            const int left = first * kTile, right = std::min(t * kTile, mWidth);
             const int copyLeft = shares[size_t(first)].left, copyRight = shares[size_t(t - 1)].right;
             for (int y = copyTop; y < copyBottom; ++y)
                 std::memcpy(target(y, copyLeft), source(y, copyLeft), size_t(copyRight - copyLeft) * bytes);
             copied = true;
             // A run under one of the band above continues its rectangle.
-            const SurfaceRect run{ox + left, oy + top, ox + right, oy + top + rows};
+            const SurfaceRect run{ox + copyLeft, oy + copyTop, ox + copyRight, oy + copyBottom};
             auto above = std::find_if(mScreenRects.begin(), mScreenRects.end(), [&](const SurfaceRect& r) {
                 return r.left == run.left && r.right == run.right && r.bottom == run.top;
             });
