@@ -68,17 +68,17 @@ void ParticleKestrunAPI::FillRect(int x, int y, int width, int height) {
     if (mGraphics) mGraphics->FillRect(x, y, width, height);
 }
 
-bool ParticleDrawBounds(const Rect& dest, Rect& bounds) {
+void ParticleBoundsTarget::Note(const Rect& r) {
     constexpr int kMargin = 2;
-    bounds = dest.IsEmpty() ? Rect()
-                            : Rect(dest.mX - kMargin, dest.mY - kMargin, dest.mWidth + 2 * kMargin,
-                                   dest.mHeight + 2 * kMargin);
-    return true;
+    if (r.mWidth > 0 && r.mHeight > 0)
+        mRects.emplace_back(r.mX - kMargin, r.mY - kMargin, r.mWidth + 2 * kMargin, r.mHeight + 2 * kMargin);
 }
 
-bool ParticleDrawBounds(const Rect& src, const Transform2D& t, int x, int y, Rect& bounds) {
-    if (t.mComplex)
-        return false;
+void ParticleBoundsTarget::NoteTransformed(const Rect& src, const Transform2D& t, int x, int y) {
+    if (t.mComplex) {
+        mUnknown = true;
+        return;
+    }
     // Every texel lies within the half diagonal of the picture plus the pre-translation from the point the transform
     // turns and scales about, which lands at the post-translation.
     const double scale = std::max({1.0, double(std::fabs(t.mScaleX)), double(std::fabs(t.mScaleY))});
@@ -86,43 +86,7 @@ bool ParticleDrawBounds(const Rect& src, const Transform2D& t, int x, int y, Rec
         (std::hypot(src.mWidth * 0.5, src.mHeight * 0.5) + std::fabs(t.mTransX1) + std::fabs(t.mTransY1)) * scale + 1;
     const double cx = x + double(t.mTransX2) + 0.5, cy = y + double(t.mTransY2) + 0.5;
     const int left = int(std::floor(cx - reach)), top = int(std::floor(cy - reach));
-    return ParticleDrawBounds(
-        Rect(left, top, int(std::ceil(cx + reach)) - left + 1, int(std::ceil(cy + reach)) - top + 1), bounds);
-}
-
-bool GraphicsParticleTarget::Reaches(const Rect& dest) const {
-    Rect bounds;
-    return !mWithin || !ParticleDrawBounds(dest, bounds) || !bounds.Intersection(*mWithin).IsEmpty();
-}
-
-bool GraphicsParticleTarget::Reaches(const Rect& src, const Transform2D& transform, int x, int y) const {
-    Rect bounds;
-    return !mWithin || !ParticleDrawBounds(src, transform, x, y, bounds) || !bounds.Intersection(*mWithin).IsEmpty();
-}
-
-void GraphicsParticleTarget::DrawImageTransform(Image* image, const Transform2D& transform, int x, int y) {
-    if (image && Reaches(Rect(0, 0, image->GetWidth(), image->GetHeight()), transform, x, y))
-        mGraphics->DrawImageTransform(image, transform, static_cast<float>(x), static_cast<float>(y));
-}
-
-void GraphicsParticleTarget::DrawImageTransformSrc(Image* image, const Transform2D& transform, const Rect& src, int x,
-                                                   int y) {
-    if (Reaches(src, transform, x, y))
-        mGraphics->DrawImageTransformSrc(image, transform, src, static_cast<float>(x), static_cast<float>(y));
-}
-
-void ParticleBoundsTarget::Note(const Rect& dest) {
-    Rect bounds;
-    if (ParticleDrawBounds(dest, bounds) && !bounds.IsEmpty())
-        mRects.push_back(bounds);
-}
-
-void ParticleBoundsTarget::NoteTransformed(const Rect& src, const Transform2D& t, int x, int y) {
-    Rect bounds;
-    if (!ParticleDrawBounds(src, t, x, y, bounds))
-        mUnknown = true;
-    else if (!bounds.IsEmpty())
-        mRects.push_back(bounds);
+    Note(Rect(left, top, int(std::ceil(cx + reach)) - left + 1, int(std::ceil(cy + reach)) - top + 1));
 }
 
 void ParticleBoundsTarget::DrawImageTransform(Image* image, const Transform2D& transform, int x, int y) {

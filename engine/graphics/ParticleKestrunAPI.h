@@ -46,42 +46,34 @@ public:
                                        int y) = 0;
 };
 
-// The reach of a particle drawing on the screen, a little generously so that filtering at an edge stays inside.
-// False when it cannot be told (a transform with shear).
-bool ParticleDrawBounds(const Rect& dest, Rect& bounds);
-bool ParticleDrawBounds(const Rect& src, const Transform2D& transform, int x, int y, Rect& bounds);
-
-// The drawing context itself as the adapter's target. With `within`, a drawing whose reach misses it is not made:
-// it would draw nothing there.
+// The drawing context itself as the adapter's target.
 class GraphicsParticleTarget : public ParticleDrawTarget {
 public:
-    explicit GraphicsParticleTarget(Graphics* graphics, const Rect* within = nullptr)
-        : mGraphics(graphics), mWithin(within) {}
+    explicit GraphicsParticleTarget(Graphics* graphics) : mGraphics(graphics) {}
     void SetDrawMode(int mode) override { mGraphics->SetDrawMode(mode); }
     void SetColor(const Color& color) override { mGraphics->SetColor(color); }
     void SetColorizeImages(bool colorize) override { mGraphics->SetColorizeImages(colorize); }
-    void FillRect(int x, int y, int width, int height) override {
-        if (Reaches(Rect(x, y, width, height))) mGraphics->FillRect(x, y, width, height);
-    }
+    void FillRect(int x, int y, int width, int height) override { mGraphics->FillRect(x, y, width, height); }
     void DrawImageStretched(Image* image, int x, int y, int width, int height) override {
-        if (Reaches(Rect(x, y, width, height))) mGraphics->DrawImageStretched(image, x, y, width, height);
+        mGraphics->DrawImageStretched(image, x, y, width, height);
     }
     void DrawImageStretchedSrc(Image* image, const Rect& dest, const Rect& src) override {
-        if (Reaches(dest)) mGraphics->DrawImageStretchedSrc(image, dest, src);
+        mGraphics->DrawImageStretchedSrc(image, dest, src);
     }
-    void DrawImageTransform(Image* image, const Transform2D& transform, int x, int y) override;
-    void DrawImageTransformSrc(Image* image, const Transform2D& transform, const Rect& src, int x, int y) override;
+    void DrawImageTransform(Image* image, const Transform2D& transform, int x, int y) override {
+        mGraphics->DrawImageTransform(image, transform, static_cast<float>(x), static_cast<float>(y));
+    }
+    void DrawImageTransformSrc(Image* image, const Transform2D& transform, const Rect& src, int x, int y) override {
+        mGraphics->DrawImageTransformSrc(image, transform, src, static_cast<float>(x), static_cast<float>(y));
+    }
 
 private:
-    bool Reaches(const Rect& dest) const;
-    bool Reaches(const Rect& src, const Transform2D& transform, int x, int y) const;
-
     Graphics* mGraphics;
-    const Rect* mWithin;
 };
 
-// Draws nothing: notes the screen rectangle every particle would cover, to know where particles were and will be.
-// `mUnknown` when a drawing's extent could not be told.
+// Draws nothing: notes the screen rectangle every particle would cover (a little generously, so that filtering at
+// an edge stays inside), to know where particles were and will be. `mUnknown` when a drawing's extent could not be
+// told.
 class ParticleBoundsTarget : public ParticleDrawTarget {
 public:
     void SetDrawMode(int) override {}
@@ -97,7 +89,7 @@ public:
     bool mUnknown = false;
 
 private:
-    void Note(const Rect& dest);
+    void Note(const Rect& r);
     void NoteTransformed(const Rect& src, const Transform2D& transform, int x, int y);
 };
 

@@ -143,19 +143,18 @@ void Quest::IndexObjectTexts() {
 
 namespace {
 
-// FNV-1a over the values' bytes: a changed value changes the digest, and equal states give equal digests.
+// FNV-1a over the values, a machine word at a time: a changed value changes the digest (each step is one to one in
+// the digest so far), and equal states give equal digests.
 class Digest {
 public:
     template <typename T> Digest& operator<<(const T& value) {
         static_assert(std::is_trivially_copyable_v<T>);
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        for (unsigned char b : bytes) mHash = (mHash ^ b) * 0x100000001B3ull;
+        Bytes(&value, sizeof(T));
         return *this;
     }
     Digest& operator<<(const std::string& text) {
         *this << text.size();
-        for (unsigned char b : text) mHash = (mHash ^ b) * 0x100000001B3ull;
+        Bytes(text.data(), text.size());
         return *this;
     }
     Digest& Picture(const Image* image) {
@@ -168,6 +167,15 @@ public:
     std::uint64_t Value() const { return mHash | 1; }
 
 private:
+    void Bytes(const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t at = 0; at < size; at += sizeof(std::uint64_t)) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes + at, std::min(sizeof(word), size - at));
+            mHash = (mHash ^ word) * 0x100000001B3ull;
+        }
+    }
+
     std::uint64_t mHash = 0xCBF29CE484222325ull;
 };
 
@@ -580,10 +588,9 @@ void Quest::DrawObjectParticles(Graphics* g, QuestObject& o) {
     g->PushState();
     g->SetColorizeImages(true);
     g->SetFastStretch(o.mParticleFastStretch);
-    // Within a part, particles that miss it are not drawn at all.
-    GraphicsParticleTarget target(g, mDrawingPart);
+    GraphicsParticleTarget target(g);
     api->SetGraphics(&target);
-    o.mParticles->Draw(api);
+    o.mParticles->Draw(api, mDrawingPart);
     api->SetGraphics(nullptr);
     g->PopState();
     UnitEnd(o.mParticles.get(), start);
