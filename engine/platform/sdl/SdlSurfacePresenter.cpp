@@ -1,6 +1,7 @@
-// Presentation of the rectangles of a frame that changed. Without a graphics card's renderer a frame of the window's
-// size goes straight into the window surface; otherwise through an SDL streaming texture, scaled to the window with
-// the logical size kept (bars when the window's shape differs). With SDL's dummy video driver it runs headless.
+// Presentation of the rectangles of a frame that changed. Without a graphics card's renderer a frame goes straight
+// into the window's pixels (on an X server a picture shared with it, else SDL's window surface), scaled there when the
+// window is larger; otherwise through an SDL streaming texture, scaled to the window with the logical size kept (bars
+// when the window's shape differs). With SDL's dummy video driver it runs headless.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -224,7 +225,7 @@ private:
     if (!surface || surface->format->BytesPerPixel != 4) return false;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
     mLocked = SDL_MUSTLOCK(surface) ? surface : nullptr;
-    target = WindowPixels{surface,      static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
+    target = WindowPixels{surface, static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
                           surface->format->format, SDL_MapRGB(surface->format, 0, 0, 0)};
     return true;
   }
