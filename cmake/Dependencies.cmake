@@ -14,6 +14,8 @@ pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(OPENMPT IMPORTED_TARGET libopenmpt)
 # The X server's screen-saver settings and the script debugger's messages to outside windows.
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-screensaver)
+# The software presenter's picture shared with the X server, on the display connection SDL opened.
+pkg_check_modules(XLIB REQUIRED IMPORTED_TARGET x11 xext)
 # Symbols and line tables of our programs, for the map-file tool; without it that tool is not built.
 pkg_check_modules(LIBDW IMPORTED_TARGET libdw)
 if(VELL_TESTS)

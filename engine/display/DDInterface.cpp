@@ -383,18 +383,36 @@ bool DDInterface::CopyChangedParts(int ox, int oy, const std::vector<Rect>* with
     const bool pending = mDevice->TakeScreenChanged();
     const size_t bytes = size_t(from.format.BytesPerPixel());
     const int tiles = (mWidth + kTile - 1) / kTile;
-    std::vector<bool> dirty(static_cast<size_t>(tiles), false), wanted(static_cast<size_t>(tiles), true);
+    // Each tile's share of the band: where the area given reaches into it (all of it when no area is given). Outside
+    // the area nothing changed, so only that share is compared and copied.
+    struct Share {
+        int left, top, right, bottom;
+        bool Empty() const { return left >= right; }
+    };
+    std::vector<Share> shares(static_cast<size_t>(tiles));
+    std::vector<bool> dirty(static_cast<size_t>(tiles), false);
     bool copied = false;
     for (int top = 0; top < mHeight; top += kBand) {
         const int rows = std::min(kBand, mHeight - top);
+        const Rect band(0, top, mWidth, rows);
+        bool any = false;
+        for (int t = 0; t < tiles; ++t)
+            shares[size_t(t)] = within ? Share{0, 0, 0, 0} : Share{t * kTile, top, std::min((t + 1) * kTile, mWidth), top + rows};
         if (within) {
-            std::fill(wanted.begin(), wanted.end(), false);
-            bool any = false;
             for (const Rect& r : *within) {
-                const Rect part = r.Intersection(Rect(0, top, mWidth, rows));
+                const Rect part = r.Intersection(band);
                 if (part.IsEmpty()) continue;
-                for (int t = part.mX / kTile; t <= (part.mX + part.mWidth - 1) / kTile; ++t) wanted[size_t(t)] = true;
                 any = true;
+                for (int t = part.mX / kTile; t <= (part.mX + part.mWidth - 1) / kTile; ++t) {
+                    const Rect piece = part.Intersection(Rect(t * kTile, top, kTile, rows));
+                    Share& share = shares[size_t(t)];
+                    if (share.Empty())
+                        share = {piece.mX, piece.mY, piece.mX + piece.mWidth, piece.mY + piece.mHeight};
+                    else
+                        share = {std::min(share.left, piece.mX), std::min(share.top, piece.mY),
+                                 std::max(share.right, piece.mX + piece.mWidth),
+                                 std::max(share.bottom, piece.mY + piece.mHeight)};
+                }
             }
             if (!any) continue;
         }
@@ -403,13 +421,20 @@ bool DDInterface::CopyChangedParts(int ox, int oy, const std::vector<Rect>* with
             return to.bits + size_t(oy + y) * size_t(to.pitch) + size_t(ox + x) * bytes;
         };
         std::fill(dirty.begin(), dirty.end(), false);
+        // The shares lie scattered over rows last touched a frame ago: asked for all at once, their reads overlap.
+        if (within)
+            for (int t = 0; t < tiles; ++t)
+                for (int y = shares[size_t(t)].top; y < shares[size_t(t)].bottom; ++y) {
+                    __builtin_prefetch(source(y, shares[size_t(t)].left));
+                    __builtin_prefetch(target(y, shares[size_t(t)].left));
+                }
         for (int y = top; y < top + rows; ++y) {
             if (!within && std::memcmp(source(y, 0), target(y, 0), size_t(mWidth) * bytes) == 0) continue;
             for (int t = 0; t < tiles; ++t) {
-                const int x = t * kTile;
-                if (wanted[size_t(t)] && !dirty[size_t(t)])
-                    dirty[size_t(t)] =
-                        std::memcmp(source(y, x), target(y, x), size_t(std::min(kTile, mWidth - x)) * bytes) != 0;
+                const Share& share = shares[size_t(t)];
+                if (!dirty[size_t(t)] && y >= share.top && y < share.bottom)
+                    dirty[size_t(t)] = std::memcmp(source(y, share.left), target(y, share.left),
+                                                   size_t(share.right - share.left) * bytes) != 0;
             }
         }
         for (int t = 0; t < tiles;) {
@@ -418,13 +443,18 @@ bool DDInterface::CopyChangedParts(int ox, int oy, const std::vector<Rect>* with
                 continue;
             }
             const int first = t;
-            while (t < tiles && dirty[size_t(t)]) ++t;
-            const int left = first * kTile, right = std::min(t * kTile, mWidth);
-            for (int y = top; y < top + rows; ++y)
-                std::memcpy(target(y, left), source(y, left), size_t(right - left) * bytes);
+            int copyTop = top + rows, copyBottom = top;
+            while (t < tiles && dirty[size_t(t)]) {
+                copyTop = std::min(copyTop, shares[size_t(t)].top);
+                copyBottom = std::max(copyBottom, shares[size_t(t)].bottom);
+                ++t;
+            }
+            const int copyLeft = shares[size_t(first)].left, copyRight = shares[size_t(t - 1)].right;
+            for (int y = copyTop; y < copyBottom; ++y)
+                std::memcpy(target(y, copyLeft), source(y, copyLeft), size_t(copyRight - copyLeft) * bytes);
             copied = true;
             // A run under one of the band above continues its rectangle.
-            const SurfaceRect run{ox + left, oy + top, ox + right, oy + top + rows};
+            const SurfaceRect run{ox + copyLeft, oy + copyTop, ox + copyRight, oy + copyBottom};
             auto above = std::find_if(mScreenRects.begin(), mScreenRects.end(), [&](const SurfaceRect& r) {
                 return r.left == run.left && r.right == run.right && r.bottom == run.top;
             });

@@ -1,6 +1,8 @@
 #include "engine/graphics/ParticleSystem.h"
 #include "engine/graphics/ParticleRandom.h"
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace Vell {
 
@@ -280,21 +282,31 @@ void ParticleEmitter::Collide(Particle& p, float dt, float originX, float origin
     }
 }
 
-void ParticleEmitter::Draw(ParticleSystemAPI* api) {
+void ParticleEmitter::Draw(ParticleSystemAPI* api, const Rect* within) {
     float originX, originY;
     GetOrigin(originX, originY);
     if (mBlendType >= 0 && mBlendType < static_cast<int>(std::size(kBlendPasses))) {
         const BlendPasses& passes = kBlendPasses[mBlendType];
         for (int i = 0; i < passes.mCount; ++i) {
             api->SetBlendMode(passes.mModes[i]);
-            DrawParticles(api, originX, originY);
+            DrawParticles(api, originX, originY, within);
         }
     }
     api->SetBlendMode(0);
 }
 
-void ParticleEmitter::DrawParticles(ParticleSystemAPI* api, float originX, float originY) {
-    for (Particle& p : mParticles) DrawParticle(api, p, originX, originY);
+void ParticleEmitter::DrawParticles(ParticleSystemAPI* api, float originX, float originY, const Rect* within) {
+    // A particle is drawn about its centre: a square of its size, or its sprite turned and scaled to that size. Its
+    // reach, a filter's pixels and rounding included, stays below the larger of the two sides plus a few pixels.
+    const int spriteSide = mPartType != 0 && mSprite ? mSprite->GetHeight() : 0;
+    for (Particle& p : mParticles) {
+        if (within) {
+            const int reach = std::max(std::abs(RoundToInt(p.mSize)), spriteSide) + 6;
+            const int px = RoundToInt(originX + p.mX), py = RoundToInt(originY + p.mY);
+            if (Rect(px - reach, py - reach, 2 * reach + 1, 2 * reach + 1).Intersection(*within).IsEmpty()) continue;
+        }
+        DrawParticle(api, p, originX, originY);
+    }
 }
 
 void ParticleEmitter::DrawParticle(ParticleSystemAPI* api, Particle& p, float originX, float originY) {
@@ -327,9 +339,9 @@ void ParticleSystem::Update(float elapsed) {
     for (auto& emitter : mEmitters) emitter->Update(dt);
 }
 
-void ParticleSystem::Draw(ParticleSystemAPI* api) {
+void ParticleSystem::Draw(ParticleSystemAPI* api, const Rect* within) {
     if (!api) return;
-    for (auto it = mEmitters.rbegin(); it != mEmitters.rend(); ++it) (*it)->Draw(api);
+    for (auto it = mEmitters.rbegin(); it != mEmitters.rend(); ++it) (*it)->Draw(api, within);
 }
 
 void ParticleSystem::SetPosition(float x, float y) {

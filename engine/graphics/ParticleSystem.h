@@ -55,7 +55,8 @@ public:
     void SetMask(ParticleSystemAPI* api, const std::string& name);
 
     void Update(float dt);
-    void Draw(ParticleSystemAPI* api);
+    // With `within`, particles that cannot reach it are left out.
+    void Draw(ParticleSystemAPI* api, const Rect* within = nullptr);
     void KillAllParticles() { mParticles.clear(); }
     // The origin particles are placed against: the emitter's offset from the system when positions are relative.
     void GetOrigin(float& x, float& y) const;
@@ -105,7 +106,7 @@ private:
     bool UpdateParticle(Particle& p, float dt, float originX, float originY);
     void UpdateColor(Particle& p, float dt);
     void Collide(Particle& p, float dt, float originX, float originY, float x0, float y0);
-    void DrawParticles(ParticleSystemAPI* api, float originX, float originY);
+    void DrawParticles(ParticleSystemAPI* api, float originX, float originY, const Rect* within);
     void DrawParticle(ParticleSystemAPI* api, Particle& p, float originX, float originY);
 
     ParticleSystem* mSystem;
@@ -120,8 +121,9 @@ public:
 
     // elapsed is the scene's update step; the emitters run in seconds of a hundred steps.
     void Update(float elapsed);
-    // Last emitter first, so the first emitter of a file ends up on top.
-    void Draw(ParticleSystemAPI* api);
+    // Last emitter first, so the first emitter of a file ends up on top. With `within`, particles that cannot reach
+    // it are left out: they would draw nothing there.
+    void Draw(ParticleSystemAPI* api, const Rect* within = nullptr);
     void SetPosition(float x, float y);
     void SetEmitting(bool emitting);
     bool IsEmitting() const;

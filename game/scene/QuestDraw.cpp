@@ -143,19 +143,18 @@ void Quest::IndexObjectTexts() {
 
 namespace {
 
-// FNV-1a over the values' bytes: a changed value changes the digest, and equal states give equal digests.
+// FNV-1a over the values, a machine word at a time: a changed value changes the digest (each step is one to one in
+// the digest so far), and equal states give equal digests.
 class Digest {
 public:
     template <typename T> Digest& operator<<(const T& value) {
         static_assert(std::is_trivially_copyable_v<T>);
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        for (unsigned char b : bytes) mHash = (mHash ^ b) * 0x100000001B3ull;
+        Bytes(&value, sizeof(T));
         return *this;
     }
     Digest& operator<<(const std::string& text) {
         *this << text.size();
-        for (unsigned char b : text) mHash = (mHash ^ b) * 0x100000001B3ull;
+        Bytes(text.data(), text.size());
         return *this;
     }
     Digest& Picture(const Image* image) {
@@ -168,6 +167,15 @@ public:
     std::uint64_t Value() const { return mHash | 1; }
 
 private:
+    void Bytes(const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t at = 0; at < size; at += sizeof(std::uint64_t)) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes + at, std::min(sizeof(word), size - at));
+            mHash = (mHash ^ word) * 0x100000001B3ull;
+        }
+    }
+
     std::uint64_t mHash = 0xCBF29CE484222325ull;
 };
 
@@ -265,44 +273,53 @@ Rect RectBounds(const Rect& a, const Rect& b) {
 
 long long AreaOf(const Rect& r) { return static_cast<long long>(r.mWidth) * r.mHeight; }
 
-// Gathers rectangles into whole cells of a grid, then into runs of cells, then into few enough that drawing the
-// scene once for each costs less than drawing it whole.
+// Gathers rectangles into parts: those that overlap or lie close share one (their bounds), since every part costs a
+// pass over the scene, more than the few pixels drawn between near places. Too many still, the pair whose bounds add
+// the least becomes one. The parts that come out are apart.
 void GatherParts(std::vector<Rect>& parts, const Rect& area) {
-    constexpr int kCell = 32;
-    constexpr size_t kMostParts = 12;
-    const int columns = (area.mWidth + kCell - 1) / kCell, rows = (area.mHeight + kCell - 1) / kCell;
-    std::vector<bool> marked(static_cast<size_t>(columns) * static_cast<size_t>(rows), false);
-    for (const Rect& part : parts) {
-        const Rect r = part.Intersection(area);
-        if (r.IsEmpty())
-            continue;
-        for (int row = (r.mY - area.mY) / kCell; row <= (r.mY + r.mHeight - 1 - area.mY) / kCell; ++row)
-            for (int column = (r.mX - area.mX) / kCell; column <= (r.mX + r.mWidth - 1 - area.mX) / kCell; ++column)
-                marked[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)] = true;
-    }
-    parts.clear();
-    for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < columns;) {
-            if (!marked[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)]) {
-                ++column;
-                continue;
+    constexpr int kGap = 8;
+    constexpr size_t kMostParts = 40;
+    std::vector<Rect> places;
+    for (const Rect& part : parts)
+        if (const Rect r = part.Intersection(area); !r.IsEmpty())
+            places.push_back(r);
+    std::vector<size_t> root;
+    auto find = [&](size_t i) {
+        while (root[i] != i)
+            i = root[i] = root[root[i]];
+        return i;
+    };
+    for (bool joined = true; joined;) {
+        joined = false;
+        std::sort(places.begin(), places.end(), [](const Rect& a, const Rect& b) { return a.mX < b.mX; });
+        root.resize(places.size());
+        for (size_t i = 0; i < places.size(); ++i)
+            root[i] = i;
+        for (size_t a = 0; a < places.size(); ++a) {
+            const Rect& r = places[a];
+            for (size_t b = a + 1; b < places.size() && places[b].mX <= r.mX + r.mWidth + kGap; ++b) {
+                const Rect& q = places[b];
+                if (q.mY > r.mY + r.mHeight + kGap || r.mY > q.mY + q.mHeight + kGap)
+                    continue;
+                if (const size_t ra = find(a), rb = find(b); ra != rb) {
+                    root[std::max(ra, rb)] = std::min(ra, rb);
+                    joined = true;
+                }
             }
-            const int first = column;
-            while (column < columns &&
-                   marked[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)])
-                ++column;
-            const Rect run = Rect(area.mX + first * kCell, area.mY + row * kCell, (column - first) * kCell, kCell)
-                                 .Intersection(area);
-            // A run under one of the row above continues it.
-            auto above = std::find_if(parts.begin(), parts.end(), [&](const Rect& r) {
-                return r.mX == run.mX && r.mWidth == run.mWidth && r.mY + r.mHeight == run.mY;
-            });
-            if (above != parts.end())
-                above->mHeight += run.mHeight;
-            else
-                parts.push_back(run);
         }
-    // Too many: the pair whose bounds add the least becomes one, until few enough.
+        if (!joined)
+            break;
+        // A group's bounds stand where its first member stood.
+        for (size_t i = 0; i < places.size(); ++i)
+            if (const size_t r = find(i); r != i)
+                places[r] = RectBounds(places[r], places[i]);
+        size_t kept = 0;
+        for (size_t i = 0; i < places.size(); ++i)
+            if (root[i] == i)
+                places[kept++] = places[i];
+        places.resize(kept);
+    }
+    parts.swap(places);
     while (parts.size() > kMostParts) {
         size_t bestA = 0, bestB = 1;
         long long bestGrowth = -1;
@@ -317,6 +334,9 @@ void GatherParts(std::vector<Rect>& parts, const Rect& area) {
             }
         parts[bestA] = RectBounds(parts[bestA], parts[bestB]);
         parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(bestB));
+        // The joined bounds may now reach others.
+        if (parts.size() <= kMostParts)
+            GatherParts(parts, area);
     }
 }
 
@@ -350,11 +370,15 @@ bool Quest::FindChangedParts(std::vector<Rect>& parts) {
         return false;
     GatherParts(parts, area);
     // A drawing cut by a part's edge must come out as drawn whole: those that would not (stretched, turned, between
-    // pixels) widen the parts around them, and parts that then meet become one, so that nothing is drawn twice.
+    // pixels) widen the parts around them, and parts that then come close become one, so that nothing is drawn
+    // twice. The same drawing notes where each text, picture and particle system lands.
     DrawnAreaImage drawn(mWidth, mHeight);
     {
         Graphics g(&drawn);
+        mUnits.clear();
+        mMeasuring = &drawn;
         DrawScene(&g);
+        mMeasuring = nullptr;
     }
     for (bool grew = true; grew;) {
         grew = false;
@@ -365,14 +389,8 @@ bool Quest::FindChangedParts(std::vector<Rect>& parts) {
                     part = RectBounds(part, drawing.mRect);
                     grew = true;
                 }
-        for (size_t a = 0; a < parts.size(); ++a)
-            for (size_t b = a + 1; b < parts.size(); ++b)
-                if (!parts[a].Intersection(parts[b]).IsEmpty()) {
-                    parts[a] = RectBounds(parts[a], parts[b]);
-                    parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(b));
-                    grew = true;
-                    b = a;
-                }
+        if (grew)
+            GatherParts(parts, area);
     }
     long long covered = 0;
     for (const Rect& r : parts)
@@ -391,8 +409,11 @@ void Quest::Draw(Graphics* g) {
     for (const Rect& part : mChangedParts) {
         Graphics clipped(*g);
         clipped.ClipRect(part.mX, part.mY, part.mWidth, part.mHeight);
+        mDrawingPart = &part;
+        mNextUnit = 0;
         DrawScene(&clipped);
     }
+    mDrawingPart = nullptr;
     mWrappedHeights.clear();
     mWidgetManager->NoteDrawnParts(this, mChangedParts);
 }
@@ -536,18 +557,43 @@ void Quest::DrawScene(Graphics* g) {
         g->DrawImage(paused, 0, 0);
 }
 
+// A part leaves out what its drawing of the scene noted elsewhere; the key must be the one noted, else the order
+// of drawing differs and the rest of the part is drawn whole.
+bool Quest::UnitMisses(const void* key) {
+    if (!mDrawingPart)
+        return false;
+    if (mNextUnit >= mUnits.size() || mUnits[mNextUnit].mKey != key) {
+        mDrawingPart = nullptr;
+        return false;
+    }
+    return mUnits[mNextUnit++].mBounds.Intersection(*mDrawingPart).IsEmpty();
+}
+
+size_t Quest::UnitStart() const { return mMeasuring ? mMeasuring->mAreas.size() : 0; }
+
+void Quest::UnitEnd(const void* key, size_t start) {
+    if (!mMeasuring)
+        return;
+    Rect bounds;
+    for (size_t i = start; i < mMeasuring->mAreas.size(); ++i)
+        bounds = bounds.IsEmpty() ? mMeasuring->mAreas[i].mRect : RectBounds(bounds, mMeasuring->mAreas[i].mRect);
+    mUnits.push_back({key, bounds});
+}
+
 void Quest::DrawObjectParticles(Graphics* g, QuestObject& o) {
     ParticleKestrunAPI* api = mHost->ParticleApi();
-    if (mScreenshotMode || !o.mParticles || !api)
+    if (mScreenshotMode || !o.mParticles || !api || UnitMisses(o.mParticles.get()))
         return;
+    const size_t start = UnitStart();
     g->PushState();
     g->SetColorizeImages(true);
     g->SetFastStretch(o.mParticleFastStretch);
     GraphicsParticleTarget target(g);
     api->SetGraphics(&target);
-    o.mParticles->Draw(api);
+    o.mParticles->Draw(api, mDrawingPart);
     api->SetGraphics(nullptr);
     g->PopState();
+    UnitEnd(o.mParticles.get(), start);
 }
 
 void Quest::DrawObject(Graphics* g, QuestObject& o) {
@@ -598,6 +644,20 @@ void Quest::DrawObject(Graphics* g, QuestObject& o) {
 }
 
 void Quest::DrawObjectImage(Graphics* g, QuestObject& o, float dx, float dy) {
+    if (UnitMisses(&o)) {
+        // As the drawing would have left the graphics.
+        if (o.mTotalOpacity != 1) {
+            g->SetColor(Color(255, 255, 255, AlphaOf(o.mTotalOpacity)));
+            g->SetColorizeImages(false);
+        }
+        return;
+    }
+    const size_t start = UnitStart();
+    DrawObjectPicture(g, o, dx, dy);
+    UnitEnd(&o, start);
+}
+
+void Quest::DrawObjectPicture(Graphics* g, QuestObject& o, float dx, float dy) {
     const bool colourise = o.mTotalOpacity != 1;
     if (colourise) {
         g->SetColorizeImages(true);
@@ -755,6 +815,19 @@ void Quest::DrawText(Graphics* g, int index) {
     if (!font)
         return;
     g->SetFont(font);
+    const bool translucent = text.mOpacity > 0 && text.mOpacity < 1;
+    if (UnitMisses(&text)) {
+        // As the drawing would have left the graphics.
+        if (translucent) {
+            g->SetColor(Color(text.mColor.mRed, text.mColor.mGreen, text.mColor.mBlue,
+                              text.mColor.mAlpha * AlphaOf(text.mOpacity) / 255));
+            g->SetColorizeImages(false);
+        } else {
+            g->SetColor(text.mColor);
+        }
+        return;
+    }
+    const size_t start = UnitStart();
     int x = text.mX;
     int y = text.mY + font->GetAscent();
     const int h = WrappedHeight(g, index);
@@ -764,7 +837,7 @@ void Quest::DrawText(Graphics* g, int index) {
                                                                                  0, TruncToInt(text.mShownChars)))),
                                           mLabelShown)
                                        : text.mText;
-    if (text.mOpacity > 0 && text.mOpacity < 1) {
+    if (translucent) {
         const int a = AlphaOf(text.mOpacity);
         g->SetColorizeImages(true);
         g->SetColor(Color(255, 255, 255, a));
@@ -779,6 +852,7 @@ void Quest::DrawText(Graphics* g, int index) {
         g->SetColor(text.mColor);
         g->DrawWrappedTextAt(x, y, shown, text.mWrapWidth, text.mLineSpacing, text.mJustify);
     }
+    UnitEnd(&text, start);
 }
 
 // The text's font is the graphics' font.

@@ -48,6 +48,7 @@
 
 namespace Vell {
 
+class DrawnAreaImage;
 class Font;
 class GameApp;
 class Graphics;
@@ -363,6 +364,7 @@ public:
     void WarpCursor(int x, int y);
     void DrawObject(Graphics* g, QuestObject& object);
     void DrawObjectImage(Graphics* g, QuestObject& object, float dx, float dy);
+    void DrawObjectPicture(Graphics* g, QuestObject& object, float dx, float dy);
     void DrawObjectParticles(Graphics* g, QuestObject& object);
     void DrawText(Graphics* g, int index);
     void DrawTextBox(Graphics* g, int index, int height);
@@ -554,6 +556,19 @@ public:
     // empty otherwise.
     std::vector<int> mWrappedHeights;
     static constexpr int kNotMeasured = std::numeric_limits<int>::min();
+    // Where each text, picture and particle system lands, in the order the scene draws them: noted while the parts
+    // are found, so that a part leaves out what misses it. `mKey` tells the drawings apart should the order differ.
+    struct DrawnUnit {
+        const void* mKey;
+        Rect mBounds;
+    };
+    std::vector<DrawnUnit> mUnits;
+    DrawnAreaImage* mMeasuring = nullptr; // while the scene is drawn to find where it draws
+    const Rect* mDrawingPart = nullptr;   // while a part is drawn
+    size_t mNextUnit = 0;
+    bool UnitMisses(const void* key);
+    size_t UnitStart() const;
+    void UnitEnd(const void* key, size_t start);
     // The hover label as drawn: the characters typed so far, and the fading copy's alpha; -1 when not drawn.
     int LabelCharsTyped() const;
     int LabelFadeAlpha() const;

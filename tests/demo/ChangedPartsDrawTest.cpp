@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct Played {
     int mPartial = 0;                   // frames drawn by their changed parts alone
     int mKnown = 0;                     // frames shown whose changed area was known
     int mMissed = 0;                    // pixels changed outside the area said
+    int mCut = 0;                       // parts that cut the text watched, neither missing nor holding all of it
 };
 
 std::uint64_t FrameDigest(const MemoryImage& image) {
@@ -36,7 +38,8 @@ std::uint64_t FrameDigest(const MemoryImage& image) {
 }
 
 // `whole`: the screen is marked as holding anything, so every frame is drawn whole, as before parts were known.
-Played Play(bool whole) {
+// `setUp` changes the scene once loaded; `watched`, a text whose cuts by parts are counted.
+Played Play(bool whole, const std::function<void(Quest&)>& setUp = {}, const std::string& watched = "") {
     Played played;
     SeedParticleRandom(1);
     HeadlessScene scene;
@@ -44,6 +47,9 @@ Played Play(bool whole) {
     std::string problem;
     EXPECT_TRUE(scene.ReadConfig(problem)) << problem;
     EXPECT_TRUE(scene.Load("scenes/garden/"));
+    if (setUp) setUp(*scene.mQuest);
+    const auto named = std::find_if(scene.mQuest->mStrings.begin(), scene.mQuest->mStrings.end(),
+                                    [&](const QuestString& text) { return text.mName == watched; });
     std::unique_ptr<MemoryImage> screen = scene.mHost.MakeImage();
     if (!screen->Create(scene.mHost.mWidth, scene.mHost.mHeight)) return played;
     std::fill_n(screen->GetPixels(), static_cast<size_t>(screen->mWidth) * screen->mHeight, 0xFF000000u);
@@ -62,6 +68,11 @@ Played Play(bool whole) {
         if (!manager.DrawScreen()) continue;
         played.mFrames.push_back(FrameDigest(*screen));
         if (!scene.mQuest->mChangedParts.empty()) ++played.mPartial;
+        for (const Quest::DrawnUnit& unit : scene.mQuest->mUnits)
+            if (named != scene.mQuest->mStrings.end() && unit.mKey == &*named)
+                for (const Rect& part : scene.mQuest->mChangedParts)
+                    if (!part.Intersection(unit.mBounds).IsEmpty() && !(part.Intersection(unit.mBounds) == unit.mBounds))
+                        ++played.mCut;
         if (update % 7 == 3) continue; // drawn, not shown: the next area counts this frame's changes too
         std::vector<Rect> area;
         const uint32_t* pixels = screen->GetPixels();
@@ -99,6 +110,28 @@ TEST_F(ChangedPartsDraw, EveryFrameEqualsTheWholeDrawing) {
     EXPECT_EQ(whole.mKnown, 0) << "a frame drawn whole can have changed anywhere";
     EXPECT_GT(parts.mPartial, 100) << "the fireflies alone move most of the time";
     EXPECT_GT(parts.mKnown, 80);
+    EXPECT_EQ(parts.mMissed, 0) << "pixels changed outside the area the drawing said";
+    ASSERT_EQ(parts.mFrames.size(), whole.mFrames.size());
+    for (size_t i = 0; i < parts.mFrames.size(); ++i)
+        EXPECT_EQ(parts.mFrames[i], whole.mFrames[i]) << "frame " << i << " differs from the whole drawing";
+}
+
+// Texts among the fireflies, one on its pad, one wrapped over several lines, half see-through and bare: a pad is
+// stretched, so a part takes it whole, while parts cut bare letters at every edge. A part that leaves out what misses
+// it must still draw every letter, pad and particle it reaches.
+TEST_F(ChangedPartsDraw, TextsAndParticlesCutByPartsComeOutWhole) {
+    auto amongFireflies = [](Quest& quest) {
+        for (QuestString& text : quest.mStrings) {
+            if (text.mName == "$line") {
+                text.mX = 330, text.mY = 400, text.mWrapWidth = 150, text.mOpacity = 0.6, text.mPadImage = nullptr;
+            } else if (text.mName == "$count") {
+                text.mX = 520, text.mY = 360;
+            }
+        }
+    };
+    const Played parts = Play(false, amongFireflies, "$line"), whole = Play(true, amongFireflies);
+    EXPECT_GT(parts.mPartial, 100);
+    EXPECT_GT(parts.mCut, 20) << "parts cut the wrapped text " << parts.mCut << " times";
     EXPECT_EQ(parts.mMissed, 0) << "pixels changed outside the area the drawing said";
     ASSERT_EQ(parts.mFrames.size(), whole.mFrames.size());
     for (size_t i = 0; i < parts.mFrames.size(); ++i)

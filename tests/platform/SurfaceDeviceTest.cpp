@@ -258,6 +258,20 @@ TEST_F(SurfaceDeviceTest, ScaledPartialPresentsShowTheWholeFrameScaled) {
                 ASSERT_TRUE(ReadTestWindow(window, shown, w, h));
                 ASSERT_EQ(w, windowWidth);
                 ASSERT_EQ(h, windowHeight);
+                if (depth == 32) {
+                    // The window of the frame's own size, the measure of the other, must itself show the frame.
+                    LockedSurface l;
+                    ASSERT_EQ(s->Lock(l), DD_OK);
+                    int unshown = 0;
+                    for (int y = 0; y < kHeight; ++y)
+                        for (int x = 0; x < kWidth; ++x) {
+                            uint32_t value = 0;
+                            std::memcpy(&value, l.bits + (region.top + y) * l.pitch + (region.left + x) * 4, 4);
+                            unshown += (value & 0xFFFFFFu) != (frame[size_t(y) * kWidth + size_t(x)] & 0xFFFFFFu);
+                        }
+                    s->Unlock();
+                    EXPECT_EQ(unshown, 0) << "step " << step;
+                }
                 int wrong = 0;
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x) {

@@ -1,7 +1,9 @@
-// Presentation of the rectangles of a frame that changed. Without a graphics card's renderer a frame of the window's
-// size goes straight into the window surface; otherwise through an SDL streaming texture, scaled to the window with
-// the logical size kept (bars when the window's shape differs). With SDL's dummy video driver it runs headless.
+// Presentation of the rectangles of a frame that changed. Without a graphics card's renderer a frame goes straight
+// into the window's pixels (on an X server a picture shared with it, else SDL's window surface), scaled there when the
+// window is larger; otherwise through an SDL streaming texture, scaled to the window with the logical size kept (bars
+// when the window's shape differs). With SDL's dummy video driver it runs headless.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,6 +12,7 @@
 
 #include "engine/platform/AdapterIdentity.h"
 #include "engine/platform/SurfacePresenter.h"
+#include "engine/platform/x11/X11SharedPicture.h"
 
 namespace Vell {
 
@@ -50,6 +53,9 @@ bool CopyRects(const uint8_t* bits, int pitch, Uint32 format, uint8_t* to, int t
 class SdlSurfacePresenter final : public SurfacePresenter {
 public:
   ~SdlSurfacePresenter() override {
+    // Once SDL video has ended, its connection to the X server is closed: only this process's side is let go.
+    if (mShared && !SDL_WasInit(SDL_INIT_VIDEO)) mShared->LoseServer();
+    mShared.reset();
     DropRenderer();
     if (mOwnWindow && mWindow) SDL_DestroyWindow(mWindow);
     if (mOwnVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -73,7 +79,7 @@ public:
       // The window surface goes to the X server as it is, where SDL would otherwise keep it in a texture of the
       // same emulated GL.
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      return SDL_GetWindowSurface(mWindow) != nullptr;
+      return KeepSharedPicture() || SDL_GetWindowSurface(mWindow) != nullptr;
     }
     return mRenderer != nullptr;
   }
@@ -91,32 +97,33 @@ protected:
       const bool wasSurface = mUseSurface;
       DropRenderer();
       mUseSurface = true;
-      SDL_Surface* target = SDL_GetWindowSurface(mWindow);
-      if (!target || target->format->BytesPerPixel != 4) {
+      WindowPixels target;
+      if (!OpenWindowPixels(target)) {
         mUseSurface = false;
         return false;
       }
-      const bool whole = !wasSurface || target != mSurface || target->w != mSurfaceWidth ||
-                         target->h != mSurfaceHeight || width != mFrameWidth || height != mFrameHeight;
-      mSurface = target;
-      mSurfaceWidth = target->w;
-      mSurfaceHeight = target->h;
+      const bool whole = !wasSurface || target.identity != mSurface || target.width != mSurfaceWidth ||
+                         target.height != mSurfaceHeight || width != mFrameWidth || height != mFrameHeight;
+      mSurface = target.identity;
+      mSurfaceWidth = target.width;
+      mSurfaceHeight = target.height;
       mFrameWidth = width;
       mFrameHeight = height;
       const std::vector<SurfaceRect>& rects = whole ? mWholeFrame : changed;
-      if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
       bool copied = true;
       mRects.clear();
-      if (target->w == width && target->h == height) {
-        copied = CopyRects(bits, pitch, sdlFormat, static_cast<uint8_t*>(target->pixels), target->pitch,
-                           target->format->format, rects);
+      if (target.width == width && target.height == height) {
+        copied = CopyRects(bits, pitch, sdlFormat, target.pixels, target.pitch, target.format, rects);
         for (const SurfaceRect& r : rects) mRects.push_back(ToSdlRect(r));
       } else {
-        if (whole) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        if (whole)
+          for (int y = 0; y < target.height; ++y)
+            std::fill_n(reinterpret_cast<uint32_t*>(target.pixels + size_t(y) * size_t(target.pitch)), target.width,
+                        target.black);
         copied = ScaleRects(bits, pitch, sdlFormat, width, height, target, rects);
-        if (whole) mRects.assign(1, SDL_Rect{0, 0, target->w, target->h});
+        if (whole) mRects.assign(1, SDL_Rect{0, 0, target.width, target.height});
       }
-      if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+      CloseWindowPixels();
       return copied;
     }
     const bool wasTexture = !mUseSurface && mTexture;
@@ -162,6 +169,11 @@ protected:
   }
 
   bool Show(const std::vector<SurfaceRect>&) override {
+    if (mUseSurface && mShared) {
+      mSharedRects.clear();
+      for (const SDL_Rect& r : mRects) mSharedRects.push_back(SharedPictureRect{r.x, r.y, r.w, r.h});
+      return mShared->Put(mSharedRects);
+    }
     if (mUseSurface) return SDL_UpdateWindowSurfaceRects(mWindow, mRects.data(), int(mRects.size())) == 0;
     // The renderer scales the whole picture to the window (full screen): only the upload is spared.
     // Bars are cleared only where there can be any: a picture of the window's own size covers all of it.
@@ -177,14 +189,60 @@ protected:
   }
 
 private:
+  // Where frames go without a renderer: the picture shared with the X server when there is one, else SDL's window
+  // surface (which SDL puts and then waits for the server to have read).
+  struct WindowPixels {
+    const void* identity = nullptr;  // another one than last time: the window shows something unknown
+    uint8_t* pixels = nullptr;
+    int pitch = 0, width = 0, height = 0;
+    Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+    uint32_t black = 0;  // the bars' colour in that format
+  };
+
+  // A picture shared with the X server of the window's present size; false without one.
+  bool KeepSharedPicture() {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(mWindow, &width, &height);
+    if (mShared && (mShared->Width() != width || mShared->Height() != height)) mShared.reset();
+    if (!mShared && !mSharedRefused) {
+      SDL_SysWMinfo info;
+      SDL_VERSION(&info.version);
+      if (SDL_GetWindowWMInfo(mWindow, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+        mShared = X11SharedPicture::Create(info.info.x11.display, info.info.x11.window, width, height);
+      // Refused once (a server on another machine, a window of another depth), refused for good.
+      mSharedRefused = !mShared;
+    }
+    return mShared != nullptr;
+  }
+
+  bool OpenWindowPixels(WindowPixels& target) {
+    if (KeepSharedPicture()) {
+      target = WindowPixels{mShared.get(), mShared->Pixels(), mShared->Pitch(), mShared->Width(), mShared->Height(),
+                            SDL_PIXELFORMAT_RGB888};
+      return true;
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+    if (!surface || surface->format->BytesPerPixel != 4) return false;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    mLocked = SDL_MUSTLOCK(surface) ? surface : nullptr;
+    target = WindowPixels{surface, static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
+                          surface->format->format, SDL_MapRGB(surface->format, 0, 0, 0)};
+    return true;
+  }
+
+  void CloseWindowPixels() {
+    if (mLocked) SDL_UnlockSurface(mLocked);
+    mLocked = nullptr;
+  }
+
   // Scales the changed rectangles into the window surface, the frame's shape kept and centred (bars where the
   // window's shape differs), each window pixel taking its nearest frame pixel; notes the window rectangles.
-  bool ScaleRects(const uint8_t* bits, int pitch, Uint32 format, int width, int height, SDL_Surface* target,
+  bool ScaleRects(const uint8_t* bits, int pitch, Uint32 format, int width, int height, const WindowPixels& target,
                   const std::vector<SurfaceRect>& changed) {
-    const double scale = std::min(double(target->w) / width, double(target->h) / height);
+    const double scale = std::min(double(target.width) / width, double(target.height) / height);
     const int shownWidth = std::max(1, int(width * scale)), shownHeight = std::max(1, int(height * scale));
-    const int left = (target->w - shownWidth) / 2, top = (target->h - shownHeight) / 2;
-    const Uint32 targetFormat = target->format->format;
+    const int left = (target.width - shownWidth) / 2, top = (target.height - shownHeight) / 2;
+    const Uint32 targetFormat = target.format;
     const int bytes = SDL_BYTESPERPIXEL(format);
     // A frame in the window's own format is read in place; another is converted a frame row at a time, and only
     // rows that some window row shows.
@@ -205,8 +263,7 @@ private:
       const uint32_t* shownRow = nullptr;  // the window row made last, from frame row `shownY`
       int shownY = -1;
       for (int y = y0; y < y1; ++y) {
-        auto* into = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
-                                                 size_t(top + y) * size_t(target->pitch)) + left;
+        auto* into = reinterpret_cast<uint32_t*>(target.pixels + size_t(top + y) * size_t(target.pitch)) + left;
         const int sourceY = int(int64_t(y) * height / shownHeight);
         // Magnified, several window rows show one frame row: the first is made, the others copy it.
         if (sourceY == shownY) {
@@ -245,7 +302,11 @@ private:
   Uint32 mUploadFormat = SDL_PIXELFORMAT_UNKNOWN;  // the software renderer's: frames are converted to it on upload
   bool mSoftware = false;    // no renderer of the graphics card: frames go through the window surface
   bool mUseSurface = false;  // the last frame went into the window surface
-  SDL_Surface* mSurface = nullptr;
+  const void* mSurface = nullptr;      // the window pixels the last frame went into
+  SDL_Surface* mLocked = nullptr;      // the window surface while frames are written into it
+  std::unique_ptr<X11SharedPicture> mShared;
+  bool mSharedRefused = false;
+  std::vector<SharedPictureRect> mSharedRects;
   int mSurfaceWidth = 0, mSurfaceHeight = 0, mFrameWidth = 0, mFrameHeight = 0;
   std::vector<SurfaceRect> mWholeFrame;
   std::vector<SDL_Rect> mRects;  // what the last upload changed in the window surface

@@ -159,7 +159,19 @@ public:
         bool any = false;
         UpdateGeometry();
         SDL_Event event;
-        while (SDL_PollEvent(&event)) any |= mTranslator.Translate(event, sink);
+        const auto pumped = std::chrono::steady_clock::now();
+        // Asking the X server costs a round of system calls each time, and the loop passes here several times a
+        // frame while only the pass after its rest can find much new: the server is asked at most once in a short
+        // while. What is already queued in SDL (pushed by the program or another thread) comes on every pass.
+        if (!IsRealTickSource() || pumped - mLastServerPump >= kServerPumpInterval) {
+            mLastServerPump = pumped;
+            while (SDL_PollEvent(&event)) any |= mTranslator.Translate(event, sink);
+        } else {
+            // Only what was waiting when the pass began, as a full pump would deliver.
+            for (int waiting = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+                 waiting > 0 && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1; --waiting)
+                any |= mTranslator.Translate(event, sink);
+        }
         mMouseX.store(mTranslator.GetMouseX(), std::memory_order_relaxed);
         mMouseY.store(mTranslator.GetMouseY(), std::memory_order_relaxed);
         while (!mPosted.empty()) {
@@ -278,6 +290,8 @@ private:
     int mTimerId = 0;
     std::chrono::milliseconds mTimerInterval{0};
     std::chrono::steady_clock::time_point mLastTimer{};
+    static constexpr std::chrono::milliseconds kServerPumpInterval{4};
+    std::chrono::steady_clock::time_point mLastServerPump{};
     SDL_Cursor* mSystemCursors[10] = {};
 };
 
