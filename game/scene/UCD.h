@@ -4,6 +4,7 @@
 // with buttons. The player reaches the application only through UCDHost, so its time is the application's clock and
 // a whole comic replays exactly from a recorded demo (and runs in tests on a fake clock).
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,9 +71,14 @@ public:
     // Sounds started by one scene and not yet ended; a "p_sound" beyond it is ignored, as with the other tables.
     static constexpr int kMaxSounds = 256;
     static constexpr int kScreenWidth = 800;
+    // The longest speech line the typing looks back over when it breaks lines.
+    static constexpr size_t kLongestLine = kScreenWidth;
     // Commands and characters a single update may handle before it yields to the next one: a comic whose jumps loop
     // without a wait, or a long speech typed at once, can never hang an update.
     static constexpr int kMaxStepsPerUpdate = 20000;
+    // Coordinates, times and speeds are read within this many units either way, so that every conversion of them
+    // to whole pixels, and the sums made of them, stay within an int.
+    static constexpr double kLargestNumber = 1e9;
 
     struct CachedImage {
         std::string name;

@@ -180,7 +180,7 @@ double UCD::ParseDouble(const std::string& text) {
     }
     double value = 0;
     StringToDouble(text, value);
-    return value;
+    return std::clamp(value, -kLargestNumber, kLargestNumber);
 }
 
 int UCD::ImageWidth(int image) const {

@@ -166,14 +166,22 @@ void UCD::TypeStep(uint32_t now) {
         while (end < mScript.size() && WordLetter(mScript[end]))
             ++end;
         // Only the speech's last line can change when the word is added (earlier lines are already broken), so
-        // the look-ahead measures that line alone and typing stays linear in the speech's length.
-        const size_t lineStart = c->speech.find_last_of("\r\n");
-        const std::string line = lineStart == std::string::npos ? c->speech : c->speech.substr(lineStart + 1);
-        const std::string word = mScript.substr(mRead, end - mRead);
-        if (mHost.MeasureWrappedHeight(line, c->textWidth) !=
-            mHost.MeasureWrappedHeight(line + " " + word, c->textWidth)) {
-            c->speech += "\r";
-            ch = '\n';
+        // the look-ahead measures that line alone and typing stays linear in the speech's length. A line is sought
+        // back no further than a screen's width of letters: one that long has outgrown any bubble (no letter is
+        // narrower than a pixel) and has no break left to find, and scanning it on every space would not be linear.
+        const std::string& speech = c->speech;
+        const size_t from = speech.size() > kLongestLine ? speech.size() - kLongestLine : 0;
+        size_t lineStart = speech.size();
+        while (lineStart > from && speech[lineStart - 1] != '\r' && speech[lineStart - 1] != '\n')
+            --lineStart;
+        if (lineStart > from || from == 0) {
+            const std::string line = speech.substr(lineStart);
+            const std::string word = mScript.substr(mRead, end - mRead);
+            if (mHost.MeasureWrappedHeight(line, c->textWidth) !=
+                mHost.MeasureWrappedHeight(line + " " + word, c->textWidth)) {
+                c->speech += "\r";
+                ch = '\n';
+            }
         }
     }
     if (ch == '\n' || ch == '\r') {

@@ -357,6 +357,21 @@ TEST_F(UCDTest, TurnLastsThirtyUpdatesAndFlips) {
     EXPECT_EQ(Ch(0).x, -55);
 }
 
+TEST_F(UCDTest, HugeNumbersAreReadWithinAnIntsReach) {
+    // Far outside any screen, and past what an int holds: read as the largest number the player keeps.
+    ucd.Start("[img images/p 1" + std::string(40, '0') + " -" + std::string(30, '9') + "][fade p 1" +
+              std::string(30, '0') + " 2][wait]");
+    ucd.ExecuteCommand("typing 0]");
+    Tick(2);
+    ASSERT_EQ(ucd.Pictures().size(), 1u);
+    const UCD::Picture& p = ucd.Pictures()[0];
+    EXPECT_EQ(p.x, UCD::kLargestNumber);
+    EXPECT_EQ(p.y, -UCD::kLargestNumber);
+    EXPECT_EQ(p.targetX, 1000000000);
+    EXPECT_EQ(p.targetY, -1000000000);
+    EXPECT_EQ(p.targetOpacity, UCD::kLargestNumber);
+}
+
 TEST_F(UCDTest, WordThatDoesNotFitStartsANewLineOnceDrawn) {
     host.lineWidthChars = 10;
     // The space before the word that does not fit becomes a line break.
