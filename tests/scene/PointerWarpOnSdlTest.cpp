@@ -88,6 +88,9 @@ TEST_F(PointerWarpOnSdl, ThePointerLandsWhereTheScriptAsked) {
             ASSERT_NE(mApp->mIsWindowed, row.fullScreen);
             ASSERT_TRUE(PumpUntil([&] { return (ReadPointer().windowWidth != 800) == row.fullScreen; }))
                 << "the window never took its size";
+            // The window manager's last configure and crossing events come after the size; one that arrived after
+            // the next warp would move the game's pointer from under it (a leave puts it outside the window).
+            PumpUntil([] { return false; }, 40);
         }
         scene.Execute(row.statement);
         EXPECT_EQ(scene.mMouseX, row.x) << row.statement;
