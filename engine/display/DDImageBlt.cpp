@@ -9,6 +9,7 @@
 #include "engine/display/DDImage.h"
 #include "engine/display/DDInterface.h"
 #include "engine/display/SurfaceRaster.h"
+#include "engine/platform/CacheHints.h"
 
 namespace Vell {
 
@@ -164,6 +165,16 @@ void RunLengthBlt(const RasterTarget& t, const NativeSource& src, const uint8_t*
 
 template <class P>
 void OpaqueBlt(const RasterTarget& t, const NativeSource& src, int x, int y, const Rect& srcRect, bool skipClear) {
+    // A background is drawn in small parts over a frame it last touched a frame ago.
+    if (!skipClear) {
+        PrefetchRows(t.Row<P>(y) + x, t.pitch, size_t(srcRect.mWidth) * sizeof(P), srcRect.mHeight, true);
+        if (src.indices)
+            PrefetchRows(src.indices + size_t(srcRect.mY) * size_t(src.width) + size_t(srcRect.mX), src.width,
+                         size_t(srcRect.mWidth), srcRect.mHeight, false);
+        else
+            PrefetchRows(src.native + size_t(srcRect.mY) * size_t(src.width) + size_t(srcRect.mX),
+                         ptrdiff_t(src.width) * 4, size_t(srcRect.mWidth) * 4, srcRect.mHeight, false);
+    }
     // 32-bit native words are the surface's own: a background's rows are copied whole.
     if (sizeof(P) == 4 && !src.indices && !skipClear) {
         for (int j = 0; j < srcRect.mHeight; ++j) {
