@@ -134,9 +134,17 @@ bool VellAppBase::RunTimedStep(bool maySleep) {
             DrawDirtyStuff();
         } else if (mHasPendingDraw) {
             // The frame waits for the refresh; an update due sooner runs first, and the frame shows its result.
-            const int rest = static_cast<int>(std::ceil(budget - mUpdateAccumulator));
+            int rest = static_cast<int>(std::ceil(budget - mUpdateAccumulator));
             if (rest > 0) {
                 if (!maySleep) return false;
+                // Updates at the refresh's own pace that come due just before each present would wake the loop
+                // twice a frame, once to update and once to present. The next update is put off once, to just
+                // after the present following this one: from then on each update is drawn and shown on the same
+                // wake, and no update is lost, only this one shown a frame later.
+                if (untilPresent < rest && std::abs(budget - 1000.0 / std::max(1, mRefreshRate)) < 0.01) {
+                    mUpdateAccumulator = -(untilPresent + kUpdateAfterPresentMs);
+                    rest = static_cast<int>(std::ceil(budget - mUpdateAccumulator));
+                }
                 slept = std::min(rest, untilPresent);
                 SleepFor(slept);
                 ++mSleepCount;

@@ -208,6 +208,9 @@ public:
     virtual int QuietUpdatesAhead();
     // The longest the loop sleeps through quiet updates before it brings them up to date.
     static constexpr int kMaxQuietWaitMs = 1000;
+    // How long after its present an update at the refresh's pace comes due: far enough that whole milliseconds
+    // never put it before the present.
+    static constexpr int kUpdateAfterPresentMs = 2;
 
     // ----- window procedure and input queue
     // The window procedure of the main window: queues input and state messages for the main loop.

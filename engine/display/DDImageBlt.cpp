@@ -3,12 +3,13 @@
 // sources, or by a surface blit when the source lives on a surface itself. On 565 and 555 surfaces the blends treat
 // the three channels at once through the pair layout with 5-bit weights.
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "engine/display/DDImage.h"
 #include "engine/display/DDInterface.h"
 #include "engine/display/SurfaceRaster.h"
+#include "engine/graphics/PaletteKernels.h"
+#include "engine/platform/CacheHints.h"
 
 namespace Vell {
 
@@ -164,6 +165,16 @@ void RunLengthBlt(const RasterTarget& t, const NativeSource& src, const uint8_t*
 
 template <class P>
 void OpaqueBlt(const RasterTarget& t, const NativeSource& src, int x, int y, const Rect& srcRect, bool skipClear) {
+    // A background is drawn in small parts over a frame it last touched a frame ago.
+    if (!skipClear) {
+        PrefetchRows(t.Row<P>(y) + x, t.pitch, size_t(srcRect.mWidth) * sizeof(P), srcRect.mHeight, true);
+        if (src.indices)
+            PrefetchRows(src.indices + size_t(srcRect.mY) * size_t(src.width) + size_t(srcRect.mX), src.width,
+                         size_t(srcRect.mWidth), srcRect.mHeight, false);
+        else
+            PrefetchRows(src.native + size_t(srcRect.mY) * size_t(src.width) + size_t(srcRect.mX),
+                         ptrdiff_t(src.width) * 4, size_t(srcRect.mWidth) * 4, srcRect.mHeight, false);
+    }
     // 32-bit native words are the surface's own: a background's rows are copied whole.
     if (sizeof(P) == 4 && !src.indices && !skipClear) {
         for (int j = 0; j < srcRect.mHeight; ++j) {
@@ -172,20 +183,14 @@ void OpaqueBlt(const RasterTarget& t, const NativeSource& src, int x, int y, con
         }
         return;
     }
-    // Palette pictures (most backgrounds) read eight indices as one word, which takes a third off the copy.
-    if (src.indices && !skipClear && std::endian::native == std::endian::little) {
-        for (int j = 0; j < srcRect.mHeight; ++j) {
-            P* row = t.Row<P>(y + j) + x;
-            const uint8_t* in = src.indices + size_t(srcRect.mY + j) * size_t(src.width) + size_t(srcRect.mX);
-            int i = 0;
-            for (; i + 8 <= srcRect.mWidth; i += 8) {
-                uint64_t eight;
-                std::memcpy(&eight, in + i, 8);
-                for (int k = 0; k < 8; ++k, eight >>= 8) row[i + k] = P(src.native[eight & 255]);
-            }
-            for (; i < srcRect.mWidth; ++i) row[i] = P(src.native[in[i]]);
+    // Palette pictures: most backgrounds, and their colour-keyed layers.
+    if constexpr (sizeof(P) == 4) {
+        if (src.indices && t.pitch % 4 == 0) {
+            BlitKernels::PaletteRows(t.Row<P>(y) + x, size_t(t.pitch) / 4,
+                                     src.indices + size_t(srcRect.mY) * size_t(src.width) + size_t(srcRect.mX),
+                                     size_t(src.width), src.native, srcRect.mWidth, srcRect.mHeight, skipClear);
+            return;
         }
-        return;
     }
     for (int j = 0; j < srcRect.mHeight; ++j) {
         P* row = t.Row<P>(y + j) + x;

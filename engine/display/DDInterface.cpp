@@ -6,6 +6,7 @@
 
 #include "engine/display/D3DTester.h"
 #include "engine/platform/AdapterIdentity.h"
+#include "engine/platform/CacheHints.h"
 #include "engine/display/DDImage.h"
 #include "engine/foundation/Common.h"
 
@@ -421,13 +422,15 @@ bool DDInterface::CopyChangedParts(int ox, int oy, const std::vector<Rect>* with
             return to.bits + size_t(oy + y) * size_t(to.pitch) + size_t(ox + x) * bytes;
         };
         std::fill(dirty.begin(), dirty.end(), false);
-        // The shares lie scattered over rows last touched a frame ago: asked for all at once, their reads overlap.
+        // The shares lie scattered over rows touched a frame ago, in the drawn frame as in the last one: asked for
+        // all at once, their reads overlap.
         if (within)
-            for (int t = 0; t < tiles; ++t)
-                for (int y = shares[size_t(t)].top; y < shares[size_t(t)].bottom; ++y) {
-                    __builtin_prefetch(source(y, shares[size_t(t)].left));
-                    __builtin_prefetch(target(y, shares[size_t(t)].left));
-                }
+            for (const Share& share : shares) {
+                if (share.Empty()) continue;
+                const size_t width = size_t(share.right - share.left) * bytes;
+                PrefetchRows(source(share.top, share.left), from.pitch, width, share.bottom - share.top, false);
+                PrefetchRows(target(share.top, share.left), to.pitch, width, share.bottom - share.top, false);
+            }
         for (int y = top; y < top + rows; ++y) {
             if (!within && std::memcmp(source(y, 0), target(y, 0), size_t(mWidth) * bytes) == 0) continue;
             for (int t = 0; t < tiles; ++t) {

@@ -186,7 +186,7 @@ TEST_F(MainLoop, PresentsKeepToTheRefreshInFullScreenAndInAWindowBySleeping) {
         mApp->mSmoothUpdateMode = row.mSmooth;
         mApp->mWaitForVSync = row.mVSync;
         RunFor(200);
-        const int presents = mApp->mPresentCount, updates = mApp->mUpdateCount;
+        const int presents = mApp->mPresentCount, updates = mApp->mUpdateCount, sleeps = mApp->mSleepCount;
         const std::uint32_t end = Now() + 1000;
         int passes = 0;
         while (static_cast<std::int32_t>(Now() - end) < 0 && passes < 100000) {
@@ -199,5 +199,8 @@ TEST_F(MainLoop, PresentsKeepToTheRefreshInFullScreenAndInAWindowBySleeping) {
         EXPECT_GE(mApp->mPresentCount - presents, mApp->mRefreshRate * 9 / 10) << row.mWhat;
         // The game's time keeps its hundred updates a second however the frames are paced.
         EXPECT_NEAR(mApp->mUpdateCount - updates, 100, 2) << row.mWhat;
+        // Updates at the refresh's pace are drawn and shown on the wake that runs them: one rest a frame, not two.
+        if (row.mSmooth)
+            EXPECT_LE(mApp->mSleepCount - sleeps, mApp->mPresentCount - presents + 2) << row.mWhat;
     }
 }

@@ -1,10 +1,12 @@
 // The vectorised spans must give exactly the scalar rules for every alpha, at every position in a group of four.
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/graphics/BlitKernels.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/PaletteKernels.h"
 #include "tests/graphics/GraphicsTestHost.h"
 #include "tests/graphics/ScalarReference.h"
 
@@ -224,6 +226,43 @@ TEST_F(BlitKernelTest, RepeatedSpritesFollowPixelChangesEdgesAndModes) {
                     std::fill_n(&spriteRef.at(3, y), 9, 0u);
             }
         }
+    }
+    BlitKernels::SetKernelPath(best);
+}
+
+// Palette rows give every kernel path the same words: each width's tail, colour-keyed or not, nothing written past a
+// row's end or under a clear palette entry.
+TEST(PaletteRowsTest, EveryKernelPathWritesThePalettesWords) {
+    using BlitKernels::KernelPath;
+    const KernelPath best = BlitKernels::BestKernelPath();
+    std::mt19937 rng(11);
+    std::vector<uint32_t> palette(256);
+    for (uint32_t& p : palette) p = rng() % 4 == 0 ? rng() & 0x00FFFFFF : rng() | 0xFF000000;
+    constexpr int kRowW = 48, kRows = 5, kPitch = kRowW + 3;
+    std::vector<uint8_t> indices(kPitch * kRows);
+    for (uint8_t& i : indices) i = static_cast<uint8_t>(rng());
+    std::vector<uint32_t> before(kPitch * kRows);
+    for (uint32_t& p : before) p = rng();
+    for (KernelPath path : {KernelPath::Scalar, KernelPath::Sse2, KernelPath::Avx2, KernelPath::Avx512}) {
+        if (BlitKernels::SetKernelPath(path) != path) continue; // EveryKernelPathMatchesTheRules reports it
+        for (bool skipClear : {false, true})
+            for (int width : {1, 7, 8, 9, 15, 16, 17, 31, 33, kRowW}) {
+                SCOPED_TRACE("path " + std::to_string(int(path)) + " width " + std::to_string(width) +
+                             (skipClear ? " keyed" : ""));
+                std::vector<uint32_t> dest = before;
+                BlitKernels::PaletteRows(dest.data() + 1, kPitch, indices.data() + 2, kPitch, palette.data(), width,
+                                         kRows, skipClear);
+                for (int y = 0; y < kRows; ++y)
+                    for (int x = 0; x < kPitch; ++x) {
+                        const size_t at = size_t(y * kPitch + x);
+                        uint32_t expected = before[at];
+                        if (x >= 1 && x < width + 1) {
+                            const uint32_t word = palette[indices[size_t(y * kPitch + x + 1)]];
+                            if (!skipClear || (word >> 24) != 0) expected = word;
+                        }
+                        ASSERT_EQ(dest[at], expected) << x << "," << y;
+                    }
+            }
     }
     BlitKernels::SetKernelPath(best);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/platform/AdapterIdentity.h"
+#include "engine/platform/CacheHints.h"
 #include "engine/platform/SurfacePresenter.h"
 #include "engine/platform/x11/X11SharedPicture.h"
 
@@ -259,6 +260,9 @@ private:
       const int y0 = firstShowing(r.top, shownHeight, height), y1 = firstShowing(r.bottom, shownHeight, height);
       if (x1 <= x0 || y1 <= y0) continue;
       if (!sameFormat) mRow.resize(size_t(r.Width()));
+      // The window's picture is read by the server on another processor: none of its rows are at hand here.
+      PrefetchRows(target.pixels + size_t(top + y0) * size_t(target.pitch) + size_t(left + x0) * 4, target.pitch,
+                   size_t(x1 - x0) * 4, y1 - y0, true);
       const int* columnOf = mColumnOf.data();
       const uint32_t* shownRow = nullptr;  // the window row made last, from frame row `shownY`
       int shownY = -1;
