@@ -19,38 +19,37 @@ constexpr int kPrefetchRows = 32;
 
 // The constants of OverOpaqueKept, made once per rectangle.
 struct KeptConstants {
-    __m512i opaque, gaMask, alphaLanes, keepTo16, greenTo16;
+    __m512i opaque, gaMask, rbMask, greenMask, keepTo16;
     VELL_AVX512 KeptConstants()
         : opaque(_mm512_set1_epi32(static_cast<int>(0xFF000000))),
-          gaMask(_mm512_set1_epi32(static_cast<int>(0xFF00FF00))), alphaLanes(_mm512_set1_epi32(0x00FF0000)),
-          // Each pixel's keep byte into both of its 16-bit lanes; every 128-bit lane serves its own four pixels.
-          keepTo16(_mm512_set_epi32(
-              static_cast<int>(0x800F800F), static_cast<int>(0x800E800E), static_cast<int>(0x800D800D),
-              static_cast<int>(0x800C800C), static_cast<int>(0x800B800B), static_cast<int>(0x800A800A),
-              static_cast<int>(0x80098009), static_cast<int>(0x80088008), static_cast<int>(0x80078007),
-              static_cast<int>(0x80068006), static_cast<int>(0x80058005), static_cast<int>(0x80048004),
-              static_cast<int>(0x80038003), static_cast<int>(0x80028002), static_cast<int>(0x80018001),
-              static_cast<int>(0x80008000))),
-          // Each pixel's green byte to its lowest byte (the pixel's other bytes are masked).
-          greenTo16(_mm512_set4_epi32(0x0D, 0x09, 0x05, 0x01)) {}
+          gaMask(_mm512_set1_epi32(static_cast<int>(0xFF00FF00))), rbMask(_mm512_set1_epi32(0x00FF00FF)),
+          greenMask(_mm512_set1_epi32(0x0000FF00)),
+          // Each pixel's keep byte into the high bytes of both of its 16-bit lanes; every 128-bit lane serves its
+          // own four pixels.
+          keepTo16(_mm512_set_epi32(0x0F800F80, 0x0E800E80, 0x0D800D80, 0x0C800C80, 0x0B800B80, 0x0A800A80,
+                                    0x09800980, 0x08800880, 0x07800780, 0x06800680, 0x05800580, 0x04800480,
+                                    0x03800380, 0x02800280, 0x01800180, 0x00800080)) {}
 };
 
 // The opaque-destination blend of sixteen pixels from their q and keep bytes (BlitKernels::KeepFactor). Each channel
-// is weighted in a 16-bit lane: red and blue as the high halves' products, green beside a constant 255 in the
-// alpha's place. (255 * k) >> 8 is k - 1 = 255 - alpha, so adding q's alpha makes every drawn pixel opaque without
-// a test; clear pixels, whose keep byte says nothing, are left out by the caller's store mask.
+// is weighted in a 16-bit lane by the high half of its product with 256k, (x * 256k) >> 16 = (x * k) >> 8: red and
+// blue taken as they are land in the low bytes; green and a constant 255 in the alpha's place, taken in the high
+// bytes, land as k-fold products whose high bytes are in place. (255 * k) >> 8 is k - 1 = 255 - alpha, so adding
+// q's alpha makes every drawn pixel opaque without a test; clear pixels, whose keep byte says nothing, are left out
+// by the caller's store mask.
 VELL_AVX512 inline __m512i OverOpaqueKept(const KeptConstants& c, __m512i qv, const uint8_t* keep, __m512i dv) {
     const __m512i k = _mm512_shuffle_epi8(
         _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keep))), c.keepTo16);
-    const __m512i rb = _mm512_mulhi_epu16(_mm512_slli_epi16(dv, 8), k);
-    const __m512i g255 = _mm512_mask_shuffle_epi8(c.alphaLanes, __mmask64(0x1111111111111111), dv, c.greenTo16);
-    const __m512i ga = _mm512_mullo_epi16(g255, k);
+    const __m512i rb = _mm512_mulhi_epu16(_mm512_and_si512(dv, c.rbMask), k);
+    // Green, and 255 in the alpha's place whatever the destination's alpha.
+    const __m512i ga = _mm512_mulhi_epu16(_mm512_ternarylogic_epi32(dv, c.greenMask, c.opaque, 0xEA), k);
     // rb | (ga & 0xFF00FF00): the products' high bytes in the pixel's places.
     return _mm512_add_epi8(_mm512_ternarylogic_epi32(rb, ga, c.gaMask, 0xF8), qv);
 }
 
-// Up to sixteen pixels of a row, those in inRow: the loads and the store take only the pixels the row has, and of
-// the destination only those drawn. With kSkipClear a group with nothing drawn is passed over by a branch.
+// Up to sixteen pixels of a row, those in inRow. With kSkipClear a group with nothing drawn is passed over by a
+// branch, and of the destination only the drawn pixels are read; without, the destination's row is read at once,
+// its address not waiting on the source's. The store takes only the drawn pixels.
 template <bool kSkipClear>
 VELL_AVX512 inline void OverOpaqueStep(const KeptConstants& c, uint32_t* d, const uint32_t* q, const uint8_t* keep,
                                        __mmask16 inRow) {
@@ -58,7 +57,8 @@ VELL_AVX512 inline void OverOpaqueStep(const KeptConstants& c, uint32_t* d, cons
     const __mmask16 drawn = _mm512_test_epi32_mask(qv, c.opaque);
     if (kSkipClear && drawn == 0)
         return;
-    _mm512_mask_storeu_epi32(d, drawn, OverOpaqueKept(c, qv, keep, _mm512_maskz_loadu_epi32(drawn, d)));
+    const __m512i dv = _mm512_maskz_loadu_epi32(kSkipClear ? drawn : inRow, d);
+    _mm512_mask_storeu_epi32(d, drawn, OverOpaqueKept(c, qv, keep, dv));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "engine/graphics/BlitKernels.h"
 #include "engine/graphics/ImageHost.h"
@@ -131,6 +132,8 @@ void MemoryImage::Register(ImageHost* host) {
     mApp->AddMemoryImage(this);
 }
 
+void CacheLineDelete::operator()(void* p) const { ::operator delete[](p, std::align_val_t(kAlignment)); }
+
 void MemoryImage::FreePaletteData() {
     mColorTable.reset();
     mColorIndices.reset();
@@ -149,14 +152,15 @@ void MemoryImage::FreeDerivedBuffers() {
 // A per-pixel transform of the ARGB pixels, built into buffer on first use and followed by `padding` zeros; null
 // for a palette image or when memory runs out.
 template <typename T, typename Transform>
-const T* MemoryImage::DerivedPixels(std::unique_ptr<T[]>& buffer, Transform transform, size_t padding) {
+const T* MemoryImage::DerivedPixels(DerivedBuffer<T>& buffer, Transform transform, size_t padding) {
     if (buffer || IsPalettised())
         return buffer.get();
     const uint32_t* bits = GetPixels();
     if (bits == nullptr)
         return nullptr;
     const size_t count = GetPixelCount();
-    buffer = AllocImageBuffer<T>(std::max<size_t>(count + padding, 1));
+    buffer.reset(static_cast<T*>(::operator new[](std::max<size_t>(count + padding, 1) * sizeof(T),
+                                                   std::align_val_t(CacheLineDelete::kAlignment), std::nothrow)));
     if (buffer) {
         for (size_t i = 0; i < count; ++i)
             buffer[i] = transform(bits[i]);

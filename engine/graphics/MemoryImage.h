@@ -19,6 +19,15 @@ class ImageHost;
 class NativeDisplay;
 struct TextureData; // made and owned by the display back end
 
+// The blends' derived buffers start on a cache line: in a sheet whose rows are a whole number of lines long, a
+// sprite row that starts on a line boundary of the pixels is then read from one line instead of two.
+struct CacheLineDelete {
+    static constexpr size_t kAlignment = 64;
+    void operator()(void* p) const;
+};
+template <typename T>
+using DerivedBuffer = std::unique_ptr<T[], CacheLineDelete>;
+
 class MemoryImage : public Image {
 public:
     // The word after the last pixel always holds this and is never read.
@@ -43,9 +52,9 @@ public:
     size_t mNativeCount = 0;                      // 256 for a palette image, else width x height
     std::unique_ptr<uint8_t[]> mRLAlphaData;
     std::unique_ptr<uint8_t[]> mRLAdditiveData;
-    std::unique_ptr<uint32_t[]> mBlendProducts; // each channel x alpha >> 8, alpha kept; ARGB images only
-    std::unique_ptr<uint32_t[]> mOpaqueBlendSource; // the blend products, opaque pixels kept; ARGB images only
-    std::unique_ptr<uint8_t[]> mBlendKeep;          // each pixel's keep factor, for small sprites; ARGB images only
+    DerivedBuffer<uint32_t> mBlendProducts;     // each channel x alpha >> 8, alpha kept; ARGB images only
+    DerivedBuffer<uint32_t> mOpaqueBlendSource; // the blend products, opaque pixels kept; ARGB images only
+    DerivedBuffer<uint8_t> mBlendKeep;          // each pixel's keep factor, for small sprites; ARGB images only
     // The alpha flags need recomputing. Drawing that keeps an opaque image opaque leaves it clear, so it does not
     // say whether pixels changed: mBitsChangedCount does.
     bool mBitsChanged = false;
@@ -145,7 +154,7 @@ private:
     void FreeDerivedBuffers();
     uint32_t* AllocBits();
     template <typename T, typename Transform>
-    const T* DerivedPixels(std::unique_ptr<T[]>& buffer, Transform transform, size_t padding = 0);
+    const T* DerivedPixels(DerivedBuffer<T>& buffer, Transform transform, size_t padding = 0);
     void BltNormal(MemoryImage* source, int x, int y, const Rect& srcRect, const Color& color);
     void BltAny(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode);
     // MarkPixelsChangedOpaqueKept(true) of an image known to be no subclass, without its calls: thousands of

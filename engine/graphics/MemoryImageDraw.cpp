@@ -392,16 +392,19 @@ void MemoryImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Co
         const MemoryImage* sprite = static_cast<const MemoryImage*>(source);
         if (sprite->mOpaqueBlendSource && (sprite->mBlendKeep || !BlitKernels::UsesKeepFactors(s.mWidth)) &&
             !sprite->IsPalettised() && InsideSource(s, *sprite)) {
-            BlitClip c;
-            if (ClipToDestination(x, y, s, mWidth, mHeight, c)) {
-                const size_t from = static_cast<size_t>(c.mFrom.mY) * sprite->mWidth + c.mFrom.mX;
-                BlitKernels::OverOpaqueRect(mBits.get() + static_cast<size_t>(c.mTop) * mWidth + c.mLeft, mWidth,
-                                            sprite->mOpaqueBlendSource.get() + from,
-                                            sprite->mBlendKeep ? sprite->mBlendKeep.get() + from : nullptr,
-                                            sprite->mWidth, c.mFrom.mWidth, c.mFrom.mHeight);
-            }
+            // The blend keeps this image opaque, so its change is marked before it: the blend is then the last
+            // call, and nothing here waits for its return.
             MarkOpaqueKeptPlain();
-            return;
+            BlitClip c;
+            if (!ClipToDestination(x, y, s, mWidth, mHeight, c))
+                return;
+            const size_t from = static_cast<size_t>(c.mFrom.mY) * sprite->mWidth + c.mFrom.mX;
+            uint32_t* to = mBits.get() + static_cast<size_t>(c.mTop) * mWidth + c.mLeft;
+            const uint32_t* q = sprite->mOpaqueBlendSource.get() + from;
+            if (sprite->mBlendKeep && BlitKernels::UsesKeepFactors(c.mFrom.mWidth))
+                return BlitKernels::Avx512::OverOpaqueRect(to, mWidth, q, sprite->mBlendKeep.get() + from,
+                                                           sprite->mWidth, c.mFrom.mWidth, c.mFrom.mHeight);
+            return BlitKernels::OverOpaqueRows(to, mWidth, q, sprite->mWidth, c.mFrom.mWidth, c.mFrom.mHeight);
         }
     }
     BltAny(source, x, y, srcRect, colorIn, drawMode);
