@@ -399,12 +399,10 @@ void MemoryImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Co
             if (!ClipToDestination(x, y, s, mWidth, mHeight, c))
                 return;
             const size_t from = static_cast<size_t>(c.mFrom.mY) * sprite->mWidth + c.mFrom.mX;
-            uint32_t* to = mBits.get() + static_cast<size_t>(c.mTop) * mWidth + c.mLeft;
-            const uint32_t* q = sprite->mOpaqueBlendSource.get() + from;
-            if (sprite->mBlendKeep && BlitKernels::UsesKeepFactors(c.mFrom.mWidth))
-                return BlitKernels::Avx512::OverOpaqueRect(to, mWidth, q, sprite->mBlendKeep.get() + from,
-                                                           sprite->mWidth, c.mFrom.mWidth, c.mFrom.mHeight);
-            return BlitKernels::OverOpaqueRows(to, mWidth, q, sprite->mWidth, c.mFrom.mWidth, c.mFrom.mHeight);
+            return BlitKernels::OverOpaqueRect(mBits.get() + static_cast<size_t>(c.mTop) * mWidth + c.mLeft, mWidth,
+                                               sprite->mOpaqueBlendSource.get() + from,
+                                               sprite->mBlendKeep ? sprite->mBlendKeep.get() + from : nullptr,
+                                               sprite->mWidth, c.mFrom.mWidth, c.mFrom.mHeight);
         }
     }
     BltAny(source, x, y, srcRect, colorIn, drawMode);
