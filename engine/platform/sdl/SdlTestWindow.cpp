@@ -32,10 +32,14 @@ bool ReadXWindow(SDL_Window* window, std::vector<uint32_t>& pixels, int& width, 
 
 void* CreateTestWindow(int width, int height) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-    // Side by side, so that on an X server no test window hides part of another.
+    // Side by side, so that on an X server no test window hides part of another, and all on the screen: the server
+    // reads back only a window it shows whole.
     static int nextLeft = 0;
+    SDL_Rect screen{0, 0, 1000, 0};
+    SDL_GetDisplayBounds(0, &screen);
+    if (nextLeft + width > screen.w) nextLeft = 0;
     const int left = nextLeft;
-    nextLeft = (nextLeft + width + 4) % 1000;
+    nextLeft += width + 4;
     SDL_Window* window = SDL_CreateWindow("test", left, 0, width, height, 0);
     if (!window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return window;
