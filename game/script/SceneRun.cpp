@@ -253,6 +253,9 @@ void HeadlessScene::Click(int x, int y) {
         comic.MouseUp(x, y, 0, 1);
         return;
     }
+    // The game's scene reads the pointer from the recorded input every update; here the click is the only input,
+    // so it records the pointer itself, for the words `x` and `y`, `mouse_x` and the hover.
+    mQuest->WarpCursor(x, y);
     mQuest->MouseMove(x, y);
     mQuest->MouseDown(x, y, 0, 1);
     mQuest->MouseUp(x, y, 0, 1);

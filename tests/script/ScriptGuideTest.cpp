@@ -1,6 +1,10 @@
 // The scene authors' guide (docs/scripting.md and the mini-game pages in docs/minigames/) names every command the
 // interpreter knows, so it cannot fall behind as commands are added; and a scene written from the guide alone runs
 // without a single script error.
+#include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/ParticleSystem.h"
+#include "engine/platform/MessageBox.h"
+#include "game/script/Quest.h"
 #include "game/script/QuestCommands.h"
 #include "game/script/SceneRun.h"
 #include "tests/ReadText.h"
@@ -11,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,35 +84,196 @@ std::map<std::string, std::map<std::string, std::string>> GuideExamples(const st
     return examples;
 }
 
-// Every example scene of the guide, written into a copy of the test room's game folder (its pictures beside the
-// scripts), runs through the scene runner without an error.
-TEST(ScriptGuide, EveryExampleSceneRunsWithoutErrors) {
-    const auto examples = GuideExamples(GuideText());
-    for (const char* expected : {"item", "fade", "comic"}) EXPECT_EQ(examples.count(expected), 1u) << expected;
-    std::random_device rd;
-    const fs::path game = fs::temp_directory_path() / ("vell_guide_examples_" + std::to_string(rd()));
-    fs::copy(fs::path(VELL_TEST_DATA_DIR) / "tools" / "room", game, fs::copy_options::recursive);
-    const fs::path pictures = game / "scenes" / "attic";
-    const fs::path old = fs::current_path();
-    fs::current_path(game);
-    for (const auto& [name, files] : examples) {
-        const fs::path scene = game / "scenes" / ("guide_" + name);
-        fs::create_directories(scene);
-        for (const auto& entry : fs::directory_iterator(pictures))
-            if (entry.path().extension() == ".png") fs::copy_file(entry.path(), scene / entry.path().filename());
-        for (const auto& [file, text] : files) {
-            const fs::path path = file.find('/') == std::string::npos ? scene / file : game / file;
-            fs::create_directories(path.parent_path());
-            std::ofstream(path, std::ios::binary) << text;
+// The guide's example scenes written into a copy of the test room's game folder: the room's pictures beside the
+// scripts of every scene an example writes, with the demo's spark sprite and its hint bulb and skip pictures, which
+// the guide tells an author to copy.
+class GuideExamplesGame {
+public:
+    GuideExamplesGame() : mExamples(GuideExamples(GuideText())) {
+        std::random_device rd;
+        mGame = fs::temp_directory_path() / ("vell_guide_examples_" + std::to_string(rd()));
+        fs::copy(fs::path(VELL_TEST_DATA_DIR) / "tools" / "room", mGame, fs::copy_options::recursive);
+        const fs::path demo(VELL_GAME_DATA_DIR);
+        fs::create_directories(mGame / "data" / "particles");
+        fs::copy_file(demo / "data" / "particles" / "gfx_spot_01.png", mGame / "data" / "particles" / "gfx_spot_01.png");
+        for (const auto& [name, files] : mExamples) {
+            const fs::path scene = mGame / "scenes" / ("guide_" + name);
+            Pictures(scene);
+            for (const auto& [file, text] : files) {
+                const fs::path path = file.find('/') == std::string::npos ? scene / file : mGame / file;
+                if (path.parent_path().parent_path().filename() == "scenes") Pictures(path.parent_path());
+                fs::create_directories(path.parent_path());
+                std::ofstream(path, std::ios::binary) << text;
+            }
         }
+        mOld = fs::current_path();
+        fs::current_path(mGame);
+    }
+    ~GuideExamplesGame() {
+        fs::current_path(mOld);
+        std::error_code ec;
+        fs::remove_all(mGame, ec);
+    }
+
+    std::map<std::string, std::map<std::string, std::string>> mExamples;
+
+private:
+    void Pictures(const fs::path& scene) {
+        if (fs::exists(scene)) return;
+        fs::create_directories(scene);
+        for (const auto& entry : fs::directory_iterator(mGame / "scenes" / "attic"))
+            if (entry.path().extension() == ".png") fs::copy_file(entry.path(), scene / entry.path().filename());
+        for (const char* picture : {"hint_btn.png", "hint_off.png", "skip.png"})
+            fs::copy_file(fs::path(VELL_GAME_DATA_DIR) / "scenes" / "cellar" / picture, scene / picture);
+    }
+
+    fs::path mGame, mOld;
+};
+
+// Every example scene of the guide runs through the scene runner without an error.
+TEST(ScriptGuide, EveryExampleSceneRunsWithoutErrors) {
+    GuideExamplesGame game;
+    for (const char* expected : {"item", "fade", "comic", "bulb", "carry", "sparks"})
+        EXPECT_EQ(game.mExamples.count(expected), 1u) << expected;
+    for (const auto& [name, files] : game.mExamples) {
         std::ostringstream out, err;
         EXPECT_EQ(Vell::RunSceneTranscript({"scenes/guide_" + name + "/", "--updates", "300"}, out, err), 0)
             << name << ":\n" << err.str();
         EXPECT_EQ(err.str(), "") << name;
     }
-    fs::current_path(old);
-    std::error_code ec;
-    fs::remove_all(game, ec);
+}
+
+// An example scene run as the game runs it, every box answered OK and counted.
+class ExampleRun {
+public:
+    explicit ExampleRun(const std::set<std::string>& saved = {}) {
+        mPrevious = Vell::SetMessageBoxHook([this](const Vell::MessageBoxRequest& request) {
+            mErrors += request.mText + "\n";
+            return Vell::IDOK;
+        });
+        mScene.mHost.mLogPath.clear();
+        mScene.mHost.mErrorSink = [this](const std::string& line) { mErrors += line + "\n"; };
+        mScene.mHost.mSaveSet = saved;
+        std::string problem;
+        EXPECT_TRUE(mScene.ReadConfig(problem)) << problem;
+    }
+    ~ExampleRun() {
+        mScene.Unload();
+        Vell::SetMessageBoxHook(mPrevious);
+    }
+    void Load(const std::string& folder) { ASSERT_TRUE(mScene.Load(folder)) << folder; }
+    // Runs the updates up to `last`, with the names posted and the clicks made before the updates given.
+    void RunTo(int last, const Vell::SceneRunOptions& options = {}) {
+        while (mUpdate < last) Vell::RunSceneUpdate(mScene, options, ++mUpdate);
+    }
+    const Vell::QuestObject& Object(const std::string& name) {
+        const int index = mScene.mQuest->FindObjectQuiet(name);
+        EXPECT_GT(index, 0) << name;
+        return mScene.mQuest->mObjects[static_cast<size_t>(std::max(index, 0))];
+    }
+    bool Carried(const std::string& name) {
+        const Vell::QuestObject& o = Object(name);
+        return o.mInInventory && o.mVisible;
+    }
+
+    Vell::HeadlessScene mScene;
+    std::string mErrors;
+    int mUpdate = 0;
+
+private:
+    Vell::MessageBoxHook mPrevious;
+};
+
+Vell::SceneRunOptions Posts(std::vector<std::pair<int, std::string>> posts) {
+    Vell::SceneRunOptions options;
+    options.mPosts = std::move(posts);
+    return options;
+}
+
+// The hint's ring is drawn around the key once the hint's timer has run out, and nowhere else.
+TEST(ScriptGuide, TheFadeExampleDrawsTheHintRingAroundTheKey) {
+    GuideExamplesGame game;
+    ExampleRun run;
+    run.Load("scenes/guide_fade/");
+    run.RunTo(150);
+    const std::unique_ptr<Vell::MemoryImage> before = run.mScene.DrawFrame();
+    run.RunTo(260);
+    const std::unique_ptr<Vell::MemoryImage> after = run.mScene.DrawFrame();
+    ASSERT_TRUE(before && after);
+    const Vell::QuestObject& key = run.Object("key");
+    const int cx = static_cast<int>(key.mX) + key.mWidth / 2, cy = static_cast<int>(key.mY) + key.mHeight / 2;
+    int inside = 0, outside = 0;
+    for (int y = 0; y < after->GetHeight(); ++y)
+        for (int x = 0; x < after->GetWidth(); ++x) {
+            const size_t at = static_cast<size_t>(y) * after->GetWidth() + x;
+            if (before->GetPixels()[at] == after->GetPixels()[at]) continue;
+            (std::abs(x - cx) <= 32 && std::abs(y - cy) <= 32 ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(run.mErrors, "");
+}
+
+// The bulb goes dark on a click and lights again ten seconds later; the skip wins the stage as a find does.
+TEST(ScriptGuide, TheBulbRechargesAndTheSkipWinsTheStage) {
+    GuideExamplesGame game;
+    ExampleRun run;
+    run.Load("scenes/guide_bulb/");
+    const auto options = Posts({{3, "hint_btn_is_clicked"}, {20, "skip_is_clicked"}});
+    run.RunTo(10, options);
+    EXPECT_FALSE(run.Object("hint_btn").mVisible);
+    EXPECT_TRUE(run.Object("hint_off").mVisible);
+    run.RunTo(30, options);
+    EXPECT_EQ(run.mScene.mHost.mSaveSet.count("got_key"), 1u);
+    run.RunTo(1010, options);
+    EXPECT_TRUE(run.Object("hint_btn").mVisible);
+    EXPECT_FALSE(run.Object("hint_off").mVisible);
+    EXPECT_EQ(run.mErrors, "");
+}
+
+// The key taken in the first scene is in the hall's inventory after the scene change, and again after a quit (a
+// new run from the save set alone), until it is used on the door.
+TEST(ScriptGuide, TheCarriedKeyOutlivesTheSceneChangeAndAQuit) {
+    GuideExamplesGame game;
+    std::set<std::string> saved;
+    {
+        ExampleRun run;
+        run.Load("scenes/guide_carry/");
+        const auto options = Posts({{2, "key_is_clicked"}, {150, "door_is_clicked"}});
+        run.RunTo(155, options);
+        EXPECT_EQ(run.mScene.mQuest->mSceneFolder, "scenes/hall/");
+        EXPECT_TRUE(run.Carried("key"));
+        EXPECT_EQ(run.mErrors, "");
+        saved = run.mScene.mHost.mSaveSet;
+    }
+    {
+        ExampleRun run(saved);
+        run.Load("scenes/hall/");
+        run.RunTo(5, Posts({{3, "key_on_door"}}));
+        EXPECT_FALSE(run.Object("key").mInInventory);
+        EXPECT_EQ(run.mErrors, "");
+        saved = run.mScene.mHost.mSaveSet;
+    }
+    ExampleRun again(saved);
+    again.Load("scenes/hall/");
+    again.RunTo(2);
+    EXPECT_FALSE(again.Object("key").mInInventory);
+}
+
+// A click on the key fires the sparks where the pointer is.
+TEST(ScriptGuide, TheSparksExampleFiresAtTheClick) {
+    GuideExamplesGame game;
+    ExampleRun run;
+    run.Load("scenes/guide_sparks/");
+    Vell::SceneRunOptions options;
+    options.mClicks.push_back({5, 170, 268});
+    run.RunTo(10, options);
+    const Vell::QuestObject& spark = run.Object("spark");
+    ASSERT_TRUE(spark.mParticles);
+    EXPECT_TRUE(spark.mParticles->HasLiveParticles());
+    EXPECT_NEAR(spark.mParticles->GetX(), 170 + spark.mWidth / 2, 1);
+    EXPECT_NEAR(spark.mParticles->GetY(), 268 + spark.mHeight / 2, 1);
+    EXPECT_EQ(run.mErrors, "");
 }
 
 } // namespace

@@ -79,18 +79,20 @@ want="comics/planted.ucd, line 1: Unknown command [wiat 300]"
 [ $status -eq 1 ] && [ "$err" = "$want" ] || { printf 'comic: exit %s and\n%s\nexpected exit 1 and\n%s\n' $status "$err" "$want"; fail=1; }
 
 # --- the room's door in the demo's hallway, added as its README says: the hallway counts nine rooms, one of them
-# done, and the end screen reads both.
+# done, and the room's three finds, two of them found; the end screen reads them all.
 cp -r "$data" "$work/data"
 cd "$work/data" || exit 1
-sed -n '/^    The attic.s hatch/,/^    \[once let/p' scenes/hub/README.md | sed 's/^    //' >scenes/hub/doors/attic.scr
-[ "$(wc -l <scenes/hub/doors/attic.scr)" -eq 5 ] || { echo "hallway: the README's door file for a further room is not 5 lines"; fail=1; }
+sed -n '/^    The attic.s hatch/,/^    \[once let {hall_things/p' scenes/hub/README.md | sed 's/^    //' >scenes/hub/doors/attic.scr
+[ "$(wc -l <scenes/hub/doors/attic.scr)" -eq 7 ] || { echo "hallway: the README's door file for a further room is not 7 lines"; fail=1; }
 first=$(grep -n -m1 '^A further room: its include line goes here.$' scenes/hub/game.scr | cut -d: -f1)
 sed -i "${first}s|.*|#include \"doors/attic.scr\"|" scenes/hub/game.scr
 mkdir -p scenes/attic && printf '[back bk.png]\n' >scenes/attic/init.scr && : >scenes/attic/game.scr
-out=$("$scriptrun" scenes/hub/ --updates 2 --post 1:attic_done --post 2:front_door_is_clicked 2>"$work/err.txt")
+out=$("$scriptrun" scenes/hub/ --updates 2 --post 1:attic_done --post 1:got_lamp --post 1:got_spoon \
+    --post 2:front_door_is_clicked 2>"$work/err.txt")
 status=$?
 [ $status -eq 0 ] && [ ! -s "$work/err.txt" ] || { echo "hallway: exit $status"; cat "$work/err.txt"; fail=1; }
-for line in "save hall_rooms_9" "save hall_done_1" "switch_to scenes/ending/" "counter rooms 1" "counter all_rooms 9"; do
+for line in "save hall_rooms_9" "save hall_done_1" "save hall_things_3" "save hall_found_2" "switch_to scenes/ending/" \
+            "counter rooms 1" "counter all_rooms 9" "counter finds 2" "counter things 9"; do
     grep -qxF "$line" <<<"$out" || { echo "hallway: no '$line' in the transcript"; fail=1; }
 done
 exit $fail
