@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Common.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -15,12 +16,20 @@ constexpr int kMostFaceNumbers = 9;
 bool InVertexNumber(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 'e'; }
 bool InFaceNumber(char c) { return (c >= '0' && c <= '9') || c == '-'; }
 
-// Up to four numbers of a v line into x, y, z, w; a run that is no plain decimal reads as 0.
-Vector4 VertexNumbers(const std::string& line) {
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Up to four numbers of a v line into x, y, z, w; a run that is no plain decimal reads as 0. `plain` is cleared when
+// a number is written in a form this reader cannot read: an exponent, or a word such as "nan" or "inf" among the
+// numbers (after the line's keyword).
+Vector4 VertexNumbers(const std::string& line, bool& plain) {
     float values[kMostVertexNumbers] = {};
     int count = 0;
+    plain = true;
+    const size_t keywordEnd = std::min(line.find_first_of(" \t"), line.size());
     for (size_t i = 0; i < line.size() && count < kMostVertexNumbers;) {
         if (!InVertexNumber(line[i])) {
+            if (i > keywordEnd && IsLetter(line[i]))
+                plain = false;
             ++i;
             continue;
         }
@@ -28,7 +37,7 @@ Vector4 VertexNumbers(const std::string& line) {
         while (i < line.size() && InVertexNumber(line[i]))
             ++i;
         double value = 0;
-        StringToDouble(std::string_view(line).substr(start, i - start), value);
+        plain = StringToDouble(std::string_view(line).substr(start, i - start), value) && plain;
         values[count++] = static_cast<float>(value);
     }
     return {values[0], values[1], values[2], values[3]};
@@ -46,6 +55,15 @@ struct Lists {
 
 // A face line into a triangle; false for a face the model cannot use.
 enum class Face { Read, Unusable, Far };
+
+// The line as written, for a message: no longer than a box line reads well.
+std::string Written(const std::string& line) {
+    constexpr size_t kMostShown = 40;
+    std::string shown = line.substr(0, line.size() - 1); // without the blank the reader appends
+    if (shown.size() > kMostShown)
+        shown = shown.substr(0, kMostShown) + "...";
+    return shown;
+}
 
 bool InReach(const Vector4& p) {
     for (float c : {p.x, p.y, p.z})
@@ -135,7 +153,8 @@ int ReadDiceModel(std::string_view text, std::vector<DiceTriangle>& out, DiceMod
         // Every line ends in a blank, so the last number of a line is ended like the others.
         line += ' ';
         if (line[0] == 'v') {
-            Vector4 v = VertexNumbers(line);
+            bool plain = true;
+            Vector4 v = VertexNumbers(line, plain);
             if (line[1] == 't') {
                 lists.mTexCoords.push_back(v);
             } else if (line[1] == 'n') {
@@ -143,10 +162,12 @@ int ReadDiceModel(std::string_view text, std::vector<DiceTriangle>& out, DiceMod
             } else {
                 v.w = 1;
                 lists.mPositions.push_back(v);
-                lists.mFar.push_back(!InReach(v));
+                // A corner written as "1e30" or "nan" would read as 0 and shrink the die silently: it is out of
+                // reach as much as one that reads too large.
+                lists.mFar.push_back(!plain || !InReach(v));
                 if (far && lists.mFar.back() && far->mLine == 0) {
                     far->mLine = lineNumber;
-                    far->mCorner = v;
+                    far->mWritten = Written(line);
                 }
             }
         } else if (line[0] == 'f') {

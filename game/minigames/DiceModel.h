@@ -5,6 +5,7 @@
 // The file is outside input. The reader takes at most four numbers on a v line and nine on an f line, checks every
 // face index against its list as it stands when the face is read, and skips a face it cannot use (a slash count other
 // than 3 or 6, too few numbers, an index outside its list), counting it so that the caller can say so once.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,14 +52,15 @@ struct DiceTriangle {
 };
 
 // A die is drawn 20 times its model size inside a tray of the screen: corners further out than this (or not numbers
-// at all) would put the die off the screen or nowhere.
+// at all, or written in a form the reader takes as 0: an exponent, "nan", "inf") would put the die off the screen,
+// nowhere, or shrink it to a dot.
 inline constexpr float kDiceModelReach = 10.0f;
 
 // The first position line whose corner lies out of reach, and the faces left out for such corners.
 struct DiceModelFar {
     int mFaces = 0;
-    int mLine = 0; // 1-based; 0: none
-    Vector4 mCorner;
+    int mLine = 0;         // 1-based; 0: none
+    std::string mWritten;  // that line as written, cut short when long
 };
 
 // Appends the model's triangles to `out` and returns the number of faces skipped as unusable (`far`, when given,

@@ -86,10 +86,10 @@ void MG3D::LoadFiles() {
     if (ReadDiceModel(text, model, &far) > 0)
         host.ShowBox("This format is not supported, try trianglizing the mesh", "Error loading 3d model", MB_OK);
     if (far.mFaces > 0)
-        scene->ReportError(StrFormat("%s, line %d: the corner (%g, %g, %g) is out of reach: the die model's "
-                                     "coordinates must be numbers from %g to %g; %d faces left out",
-                                     kModelFile, far.mLine, far.mCorner.x, far.mCorner.y, far.mCorner.z,
-                                     -kDiceModelReach, kDiceModelReach, far.mFaces));
+        scene->ReportError(StrFormat("%s, line %d: the corner '%s' is out of reach: the die model's coordinates "
+                                     "must be plain numbers from %g to %g; %d faces left out",
+                                     kModelFile, far.mLine, far.mWritten.c_str(), -kDiceModelReach, kDiceModelReach,
+                                     far.mFaces));
     for (int i = 0; i <= 9; ++i) {
         const std::string name = StrFormat("images/3d/dice%d", i);
         if (!host.SceneFileExists(name + ".png") && !host.SceneFileExists(name + ".gif"))

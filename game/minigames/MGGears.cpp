@@ -213,14 +213,12 @@ void MGGears::MouseUp(int x, int y, int /*button*/, int /*clickCount*/) {
     }
     const int dragged = mDragged;
     Gear& g = mGears[size_t(dragged)];
-    // Every peg is considered, also those beyond the gear count: a scene may offer more pegs than gears. A player
-    // aims either the pointer or the gear's middle at a peg, and a peg is small beside a gear: it takes the gear when
-    // either lies within its own width of its middle. The first peg that takes the gear keeps it.
+    // Every peg is considered, also those beyond the gear count: a scene may offer more pegs than gears. A peg takes
+    // the gear when the gear's middle lies inside the peg's circle; the pegs after it are still tried with the gear's
+    // new middle, so of pegs that overlap, the last one free keeps it.
     for (int p = 0; p < mPegCount; ++p) {
         const Peg& peg = mPegs[size_t(p)];
-        const double reach = 2.0 * peg.mRadius;
-        if (Distance(g.CentreX(), g.CentreY(), peg.mX, peg.mY) >= reach && Distance(x, y, peg.mX, peg.mY) >= reach)
-            continue;
+        if (Distance(g.CentreX(), g.CentreY(), peg.mX, peg.mY) >= peg.mRadius) continue;
         bool blocked = false;
         for (int k = 0; k < mGearCount; ++k) {
             const Gear& other = mGears[size_t(k)];
@@ -237,7 +235,6 @@ void MGGears::MouseUp(int x, int y, int /*button*/, int /*clickCount*/) {
         g.mX = peg.mX - g.mRadius;
         g.mY = peg.mY - g.mRadius;
         Recompute(true);
-        break;
     }
     mDragged = -1;
 }

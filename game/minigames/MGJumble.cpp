@@ -236,10 +236,10 @@ void MGJumble::DrawStrike(Graphics* g, int x1, int y1, int x2, int y2) {
     work.ClearRect(0, 0, mWork->GetWidth(), mWork->GetHeight());
     const int dx = x2 - x1, dy = y2 - y1;
     const int stripWidth = mStrike->GetWidth(), stripHeight = mStrike->GetHeight();
-    // The strip is laid half its height before the first point (see below); it runs as far past the second, so a
-    // strike sits evenly on its two points instead of ending a whole cap short of the second.
-    const float length = std::sqrt(static_cast<float>(dx * dx + dy * dy)) + static_cast<float>(stripHeight);
-    if (length - static_cast<float>(stripHeight) < static_cast<float>(stripWidth))
+    // The strip is as long as the stroke and is laid half its height before the first point (see below), so it ends
+    // as far short of the second: a strike picture draws its ink to suit.
+    const float length = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+    if (length < static_cast<float>(stripWidth))
         return;
     const int f = stripWidth / 3;
     work.DrawImageCel(mStrike, 0, 0, 0);

@@ -20,10 +20,17 @@ void ReportOutOfRange(Quest& q, const std::string& what, const NumberRange& rang
                             RangeText(range).c_str(), found.c_str(), outcome));
 }
 
-bool RangedDouble(Quest& q, int word, const char* what, const NumberRange& range, double& out) {
-    double value = std::nan("");
-    q.ArgToDouble(q.Word(word), value);
-    if (std::isfinite(value) && range.Holds(value)) {
+namespace {
+
+// The script's conversion stands for a word that is no number with 0 (after its own error), which a range holding 0
+// would take: a conversion that reported is no number.
+template <typename T>
+bool Ranged(Quest& q, int word, const char* what, const NumberRange& range, T& out,
+            void (Quest::*convert)(const std::string&, T&)) {
+    T value{};
+    const unsigned errors = q.mErrorSerial;
+    (q.*convert)(q.Word(word), value);
+    if (errors == q.mErrorSerial && std::isfinite(static_cast<double>(value)) && range.Holds(value)) {
         out = value;
         return true;
     }
@@ -31,15 +38,14 @@ bool RangedDouble(Quest& q, int word, const char* what, const NumberRange& range
     return false;
 }
 
+} // namespace
+
+bool RangedDouble(Quest& q, int word, const char* what, const NumberRange& range, double& out) {
+    return Ranged(q, word, what, range, out, &Quest::ArgToDouble);
+}
+
 bool RangedInt(Quest& q, int word, const char* what, const NumberRange& range, int& out) {
-    int value = 0;
-    q.ArgToInt(q.Word(word), value);
-    if (range.Holds(value)) {
-        out = value;
-        return true;
-    }
-    ReportOutOfRange(q, what, range, "'" + q.Word(word) + "'");
-    return false;
+    return Ranged(q, word, what, range, out, &Quest::ArgToInt);
 }
 
 } // namespace Vell

@@ -5,6 +5,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
 #include "game/minigames/MiniGame.h"
+#include "game/minigames/MiniGameRanges.h"
 #include "game/scene/QuestObject.h"
 #include "game/script/Quest.h"
 
@@ -224,26 +225,29 @@ TokenNet::StartResult TokenNet::Lay(Quest& quest, bool match3, int offsetX, int 
 bool TokenNet::LayForStart(Quest& quest, bool match3, int& offsetX, int& offsetY, const char* game,
                            const char* offsetCommand, const char* startCommand) {
     StartResult result = Lay(quest, match3, offsetX, offsetY);
-    if (result == StartResult::Started) {
-        // A token must overlap its cell: an offset that puts every token elsewhere shows an empty net nobody can play.
-        const int tw = mTokenImages[0] ? mTokenImages[0]->GetWidth() : 0;
-        const int th = mTokenImages[0] ? mTokenImages[0]->GetHeight() : 0;
-        for (const TokenCell& cell : mCells) {
-            const int cw = cell.mImage ? cell.mImage->GetWidth() : 0, ch = cell.mImage ? cell.mImage->GetHeight() : 0;
-            if (offsetX > -tw && offsetX < cw && offsetY > -th && offsetY < ch) continue;
-            quest.ReportError(StrFormat("'%s %d %d' puts the tokens off their cells: the offset must lie from %d to "
-                                        "%d across and from %d to %d down; the default %d %d is used",
-                                        offsetCommand, offsetX, offsetY, 1 - tw, cw - 1, 1 - th, ch - 1,
-                                        kDefaultOffsetX, kDefaultOffsetY));
-            offsetX = kDefaultOffsetX;
-            offsetY = kDefaultOffsetY;
-            result = Lay(quest, match3, offsetX, offsetY);
-            break;
-        }
+    // Tokens may be drawn beside their cells (a press hits the token's own rectangle), but an offset that puts every
+    // token off the screen shows a net nobody can see or play.
+    if (result == StartResult::Started && (offsetX != kDefaultOffsetX || offsetY != kDefaultOffsetY) &&
+        !AnyTokenOnScreen()) {
+        quest.ReportError(StrFormat("'%s %d %d' puts every token off the screen; the default %d %d is used",
+                                    offsetCommand, offsetX, offsetY, kDefaultOffsetX, kDefaultOffsetY));
+        offsetX = kDefaultOffsetX;
+        offsetY = kDefaultOffsetY;
+        result = Lay(quest, match3, offsetX, offsetY);
     }
     if (result == StartResult::Started) return true;
     // A net the game cannot be played on is not started.
     quest.ReportError(StrFormat("%s mini-game does not start: %s", game, StartError(result, startCommand).c_str()));
+    return false;
+}
+
+bool TokenNet::AnyTokenOnScreen() const {
+    for (size_t token = 0; token < mTokens.size(); ++token) {
+        const Token& t = mTokens[token];
+        const Image* image = TokenImage(static_cast<int>(token));
+        const double w = image ? image->GetWidth() : 0, h = image ? image->GetHeight() : 0;
+        if (t.mX + w > 0 && t.mX < kGameScreenWidth && t.mY + h > 0 && t.mY < kGameScreenHeight) return true;
+    }
     return false;
 }
 

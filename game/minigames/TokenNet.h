@@ -100,10 +100,11 @@ public:
     // only for match-three. A net that cannot be played is cleared again.
     StartResult Lay(Quest& quest, bool match3, int offsetX, int offsetY);
     // Lays the net for a game's start and reports what keeps it from being played. An offset (the game's own,
-    // set by `offsetCommand`) that puts the tokens off their cells is reported and replaced by the default. False
+    // set by `offsetCommand`) that puts every token off the screen is reported and replaced by the default. False
     // when the game cannot start.
     bool LayForStart(Quest& quest, bool match3, int& offsetX, int& offsetY, const char* game,
                      const char* offsetCommand, const char* startCommand);
+    bool AnyTokenOnScreen() const;
 
     // ----- lookups
     int CellAt(int i, int j) const;

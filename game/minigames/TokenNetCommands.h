@@ -32,11 +32,12 @@ inline constexpr const char* kTokenChosenSpeedText =
     "Not enough data to setting match3 mini-game chosen token animation speed";
 inline constexpr const char* kTokenWinText = "Match3 mini-game winning condition is the 0 -- 1 number";
 
-// The winning share: a share of 0 or below would count the tray as won before any play.
+// The winning share: 0 wins at the first resting update, as a script may want; a share below 0 means nothing and
+// one above 1 could never be reached.
 template <typename Game> bool SetTokenGameWinShare(Quest& q, MiniGameKind kind) {
     Game* game = CommandGame<Game>(q, kind);
     if (game && HasWords(q, 2, kTokenWinText))
-        RangedDouble(q, 1, "the share of cleared cells that wins", {0, 1, true}, game->mWinCondition);
+        RangedDouble(q, 1, "the share of cleared cells that wins", {0, 1}, game->mWinCondition);
     return true;
 }
 

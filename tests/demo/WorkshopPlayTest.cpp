@@ -103,11 +103,12 @@ TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
         RewardHeld("workshop_fuse_done", "workshop/", "Both bulbs are lit! Now the clock."),
         {"clock", [](Player& p) { return Train(p) && Train(p)->IsRunning(); }, [](Player&) {}},
     };
-    // A wheel picked up by a click on it, dropped by a click on its peg.
+    // A wheel picked up by a click towards its rim, as a player grabs it, and dropped by a click on its peg's pin:
+    // the wheel's middle comes down 30 pixels beside the pin, which the peg still takes.
     const auto carry = [&steps](int gear, int pegX, int pegY) {
         steps.push_back({"pick up a wheel", After(3), [gear](Player& p) {
                              const MGGears::Gear& g = Train(p)->mGears[size_t(gear)];
-                             p.Click(int(g.CentreX()), int(g.CentreY()));
+                             p.Click(int(g.CentreX()) + 30, int(g.CentreY()));
                          }});
         steps.push_back({"drop it on its peg", After(3), [pegX, pegY](Player& p) { p.Click(pegX, pegY); }});
     };

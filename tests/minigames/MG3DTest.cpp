@@ -54,10 +54,10 @@ TEST(DiceModel, LineEndingsPositionsAndNumberLimits) {
     EXPECT_EQ(windows[11].mP[2].y, plain[11].mP[2].y);
     EXPECT_EQ(windows[11].mU[2], plain[11].mU[2]);
 
-    // "vp" is a position; a fifth number is ignored; a run that is no plain decimal reads as 0; a tenth face number
-    // is ignored; the last line needs no line feed.
+    // "vp" is a position; a fifth number is ignored; a texture coordinate that is no plain decimal reads as 0; a
+    // tenth face number is ignored; the last line needs no line feed.
     std::vector<DiceTriangle> model;
-    EXPECT_EQ(ReadDiceModel("vp 1 2 3\nv 4 5 6 7 8 9\nv 1e3 -2.5 .5\nvt 0.25 0.75\nvn 0 0 1\n"
+    EXPECT_EQ(ReadDiceModel("vp 1 2 3\nv 4 5 6 7 8 9\nv - -2.5 .5\nvt 0.25 7.5e-1\nvn 0 0 1\n"
                             "f 1/1/1 2/1/1 3/1/1 99\nf 3/1 2/1 1/1",
                             model),
               0);
@@ -68,7 +68,7 @@ TEST(DiceModel, LineEndingsPositionsAndNumberLimits) {
     EXPECT_EQ(model[0].mP[2].x, 0);
     EXPECT_EQ(model[0].mP[2].y, -2.5f);
     EXPECT_EQ(model[0].mU[0], 0.25f);
-    EXPECT_EQ(model[0].mV[0], 0.25f);
+    EXPECT_EQ(model[0].mV[0], 1.0f);
     EXPECT_TRUE(model[0].mHasNormals);
     EXPECT_FALSE(model[1].mHasNormals);
 }
@@ -207,23 +207,42 @@ TEST_F(Dice, MissingFilesAndBadFacesAreReported) {
     EXPECT_EQ(Die().mModel.size(), 12u);
 }
 
-// Corners out of reach (not numbers, or a die bigger than the screen) would leave the die invisible or nowhere: the
-// faces that use them are left out with a box naming the file, its line and the range, and the others are drawn.
+// Corners out of reach (a die bigger than the screen, or numbers written as an exponent, "nan" or "inf", which would
+// read as 0 and shrink the die) would leave the die invisible, nowhere or a dot: the faces that use them are left out
+// with a box naming the file, its line as written and the range, and the others are drawn.
 TEST_F(Dice, ModelCornersOutOfReachAreReportedAndTheirFacesLeftOut) {
     const std::string big(31, '9'); // 9.99e30, read as a plain decimal
-    for (const std::string& corner : {big, "-" + big, std::string(400, '9'), std::string("10.5")}) {
-        SCOPED_TRACE(corner.size());
-        mFiles.mFiles["images/3d/dice.obj"] = std::string(kCubeModel) + "v 0 " + corner + " 0\nf 1/1 2/2 9/3\n";
+    const struct {
+        std::string mCorner;
+        std::string mShown; // the line as the box shows it
+    } cases[] = {
+        {big, "v 0 " + big + " 0"},
+        {"-" + big, "v 0 -" + big + " 0"},
+        {std::string(400, '9'), "v 0 " + std::string(36, '9') + "..."},
+        {"10.5", "v 0 10.5 0"},
+        {"1e30", "v 0 1e30 0"},
+        {"1e-3", "v 0 1e-3 0"},
+        {"nan", "v 0 nan 0"},
+        {"-NaN", "v 0 -NaN 0"},
+        {"inf", "v 0 inf 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mShown);
+        mFiles.mFiles["images/3d/dice.obj"] = std::string(kCubeModel) + "v 0 " + c.mCorner + " 0\nf 1/1 2/2 9/3\n";
         Do("start_mg_3d");
         const std::vector<std::string> boxes = Boxes();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].rfind("images/3d/dice.obj, line 32: the corner (0, ", 0), 0u) << boxes[0];
-        EXPECT_NE(boxes[0].find("the die model's coordinates must be numbers from -10 to 10; 1 faces left out"),
-                  std::string::npos)
-            << boxes[0];
+        EXPECT_EQ(boxes[0], "images/3d/dice.obj, line 32: the corner '" + c.mShown +
+                                "' is out of reach: the die model's coordinates must be plain numbers from -10 to "
+                                "10; 1 faces left out");
         EXPECT_EQ(Die().mModel.size(), 12u);
         EXPECT_NE(Screen()->GetPixels()[300 * 800 + 400], 0xFF000000u) << "the die is still drawn";
     }
+    // A whole model written with exponents is left out whole, not drawn as a dot.
+    mFiles.mFiles["images/3d/dice.obj"] = "v 1e0 0 0\nv 0 1e0 0\nv 0 0 1e0\nvt 0 0\nf 1/1 2/1 3/1\n";
+    Do("start_mg_3d");
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_TRUE(Die().mModel.empty());
 }
 
 TEST_F(Dice, WithoutTexturesTheDieIsDrawnShadedOnly) {

@@ -172,22 +172,24 @@ TEST_F(Gears, ARefusedDropReturnsHomeAtTheReturnSpeed) {
     EXPECT_LE(steps, int(std::ceil(far / 20)) + 1);
 }
 
-// A gear picked up off its middle keeps that offset while it follows the pointer; a peg takes it when the pointer or
-// the gear's middle comes within the peg's width (40 here) of the peg's middle, and not from further away.
-TEST_F(Gears, APegTakesTheGearThePlayerAimsAtIt) {
+// A gear picked up off its middle keeps that offset while it follows the pointer; a peg takes it when the gear's
+// middle lies inside the peg's circle (radius 20 here), wherever the pointer is.
+TEST_F(Gears, APegTakesTheGearWhoseMiddleIsInsideIt) {
     struct Case {
         int mGrabDX;   // where on the gear the pointer picked it up, from its middle
         int mPointerX; // where the pointer lets go, on the row of peg 1 (middle at x 190)
         bool mPlaced;
     };
     const Case cases[] = {
-        {30, 190, true}, // the pointer on the peg, the gear's middle 30 pixels short of it
-        {30, 221, true}, // the gear's middle 1 pixel beside the peg's middle
-        {30, 160, true}, // the pointer 30 pixels off, the gear's middle 60 pixels: the pointer is within reach
-        {45, 145, false}, // the pointer 45 pixels off, the gear's middle 90 pixels: neither within reach
+        {30, 190, false}, // the pointer on the peg's middle, the gear's middle 30 pixels short of it
+        {30, 221, true},  // the gear's middle 1 pixel beside the peg's middle
+        {0, 209, true},   // 19 pixels off: inside
+        {0, 210, false},  // 20 pixels off: on the circle, outside
+        {0, 171, true},
+        {0, 170, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mPointerX);
+        SCOPED_TRACE(::testing::Message() << c.mGrabDX << " " << c.mPointerX);
         Fresh();
         Started();
         const auto [gx, gy] = Centre(0);
@@ -205,6 +207,20 @@ TEST_F(Gears, APegTakesTheGearThePlayerAimsAtIt) {
             EXPECT_EQ(Centre(0), std::make_pair(190, 300));
         }
     }
+}
+
+// Pegs that overlap: after one takes the gear the later ones are tried with its new middle, and a later one that
+// contains it and is free takes it in turn.
+TEST_F(Gears, ADropGoesOnWithTheNextPegs) {
+    Started();
+    Object("MG_GP3", Picture(40, 40, 0xFF404040), 185, 280); // middle (205, 300), 15 pixels from peg 1's
+    mQuest->Execute("prepare_mg_gears");
+    mQuest->Execute("start_mg_gears");
+    mQuest->Execute("set_mg_gears_dr 100"); // no ring blocks a peg, not even the gear's own
+    ASSERT_EQ(Game().mPegCount, 3);
+    Carry(0, 195, 300); // inside peg 1 only; once on peg 1 it lies inside peg 3
+    EXPECT_TRUE(Game().mGears[0].mPlaced);
+    EXPECT_EQ(Centre(0), std::make_pair(205, 300));
 }
 
 TEST_F(Gears, ClickAndDragThresholds) {

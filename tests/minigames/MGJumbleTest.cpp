@@ -7,6 +7,7 @@
 #include "tests/minigames/WordGameTestSupport.h"
 
 #include <algorithm>
+#include <array>
 
 namespace Vell::Test {
 namespace {
@@ -194,8 +195,10 @@ TEST_F(Jumble, AStrikeStartsOnItsFirstPointAndRunsTowardsTheSecond) {
         EXPECT_NEAR(static_cast<double>(sumX) / count, (400 + x2) / 2.0, 8);
         EXPECT_NEAR(static_cast<double>(sumY) / count, (300 + y2) / 2.0, 8);
     }
-    // The strip (30 by 6) reaches as far before the first point as past the second: half its height.
-    for (const auto& [x1, x2] : {std::pair{400, 480}, std::pair{480, 400}}) {
+    // The strip (30 by 6) is as long as the stroke and starts half its height before the first point, so it ends as
+    // far short of the second.
+    for (const auto& [x1, x2, wantLeft, wantRight] : {std::array{400, 480, 400 - 3, 480 - 3 - 1},
+                                                      std::array{480, 400, 400 + 3, 480 + 3 - 1}}) {
         SCOPED_TRACE(x1);
         std::fill_n(screen.GetPixels(), 800 * 600, 0u);
         screen.MarkPixelsChanged();
@@ -205,8 +208,8 @@ TEST_F(Jumble, AStrikeStartsOnItsFirstPointAndRunsTowardsTheSecond) {
         for (int y = 0; y < 600; ++y)
             for (int x = 0; x < 800; ++x)
                 if (screen.GetPixels()[y * 800 + x] >> 24) left = std::min(left, x), right = std::max(right, x);
-        EXPECT_NEAR(left, 400 - 3, 1);
-        EXPECT_NEAR(right, 480 + 3 - 1, 1);
+        EXPECT_NEAR(left, wantLeft, 1);
+        EXPECT_NEAR(right, wantRight, 1);
     }
     // Shorter than the strip (30 px): nothing.
     std::fill_n(screen.GetPixels(), 800 * 600, 0u);

@@ -183,21 +183,22 @@ TEST_F(Match3, ASwapThatMakesARunGlidesAndIsRemoved) {
     }
 }
 
-// A winning share outside 0 < share <= 1 (or no number at all) is refused with a box naming the command and the
-// range, and the default stays, so neither game counts an untouched tray as won. A share inside the range is taken.
-TEST_F(Match3, WinShareOutsideTheRangeIsRefusedAndNothingIsWonWithoutPlay) {
+// A winning share outside 0 <= share <= 1 (or no number at all) is refused with a box naming the command and the
+// range, and the default stays, so neither game counts an untouched tray as won. A share inside the range is taken,
+// and a share of 0 wins at the first resting update.
+TEST_F(Match3, WinShareOutsideTheRangeIsRefusedAndZeroWinsAtOnce) {
     Scene(kBoard, 4);
     Object("MG_mask", Picture(8, 8, 0x00000000), 0, 0);
     Object("MG_HL", Picture(36, 26, 0x80FFFFFF), 0, 0);
     MGBloppit& bloppit = *mSet.Get<MGBloppit>(K::Bloppit);
     for (const char* game : {"match3", "bloppit"}) {
-        for (const char* word : {"-5", "0", "-0.0001", "abc", "2", "1.0001"}) {
+        for (const char* word : {"-5", "-0.0001", "abc", "2", "1.0001"}) {
             SCOPED_TRACE(std::string(game) + " " + word);
             mQuest->Execute(StrFormat("set_mg_%s_win_cond %s", game, word));
             const std::vector<std::string> boxes = Boxes();
             ASSERT_FALSE(boxes.empty());
             EXPECT_NE(boxes.back().find(StrFormat("'set_mg_%s_win_cond'", game)), std::string::npos) << boxes.back();
-            EXPECT_NE(boxes.back().find("above 0 and at most 1"), std::string::npos) << boxes.back();
+            EXPECT_NE(boxes.back().find("at least 0 and at most 1"), std::string::npos) << boxes.back();
         }
     }
     EXPECT_EQ(Game().mWinCondition, 1.0);
@@ -213,23 +214,45 @@ TEST_F(Match3, WinShareOutsideTheRangeIsRefusedAndNothingIsWonWithoutPlay) {
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
     EXPECT_EQ(Game().mWinCondition, 0.25);
     EXPECT_EQ(bloppit.mWinCondition, 1.0);
+
+    mQuest->Execute("set_mg_match3_win_cond 0");
+    mQuest->Execute("set_mg_bloppit_win_cond 0");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    mQuest->Execute("start_mg_match3");
+    mQuest->Execute("start_mg_bloppit");
+    Game().UpdateF(1.0f);
+    EXPECT_EQ(Posted(), std::vector<std::string>{"mg_match3_done"});
+    bloppit.UpdateF(1.0f);
+    EXPECT_EQ(Posted(), std::vector<std::string>{"mg_bloppit_done"});
 }
 
-// An offset that puts every token off its cell (the net would look empty) is reported at the start, with the command
-// and the range the cells and tokens allow, and the game is played with the default offset.
-TEST_F(Match3, AnOffsetThatPutsTheTokensOffTheirCellsIsReplacedByTheDefault) {
+// Tokens may stand beside their cells, and a cell without a picture takes the default offset without a word: only
+// an offset that puts every token off the screen is reported, naming the command, and the default is used instead.
+TEST_F(Match3, OnlyAnOffsetThatPutsEveryTokenOffTheScreenIsReplaced) {
     Scene(kBoard, 4);
+    Object("MG_net_5_1", nullptr, 260, 60); // a cell without a picture has no width
+    mQuest->Execute("start_mg_match3");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    ASSERT_TRUE(Game().IsRunning());
+
     mQuest->Execute("set_mg_match3_dXY 1000 1000");
     mQuest->Execute("start_mg_match3");
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"'set_mg_match3_dXY 1000 1000' puts the tokens off their cells: the "
-                                                "offset must lie from -29 to 39 across and from -19 to 39 down; the "
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"'set_mg_match3_dXY 1000 1000' puts every token off the screen; the "
                                                 "default 3 16 is used"});
     ASSERT_TRUE(Game().IsRunning());
     EXPECT_EQ(Net().mTokens[0].mX, 100 + 3);
     EXPECT_EQ(Net().mTokens[0].mY, 60 + 16);
-    mQuest->Execute("set_mg_match3_dXY 39 -19"); // the far ends still overlap the cell
+
+    // Beside the cells, still on the screen: taken, and a press on a token's own rectangle selects it.
+    mQuest->Execute("set_mg_match3_dXY 45 -50");
     mQuest->Execute("start_mg_match3");
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    ASSERT_TRUE(Game().IsRunning());
+    EXPECT_EQ(Net().mTokens[0].mX, 100 + 45);
+    EXPECT_EQ(Net().mTokens[0].mY, 60 - 50);
+    Step();
+    ClickCell(1, 1);
+    EXPECT_EQ(Game().mSelected, Net().TokenAt(1, 1));
 }
 
 // A refill that finds no move in its tries ends the game with a script error instead of drawing for ever.

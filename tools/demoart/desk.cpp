@@ -205,15 +205,13 @@ void Keys(const std::string& root) {
     DemoArt::Save(root, "scenes/desk/key_font", font);
 }
 
-// The strike: a left cap, a middle to stretch and a right cap, of translucent ink. The word search lays the caps'
-// middles on the middles of a word's first and last letters; the ink runs to the caps' outer ends, over the whole of
-// both letters.
+// The strike: a left cap, a middle to stretch and a right cap, of translucent ink, one stroke from edge to edge. The
+// word search stretches the strip to the distance between a word's first and last letters and lays it half the
+// strip's height back from the first, so the strip is low (a small shift) and narrow (the list's short words are
+// longer than it, and a strike shorter than the strip is not drawn).
 void Strike(const std::string& root) {
-    Canvas c(36, 12, 0);
-    const uint32_t ink = 0xB0283A8C;
-    Stroke(c, 3.5, 6, 12.5, 6, 7, ink);
-    Stroke(c, 12, 6, 24, 6, 7, ink);
-    Stroke(c, 23.5, 6, 32.5, 6, 7, ink);
+    Canvas c(18, 8, 0);
+    Stroke(c, 3, 4, 15, 4, 6, 0xB0283A8C);
     DemoArt::Save(root, "scenes/desk/strike", c);
     // A blank the word search clears at each prepare (it names the picture the puzzle stands for).
     DemoArt::Save(root, "scenes/desk/board", Canvas(8, 8, 0));

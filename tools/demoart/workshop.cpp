@@ -108,9 +108,13 @@ DEMO_ART(workshop) {
         bk.Rect(120, 160, 560, 260, 0xFF5A3A22);  // the clock's open case
         bk.Rect(130, 170, 540, 240, 0xFF2A2420);
         Save(root, "scenes/workshop_2/bk", bk);
-        Canvas peg(24, 24, 0);
-        peg.Disc(12, 12, 11, kSteel);
-        peg.Disc(12, 12, 5, 0xFF40444A);
+        // A peg takes a wheel whose middle is dropped inside the peg's picture: a faint plate round the pin shows
+        // how near it must be. Pegs stand 90 pixels apart, so the plates never overlap.
+        Canvas peg(84, 84, 0);
+        peg.Disc(42, 42, 41, 0x60A0A8B0);
+        peg.Disc(42, 42, 38, 0x28A0A8B0);
+        peg.Disc(42, 42, 11, kSteel);
+        peg.Disc(42, 42, 5, 0xFF40444A);
         Save(root, "scenes/workshop_2/peg", peg);
         Canvas drive(100, 100, 0), hands(100, 100, 0), gear(100, 100, 0);
         Gear(drive, 50, 12, 0xFFB04830);
