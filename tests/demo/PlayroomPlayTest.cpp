@@ -9,6 +9,7 @@
 #include "tests/demo/DemoPlaySupport.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace DemoPlay;
@@ -134,6 +135,7 @@ TEST_F(PlayroomPlay, DieThrownWallBrokenAndPongWonThenReplayed) {
             dietray::ExpectDieOnTheGreen(mRoot, p, name, atRest);
         };
     };
+    int stillSince = -1;
     const std::vector<Step> steps = {
         {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
          [](Player& p) { p.Click(400, 300); }},
@@ -146,8 +148,27 @@ TEST_F(PlayroomPlay, DieThrownWallBrokenAndPongWonThenReplayed) {
         {"let go", after(1), [](Player& p) { p.Press(520, 250, false); }},
         {"thrown", [](Player& p) { return p.Running<MG3D>(MiniGameKind::Dice3D)->mThrown; }, [](Player&) {}},
         {"mid-throw", after(25), onGreen("playroom_throw", false)},
-        {"rolled", [](Player& p) { return p.Saved("playroom_lucky") || p.Saved("playroom_unlucky"); },
-         onGreen("playroom_rolled", true)},
+        // The roll is told as soon as the die comes to rest on the screen: it no longer moves or turns by a pixel or
+        // a degree an update (half a second of settling allowed).
+        {"rolled",
+         [&stillSince, last = std::array<float, 6>{}](Player& p) mutable {
+             if (MG3D* die = p.Running<MG3D>(MiniGameKind::Dice3D)) {
+                 const std::array<float, 6> now = {die->mPosition.x, die->mPosition.y, die->mPosition.z,
+                                                   die->mAngles.x,   die->mAngles.y,   die->mAngles.z};
+                 bool still = true;
+                 for (size_t i = 0; i < now.size(); ++i) still = still && std::fabs(now[i] - last[i]) < 1;
+                 if (!still) stillSince = -1;
+                 else if (stillSince < 0) stillSince = p.mApp.mUpdateCount;
+                 last = now;
+             }
+             return p.Saved("playroom_lucky") || p.Saved("playroom_unlucky");
+         },
+         [&](Player& p) {
+             RecordProperty("die still before its roll was told", p.mApp.mUpdateCount - stillSince);
+             EXPECT_TRUE(stillSince >= 0 && p.mApp.mUpdateCount - stillSince <= 50)
+                 << "the die rested " << p.mApp.mUpdateCount - stillSince << " updates before its roll was told";
+             onGreen("playroom_rolled", true)(p);
+         }},
         {"wall shown", [](Player& p) { return p.Running<MGArcanoid>(MiniGameKind::Arcanoid) != nullptr; },
          [](Player& p) { p.Click(420, 300); }},
         {"launch", after(5), [](Player& p) { p.Click(420, 300); }},

@@ -30,11 +30,13 @@ DEMO_ART(garden) {
     shell.Rect(14, 26, 12, 4, 0xFF9A6A50);
     Save(root, "scenes/garden/shell", shell);
     Save(root, "scenes/hub/shell", shell);
+    Save(root, "scenes/shed/shell", shell);
     Canvas coin(24, 24, 0);
     coin.Disc(12, 12, 11, 0xFF8A6A10), coin.Disc(12, 12, 9, 0xFFF0D040), coin.Disc(12, 12, 6, 0xFFE0B830);
     coin.Disc(9, 9, 2, 0xFFFFF8C0);
     Save(root, "scenes/garden/coin", coin);
     Save(root, "scenes/hub/coin", coin);
+    Save(root, "scenes/shed/coin", coin);
     Save(root, "scenes/workshop_3/coin", coin);  // the till opens with it
 
     // The shed: plank walls, a pitched roof, a door with a handle and a small window.
