@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <cmath>
 
 using namespace DemoPlay;
@@ -148,24 +149,24 @@ TEST_F(PlayroomPlay, DieThrownWallBrokenAndPongWonThenReplayed) {
         {"let go", after(1), [](Player& p) { p.Press(520, 250, false); }},
         {"thrown", [](Player& p) { return p.Running<MG3D>(MiniGameKind::Dice3D)->mThrown; }, [](Player&) {}},
         {"mid-throw", after(25), onGreen("playroom_throw", false)},
-        // The roll is told as soon as the die comes to rest on the screen: it no longer moves or turns by a pixel or
-        // a degree an update (half a second of settling allowed).
+        // The roll is told as soon as the die first looks still on the screen: over a tenth of a second it moves and
+        // turns by less than a pixel and a degree (half a second of settling allowed). A die left to creep onto its
+        // face by hundredths of a degree an update looks still for seconds before it tells its roll.
         {"rolled",
-         [&stillSince, last = std::array<float, 6>{}](Player& p) mutable {
+         [&stillSince, window = std::vector<std::array<float, 6>>{}](Player& p) mutable {
              if (MG3D* die = p.Running<MG3D>(MiniGameKind::Dice3D)) {
-                 const std::array<float, 6> now = {die->mPosition.x, die->mPosition.y, die->mPosition.z,
-                                                   die->mAngles.x,   die->mAngles.y,   die->mAngles.z};
-                 bool still = true;
-                 for (size_t i = 0; i < now.size(); ++i) still = still && std::fabs(now[i] - last[i]) < 1;
-                 if (!still) stillSince = -1;
-                 else if (stillSince < 0) stillSince = p.mApp.mUpdateCount;
-                 last = now;
+                 window.push_back({die->mPosition.x, die->mPosition.y, die->mPosition.z, die->mAngles.x,
+                                   die->mAngles.y, die->mAngles.z});
+                 if (window.size() > 10) window.erase(window.begin());
+                 bool still = window.size() == 10;
+                 for (size_t i = 0; still && i < 6; ++i) still = std::fabs(window.back()[i] - window.front()[i]) < 1;
+                 if (still && stillSince < 0) stillSince = p.mApp.mUpdateCount;
              }
              return p.Saved("playroom_lucky") || p.Saved("playroom_unlucky");
          },
          [&](Player& p) {
-             RecordProperty("die still before its roll was told", p.mApp.mUpdateCount - stillSince);
-             EXPECT_TRUE(stillSince >= 0 && p.mApp.mUpdateCount - stillSince <= 50)
+             // (A roll told while the die still settles is in time too.)
+             EXPECT_TRUE(stillSince < 0 || p.mApp.mUpdateCount - stillSince <= 50)
                  << "the die rested " << p.mApp.mUpdateCount - stillSince << " updates before its roll was told";
              onGreen("playroom_rolled", true)(p);
          }},

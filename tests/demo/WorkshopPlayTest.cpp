@@ -159,10 +159,13 @@ TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
                          EXPECT_TRUE(p.Saved("coin_in_till"));
                      }});
     // While the till waits for presses every key is drawn lit, in the colour of the goods that belong to it.
+    // (The till shows the lit keys from its update after the last good has gone down.)
     steps.push_back({"keys to press",
-                     [](Player& p) {
+                     [answering = 0](Player& p) mutable {
                          P_MGCashr* till = Till(p);
-                         return till && till->IsRunning() && till->mShown > till->mRound && till->mPauseTimer <= 0;
+                         const bool now = till && till->IsRunning() && till->mShown > till->mRound;
+                         answering = now ? answering + 1 : 0;
+                         return answering > 2;
                      },
                      [&](Player& p) {
                          Frame(p.mApp, "workshop_till");
