@@ -63,7 +63,8 @@ DEMO_ART(shed) {
     Canvas bk(800, 600, 0);
     bk.Rect(0, 0, 800, 440, 0xFF5A3A22); // plank walls, lit from the window
     for (int x = 0; x < 800; x += 40) bk.Rect(x, 0, 3, 440, 0xFF3A2414);
-    bk.Rect(560, 90, 150, 110, Palette::kWoodDark), bk.GradientBox(568, 98, 134, 94, 0xFF4A5A88, 0xFF8A7AA0);
+    bk.Rect(560, 90, 150, 110, Palette::kWoodDark); // a window onto the garden's day sky
+    bk.GradientBox(568, 98, 134, 94, Palette::kSkyTop, Palette::kSkyBottom);
     bk.Rect(632, 98, 6, 94, Palette::kWoodDark);
     bk.Gradient(440, 80, 0xFF4A3020, 0xFF302010); // the floor
     // The workbench the lamp stands on, with tools on the wall above it; dark enough for the lamp's white label.
