@@ -365,14 +365,18 @@ inline std::function<bool(Player&)> After(int updates) {
 }
 
 // A stage's reward held in sight: from the moment FLAG is saved, the scene SCENE stays for a second and a half with
-// TITLE as its line, so that the player sees what was won and reads the word.
-inline Step RewardHeld(const char* flag, const char* scene, const char* title) {
+// TITLE as its line, so that the player sees what was won and reads the word; SHOWN, when given, says that the solved
+// board is still drawn.
+inline Step RewardHeld(const char* flag, const char* scene, const char* title,
+                       std::function<bool(Player&)> shown = nullptr) {
     return {flag,
-            [flag, scene, title, since = -1](Player& p) mutable {
+            [flag, scene, title, shown, since = -1](Player& p) mutable {
                 if (!p.mApp.mSaveSet.count(flag)) return false;
                 if (since < 0) since = p.mApp.mUpdateCount;
                 EXPECT_TRUE(p.InScene(scene) && p.Text("$title") == title)
                     << "update " << p.mApp.mUpdateCount - since << " after " << flag << ": " << p.Text("$title");
+                EXPECT_TRUE(!shown || shown(p))
+                    << "update " << p.mApp.mUpdateCount - since << " after " << flag << ": the solved board is gone";
                 return p.mApp.mUpdateCount - since >= 150 || !p.InScene(scene);
             },
             [](Player&) {}};

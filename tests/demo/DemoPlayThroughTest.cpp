@@ -114,7 +114,13 @@ std::vector<Step> Story(const FrameFn& frame) {
                {"garden frame", [](Player& p) { return p.Saved("got_coin") && p.AtRest("shell") && p.AtRest("coin"); },
                 shot("garden")},
                {"shed door", After(10), [](Player& p) { p.ClickObject("shed"); }},
-               {"shed", InSceneWith("shed", "lamp"), [](Player&) {}},
+               // The garden's finds go along into the shed, in its inventory bar.
+               {"shed", InSceneWith("shed", "lamp"),
+                [](Player& p) {
+                    for (const char* find : {"shell", "coin"})
+                        EXPECT_TRUE(p.Object(find) && p.Object(find)->mInInventory && p.Object(find)->mVisible)
+                            << "the shed's inventory lacks the " << find;
+                }},
                {"lamp", After(10), [](Player& p) { p.ClickObject("lamp"); }},
                {"shed frame", settle(40), shot("shed")},
                {"leave shed", After(10), [](Player& p) { p.ClickObject("door"); }},

@@ -66,17 +66,26 @@ void NextPiece(Player& p) {
             return p.Click(piece.mX + piece.mWidth / 2, piece.mY - 4);
 }
 
-// The word that follows a sheet done, in sight while the next sheet begins.
-void ExpectDeskWellDone(Player& p) {
+// The word on a sheet done, or null.
+const QuestString* DeskWell(Player& p) {
     const Quest* scene = p.Scene();
-    ASSERT_NE(scene, nullptr);
-    for (int i = 0; i < scene->mStringCount; ++i) {
-        const QuestString& s = scene->mStrings[static_cast<size_t>(i)];
-        if (s.mName != "$well") continue;
-        EXPECT_TRUE(s.mOpacity >= 1 && s.mText == "Well done! On to the next sheet.") << s.mText;
-        return;
-    }
-    ADD_FAILURE() << "no word between the sheets";
+    for (int i = 0; scene && i < scene->mStringCount; ++i)
+        if (scene->mStrings[static_cast<size_t>(i)].mName == "$well") return &scene->mStrings[static_cast<size_t>(i)];
+    return nullptr;
+}
+
+// A sheet done (FLAG saved) stays on the desk, its game still drawn, with its word WELL for a second and a half.
+Step SheetHeld(const char* flag, MiniGameKind kind, const char* well) {
+    return {flag,
+            [flag, kind, well, since = -1](Player& p) mutable {
+                if (!p.mApp.mSaveSet.count(flag)) return false;
+                if (since < 0) since = p.mApp.mUpdateCount;
+                const QuestString* word = DeskWell(p);
+                EXPECT_TRUE(p.Running(kind) && word && word->mOpacity >= 1 && word->mText == well)
+                    << "update " << p.mApp.mUpdateCount - since << " after " << flag << ": the sheet is gone";
+                return p.mApp.mUpdateCount - since >= 150;
+            },
+            [](Player&) {}};
 }
 
 void TypeLetter(Player& p, const char* utf8) { PushTestText(p.mApp.GetMainWindow()->GetHandle(), utf8); }
@@ -99,7 +108,8 @@ TEST_F(DeskPlay, FourWordGamesSolvedThenReplayedFromTheDemo) {
         if (k == 2)
             steps.push_back({"tiles frame", After(4), frame("desk_tiles")});
     }
-    steps.push_back({"keys shown", [](Player& p) { return p.Running(MiniGameKind::Comp); }, ExpectDeskWellDone});
+    steps.push_back(SheetHeld("desk_tiles", MiniGameKind::Scrabble, "Well done! On to the next sheet."));
+    steps.push_back({"keys shown", [](Player& p) { return p.Running(MiniGameKind::Comp); }, [](Player&) {}});
     // One key at a time: a key that comes while a key still moves is lost.
     for (const char* letter : {"c", "a", "f", "\xC3\xA9"}) {
         steps.push_back({"key", After(30), [letter](Player& p) { TypeLetter(p, letter); }});
@@ -107,9 +117,9 @@ TEST_F(DeskPlay, FourWordGamesSolvedThenReplayedFromTheDemo) {
             steps.push_back({"keys frame", After(30), frame("desk_keys")});
     }
     // The word search draws its list itself: its ink must read on the sheet beside it.
+    steps.push_back(SheetHeld("desk_keys", MiniGameKind::Comp, "Well done! On to the next sheet."));
     steps.push_back({"search shown", [](Player& p) { return p.Running(MiniGameKind::Jumble); },
                      [this](Player& p) {
-                         ExpectDeskWellDone(p);
                          const auto* game = GameOf<MGJumble>(p, MiniGameKind::Jumble);
                          const fs::path shot = mRoot / "search.png";
                          ASSERT_TRUE(p.mApp.GetDisplay()->WriteScreenshot(shot.string()));
@@ -127,14 +137,15 @@ TEST_F(DeskPlay, FourWordGamesSolvedThenReplayedFromTheDemo) {
         if (k == 5)
             steps.push_back({"search frame", After(4), frame("desk_search")});
     }
-    steps.push_back(
-        {"pieces shown", [](Player& p) { return p.Running(MiniGameKind::SplitWords); }, ExpectDeskWellDone});
+    steps.push_back(SheetHeld("desk_search", MiniGameKind::Jumble, "Well done! On to the next sheet."));
+    steps.push_back({"pieces shown", [](Player& p) { return p.Running(MiniGameKind::SplitWords); }, [](Player&) {}});
     for (int k = 0; k < 9; ++k) {
         steps.push_back({"piece", After(4), NextPiece});
         if (k == 4)
             steps.push_back({"pieces frame", After(4), frame("desk_pieces")});
     }
-    steps.push_back({"done", [](Player& p) { return p.mApp.mSaveSet.count("desk_done") > 0; }, [](Player&) {}});
+    steps.push_back(SheetHeld("desk_done", MiniGameKind::SplitWords, "Well done! The last sheet."));
+    steps.push_back({"done", [](Player& p) { return !p.Running(MiniGameKind::SplitWords); }, [](Player&) {}});
     steps.push_back({"done frame", After(10), frame("desk_done")});
     // The way back leads to the hallway, whose desk door now carries its done mark.
     steps.push_back({"back", After(10), [](Player& p) { p.ClickObject("back"); }});

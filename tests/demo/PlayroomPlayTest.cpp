@@ -9,6 +9,8 @@
 #include "tests/demo/DemoPlaySupport.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 #include <cmath>
 
 using namespace DemoPlay;
@@ -134,6 +136,7 @@ TEST_F(PlayroomPlay, DieThrownWallBrokenAndPongWonThenReplayed) {
             dietray::ExpectDieOnTheGreen(mRoot, p, name, atRest);
         };
     };
+    int stillSince = -1;
     const std::vector<Step> steps = {
         {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
          [](Player& p) { p.Click(400, 300); }},
@@ -146,8 +149,27 @@ TEST_F(PlayroomPlay, DieThrownWallBrokenAndPongWonThenReplayed) {
         {"let go", after(1), [](Player& p) { p.Press(520, 250, false); }},
         {"thrown", [](Player& p) { return p.Running<MG3D>(MiniGameKind::Dice3D)->mThrown; }, [](Player&) {}},
         {"mid-throw", after(25), onGreen("playroom_throw", false)},
-        {"rolled", [](Player& p) { return p.Saved("playroom_lucky") || p.Saved("playroom_unlucky"); },
-         onGreen("playroom_rolled", true)},
+        // The roll is told as soon as the die first looks still on the screen: over a tenth of a second it moves and
+        // turns by less than a pixel and a degree (half a second of settling allowed). A die left to creep onto its
+        // face by hundredths of a degree an update looks still for seconds before it tells its roll.
+        {"rolled",
+         [&stillSince, window = std::vector<std::array<float, 6>>{}](Player& p) mutable {
+             if (MG3D* die = p.Running<MG3D>(MiniGameKind::Dice3D)) {
+                 window.push_back({die->mPosition.x, die->mPosition.y, die->mPosition.z, die->mAngles.x,
+                                   die->mAngles.y, die->mAngles.z});
+                 if (window.size() > 10) window.erase(window.begin());
+                 bool still = window.size() == 10;
+                 for (size_t i = 0; still && i < 6; ++i) still = std::fabs(window.back()[i] - window.front()[i]) < 1;
+                 if (still && stillSince < 0) stillSince = p.mApp.mUpdateCount;
+             }
+             return p.Saved("playroom_lucky") || p.Saved("playroom_unlucky");
+         },
+         [&](Player& p) {
+             // (A roll told while the die still settles is in time too.)
+             EXPECT_TRUE(stillSince < 0 || p.mApp.mUpdateCount - stillSince <= 50)
+                 << "the die rested " << p.mApp.mUpdateCount - stillSince << " updates before its roll was told";
+             onGreen("playroom_rolled", true)(p);
+         }},
         {"wall shown", [](Player& p) { return p.Running<MGArcanoid>(MiniGameKind::Arcanoid) != nullptr; },
          [](Player& p) { p.Click(420, 300); }},
         {"launch", after(5), [](Player& p) { p.Click(420, 300); }},

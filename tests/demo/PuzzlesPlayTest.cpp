@@ -130,6 +130,17 @@ TEST_F(PuzzlesPlay, FourTablesPlayedToTheirWinsThenReplayed) {
                                          b->mCells[static_cast<size_t>(i)].mState == 1)
                                          return ClickButton(p, i);
                              }});
+    // The last pair found, the turned-up board stays for a second and a half before the next is dealt.
+    steps.push_back({"pairs held",
+                     [since = -1](Player& p) mutable {
+                         if (!p.Scene() || !p.Scene()->mNotes.count("pairs_won")) return false;
+                         if (since < 0) since = p.mApp.mUpdateCount;
+                         const auto* b = LogicOf<c_MgLogicButtons>(p);
+                         EXPECT_TRUE(b && b->mMode == c_MgLogicButtons::kPairs)
+                             << "update " << p.mApp.mUpdateCount - since << " after the last pair: the pairs are gone";
+                         return p.mApp.mUpdateCount - since >= 150;
+                     },
+                     none});
     steps.push_back({"invert dealt",
                      [](Player& p) {
                          const auto* b = LogicOf<c_MgLogicButtons>(p);

@@ -20,9 +20,15 @@ namespace {
 
 constexpr std::uint32_t kSeed = 4242;
 
-// The road scene's board: cells of 64 pixels from (208, 140); the gaps of its road want lines laid across.
+// The road scene's board: cells of 64 pixels from (208, 140); the gaps of its road want straight pieces, down,
+// across and up; the free cells off the road take the pieces that fit no gap.
 constexpr int kRoadLeft = 208, kRoadTop = 140;
-const std::pair<int, int> kGaps[] = {{1, 2}, {3, 3}, {4, 3}, {6, 2}};
+struct Gap {
+    int mColumn, mRow;
+    bool mAcross;
+};
+const Gap kGaps[] = {{2, 3, false}, {3, 4, true}, {5, 3, false}};
+const std::pair<int, int> kOffRoad[] = {{1, 1}, {2, 1}, {4, 1}, {5, 1}, {3, 2}, {1, 3}, {3, 3}, {4, 3}, {6, 3}};
 const std::pair<int, int> kRoadBin = {6, 1};
 // The pursuit's board: cells of 64 pixels from (176, 120), counted from 0 here.
 constexpr int kChaseLeft = 176, kChaseTop = 120;
@@ -35,26 +41,23 @@ void ClickChaseCell(Player& p, int column, int row) {
     p.Click(kChaseLeft + column * 64 + 32, kChaseTop + row * 64 + 32);
 }
 
-// Lays a piece that fits a gap, else bins the head when the bin is ready; waits a little after each click.
-std::function<bool(Player&)> BuildRoad() {
-    return [wait = 0](Player& p) mutable {
+// Lays a piece that fits a gap, else on a free cell off the road, else bins the head when the bin is ready; waits a
+// little after each click. Counts the pieces binned.
+std::function<bool(Player&)> BuildRoad(int& binned) {
+    return [&binned, wait = 0](Player& p) mutable {
         c_MgLogicRoad* road = CurrentRoadLogic();
         if (!road || road->RoadComplete()) return road != nullptr;
         if (wait > 0) return --wait, false;
         const Road::QueueEntry& head = road->mQueue[0];
-        if (head.mKind == 1 && head.mRotation % 180 == 90) {
-            for (const auto& [column, row] : kGaps) {
-                if (road->CellAt(column, row)->mKind == 0) {
-                    ClickRoadCell(p, column, row);
-                    wait = 12;
-                    return false;
-                }
-            }
-        }
-        if (road->mTrashReady) {
-            ClickRoadCell(p, kRoadBin.first, kRoadBin.second);
-            wait = 12;
-        }
+        wait = 12;
+        for (const Gap& gap : kGaps)
+            if (head.mKind == 1 && (head.mRotation % 180 == 90) == gap.mAcross &&
+                road->CellAt(gap.mColumn, gap.mRow)->mKind == 0)
+                return ClickRoadCell(p, gap.mColumn, gap.mRow), false;
+        for (const auto& [column, row] : kOffRoad)
+            if (road->CellAt(column, row)->mKind == 0) return ClickRoadCell(p, column, row), false;
+        if (road->mTrashReady) ClickRoadCell(p, kRoadBin.first, kRoadBin.second), ++binned;
+        else wait = 0;
         return false;
     };
 }
@@ -97,20 +100,26 @@ TEST_F(RoadsPlay, RoadBuiltDrivenThenPursuitWon) {
     std::uint32_t recordedSeed = 0;
     std::string version;
     const auto frame = [this](const char* name) { return [this, name](Player& p) { Frame(p.mApp, name); }; };
+    int binned = 0;
     const std::vector<Step> steps = {
         {"road scene", [](Player& p) { return p.InScene("roads") && CurrentRoadLogic(); },
          [&](Player& p) {
              recordedSeed = p.mApp.mRandSeed;
              version = p.mApp.mProductVersion;
          }},
-        {"road built", BuildRoad(), [](Player&) {}},
+        {"road built", BuildRoad(binned), [](Player&) {}},
         {"car over the finish", [](Player& p) { return p.mApp.mSaveSet.count("road_built") > 0; }, [](Player&) {}},
         {"road frame", After(20), frame("roads_road")},
         RewardHeld("road_built", "roads/", "The car is through! Now the pursuit."),
         {"pursuit scene", [](Player& p) { return p.InScene("pursuit") && CurrentPursuitLogic(); }, [](Player&) {}},
         {"caught", Chase(), [](Player&) {}},
         {"room done", [](Player& p) { return p.mApp.mSaveSet.count("roads_done") > 0; }, [](Player&) {}},
-        {"pursuit frame", After(20), frame("roads_pursuit")},
+        // Caught: nothing of the queue is left to cover the cars, the block carried over the board least of all.
+        {"pursuit frame", After(20),
+         [&](Player& p) {
+             for (const char* block : {"Q_0", "Q_1", "Q_2"}) EXPECT_FALSE(p.Object(block)->mVisible) << block;
+             Frame(p.mApp, "roads_pursuit");
+         }},
         {"way back", After(5), [](Player& p) { p.ClickObject("back"); }},
         {"hallway marks the room done",
          [](Player& p) { return p.InScene("hub") && p.Object("done_roads") && p.Object("done_roads")->mVisible; },
@@ -127,5 +136,38 @@ TEST_F(RoadsPlay, RoadBuiltDrivenThenPursuitWon) {
         EXPECT_TRUE(played.mRecorded.mSaveSet.count(flag)) << flag;
         EXPECT_TRUE(played.mReplayed.mSaveSet.count(flag)) << flag;
     }
+    // Every piece dealt has a use on the board: the road is finished with the bin barely touched.
+    EXPECT_LT(binned, 3);
+    RecordProperty("binned", binned);
     RecordProperty("updates", played.mRecorded.mEndUpdate);
+}
+
+// A piece laid where it closes the road's only way sweeps the board; the line says so. The road must leave its
+// first bend downwards: a piece in the gap below it that does not open upwards closes the way. Heads that would fit
+// go off the road first, each said to be laid.
+TEST_F(RoadsPlay, APieceThatClosesTheRoadIsExplained) {
+    EnterDirectly("scenes/roads/");
+    mClock.AdvanceMillis(kSeed);
+    const std::vector<Step> steps = {
+        {"road scene", [](Player& p) { return p.InScene("roads") && CurrentRoadLogic(); }, [](Player&) {}},
+        {"a piece that closes the way",
+         [wait = 20, laid = 0](Player& p) mutable {
+             if (wait > 0) return --wait, false;
+             if (laid > 0) EXPECT_EQ(p.Text("$title"), "Laid. The piece marked NEXT goes where you click.");
+             const Road::QueueEntry& head = CurrentRoadLogic()->mQueue[0];
+             const bool opensUp = head.mKind == 1 ? head.mRotation % 180 == 0 : head.mRotation <= 90;
+             wait = 20;
+             if (!opensUp) return ClickRoadCell(p, kGaps[0].mColumn, kGaps[0].mRow), true;
+             ClickRoadCell(p, kOffRoad[laid].first, kOffRoad[laid].second);
+             return ++laid, false;
+         },
+         [](Player&) {}},
+        {"swept", After(20),
+         [](Player& p) {
+             EXPECT_EQ(p.Text("$title"),
+                       "That piece closed the road's only way, so the board is swept clear: lay the pieces again.");
+             p.mApp.StopApplication();
+         }},
+    };
+    PlayRecordedThenReplayed(steps);
 }

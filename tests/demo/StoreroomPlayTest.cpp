@@ -177,6 +177,9 @@ TEST_F(StoreroomPlay, CratesPhotographAndMosaicsSolvedThenReplayed) {
                              p.Click(x, y);
                          }});
     }
+    // The joined photograph stays on the table while its word is read.
+    steps.push_back(RewardHeld("storeroom_photo", "storeroom_2/", "Well done: the photograph is whole. Now the cupboards.",
+                               [](Player& p) { return Puzzle(p) && Puzzle(p)->IsRunning(); }));
     steps.push_back({"mirror mosaic", [](Player& p) { return p.InScene("storeroom_3") && Memento(p) && Memento(p)->IsRunning(); },
                      frame("storeroom_mosaic")});
     steps.push_back({"tiles turned", After(3), [&tileClicks](Player& p) {

@@ -8,6 +8,8 @@
 #include "game/minigames/P_MGCashr.h"
 #include "tests/demo/DemoPlaySupport.h"
 
+#include <map>
+
 using namespace DemoPlay;
 
 namespace {
@@ -71,6 +73,17 @@ bool CoinHome(Player& p) {
     return p.Scene()->mDraggedObject < 0 && coin && coin->mX == coin->mHomeX && coin->mY == coin->mHomeY;
 }
 
+// The colour most of an image's opaque pixels have: a key's face, a good's body.
+std::uint32_t MainColour(const std::string& file) {
+    ImageLib::ImagePtr image = ImageLib::LoadImageFile(std::string(VELL_GAME_DATA_DIR) + "/scenes/workshop_3/" + file,
+                                                       false);
+    if (!image) return 0;
+    std::map<std::uint32_t, int> counts;
+    for (int i = 0; i < image->GetWidth() * image->GetHeight(); ++i)
+        if (image->GetBits()[i] >> 24 == 0xFF) ++counts[image->GetBits()[i]];
+    return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+}
+
 // Ready once the till's coin slot rests in the till scene.
 bool AtTheShutTill(Player& p) { return p.InScene("workshop_3") && p.AtRest("coin_slot"); }
 
@@ -100,7 +113,8 @@ TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
         {"first bulb lit", [count = 0](Player& p) mutable { return ++count > 3 && BoardResting(p); },
          frame("workshop_fuse")},
         {"second half of the path", After(1), [](Player& p) { TurnPath(p, kSecondHalf); }},
-        RewardHeld("workshop_fuse_done", "workshop/", "Both bulbs are lit! Now the clock."),
+        RewardHeld("workshop_fuse_done", "workshop/", "Both bulbs are lit! Now the clock.",
+                   [](Player& p) { return Wiring(p) && Wiring(p)->IsRunning(); }),
         {"clock", [](Player& p) { return Train(p) && Train(p)->IsRunning(); }, [](Player&) {}},
     };
     // A wheel picked up by a click towards its rim, as a player grabs it, and dropped by a click on its peg's pin:
@@ -145,6 +159,27 @@ TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
                              << "the coin was not spent";
                          EXPECT_TRUE(p.Saved("coin_in_till"));
                      }});
+    // While the till waits for presses every key is drawn lit, in the colour of the goods that belong to it.
+    // (The till shows the lit keys from its update after the last good has gone down.)
+    steps.push_back({"keys to press",
+                     [answering = 0](Player& p) mutable {
+                         P_MGCashr* till = Till(p);
+                         const bool now = till && till->IsRunning() && till->mShown > till->mRound;
+                         answering = now ? answering + 1 : 0;
+                         return answering > 2;
+                     },
+                     [&](Player& p) {
+                         Frame(p.mApp, "workshop_till");
+                         P_MGCashr* till = Till(p);
+                         for (int b = 0; b < till->mButtonCount; ++b) {
+                             const std::string n = std::to_string(b + 1);
+                             EXPECT_TRUE(p.Object(("MG_butlit" + n).c_str())->mVisible) << "key " << n << " unseen";
+                             for (int j = b; j < till->mIconCount; j += till->mButtonCount)
+                                 EXPECT_EQ(MainColour("keylit" + n + ".png"),
+                                           MainColour("ico" + std::to_string(j + 1) + ".png"))
+                                     << "key " << n << " is not the colour of good " << j + 1;
+                         }
+                     }});
     // Four keys: 1 + 2 + 3 + 4 presses, each of the key the shown good belongs to.
     for (int n = 0; n < 12; ++n)
         steps.push_back({"press", TillWaits(), [&presses](Player& p) {
@@ -156,7 +191,12 @@ TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
                          }});
     steps.push_back(
         {"room done", [](Player& p) { return p.mApp.mSaveSet.count("workshop_done") > 0; }, [](Player&) {}});
-    steps.push_back({"back", After(10), [](Player& p) { p.ClickObject("back"); }});
+    // The mastered till keeps its lit keys.
+    steps.push_back({"back", After(10), [](Player& p) {
+                         for (const char* key : {"MG_butlit1", "MG_butlit2", "MG_butlit3", "MG_butlit4"})
+                             EXPECT_TRUE(p.Object(key)->mVisible) << key << " gone with the till";
+                         p.ClickObject("back");
+                     }});
     // The hallway and the garden no longer show the spent coin, in the inventory or in the grass; it still counts
     // as found.
     steps.push_back({"hallway", [](Player& p) { return p.InScene("hub") && p.AtRest("door_story"); },

@@ -152,7 +152,7 @@ TEST_F(UCDTest, DemoGameComicPlaysToItsEnd) {
     EXPECT_EQ(ucd.Condition(), "yes");
     RunUntil("Waiting");
     EXPECT_EQ(Ch(1).speech, "") << "the question stays after its answer";
-    EXPECT_EQ(Ch(0).speech, "Then the evening is saved. Good night!");
+    EXPECT_EQ(Ch(0).speech, "Then the evening is saved. See you tonight!");
     Click();
     RunUntil("");
     EXPECT_EQ(host.posts, (std::vector<std::string>{"scene_comics/meeting_done", "scene_done"}));

@@ -62,6 +62,14 @@ struct Canvas {
     }
 };
 
+// COLOUR with its red, green and blue scaled by F (below 1 darker, above 1 lighter), its alpha kept.
+inline uint32_t Shade(uint32_t c, double f) {
+    uint32_t out = c & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= uint32_t(std::clamp(int(((c >> shift) & 0xFF) * f), 0, 255)) << shift;
+    return out;
+}
+
 // The demo game's one palette: every room draws with these, so the scenes read as one house.
 namespace Palette {
 constexpr uint32_t kInk = 0xFF1E1A24;        // outlines and text on light grounds

@@ -30,11 +30,13 @@ DEMO_ART(garden) {
     shell.Rect(14, 26, 12, 4, 0xFF9A6A50);
     Save(root, "scenes/garden/shell", shell);
     Save(root, "scenes/hub/shell", shell);
+    Save(root, "scenes/shed/shell", shell);
     Canvas coin(24, 24, 0);
     coin.Disc(12, 12, 11, 0xFF8A6A10), coin.Disc(12, 12, 9, 0xFFF0D040), coin.Disc(12, 12, 6, 0xFFE0B830);
     coin.Disc(9, 9, 2, 0xFFFFF8C0);
     Save(root, "scenes/garden/coin", coin);
     Save(root, "scenes/hub/coin", coin);
+    Save(root, "scenes/shed/coin", coin);
     Save(root, "scenes/workshop_3/coin", coin);  // the till opens with it
 
     // The shed: plank walls, a pitched roof, a door with a handle and a small window.
@@ -61,7 +63,8 @@ DEMO_ART(shed) {
     Canvas bk(800, 600, 0);
     bk.Rect(0, 0, 800, 440, 0xFF5A3A22); // plank walls, lit from the window
     for (int x = 0; x < 800; x += 40) bk.Rect(x, 0, 3, 440, 0xFF3A2414);
-    bk.Rect(560, 90, 150, 110, Palette::kWoodDark), bk.GradientBox(568, 98, 134, 94, 0xFF4A5A88, 0xFF8A7AA0);
+    bk.Rect(560, 90, 150, 110, Palette::kWoodDark); // a window onto the garden's day sky
+    bk.GradientBox(568, 98, 134, 94, Palette::kSkyTop, Palette::kSkyBottom);
     bk.Rect(632, 98, 6, 94, Palette::kWoodDark);
     bk.Gradient(440, 80, 0xFF4A3020, 0xFF302010); // the floor
     // The workbench the lamp stands on, with tools on the wall above it; dark enough for the lamp's white label.

@@ -101,6 +101,10 @@ DEMO_ART(roads) {
         bk.Rect(200, 132, 400, 272, 0xFF2C4A22); // the board's bed
         bk.Rect(200, 436, 400, 88, 0xFF5A4630);  // the queue's tray
         bk.Rect(204, 440, 392, 80, 0xFF7A6448);
+        // The head of the queue, the piece a click lays next, sits in a lit place of the tray marked NEXT.
+        bk.Rect(202, 442, 76, 76, 0xFFF8F0C0);
+        bk.Rect(194, 404, 92, 28, 0xFF5A4630);
+        DemoArt::Letters(bk, 240 - DemoArt::LettersWidth("NEXT", 3) / 2, 408, "NEXT", 3, 0xFFF8F0C0);
         Save(root, "scenes/roads/bk", bk);
         Canvas line(kCell, kCell, 0);
         Ground(line);

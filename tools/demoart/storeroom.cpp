@@ -7,13 +7,6 @@ namespace {
 
 using namespace DemoArt;
 
-uint32_t Shade(uint32_t c, double f) {
-    uint32_t out = c & 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8)
-        out |= uint32_t(std::clamp(int(((c >> shift) & 0xFF) * f), 0, 255)) << shift;
-    return out;
-}
-
 // Dark walls, a plank floor over the pushing area (100..700 x 100..500) and the inventory bar.
 void Room(Canvas& c, bool floor) {
     c.Gradient(0, 520, Palette::kWallTop, Palette::kWallBottom);
@@ -32,6 +25,14 @@ void Crate(Canvas& c) {
     c.Rect(3, 3, 54, 54, Palette::kWoodLight);
     c.Frame(3, 3, 54, 54, 6, Palette::kWood);
     c.Line(8, 8, 51, 51, 2, Palette::kWood);
+}
+
+// The crate to push wears the chalk square's cross, so that it reads as the one that belongs there.
+void MarkedCrate(Canvas& c) {
+    Crate(c);
+    c.Frame(14, 14, 32, 32, 3, Palette::kPaper);
+    c.Line(20, 30, 40, 30, 1, Palette::kPaper);
+    c.Line(30, 20, 30, 40, 1, Palette::kPaper);
 }
 
 void Mark(Canvas& c) {
@@ -79,21 +80,57 @@ void Piece(Canvas& c, int row, int column, bool shadow) {
         }
 }
 
-// The mosaic, 360 x 240: a flower of square stones and a sun over a ground of diagonal stripes, a grout line every
-// 10 pixels. The picture has no mirror symmetry anywhere, so a tile lying face down (mirrored) is plainly wrong: the
-// stripes of every tile run the other way, and the flower and the sun sit off the tiles' middles.
+// A colour between A (at F = 0) and B (at F = 1).
+uint32_t Mix(uint32_t a, uint32_t b, double f) {
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int ca = int((a >> shift) & 0xFF), cb = int((b >> shift) & 0xFF);
+        out |= uint32_t(ca + int((cb - ca) * f)) << shift;
+    }
+    return out;
+}
+
+// The stone (SX, SY) of the mosaic, 36 x 24 stones of 10 pixels. The picture is cut into 3 x 4 tiles of 9 x 8 stones,
+// and a tile lying face down is its own mirror image: so nothing in it may look the same mirrored, on its own or
+// beside its neighbours. The sky runs from dawn yellow through pink to blue at the right and the hill falls to the right,
+// so a mirrored tile breaks the picture at both its sides; the diagonal stripes turn the other way; and every tile
+// holds part of something lopsided: a bird, a leaning tree, a flower on a bent stem, a sun and a pond, the last two
+// centred on the seams between tiles so that no tile holds a whole round thing.
+uint32_t MosaicStone(int sx, int sy) {
+    const double across = sx / 35.0;
+    // Stripes three stones wide, so that a tile's two sides (eight stones apart) meet them at different heights.
+    const bool stripe = (sx + sy) % 6 < 3;
+    const auto at = [&](double cx, double cy) { return std::hypot(sx - cx, sy - cy); };
+    // The flower on its stem, and a leaf to the stem's right.
+    const double fr = at(15.5, 11.5), fa = std::atan2(sy - 11.5, sx - 15.5);
+    if (fr < 1.6) return Palette::kBrass;
+    if (fr < 4 + 1.6 * std::cos(5 * fa + 0.6)) return (sx + 2 * sy) % 3 ? 0xFFE07848 : 0xFFB04828;
+    if (sy > 14 && sy < 23 && sx == 15 - (sy - 14) / 3) return Palette::kLeafDark;
+    if (std::hypot((sx - 17.5) / 2.2, (sy - 18) / 1.1) < 1) return Palette::kLeaf;
+    // The sun on the corner of four tiles, its rays leaning.
+    const double sr = at(27, 8), sa = std::atan2(sy - 8.0, sx - 27.0);
+    if (sr < 4.5) return sx >= 27 ? 0xFFF8D040 : 0xFFE8A020;
+    if (sr < 7.5 && std::cos(8 * sa + 0.5) > 0.75) return 0xFFF0C040;
+    // A bird, one wing longer than the other.
+    static const int kBird[][2] = {{2, 2}, {3, 3}, {4, 4}, {5, 3}, {6, 2}, {7, 1}, {8, 0}};
+    for (const auto& b : kBird)
+        if (sx == b[0] && sy == b[1]) return Palette::kInk;
+    // A tree on the hill at the left, its crown blown to the right.
+    if (sx == 2 && sy >= 11 && sy <= 16) return Palette::kWoodDark;
+    if (std::hypot((sx - 3.8) / 2.6, (sy - 9.5) / 2.0) < 1) return stripe ? Palette::kLeafDark : 0xFF3A7A30;
+    // The hill, falling from the left, with a pond on the seam of the two lower right tiles.
+    if (sy >= 14 + sx * 8 / 35) {
+        if (std::hypot((sx - 27) / 4.5, (sy - 21.5) / 1.6) < 1) return Mix(0xFF5080C0, 0xFF2C4A88, (sx - 22) / 10.0);
+        return Shade(Mix(0xFF9AD060, 0xFF3A7A30, across), stripe ? 1.0 : 0.6);
+    }
+    const uint32_t sky = across < 0.5 ? Mix(0xFFF4D070, 0xFFE890A8, 2 * across) : Mix(0xFFE890A8, 0xFF2C4A98, 2 * across - 1);
+    return Shade(sky, stripe ? 1.0 : 0.6);
+}
+
+// The mosaic, 360 x 240, a grout line every 10 pixels.
 void Mosaic(Canvas& c) {
     for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 360; ++x) {
-            const int sx = x / 10, sy = y / 10;
-            const double dx = sx - 10.5, dy = sy - 11.5, r = std::hypot(dx, dy), a = std::atan2(dy, dx);
-            uint32_t stone = (sx + sy) / 2 % 2 ? 0xFF2C4A88 : 0xFF7A9AD8;
-            if (r < 7 + 2 * std::cos(5 * a)) stone = (sx + 2 * sy) % 3 ? 0xFFE07848 : 0xFFB04828;
-            if (r < 2.5) stone = Palette::kBrass;
-            if (sy > 17 && sx == 10) stone = Palette::kLeaf;
-            if (std::hypot(sx - 30.5, sy - 5.5) < 4) stone = sx > 30 ? 0xFFF8D040 : 0xFFE8A020;
-            c.Put(x, y, x % 10 == 0 || y % 10 == 0 ? 0xFFD8D0C0 : stone);
-        }
+        for (int x = 0; x < 360; ++x) c.Put(x, y, x % 10 == 0 || y % 10 == 0 ? 0xFFD8D0C0 : MosaicStone(x / 10, y / 10));
     c.Frame(0, 0, 360, 240, 2, Palette::kInk);
 }
 
@@ -111,6 +148,7 @@ DEMO_ART(storeroom) {
     Room(floor, true);
     Save(root, "scenes/storeroom/bk", floor);
     SaveDrawn(root, "scenes/storeroom/crate", 60, 60, Crate);
+    SaveDrawn(root, "scenes/storeroom/crate_marked", 60, 60, MarkedCrate);
     SaveDrawn(root, "scenes/storeroom/mark", 80, 80, Mark);
     Canvas table(800, 600, 0xFF000000);
     Room(table, false);
@@ -130,6 +168,11 @@ DEMO_ART(storeroom) {
         SaveDrawn(root, std::string("scenes/") + scene + "/back", 72, 44, BackArrow);
         SavePad(root, scene);
     }
+    // The ring the first cupboard's hint puts on a tile still face down.
+    Canvas ring(80, 80, 0);
+    ring.Disc(40, 40, 38, 0xFFFFE060);
+    ring.Disc(40, 40, 32, 0);
+    Save(root, "scenes/storeroom_3/hint", ring);
     for (const char* scene : {"storeroom_3", "storeroom_4", "storeroom_5"}) {
         Save(root, std::string("scenes/") + scene + "/bk", cupboard);
         SaveDrawn(root, std::string("scenes/") + scene + "/mosaic", 360, 240, Mosaic);

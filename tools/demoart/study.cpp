@@ -57,11 +57,14 @@ DEMO_ART(study) {
     door.Disc(118, 128, 8, Palette::kBrass), door.Disc(116, 126, 2, 0xFFFFF0C0);
     door.Rect(114, 140, 6, 12, Palette::kInk); // the keyhole
     Save(root, "scenes/study/door", door);
-    // Open: the garden at dusk seen through the doorway (dark, so the doorway's white label reads over it), the door
-    // swung in against the frame.
+    // Open: the garden by day, as the window shows it, seen through the doorway: a strip of sky over the fence and
+    // the lawn darkening towards the threshold (so the doorway's white label reads over most of it), the door swung in
+    // against the frame.
     Canvas open(140, 260, 0);
-    open.Gradient(0, 150, 0xFF26305A, 0xFF4A4270), open.Rect(0, 150, 140, 110, Palette::kLeafDark);
-    open.Rect(0, 150, 140, 3, Palette::kLeafDark);
+    open.GradientBox(0, 0, 140, 80, Palette::kSkyTop, Palette::kSkyBottom);
+    open.GradientBox(0, 80, 140, 180, Palette::kLeaf, Palette::kLeafDark);
+    for (int x = 26; x < 140; x += 20) open.Rect(x, 60, 12, 34, 0xFFE8DCC0);
+    open.Rect(24, 70, 116, 5, 0xFFD0C4A8), open.Rect(24, 84, 116, 5, 0xFFD0C4A8);
     open.Rect(0, 0, 24, 260, Palette::kWoodDark), open.Rect(4, 4, 16, 252, Palette::kWood);
     Save(root, "scenes/study/door_open", open);
     Canvas key(48, 20, 0);

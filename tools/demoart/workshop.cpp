@@ -132,10 +132,12 @@ DEMO_ART(workshop) {
         bk.Rect(160, 380, 480, 140, 0xFF3A3E46);  // the till's body, below its keys
         bk.Rect(170, 390, 460, 120, 0xFF50565E);
         Save(root, "scenes/workshop_3/bk", bk);
-        const uint32_t keys[4] = {0xFFC04040, 0xFF40A050, 0xFF4060C0, 0xFFD0A030};
+        // Each key wears its good's colour: lit (the till waiting for presses) in full, plain (while the goods are
+        // shown, and while a key is down) the same colour darker, so that a key is known by its colour either way.
+        const uint32_t keys[4] = {0xFFD83A30, 0xFF38A848, 0xFF3A68D8, 0xFFE8C030};
         for (int k = 0; k < 4; ++k) {
             Canvas key(80, 50, 0xFF20242A), lit(80, 50, 0xFF20242A);
-            key.Rect(3, 3, 74, 44, keys[k] & 0xFF7F7F7F);
+            key.Rect(3, 3, 74, 44, Shade(keys[k], 0.6));
             lit.Rect(3, 3, 74, 44, keys[k]);
             lit.Frame(3, 3, 74, 44, 3, 0xFFFFF0C0);
             Save(root, "scenes/workshop_3/key" + std::to_string(k + 1), key);
@@ -149,7 +151,7 @@ DEMO_ART(workshop) {
         slot.Rect(2, 2, 60, 20, 0xFF2E3238);
         slot.Rect(12, 9, 40, 6, 0xFF0A0A0C);
         Save(root, "scenes/workshop_3/slot", slot);
-        // The goods: an apple, a fish, a loaf and a wedge of cheese, each the colour of its key.
+        // The goods: a red apple, a green fish, a blue loaf and a yellow wedge of cheese, each the colour of its key.
         Canvas apple(50, 50, 0), fish(50, 50, 0), loaf(50, 50, 0), cheese(50, 50, 0);
         apple.Disc(25, 28, 18, keys[0]);
         apple.Line(25, 4, 27, 12, 2, 0xFF5A3A1A);
