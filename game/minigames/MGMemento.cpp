@@ -147,30 +147,6 @@ int MGMemento::OpenTiles() const {
 
 bool MGMemento::IsComplete() const { return OpenTiles() == 0; }
 
-void MGMemento::PlaceHint(int hintObject) {
-    Quest* scene = CurrentScene();
-    if (!IsRunning() || !scene || hintObject <= 0 || hintObject >= scene->mObjectCount)
-        return;
-    for (int r = 0; r < mRows; ++r) {
-        for (int c = 0; c < mColumns; ++c) {
-            const Tile& t = TileAt(r, c);
-            if (Done(t) || t.mTurn > 0 || !AtTarget(t))
-                continue;
-            const double x = t.mX + mPositionX + mTileWidth / 2.0, y = t.mY + mPositionY + mTileHeight / 2.0;
-            const QuestObject& hint = scene->mObjects[static_cast<size_t>(hintObject)];
-            for (int m = 0; m < hint.mMemberCount && m < QuestObject::kMaxMembers; ++m) {
-                QuestObject* member = hint.mMembers[m];
-                if (!member)
-                    continue;
-                member->mX = x - member->mWidth / 2.0;
-                member->mY = y - member->mHeight / 2.0;
-                member->mCorners[0] = {member->mX, member->mY};
-            }
-            return;
-        }
-    }
-}
-
 bool MGMemento::MaskAllows(int x, int y) const {
     if (!mMask)
         return true;

@@ -38,9 +38,6 @@ public:
     void Stop() override;
     void MouseDown(int x, int y, int button, int clickCount) override;
 
-    // Puts the members of the hint object HINTOBJECT (the things its ring is drawn on) on the middle of a tile that
-    // is still out of place and not already on its way back, as drawn; nothing when there is none.
-    void PlaceHint(int hintObject);
     // The reason the current settings cannot make a game, or empty when they can.
     std::string SettingsError() const;
     bool IsComplete() const;

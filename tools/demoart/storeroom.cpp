@@ -168,11 +168,6 @@ DEMO_ART(storeroom) {
         SaveDrawn(root, std::string("scenes/") + scene + "/back", 72, 44, BackArrow);
         SavePad(root, scene);
     }
-    // The ring the first cupboard's hint puts on a tile still face down.
-    Canvas ring(80, 80, 0);
-    ring.Disc(40, 40, 38, 0xFFFFE060);
-    ring.Disc(40, 40, 32, 0);
-    Save(root, "scenes/storeroom_3/hint", ring);
     for (const char* scene : {"storeroom_3", "storeroom_4", "storeroom_5"}) {
         Save(root, std::string("scenes/") + scene + "/bk", cupboard);
         SaveDrawn(root, std::string("scenes/") + scene + "/mosaic", 360, 240, Mosaic);
