@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
     app->SetCommandLine(static_cast<int>(pointers.size()), pointers.data());
     app->InitializeApplication();
     app->RunApplication();
-    // A demo played back off its recorded path is a failed run.
-    const bool diverged = !app->GetDemoFailure().empty();
+    // A game that could not start, and a demo played back off its recorded path, are failed runs.
+    const bool failed = app->mStartFailed || !app->GetDemoFailure().empty();
     delete app;
-    return diverged ? 1 : 0;
+    return failed ? 1 : 0;
 }

@@ -96,5 +96,8 @@ private:
 // can be found or the folder cannot be made.
 enum class UserFolder { Data, Config, Cache };
 std::string GetUserFolder(UserFolder kind, std::string_view company, std::string_view product);
+// The folder GetUserFolder makes, without making it and without the trailing '/': what to name when it cannot be
+// made. "" when no home can be found.
+std::string UserFolderPath(UserFolder kind, std::string_view company, std::string_view product);
 
 } // namespace Vell::FileSystem

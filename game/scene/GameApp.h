@@ -92,11 +92,17 @@ public:
     void LoadPlayers();
     // Appends a name to the player list unless it is empty or already listed.
     void AddPlayerOnce(const std::string& name);
+    // After a lost or damaged list: lists the player of every folder under "players/" that holds a save and whose
+    // name can be read back from the folder's name, unless a listed player already owns that folder.
+    void AddPlayersFromFolders();
     void LoadProfile();
     // Writes the save, then (only when that worked) the player list; each write replaces its file whole. False when
     // either write failed; true also while saving is forbidden (nothing is written).
     bool SaveProfile();
     bool SavePlayerList();
+    // Says a failed save on stderr; the player is told in a box once, and again only after a save has worked
+    // since. The game goes on and the next save tries again.
+    void ReportSaveFailure(const std::string& path, int error);
     void ResetProfile();
     std::string ProfileFolderName() const;
     // "players/<folder>/save.dat" of the current player, in the application-data folder.
@@ -198,6 +204,10 @@ public:
     bool mPauseImageRead = false;
     std::string mTempPrefix;  // put in front of a plain path made from a scrambled file
     bool mShutdownBlocked = false;
+    // The game stopped because it could not start (no usable configuration, no entry scene): the process's exit
+    // status says so.
+    bool mStartFailed = false;
+    bool mSaveFailureTold = false;  // the player has been told that saving fails, and no save has worked since
     GameComicHost* mComicHost = nullptr;  // what the comic-scene player asks of the game; lives as long as mUCD
     std::unique_ptr<Font> mDeveloperFont;
 };

@@ -3,15 +3,29 @@
 // disk mid-write leaves the old file whole. A player's save is the one thing the player cannot get back.
 #include "engine/foundation/Buffer.h"
 #include "engine/foundation/Common.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/platform/TextEncoding.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/GameProfile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace Vell {
 
 std::string GameApp::AppDataPath(const std::string& name) const {
-    return (mAppDataFolder.empty() ? GetAppDataFolder() : mAppDataFolder) + name;
+    std::string folder = mAppDataFolder.empty() ? GetAppDataFolder() : mAppDataFolder;
+    // A folder that could not be made (a file in its place, a parent that cannot be written) is still where the
+    // profile belongs: it is never looked for in the current folder, the installation's. Reading there fails as on
+    // a first run, and writing fails with its reason, to be told.
+    if (folder.empty()) {
+        const std::string wanted = FileSystem::UserFolderPath(FileSystem::UserFolder::Data, mCompanyName, mProductName);
+        if (!wanted.empty()) folder = wanted + "/";
+    }
+    return folder + name;
 }
 
 std::string GameApp::ProfileFolderName() const { return Vell::ProfileFolderName(mCurrentPlayer); }
@@ -35,23 +49,27 @@ void GameApp::LoadPlayers() {
     std::string candidate;
     mPlayers.clear();
     const std::string listPath = AppDataPath(kPlayerListFile);
+    bool damaged = false;
     if (FileExists(listPath)) {
         Buffer buffer;
         std::string error;
         // A damaged list keeps the names it still holds, and the current player among them.
         if (!ReadBufferFromFile(listPath, buffer) || !ReadPlayerList(buffer, candidate, mPlayers, &error)) {
             LogLine(StrFormat("%s: %s", kPlayerListFile, error.empty() ? "cannot be read" : error.c_str()));
-            AddPlayerOnce(candidate);
+            damaged = true;
         }
     }
-    if (candidate.empty()) {
+    const bool firstRun = candidate.empty();
+    mCurrentPlayer = firstRun ? mConfig.mDefaultPlayerName : candidate;
+    // The current player is one of the players, listed or not.
+    AddPlayerOnce(mCurrentPlayer);
+    if (damaged) AddPlayersFromFolders();
+    if (firstRun) {
         mFirstLaunch = true;
         if (GetMainWindow())
             SwitchScreenMode(false, Is3DAccelerated(), false);
         else
             mIsWindowed = false;
-        mCurrentPlayer = mConfig.mDefaultPlayerName;
-        AddPlayerOnce(mCurrentPlayer);
         // A lost or damaged list does not make the default player's progress a first run: an existing save is
         // read, never written over.
         if (FileExists(SaveFileToRead())) {
@@ -61,7 +79,6 @@ void GameApp::LoadPlayers() {
             SaveProfile();
         }
     } else {
-        mCurrentPlayer = candidate;
         LoadProfile();
     }
 }
@@ -70,16 +87,44 @@ void GameApp::AddPlayerOnce(const std::string& name) {
     if (!name.empty() && std::find(mPlayers.begin(), mPlayers.end(), name) == mPlayers.end()) mPlayers.push_back(name);
 }
 
+void GameApp::AddPlayersFromFolders() {
+    // The folder names pass through the demo, as every other file query does, so that a replay finds the same.
+    std::vector<FileSystem::FoundFile> found;
+    Buffer names;
+    if (FileSystem::FindFiles(AppDataPath(std::string(kPlayersFolder) + "*"), found))
+        for (const FileSystem::FoundFile& entry : found)
+            if (entry.mIsFolder) names.WriteString(entry.mName);
+    SyncBufferWithDemo(names);
+    names.RewindRead();
+    while (names.GetReadBitPos() + 16 <= names.GetDataBitSize()) {
+        const std::string folder = names.ReadString();
+        std::string name;
+        if (!PlayerNameFromFolder(folder, name)) continue;
+        const bool listed = std::any_of(mPlayers.begin(), mPlayers.end(),
+                                        [&](const std::string& p) { return Vell::ProfileFolderName(p) == folder; });
+        if (!listed && FileExists(AppDataPath(std::string(kPlayersFolder) + folder + "/" + kSaveFile)))
+            mPlayers.push_back(name);
+    }
+}
+
 bool GameApp::SaveProfile() {
     if (mSavingForbidden) return true;
     // Until the player list was read there is no player whose save this would be: a start stopped that early (a
     // termination request, a closed window) would otherwise write an empty list and, next time, an empty save.
     if (mCurrentPlayer.empty()) return false;
+    // Made at start-up when it could be; until then each save tries again, so that a folder put right while the
+    // game runs takes the saves from then on, made as private as at start-up.
+    if (mAppDataFolder.empty() && GetAppDataFolder().empty()) {
+        mAppDataFolder = FileSystem::GetUserFolder(FileSystem::UserFolder::Data, mCompanyName, mProductName);
+        if (!mAppDataFolder.empty()) SetAppDataFolder(mAppDataFolder);
+    }
     Buffer save;
     WriteSaveSet(save, mSaveSet);
     // The list is written only after the save it points to, so it never names a player whose save is missing.
-    if (!WriteBufferToFile(SaveFilePath(), save)) {
-        LogLine("Saving the game failed: " + SaveFilePath());
+    const std::string path = SaveFilePath();
+    errno = 0;
+    if (!WriteBufferToFile(path, save)) {
+        ReportSaveFailure(path, errno);
         return false;
     }
     return SavePlayerList();
@@ -88,11 +133,31 @@ bool GameApp::SaveProfile() {
 bool GameApp::SavePlayerList() {
     Buffer list;
     WritePlayerList(list, mCurrentPlayer, mPlayers);
-    if (!WriteBufferToFile(AppDataPath(kPlayerListFile), list)) {
-        LogLine(std::string("Saving the player list failed: ") + kPlayerListFile);
+    const std::string path = AppDataPath(kPlayerListFile);
+    errno = 0;
+    if (!WriteBufferToFile(path, list)) {
+        ReportSaveFailure(path, errno);
         return false;
     }
+    mSaveFailureTold = false;
     return true;
+}
+
+void GameApp::ReportSaveFailure(const std::string& path, int error) {
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    const std::string reason = error ? std::strerror(error) : "the file could not be written";
+    const std::string line = StrFormat("Saving the game failed: %s: %s", path.c_str(), reason.c_str());
+    LogLine(line);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    // Told once while saving keeps failing; not at all on the way out, with no window left to show it over.
+    if (mSaveFailureTold || mShutdown) return;
+    mSaveFailureTold = true;
+    // Paths are the host's UTF-8; the box takes the engine's code page.
+    MsgBox(StrFormat("Your progress could not be saved in the folder\n%s\n\n%s.\n\nYou can play on: the game "
+                     "tries again at its next save.",
+                     Utf8To1252(folder).c_str(), reason.c_str()),
+           "Saving failed", MB_OK | MB_ICONWARNING);
 }
 
 void GameApp::LoadProfile() {

@@ -152,7 +152,10 @@ void GameApp::FinishBackgroundLoad() {
     LogLine("Loading config");
     // A configuration that cannot be read, or names no entry scene, stops the game (its box is shown) instead of
     // starting a blank scene.
-    if (!LoadConfig()) return;
+    if (!LoadConfig()) {
+        mStartFailed = true;
+        return;
+    }
     LogLine("Config loaded");
     if (mLoading) {
         if (mConfig.mLoadingTime) mLoading->mMinimumTime = *mConfig.mLoadingTime;

@@ -5,6 +5,7 @@
 #include "engine/platform/TextEncoding.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 
@@ -117,12 +118,13 @@ bool ReadOptions(Buffer& in, GameOptions& options, std::string* error) {
 
 namespace {
 
+constexpr struct { char mFrom; char mTo; } kEscapes[] = {
+    {'\\', 's'}, {'/', 'b'}, {':', 'c'}, {'*', 'm'}, {'?', 'q'}, {'"', 'w'}, {'<', 'l'}, {'>', 'g'},
+    {'|', 'i'},  {'@', 'a'}, {'!', 'o'}, {'#', 'r'}, {'$', 'u'}, {'%', 'p'}, {'^', 'h'}, {'~', 't'},
+    {'&', 'n'},  {'(', 'j'}, {')', 'k'}, {'+', 'x'}, {';', 'z'}, {'\'', 'v'}, {'.', 'f'}, {',', 'y'},
+};
+
 std::string FolderName(const std::string& name, bool utf8) {
-    static constexpr struct { char mFrom; char mTo; } kEscapes[] = {
-        {'\\', 's'}, {'/', 'b'}, {':', 'c'}, {'*', 'm'}, {'?', 'q'}, {'"', 'w'}, {'<', 'l'}, {'>', 'g'},
-        {'|', 'i'},  {'@', 'a'}, {'!', 'o'}, {'#', 'r'}, {'$', 'u'}, {'%', 'p'}, {'^', 'h'}, {'~', 't'},
-        {'&', 'n'},  {'(', 'j'}, {')', 'k'}, {'+', 'x'}, {';', 'z'}, {'\'', 'v'}, {'.', 'f'}, {',', 'y'},
-    };
     if (name.empty()) return "_e";
     // One piece per character, so that a cut never splits an escape.
     std::vector<std::string> pieces;
@@ -165,5 +167,33 @@ std::string FolderName(const std::string& name, bool utf8) {
 std::string ProfileFolderName(const std::string& name) { return FolderName(name, true); }
 
 std::string CodePageProfileFolderName(const std::string& name) { return FolderName(name, false); }
+
+bool PlayerNameFromFolder(const std::string& folder, std::string& name) {
+    name.clear();
+    std::string utf8;
+    for (size_t i = 0; i < folder.size(); ++i) {
+        if (folder[i] != '_') {
+            utf8 += folder[i];
+            continue;
+        }
+        if (++i == folder.size()) return false;
+        const char c = folder[i];
+        if (c == '_') {
+            utf8 += '_';
+        } else if (std::isxdigit(static_cast<unsigned char>(c)) && !std::islower(static_cast<unsigned char>(c))) {
+            if (i + 1 == folder.size()) return false;
+            utf8 += static_cast<char>(std::stoi(folder.substr(i, 2), nullptr, 16));
+            ++i;
+        } else {
+            const auto* e = std::find_if(std::begin(kEscapes), std::end(kEscapes), [c](const auto& x) { return x.mTo == c; });
+            if (e == std::end(kEscapes)) return false;
+            utf8 += e->mFrom;
+        }
+    }
+    name = Utf8To1252(utf8);
+    // Only a name that leads back to this very folder is its player's: a cut name, an older folder or a folder of
+    // some other making is not read as one.
+    return !name.empty() && ProfileFolderName(name) == folder;
+}
 
 } // namespace Vell

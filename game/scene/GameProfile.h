@@ -54,5 +54,8 @@ bool ReadOptions(Buffer& in, GameOptions& options, std::string* error = nullptr)
 std::string ProfileFolderName(const std::string& name);
 // The same folder as earlier versions named it, with the code page's bytes as they stand: their saves are still read.
 std::string CodePageProfileFolderName(const std::string& name);
+// The player name a folder under "players/" was made from, letters in upper case as the folder holds them; false
+// when the folder's name is not one that ProfileFolderName gives.
+bool PlayerNameFromFolder(const std::string& folder, std::string& name);
 
 } // namespace Vell

@@ -84,6 +84,7 @@ void Loading::StartGame() {
             mApp->MsgBox(StrFormat("Quest was not loaded. Check paths\n\n%s", mApp->mConfig.mEntry.c_str()), "Error",
                          MB_OK | MB_ICONERROR);
             mApp->mShutdown = true;
+            mApp->mStartFailed = true;
             return;
         }
     }

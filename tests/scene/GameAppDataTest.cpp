@@ -1,5 +1,6 @@
 // The game application's configuration, profiles and options on disk.
 #include "engine/foundation/Buffer.h"
+#include "engine/foundation/Common.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/TestFaults.h"
 #include "game/scene/GameApp.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -51,8 +53,11 @@ protected:
         return bytes;
     }
     std::set<std::string> SavedSet(const std::string& folder) {
+        return SavedSetIn("appdata/players/" + folder + "/save.dat");
+    }
+    std::set<std::string> SavedSetIn(const std::string& file) {
         Buffer b;
-        const std::vector<uint8_t> bytes = mFolder.Read("appdata/players/" + folder + "/save.dat");
+        const std::vector<uint8_t> bytes = mFolder.Read(file);
         b.SetData(bytes.data(), static_cast<int>(bytes.size()));
         std::set<std::string> set;
         EXPECT_TRUE(ReadSaveSet(b, set));
@@ -219,6 +224,37 @@ TEST_F(GameAppData, DamagedPlayerListsKeepTheirPlayers) {
     }
 }
 
+// Every player whose folder and name can still be read is listed: the current player when the list leaves it out,
+// and, after a damaged list, the players of the folders that hold a save. A whole list is taken as it stands, so a
+// player deleted from it (whose folder is kept) stays deleted.
+TEST_F(GameAppData, PlayersLeftOutOfTheListAreListedAgain) {
+    WriteConfig("<Common><Entry>scenes/entry/</Entry></Common>");
+    const std::vector<uint8_t> emptySave{0, 0, 0, 0};
+    // "lower" and "_e" are folders no name leads to; "NOSAVE" holds no save.
+    for (const char* folder : {"ANN", "BOB", "CARL", "D__E_f", "lower", "_e"})
+        mFolder.Write(std::string("appdata/players/") + folder + "/save.dat", emptySave);
+    mFolder.Write("appdata/players/NOSAVE/other", "x");
+    struct Case {
+        const char* mWhat;
+        std::vector<uint8_t> mBytes;
+        std::vector<std::string> mPlayers;
+    };
+    const Case cases[] = {
+        {"current player not listed", {4, 0, 'C', 'a', 'r', 'l', 1, 0, 0, 0, 3, 0, 'A', 'n', 'n'}, {"Ann", "Carl"}},
+        {"whole list", {3, 0, 'A', 'n', 'n', 1, 0, 0, 0, 3, 0, 'A', 'n', 'n'}, {"Ann"}},
+        {"cut inside the second name", {3, 0, 'A', 'n', 'n', 3, 0, 0, 0, 3, 0, 'A', 'n', 'n', 3, 0, 'B', 'o'},
+         {"Ann", "BOB", "CARL", "D_E."}},
+    };
+    for (const Case& c : cases) {
+        mFolder.Write("appdata/players.lst", c.mBytes);
+        auto app = std::make_unique<GameApp>();
+        app->mAppDataFolder = mFolder.Path("appdata/");
+        ASSERT_TRUE(app->LoadConfig()) << c.mWhat;
+        EXPECT_EQ(app->mPlayers, c.mPlayers) << c.mWhat;
+        EXPECT_TRUE(mBoxes.empty()) << c.mWhat;
+    }
+}
+
 // The log is appended to only as a file of its own: a link in its place is left alone, and so is its target.
 TEST_F(GameAppData, LogThroughALinkWritesNothing) {
     mFolder.Write("target.txt", "keep");
@@ -329,6 +365,100 @@ TEST_F(GameAppData, FailedSaveLeavesTheOldFiles) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was reported as success";
     EXPECT_EQ(mFolder.Read("appdata/players/ANN/save.dat"), oldSave);
     EXPECT_EQ(mFolder.Read("appdata/players.lst"), oldList); // not written after the save failed
+}
+
+// A save that cannot be written is said on stderr each time and told to the player in a box once, naming the folder
+// and the reason; the box comes again only after a save has worked since. The game goes on and the next save tries.
+TEST_F(GameAppData, FailedSavesAreToldOnceUntilASaveWorks) {
+    mApp->mCurrentPlayer = "Ann";
+    mApp->mPlayers = {"Ann"};
+    ASSERT_TRUE(mApp->SaveProfile());
+    struct Case {
+        const char* mWhat;
+        std::string mFolder;  // the folder the box names
+        const char* mReason;
+        std::function<void()> mBreak, mMend;
+    };
+    const Case cases[] = {
+        {"a file in place of the player's folder", mFolder.Path("appdata/players/ANN/"), "Not a directory",
+         [&] {
+             std::filesystem::remove_all(mFolder.Path("appdata/players/ANN"));
+             mFolder.Write("appdata/players/ANN", "x");
+         },
+         [&] { std::filesystem::remove(mFolder.Path("appdata/players/ANN")); }},
+        {"a folder in place of the player list", mFolder.Path("appdata/"), "Is a directory",
+         [&] {
+             std::filesystem::remove(mFolder.Path("appdata/players.lst"));
+             mFolder.Write("appdata/players.lst/x", "x");
+         },
+         [&] { std::filesystem::remove_all(mFolder.Path("appdata/players.lst")); }},
+    };
+    for (const Case& c : cases) {
+        mBoxes.clear();
+        c.mBreak();
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(mApp->SaveProfile()) << c.mWhat;
+        EXPECT_FALSE(mApp->SaveProfile()) << c.mWhat;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(mBoxes.size(), 1u) << c.mWhat;
+        EXPECT_NE(mBoxes[0].find("\n" + c.mFolder + "\n"), std::string::npos) << mBoxes[0];
+        EXPECT_NE(mBoxes[0].find(c.mReason), std::string::npos) << mBoxes[0];
+        size_t lines = 0;
+        for (size_t at = err.find(c.mReason); at != std::string::npos; at = err.find(c.mReason, at + 1)) ++lines;
+        EXPECT_EQ(lines, 2u) << c.mWhat << ": " << err;
+
+        c.mMend();
+        EXPECT_TRUE(mApp->SaveProfile()) << c.mWhat;
+        EXPECT_EQ(mBoxes.size(), 1u) << c.mWhat;
+        c.mBreak();
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(mApp->SaveProfile()) << c.mWhat;
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(mBoxes.size(), 2u) << c.mWhat << ": told again after a save that worked";
+        c.mMend();
+        EXPECT_TRUE(mApp->SaveProfile()) << c.mWhat;
+    }
+}
+
+// A profile folder that cannot be made (a file stands in its place) leaves the game's folder alone: the first run
+// finds no profile, its save fails and is told, naming the folder; once the folder can be made, the saves go there.
+TEST_F(GameAppData, ProfileFolderThatCannotBeMadeIsToldAndNothingIsWrittenElsewhere) {
+    struct Restore {
+        std::string mOldData = GetAppDataFolder();
+        std::string mOldHome = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+        bool mHadHome = std::getenv("XDG_DATA_HOME") != nullptr;
+        ~Restore() {
+            SetAppDataFolder(mOldData);
+            if (mHadHome) setenv("XDG_DATA_HOME", mOldHome.c_str(), 1);
+            else unsetenv("XDG_DATA_HOME");
+        }
+    } restore;
+    setenv("XDG_DATA_HOME", mFolder.Path("home").c_str(), 1);
+    mFolder.Write("home/Vell", "not a folder");
+    SetAppDataFolder("");
+    mApp->mAppDataFolder.clear();
+    WriteConfig("<Common><Entry>scenes/intro</Entry></Common>");
+
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(mApp->LoadConfig());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(mApp->mFirstLaunch);
+    ASSERT_EQ(mBoxes.size(), 1u);
+    EXPECT_NE(mBoxes[0].find(mFolder.Path("home/Vell/Vell Demo/players/GUEST/")), std::string::npos) << mBoxes[0];
+    EXPECT_NE(mBoxes[0].find("Not a directory"), std::string::npos) << mBoxes[0];
+    EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
+    EXPECT_FALSE(mFolder.Exists("players.lst"));
+    EXPECT_FALSE(mFolder.Exists("players"));
+
+    std::filesystem::remove(mFolder.Path("home/Vell"));
+    mApp->mSaveSet = {"door_open"};
+    ASSERT_TRUE(mApp->SaveProfile());
+    EXPECT_EQ(mApp->mAppDataFolder, mFolder.Path("home/Vell/Vell Demo/"));
+    EXPECT_TRUE(mFolder.Exists("home/Vell/Vell Demo/players.lst"));
+    EXPECT_EQ(SavedSetIn("home/Vell/Vell Demo/players/GUEST/save.dat"), std::set<std::string>{"door_open"});
+    EXPECT_EQ(std::filesystem::status(mFolder.Path("home/Vell/Vell Demo")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_FALSE(mFolder.Exists("players.lst"));
 }
 
 // Killing the game at random points while it saves leaves, every time, either the old profile or the new one.

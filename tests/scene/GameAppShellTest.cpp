@@ -111,6 +111,7 @@ TEST_F(GameShell, StartUpLoadsSharedResourcesThenBuildsTheWidgetsOnLoading) {
     for (int i = 0; i < 100 && mApp->mLoading->mVisible; ++i) mApp->mLoading->UpdateF(1.0f);
     EXPECT_FALSE(mApp->mLoading->mVisible);
     EXPECT_EQ(mApp->mLoading->mSplash, nullptr);
+    EXPECT_FALSE(mApp->mStartFailed);
 }
 
 TEST_F(GameShell, MissingSharedResourceIdEndsStartUpWithItsTextAndAFailureCode) {
@@ -211,6 +212,7 @@ TEST_F(GameShell, ConfigurationWithoutEntryStopsTheGameWithItsError) {
         mBoxes.clear();
         mApp->FinishBackgroundLoad();
         EXPECT_TRUE(mApp->mShutdown) << config;
+        EXPECT_TRUE(mApp->mStartFailed) << config;
         EXPECT_NE(mApp->mLoading->mProgress, Loading::kReady) << config;
         ASSERT_EQ(mBoxes.size(), 1u) << config;
         EXPECT_NE(mBoxes[0].find("properties/config.xml"), std::string::npos) << mBoxes[0];
@@ -222,6 +224,7 @@ TEST_F(GameShell, EntrySceneThatDoesNotLoadStopsTheGame) {
     WriteGameFile("properties/config.xml", "<Common><Entry>scenes/nowhere/</Entry></Common>");
     StartAndEnter();
     EXPECT_TRUE(mApp->mShutdown);
+    EXPECT_TRUE(mApp->mStartFailed);
     ASSERT_FALSE(mBoxes.empty());
     EXPECT_NE(mBoxes.back().find("Quest was not loaded. Check paths"), std::string::npos) << mBoxes.back();
 }

@@ -163,4 +163,20 @@ TEST(GameProfile, FolderNames) {
     }
     EXPECT_NE(ProfileFolderName(longA), ProfileFolderName(longB));
     EXPECT_EQ(ProfileFolderName(std::string(255, 'q')).size(), 255u);
+
+    // The name read back from a folder is the folder's own player, letters as the folder holds them; a cut name, an
+    // empty one, an older code-page folder or a name of some other making reads as none.
+    for (const auto& [name, folder] : cases) {
+        std::string back;
+        EXPECT_EQ(PlayerNameFromFolder(folder, back), !name.empty()) << folder;
+        if (!name.empty()) EXPECT_EQ(ProfileFolderName(back), folder) << folder;
+    }
+    std::string back;
+    EXPECT_TRUE(PlayerNameFromFolder("BOB__THE_fGREAT_c1", back));
+    EXPECT_EQ(back, "BOB_THE.GREAT:1");
+    EXPECT_TRUE(PlayerNameFromFolder("\xC3\xA9T\xC3\xA9 Z", back));
+    EXPECT_EQ(back, "\xE9T\xE9 Z");
+    for (const std::string& other : {ProfileFolderName(longA), std::string("\xE9T\xE9 Z"), std::string("bob"),
+                                     std::string("A_"), std::string("A_Q"), std::string("A_0"), std::string("A_0G")})
+        EXPECT_FALSE(PlayerNameFromFolder(other, back)) << other;
 }

@@ -210,14 +210,18 @@ TEST_F(StateTest, NamedTimers) {
     EXPECT_EQ(mQuest->mTimerCount, 3) << "an existing timer is found, not made again";
 }
 
-TEST_F(StateTest, HaltTimersHoldsEveryTimerForOneUpdate) {
+// A scene held under its menu halts every update: a statement delayed before waits with the timers.
+TEST_F(StateTest, HaltTimersHoldsEveryTimerAndDelayedStatementForOneUpdate) {
     Run("set_timer t 3");
+    Run("delay 1 note delay_ran");
     Run("halt_timers");
     const auto time = [&] { return mQuest->mTimers[static_cast<size_t>(mQuest->FindTimerQuiet("t"))].mTime; };
     mQuest->UpdateF(1);
     EXPECT_DOUBLE_EQ(time(), 3);
+    EXPECT_EQ(mQuest->mNotes.count("delay_ran"), 0u);
     mQuest->UpdateF(1);
     EXPECT_DOUBLE_EQ(time(), 2);
+    EXPECT_EQ(mQuest->mNotes.count("delay_ran"), 1u);
     EXPECT_TRUE(Boxes().empty());
 }
 

@@ -515,7 +515,7 @@ void MappedFile::Close() {
     mOpenEmpty = false;
 }
 
-std::string GetUserFolder(UserFolder kind, std::string_view company, std::string_view product) {
+std::string UserFolderPath(UserFolder kind, std::string_view company, std::string_view product) {
     static const struct { const char* variable; const char* fallback; } kBases[] = {
         {"XDG_DATA_HOME", ".local/share"},
         {"XDG_CONFIG_HOME", ".config"},
@@ -533,6 +533,12 @@ std::string GetUserFolder(UserFolder kind, std::string_view company, std::string
     }
     if (!company.empty()) folder = JoinPath(folder, company);
     if (!product.empty()) folder = JoinPath(folder, product);
+    return folder;
+}
+
+std::string GetUserFolder(UserFolder kind, std::string_view company, std::string_view product) {
+    const std::string folder = UserFolderPath(kind, company, product);
+    if (folder.empty()) return {};
     // Only folders made here get 0700; an existing base keeps the mode its owner chose.
     for (size_t i = 1; i <= folder.size(); ++i) {
         if (i == folder.size() || folder[i] == '/') {
