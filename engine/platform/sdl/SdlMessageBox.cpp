@@ -188,4 +188,6 @@ bool ShowSystemMessageBox(void* nativeOwner, const MessageBoxRequest& request, i
     return true;
 }
 
+void ForgetTerminationRequest() { gTerminationRequested.store(false); }
+
 } // namespace Vell
