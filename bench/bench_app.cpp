@@ -5,6 +5,7 @@
 #include "engine/app/VellAppBase.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/platform/ScreenSaverSettings.h"
 #include "engine/widgets/ButtonWidget.h"
 #include "engine/widgets/EditWidget.h"
 #include <SDL.h>
@@ -30,6 +31,9 @@ public:
         InitializeApplication();
         if (mWindow) mWindow->Show(true);
         mRunning = true;
+        // The clocks as running the application starts them: input counts from now, so that the loop goes idle for
+        // the screen saver only in the row that leaves it alone for the timeout.
+        mLastRedrawTime = mLastInputTime = mLastTimerTime = ClockMillis();
     }
 };
 
@@ -145,12 +149,17 @@ double CpuMsPerSecond(Pump pump, double* wallMsOut = nullptr) {
 
 // Real time: processor milliseconds an idle application burns per second of wall time. With a real SDL window (run
 // under Xvfb with SDL_VIDEODRIVER=x11) this is the figure a desktop user sees.
-void IdleCpu(benchmark::State& state, bool sdlWindow, bool widgets) {
+void IdleCpu(benchmark::State& state, bool sdlWindow, bool widgets, bool screenSaver = false) {
     SetUpEnvironment();
     BenchApp app(sdlWindow, widgets);
     std::unique_ptr<WidgetPanel> panel;
     if (widgets) panel = std::make_unique<WidgetPanel>(app);
+    // The screen saver's shortest timeout: left alone, the window goes idle after a second.
+    const ScreenSaverQuery previous =
+        screenSaver ? SetScreenSaverQuery([] { return ScreenSaverSettings{3, true, false}; }) : ScreenSaverQuery();
     SettleFor([&] { app.PumpOrStep(nullptr); });
+    for (int i = 0; screenSaver && i < 10 && !app.IsIdle(); ++i) SettleFor([&] { app.PumpOrStep(nullptr); });
+    if (screenSaver && !app.IsIdle()) state.SkipWithError("the window did not go idle");
     double cpuMs = 0, wallMs = 0;
     const int updates = app.mUpdateCount;
     const int presents = app.mPresentCount;
@@ -160,6 +169,7 @@ void IdleCpu(benchmark::State& state, bool sdlWindow, bool widgets) {
     state.counters["updates_per_s"] = (app.mUpdateCount - updates) / seconds;
     state.counters["presents_per_s"] = (app.mPresentCount - presents) / seconds;
     if (panel) app.GetWidgetManager()->RemoveAllWidgets();
+    if (screenSaver) SetScreenSaverQuery(previous);
 }
 void BM_IdleCpuPerSecond(benchmark::State& state) { IdleCpu(state, false, false); }
 BENCHMARK(BM_IdleCpuPerSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -169,6 +179,9 @@ BENCHMARK(BM_IdleCpuPerSecondSdlWindow)->Iterations(1)->Unit(benchmark::kMillise
 // widgets_demo left alone costs.
 void BM_IdleCpuWidgetsSdlWindow(benchmark::State& state) { IdleCpu(state, true, true); }
 BENCHMARK(BM_IdleCpuWidgetsSdlWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The same panel left alone for the screen saver: idle, the loop draws nothing and waits for the idle test.
+void BM_IdleCpuScreenSaverSdlWindow(benchmark::State& state) { IdleCpu(state, true, true, true); }
+BENCHMARK(BM_IdleCpuScreenSaverSdlWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The floor for an idle loop on this platform: a shown window and a loop blocked in SDL_WaitEventTimeout, waking
 // every 100 ms.

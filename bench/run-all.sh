@@ -36,7 +36,7 @@ run bench_scene --benchmark_min_time=0.3 --benchmark_filter='/100$'
 # One process per benchmark and repetition: a second application with a real window in one process does not start
 # cleanly. Ours and the peer alternate within every repetition.
 for i in $(seq "$reps"); do
-    for idle in IdleCpuPerSecondSdlWindow IdleCpuWidgetsSdlWindow SdlWaitEventIdleCpu; do
+    for idle in IdleCpuPerSecondSdlWindow IdleCpuWidgetsSdlWindow IdleCpuScreenSaverSdlWindow SdlWaitEventIdleCpu; do
         SDL_VIDEODRIVER=x11 xvfb-run -a taskset -c "$core" "$build/bench/bench_app" --benchmark_out_format=json \
             --benchmark_out="$out/bench_app_${idle}_$i.json" --benchmark_filter="$idle" \
             >"$out/bench_app.log" 2>&1 || { echo "bench_app failed:"; tail -5 "$out/bench_app.log"; }
@@ -94,6 +94,7 @@ rows = [
     ('scene draw, 100 objects (ms)', 'BM_SceneDraw/100', None, 'budget', 2.0, 'budget'),
     ('idle CPU, window under Xvfb (ms/s)', 'BM_IdleCpuPerSecondSdlWindow', 'BM_SdlWaitEventIdleCpu', 'SDL_WaitEventTimeout', 10, 'cpu_ms_per_s'),
     ('idle CPU, widgets presented (ms/s)', 'BM_IdleCpuWidgetsSdlWindow', 'BM_SdlWaitEventIdleCpu', 'SDL_WaitEventTimeout', 10, 'cpu_ms_per_s'),
+    ('idle CPU, screen saver due (ms/s)', 'BM_IdleCpuScreenSaverSdlWindow', 'BM_SdlWaitEventIdleCpu', 'SDL_WaitEventTimeout', 10, 'cpu_ms_per_s'),
 ]
 print(f"\n{'operation':38} {'ours':>11} {'peer':>11} {'ratio':>7} {'goal':>7}  peer")
 for text, o, p, peer, goal, how in rows:

@@ -143,12 +143,24 @@ void VellAppBase::RefreshDiagnostics(std::uint32_t now) {
         else UpdateMouseOverlay(mWidgetManager->mLastMouseX, mWidgetManager->mLastMouseY);
         if (DemoPlaying()) UpdateDemoClockOverlay();
     }
+    RunIdleTestWhenDue(now);
+}
+
+void VellAppBase::RunIdleTestWhenDue(std::uint32_t now) {
     DevDiagnostics& d = Diagnostics();
-    if (!d.mIdleChecked || static_cast<std::int32_t>(now - d.mLastIdleCheck) > 1000) {
-        d.mIdleChecked = true;
-        d.mLastIdleCheck = now;
-        CheckIdle(now);
-    }
+    // Idle, input since the last test is tested at once: a second later it could already count as older than the
+    // shortest limit, and the window would stay idle under the user's hand.
+    const bool inputWhileIdle = d.mIdle && static_cast<std::int32_t>(mLastInputTime - d.mLastIdleCheck) >= 0;
+    if (!inputWhileIdle && MillisUntilIdleTest(now) > 0) return;
+    d.mIdleChecked = true;
+    d.mLastIdleCheck = now;
+    CheckIdle(now);
+}
+
+int VellAppBase::MillisUntilIdleTest(std::uint32_t now) {
+    const DevDiagnostics& d = Diagnostics();
+    if (!d.mIdleChecked) return 0;
+    return std::max(0, kIdleTestIntervalMs + 1 - static_cast<std::int32_t>(now - d.mLastIdleCheck));
 }
 
 void VellAppBase::DrawDiagnosticOverlays() {
@@ -170,8 +182,15 @@ void VellAppBase::DrawDiagnosticOverlays() {
 // ----- idle test
 
 void VellAppBase::CheckIdle(std::uint32_t now) {
-    if (IsScreenSaverMode() || !mIsWindowed) return;
     DevDiagnostics& d = Diagnostics();
+    if (IsScreenSaverMode() || !mIsWindowed) {
+        // Switched to full screen while idle (by a key, which is input): nothing would ever end the idle state.
+        if (d.mIdle) {
+            d.mIdle = false;
+            mWidgetManager->MarkAllDirty();
+        }
+        return;
+    }
     if (!d.mSettingsRead || static_cast<std::int32_t>(now - d.mLastSettingsRead) > 10000) {
         d.mSettingsRead = true;
         d.mLastSettingsRead = now;

@@ -80,6 +80,7 @@ bool VellAppBase::RunTimedStep(bool maySleep) {
     const bool demoResult = DemoFastForwardStep(maySleep, demoHandled);
     if (demoHandled) return demoResult;
 
+    if (IsIdle()) return RestWhileIdle(maySleep);
     // Only a present that itself waits for the vertical blank can set the pace; one that returns at once would let
     // a full-screen loop present as fast as it can draw.
     const bool refreshDriven = !DemoPlaying() && mSmoothUpdateMode && !mNothingDrawn && !mRefreshUnreliable &&
@@ -244,6 +245,29 @@ int VellAppBase::WaitThroughQuietUpdates(int rest, int quiet, double budget) {
     }
     mUpdateAccumulator = std::min(200.0, mUpdateAccumulator);
     return static_cast<int>(now - start);
+}
+
+// Idle, nothing is updated or drawn (the system screen saver may start over the window). An update left due would
+// keep the loop from ever sleeping; none is owed for idle time, as none is for a stall, and the loop wakes only for
+// a message or for the next idle test, which ends the idle state once input came.
+bool VellAppBase::RestWhileIdle(bool maySleep) {
+    mLoopState = 3;
+    mConsecutiveUpdates = 0;
+    mHasPendingDraw = false;
+    ProcessDeferredDeletes();
+    RunIdleTestWhenDue(ClockMillis());
+    if (IsIdle()) {
+        if (!maySleep) return false;
+        const int timeout = std::max(1, MillisUntilIdleTest(ClockMillis()));
+        if (mWindow) mWindow->WaitForMessage(timeout);
+        else SleepFor(timeout);
+        ++mSleepCount;
+        // The window's timer did not tick during the wait: input that ended it came now, not at the tick before.
+        mLastTimerTime = ClockMillis();
+        RunIdleTestWhenDue(mLastTimerTime);
+    }
+    ResetUpdateTimer();
+    return true;
 }
 
 void VellAppBase::ShowCursorBeforeWaiting() {

@@ -478,6 +478,10 @@ public:
     void RestartFpsOverlay();
     // DrawDirtyStuff's part: refresh the overlays and run the idle test; place the overlays on the screen image.
     void RefreshDiagnostics(std::uint32_t now);
+    // The idle test runs at most once a second: it asks the window system.
+    static constexpr int kIdleTestIntervalMs = 1000;
+    void RunIdleTestWhenDue(std::uint32_t now);
+    int MillisUntilIdleTest(std::uint32_t now);
     void DrawDiagnosticOverlays();
     // The overlay image (or the demo clock's), made on first use.
     MemoryImage* OverlayImage(bool clock);
@@ -589,6 +593,8 @@ protected:
     // until an event, a wake or the first update that may change something, then runs the updates that came due in
     // the meantime, before any input that woke it is handled. Returns the time waited.
     int WaitThroughQuietUpdates(int rest, int quiet, double budget);
+    // The timed step while idle: no update is owed for the time; waits for a message or the next idle test.
+    bool RestWhileIdle(bool maySleep);
     // Puts a cursor move the cursor thread left for the next present on the screen now, since none is coming.
     void ShowCursorBeforeWaiting();
     void WakeCursorThread();

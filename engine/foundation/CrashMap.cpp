@@ -170,6 +170,10 @@ std::string AnnotateCrashReportFromFolder(const std::string& report, const std::
     if (!FileSystem::FindFiles(prefix + "*.map", found)) return report;
     for (const FileSystem::FoundFile& file : found) {
         if (file.mIsFolder) continue;
+        // Read on the crash path, whole: a stray huge file there would cost the report its memory and its time.
+        if (file.mSize > kMaxCrashMapBytes)
+            return report + StrFormat("Map file %s skipped: %llu bytes, more than %u MB\r\n", file.mName.c_str(),
+                                      static_cast<unsigned long long>(file.mSize), kMaxCrashMapBytes >> 20);
         std::vector<std::uint8_t> bytes;
         CrashMap map;
         if (!FileSystem::ReadWholeFile(prefix + file.mName, bytes) ||

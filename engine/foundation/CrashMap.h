@@ -45,7 +45,8 @@ private:
 };
 
 // Annotates the report from the first "*.map" in the folder; the report as it was when there is none or it cannot be
-// read.
+// read. A map larger than the limit (a real one is a few MB) is not read: the report gains a line that says so.
+inline constexpr std::uint32_t kMaxCrashMapBytes = 64u << 20;
 std::string AnnotateCrashReportFromFolder(const std::string& report, const std::string& folder);
 
 // What the writer is given: symbols and line entries at (section, offset) as the report numbers them.

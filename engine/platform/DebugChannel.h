@@ -1,17 +1,20 @@
 #pragma once
 // The script debugger's channel to an outside monitoring window, named by its window id on the X server that DISPLAY
 // names: a client message of type "_VELL_SPY" (format 32, the two values in its first two words), and the window's
-// title. An id that names no window, or no X server to reach, makes both do nothing.
+// title. An id that names no window, or no X server to reach, makes both do nothing. Neither waits for the server:
+// what a server that does not answer cannot take is dropped after a small backlog.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 namespace Vell {
 
-// Returns once the server has taken the message.
 void SendDebugChannelValues(std::int64_t window, std::int32_t first, std::int32_t second);
 // The text is Windows-1252, as the scripts are.
 void SetDebugChannelTitle(std::int64_t window, const std::string& text);
+
+// For tests: waits at most timeoutMs until everything sent so far has reached the server; false when it has not.
+bool WaitForDebugChannel(int timeoutMs);
 
 // For tests: a window of a client of its own on the same X server, receiving what the two calls send.
 class DebugChannelProbe {

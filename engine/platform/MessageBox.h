@@ -44,7 +44,10 @@ int DefaultMessageBoxAnswer(unsigned flags);
 // Whether a window or box shown here can be seen and answered (false on the dummy and offscreen drivers).
 bool HasVisibleDisplay();
 
-// The back end's box; false when it cannot show one here (no display).
+// The back end's box; false when it cannot show one here (no display). After a termination request it shows none
+// and answers the escape button at once.
 bool ShowSystemMessageBox(void* nativeOwner, const MessageBoxRequest& request, int& answer);
+// For tests that live on after a termination request: boxes show again.
+void ForgetTerminationRequest();
 
 } // namespace Vell

@@ -32,6 +32,18 @@ constexpr int kChoiceDialogId = 4567;
 constexpr int kInputDialogId = 4894;
 constexpr int kInputEditId = 4895;
 
+// Held while the scene may show a developer window, which runs the main loop nested until it closes.
+class DevWindowOpen {
+public:
+    explicit DevWindowOpen(Quest& quest) : mQuest(quest) { ++mQuest.mDevWindowsOpen; }
+    ~DevWindowOpen() { --mQuest.mDevWindowsOpen; }
+    DevWindowOpen(const DevWindowOpen&) = delete;
+    DevWindowOpen& operator=(const DevWindowOpen&) = delete;
+
+private:
+    Quest& mQuest;
+};
+
 // The editor's keys as characters: letters and digits are their own virtual keys; the punctuation it uses is not.
 char EditorKeyChar(int key) {
     switch (key) {
@@ -188,6 +200,7 @@ void Quest::HandleReloadKeys() {
 void Quest::HandleDumpKeys() {
     if (!mHost->DebugMode())
         return;
+    const DevWindowOpen open(*this);
     const bool shift = mHost->IsKeyDown(VK_SHIFT);
     const bool ctrl = mHost->IsKeyDown(VK_CONTROL);
 
@@ -454,6 +467,7 @@ int Quest::ShowChoiceMenu(int x, int y, const std::vector<std::string>& names) {
         return -1;
     if (names.size() == 1 || !mApp || !mWidgetManager)
         return 0;
+    const DevWindowOpen open(*this);
     auto list = std::make_unique<ListWidget>(mApp->DeveloperFont());
     auto bar = std::make_unique<ScrollbarWidget>(list.get());
     for (const std::string& name : names)
@@ -473,6 +487,7 @@ int Quest::ShowChoiceMenu(int x, int y, const std::vector<std::string>& names) {
 std::string Quest::ShowInputBox(int x, int y, int width, const std::string& caption, const std::string& text) {
     if (!mApp || !mWidgetManager)
         return text;
+    const DevWindowOpen open(*this);
     auto edit = std::make_unique<EditWidget>(kInputEditId, nullptr);
     edit->SetFont(mApp->DeveloperFont());
     edit->SetText(text);

@@ -46,6 +46,10 @@ const GameConfig& Quest::Config() const {
 }
 
 void Quest::UpdateF(float step) {
+    // A developer window runs the main loop until it closes: the scene must not move under the dump it shows, nor a
+    // held key open window after window inside it.
+    if (mDevWindowsOpen > 0)
+        return;
     ++mUpdateCount;
     mHaltMiniGames = false;
     mLeftScene = false;

@@ -586,6 +586,7 @@ public:
     bool mEditorBoxes = false;
     bool mEditorLocks = false;
     Widget* mEditorList = nullptr;  // owned
+    int mDevWindowsOpen = 0;  // developer windows and menus this scene has open; its update waits while any is
 
     // --- compiled script
     std::string mScript;

@@ -127,10 +127,16 @@ TEST_F(Diagnostics, IdleTestFollowsTheScreenSaverSettingsAndTheLastInput) {
     mApp->CheckIdle(Now());
     EXPECT_FALSE(mApp->IsIdle());
 
-    // Full screen the test is skipped.
+    // Full screen the test is skipped, and an idle state the game was switched out of in its window ends.
     settings.mActive = true;
-    mApp->mIsWindowed = false;
     State().mSettingsRead = false;
+    Advance(90000);
+    mApp->CheckIdle(Now());
+    ASSERT_TRUE(mApp->IsIdle());
+    mApp->mIsWindowed = false;
+    Advance(90000);
+    mApp->CheckIdle(Now());
+    EXPECT_FALSE(mApp->IsIdle());
     Advance(90000);
     mApp->CheckIdle(Now());
     EXPECT_FALSE(mApp->IsIdle());

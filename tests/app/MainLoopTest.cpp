@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "engine/platform/ScreenSaverSettings.h"
 
 using namespace VellTest;
 
@@ -56,6 +57,36 @@ TEST_F(MainLoop, CatchUpAfterAStallIsCappedAt200ms) {
     const int sleeps = mApp->mSleepCount;
     while (mApp->mSleepCount == sleeps) mApp->PumpOrStep(nullptr);
     EXPECT_EQ(mApp->mUpdateCount - before, 20);
+}
+
+// A windowed game left alone goes idle for the system screen saver. The idle loop owes no updates for the time and
+// wakes only for the idle test, about once a second; input ends the idle state at once, and updates go on at their
+// pace, with no burst for the idle time.
+TEST_F(MainLoop, IdleSleepsUntilTheNextIdleTestAndInputEndsIt) {
+    ScreenSaverSettings settings{3, true, false};  // an idle limit of one second
+    const ScreenSaverQuery previous = SetScreenSaverQuery([&] { return settings; });
+    ASSERT_TRUE(mApp->mIsWindowed);
+    mApp->mLastInputTime = Now();
+    RunFor(2500);
+    ASSERT_TRUE(mApp->IsIdle());
+    const int updates = mApp->mUpdateCount, sleeps = mApp->mSleepCount;
+    int passes = 0;
+    const std::uint32_t end = Now() + 10000;
+    for (; static_cast<std::int32_t>(Now() - end) < 0 && passes < 100000; ++passes) mApp->PumpOrStep(nullptr);
+    EXPECT_EQ(mApp->mUpdateCount, updates);
+    EXPECT_LE(mApp->mSleepCount - sleeps, 11);
+    EXPECT_LE(passes, 40) << "the idle loop does not sleep";
+
+    // Input ends the idle state without waiting for the test's second, which would already make it older than the
+    // one-second limit.
+    mApp->GetMainWindow()->PostMessage(WindowMessage{1, WM_MOUSEMOVE, 0, MakeLParam(10, 10)});
+    RunFor(10);
+    ASSERT_FALSE(mApp->IsIdle());
+    EXPECT_LE(mApp->mUpdateCount - updates, 2) << "the idle time was caught up";
+    const int resumed = mApp->mUpdateCount;
+    RunFor(200);
+    EXPECT_NEAR(mApp->mUpdateCount - resumed, 20, 2);
+    SetScreenSaverQuery(previous);
 }
 
 TEST_F(MainLoop, AfterLoadingADrawComesAtLeastEveryTenUpdates) {

@@ -41,7 +41,9 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset $server_args 3>"
 xvfb=$!
 wait_for "the X server named no display" display_named
 DISPLAY=:$(head -n 1 "$dir/display")
-export DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# The server's process, for tests of a server that stops answering (they stop and continue it themselves).
+VELL_XVFB_PID=$xvfb
+export DISPLAY VELL_XVFB_PID SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 # The X, D-Bus and Mesa client libraries leave allocations the leak checker cannot trace; leaks of the programs are
 # checked by the same tests on the dummy driver.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"

@@ -106,6 +106,19 @@ TEST(CrashMapTest, TheFirstMapOfTheFolderIsReadAndAnUnreadableOneChangesNothing)
     std::filesystem::remove_all(folder);
 }
 
+// A huge file among the maps is not read on the crash path (it would cost the report gigabytes and many seconds): the
+// report says it was skipped and keeps its addresses.
+TEST(CrashMapTest, AMapAboveTheLimitIsSkippedWithALine) {
+    const auto folder = crashmap::MapFolder("huge");
+    const std::string report = "Logical Address: 0001:00000104\r\n";
+    std::ofstream(folder / "probe.map", std::ios::binary) << crashmap::kHandMap;
+    std::ofstream(folder / "a.map", std::ios::binary).close();
+    std::filesystem::resize_file(folder / "a.map", kMaxCrashMapBytes + 1ull);  // sparse: no disk used
+    EXPECT_EQ(AnnotateCrashReportFromFolder(report, folder.string()),
+              report + "Map file a.map skipped: 67108865 bytes, more than 64 MB\r\n");
+    std::filesystem::remove_all(folder);
+}
+
 TEST(CrashMapTest, WrittenMapsReadBackWithEveryLineEntry) {
     const std::vector<CrashMapSymbol> symbols = {
         {1, 0x1000, "_ZN4Vell13RaiseCrashNowEv"}, {1, 0x1100, "has space"}, {1, 0x1100, "next"}, {1, 0x2000, "_end"}};

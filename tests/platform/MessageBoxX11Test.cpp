@@ -82,6 +82,10 @@ TEST(MessageBoxOnX11, TerminationClosesTheBoxWithCancelAndBecomesAClose) {
         },
         5);
     EXPECT_TRUE(closed);
+    // Boxes queued behind it answer at once, without a process of their own: nothing holds the program's end.
+    EXPECT_EQ(ShowMessageBox(window->GetNativeWindow(), "Continue?", "Error", MB_OKCANCEL), IDCANCEL);
+    EXPECT_TRUE(ChildrenOf(static_cast<int>(getpid())).empty());
+    ForgetTerminationRequest();
 }
 
 TEST(MessageBoxOnX11, TheBoxsProcessEndsWithAKilledProgram) {

@@ -153,6 +153,42 @@ TEST_F(DevWindows, LongDumpScrollsToItsLastLineResizesAndClosesWithOk) {
     EXPECT_GT(shrunkHeight, 0);
 }
 
+// F5 held in the debug mode opens the objects window from the scene's update; while it is open the main loop runs
+// on inside it, and the scene waits: it neither moves nor opens another window for the key still held. Released,
+// the key opens nothing more.
+TEST_F(DevWindows, HeldF5OpensOneObjectsWindowAndTheSceneWaitsWhileItIsOpen) {
+    mApp->mConfig.mDebugMode = true;
+    Quest* scene = mApp->mCurrentQuest;
+    int sceneUpdates = 0, openedAt = 0;
+    std::vector<int> dialogCounts;
+    RunSteps({
+        [&] {
+            if (!mApp->GetDialog(TextWindow::kId)) return false;
+            sceneUpdates = scene->mUpdateCount;
+            openedAt = mUpdates;
+            return true;
+        },
+        [&] {
+            dialogCounts.push_back(mApp->GetDialogCount());
+            return mUpdates > openedAt + 20;
+        },
+        [&] {
+            Manager().mKeyDown[VK_F5] = false;
+            mApp->GetDialog(TextWindow::kId)->KeyDown(VK_RETURN);
+            return true;
+        },
+    });
+    Manager().mKeyDown[VK_F5] = true;
+    mApp->UpdateFrameF(1.0f);  // the scene's step of an update
+    EXPECT_EQ(scene->mUpdateCount, sceneUpdates) << "the scene went on while its window was open";
+    EXPECT_EQ(dialogCounts, std::vector<int>(dialogCounts.size(), 1)) << "the held key opened another window";
+    EXPECT_GT(dialogCounts.size(), 10u);
+    EXPECT_EQ(mApp->GetDialogCount(), 0);
+    mApp->UpdateFrameF(1.0f);
+    EXPECT_EQ(scene->mUpdateCount, sceneUpdates + 1);
+    EXPECT_EQ(mApp->GetDialogCount(), 0);
+}
+
 TEST_F(DevWindows, ChoiceMenuOfSixtyNamesReachesItsLastName) {
     std::vector<std::string> names;
     for (int i = 0; i < 60; ++i) names.push_back("object_" + std::to_string(i));

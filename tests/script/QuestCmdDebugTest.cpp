@@ -4,6 +4,10 @@
 #include "engine/widgets/EditWidget.h"
 #include "engine/widgets/WidgetManager.h"
 #include "game/scene/WInput.h"
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
 
 namespace VellTest {
 namespace {
@@ -72,6 +76,7 @@ TEST_F(DebugChannelOnX11, SpyAndLogReachAnotherClientsWindow) {
     EXPECT_EQ(first, 3);
     EXPECT_EQ(second, 25);
     Run("log! " + id + " Caf\xe9_open");
+    ASSERT_TRUE(WaitForDebugChannel(5000));
     EXPECT_EQ(monitor.Title(), "Caf\xc3\xa9_open");
     // Ids that name no window are ignored, and the channel goes on working.
     for (const char* bad : {"0", "-7", "536870910", "536870912"}) {
@@ -81,7 +86,40 @@ TEST_F(DebugChannelOnX11, SpyAndLogReachAnotherClientsWindow) {
     Run("spy! " + id + " 4");
     ASSERT_TRUE(monitor.NextValues(first, second));
     EXPECT_EQ(first, 14);
+    ASSERT_TRUE(WaitForDebugChannel(5000));
     EXPECT_EQ(monitor.Title(), "Caf\xc3\xa9_open");
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// A server that stops answering (stopped, as a debugger or a suspended session leaves it) holds neither command:
+// the scene goes on, and the monitor hears from it again once the server runs.
+TEST_F(DebugChannelOnX11, AStoppedServerNeverHoldsTheScene) {
+    const char* server = std::getenv("VELL_XVFB_PID");
+    ASSERT_NE(server, nullptr) << "run under WithXvfb.sh";
+    DebugChannelProbe monitor;
+    ASSERT_NE(monitor.WindowId(), 0);
+    const std::string id = std::to_string(monitor.WindowId());
+    ASSERT_EQ(std::system(("kill -STOP " + std::string(server)).c_str()), 0);
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread scene([&] {
+        for (int i = 0; i < 500; ++i) {
+            Run("spy! " + id + " 3");
+            Run("log! " + id + " busy");
+        }
+        done.set_value();
+    });
+    // Only a guard against hanging for ever: a held scene is let go by continuing the server.
+    const bool returned = finished.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    EXPECT_EQ(std::system(("kill -CONT " + std::string(server)).c_str()), 0);
+    scene.join();
+    EXPECT_TRUE(returned) << "the commands waited for the stopped server";
+    ASSERT_TRUE(WaitForDebugChannel(30000));
+    Run("spy! " + id + " 9");
+    std::int32_t first = 0, second = 0;
+    while (monitor.NextValues(first, second) && first != 19) {
+    }
+    EXPECT_EQ(first, 19);
     EXPECT_TRUE(Boxes().empty());
 }
 

@@ -6,6 +6,7 @@
 #include <elfutils/libdw.h>
 #include <fcntl.h>
 #include <gelf.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Vell {
@@ -116,9 +117,15 @@ bool ReadProgramSymbols(const std::string& path, ProgramSymbols& out, std::strin
     out = ProgramSymbols();
     elf_version(EV_CURRENT);
     ElfFile file;
-    file.mFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a FIFO or device would otherwise hold the open (and the reads) for ever.
+    file.mFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file.mFd < 0) {
         error = "cannot be opened";
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(file.mFd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "is not a regular file";
         return false;
     }
     file.mElf = elf_begin(file.mFd, ELF_C_READ, nullptr);

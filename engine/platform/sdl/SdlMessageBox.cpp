@@ -35,7 +35,9 @@ namespace {
 
 // The window system's box runs in a process of its own that SDL forks. While a box is up, that process dies with
 // this one (however this one ends), and a termination request ends it at once, so the box closes with its Cancel
-// answer and the request goes on to the application (SDL's own handler turns it into a quit).
+// answer and the request goes on to the application (SDL's own handler turns it into a quit). From then on no box is
+// shown: every box queued behind it (a chain of errors, or one per update) answers Cancel at once, so the
+// application reaches its loop, takes the quit and saves.
 struct BoxWatch {
     // Shared with the box's process: whichever of the two sees the other's mark first acts, so a request that comes
     // while SDL is still forking is not lost.
@@ -43,11 +45,19 @@ struct BoxWatch {
 };
 
 std::atomic<bool> gBoxOpen{false};
+std::atomic<bool> gTerminationRequested{false};
 BoxWatch* gBoxWatch = nullptr;
 int gBoxPids[2] = {-1, -1};  // the box process tells its id through this pipe
 pid_t gBoxOwner = 0;
-struct sigaction gPreviousTerm {};
-struct sigaction gPreviousInt {};
+// The termination requests watched, and the handlers they had before. Ours stays on a signal once it has a handler
+// to pass requests on to, so that a request that comes between two boxes also keeps the next one from showing;
+// before the application's handler exists it is put back after each box.
+struct WatchedSignal {
+    int mSignal;
+    struct sigaction mPrevious;
+    bool mKept;
+};
+WatchedSignal gWatched[] = {{SIGTERM, {}, false}, {SIGINT, {}, false}};
 
 void OnBoxProcessForked() {
     if (!gBoxOpen.load() || !gBoxWatch) return;
@@ -65,11 +75,12 @@ void EndBoxProcesses() {
 }
 
 void OnTermination(int signal) {
+    gTerminationRequested.store(true);
     if (gBoxOpen.load() && gBoxWatch) {
         gBoxWatch->mTerminated.store(1);
         EndBoxProcesses();
     }
-    const struct sigaction& previous = signal == SIGTERM ? gPreviousTerm : gPreviousInt;
+    const struct sigaction& previous = signal == SIGTERM ? gWatched[0].mPrevious : gWatched[1].mPrevious;
     if (previous.sa_handler == SIG_IGN) return;
     if (previous.sa_handler == SIG_DFL) {
         ::signal(signal, SIG_DFL);
@@ -92,21 +103,23 @@ public:
             gBoxWatch = new (shared) BoxWatch();
         }
         if (::pipe2(gBoxPids, O_CLOEXEC | O_NONBLOCK) != 0) return;
-        gBoxWatch->mTerminated.store(0);
+        gBoxWatch->mTerminated.store(gTerminationRequested.load() ? 1 : 0);
         gBoxOwner = ::getpid();
         struct sigaction action {};
         action.sa_handler = OnTermination;
         sigemptyset(&action.sa_mask);
-        ::sigaction(SIGTERM, &action, &gPreviousTerm);
-        ::sigaction(SIGINT, &action, &gPreviousInt);
+        for (WatchedSignal& watched : gWatched)
+            if (!watched.mKept) ::sigaction(watched.mSignal, &action, &watched.mPrevious);
         gBoxOpen = true;
         mActive = true;
     }
     ~BoxGuard() {
         if (!mActive) return;
         gBoxOpen = false;
-        ::sigaction(SIGTERM, &gPreviousTerm, nullptr);
-        ::sigaction(SIGINT, &gPreviousInt, nullptr);
+        for (WatchedSignal& watched : gWatched) {
+            watched.mKept = watched.mPrevious.sa_handler != SIG_DFL && watched.mPrevious.sa_handler != SIG_IGN;
+            if (!watched.mKept) ::sigaction(watched.mSignal, &watched.mPrevious, nullptr);
+        }
         ::close(gBoxPids[0]);
         ::close(gBoxPids[1]);
         gBoxPids[0] = gBoxPids[1] = -1;
@@ -157,11 +170,15 @@ bool ShowSystemMessageBox(void* nativeOwner, const MessageBoxRequest& request, i
     data.message = text.c_str();
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
+    // Closing the box without a button, or a termination request while it was up, counts as the escape button.
+    const int escape = buttons.size() > 1 ? buttons.back().buttonid : IDOK;
+    if (gTerminationRequested.load()) {
+        answer = escape;
+        return true;
+    }
     int pressed = -1;
     BoxGuard guard;
     const bool shown = SDL_ShowMessageBox(&data, &pressed) == 0;
-    // Closing the box without a button, or a termination request while it was up, counts as the escape button.
-    const int escape = buttons.size() > 1 ? buttons.back().buttonid : IDOK;
     if (guard.Terminated()) {
         answer = escape;
         return true;
@@ -170,5 +187,7 @@ bool ShowSystemMessageBox(void* nativeOwner, const MessageBoxRequest& request, i
     answer = pressed >= 0 ? pressed : escape;
     return true;
 }
+
+void ForgetTerminationRequest() { gTerminationRequested.store(false); }
 
 } // namespace Vell

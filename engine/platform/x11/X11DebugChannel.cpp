@@ -1,18 +1,27 @@
-// The debug channel on X11. Requests are checked one by one, so a bad window id comes back as that request's error
-// instead of reaching a process-wide error handler.
+// The debug channel on X11. The game never waits for the monitor: requests go to a thread of their own, which owns
+// a connection of its own and may wait there as long as the server takes (a stopped server never answers). While it
+// waits, requests beyond a small backlog are dropped. Requests are checked one by one, so a bad window id comes back
+// as that request's error instead of reaching a process-wide error handler.
 #include "engine/platform/DebugChannel.h"
 #include "engine/platform/TextEncoding.h"
 #include "engine/platform/x11/X11Connection.h"
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <poll.h>
+#include <system_error>
+#include <thread>
 
 namespace Vell {
 
 namespace {
 
 constexpr const char* kMessageType = "_VELL_SPY";
+// A monitor shows the latest values; what a stalled server could not take in time is of no use later.
+constexpr std::size_t kMaxBacklog = 64;
 
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
@@ -25,37 +34,127 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
 // X window ids are 29-bit; 0 and anything outside names no window.
 bool IsWindowId(std::int64_t window) { return window > 0 && window <= 0x1FFFFFFF; }
 
-} // namespace
+struct Request {
+    xcb_window_t mWindow = XCB_NONE;
+    bool mTitle = false;
+    std::int32_t mFirst = 0, mSecond = 0;
+    std::string mUtf8;
+};
 
-void SendDebugChannelValues(std::int64_t window, std::int32_t first, std::int32_t second) {
-    xcb_connection_t* connection = IsWindowId(window) ? SharedX11Connection() : nullptr;
-    if (!connection) return;
+void SendValues(xcb_connection_t* connection, const Request& request) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
-    event.window = static_cast<xcb_window_t>(window);
+    event.window = request.mWindow;
     event.type = Atom(connection, kMessageType);
-    event.data.data32[0] = static_cast<std::uint32_t>(first);
-    event.data.data32[1] = static_cast<std::uint32_t>(second);
+    event.data.data32[0] = static_cast<std::uint32_t>(request.mFirst);
+    event.data.data32[1] = static_cast<std::uint32_t>(request.mSecond);
     std::free(xcb_request_check(connection, xcb_send_event_checked(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
                                                                    reinterpret_cast<const char*>(&event))));
 }
 
-void SetDebugChannelTitle(std::int64_t window, const std::string& text) {
-    xcb_connection_t* connection = IsWindowId(window) ? SharedX11Connection() : nullptr;
-    if (!connection) return;
-    const std::string utf8 = Utf8From1252(text);
+void SetTitle(xcb_connection_t* connection, const Request& request) {
     const xcb_atom_t utf8Type = Atom(connection, "UTF8_STRING");
-    const auto length = static_cast<std::uint32_t>(utf8.size());
+    const auto length = static_cast<std::uint32_t>(request.mUtf8.size());
     for (const xcb_atom_t property : {xcb_atom_t(XCB_ATOM_WM_NAME), Atom(connection, "_NET_WM_NAME")}) {
-        xcb_generic_error_t* error =
-            xcb_request_check(connection, xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE,
-                                                                      static_cast<xcb_window_t>(window), property,
-                                                                      utf8Type, 8, length, utf8.data()));
+        xcb_generic_error_t* error = xcb_request_check(
+            connection, xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE, request.mWindow, property,
+                                                    utf8Type, 8, length, request.mUtf8.data()));
         std::free(error);
         if (error) return;
     }
 }
+
+class Channel {
+public:
+    // Never destroyed: at exit its thread may still be waiting on a server that does not answer.
+    static Channel& Get() {
+        static Channel* channel = new Channel();
+        return *channel;
+    }
+
+    void Post(Request request) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mQueue.size() >= kMaxBacklog || !StartThread()) return;
+        mQueue.push_back(std::move(request));
+        mWake.notify_one();
+    }
+
+    bool WaitUntilSent(int timeoutMs) {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mSent.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return mQueue.empty() && !mBusy; });
+    }
+
+private:
+    bool StartThread() {
+        if (mStarted) return true;
+        try {
+            std::thread([this] { Run(); }).detach();
+        } catch (const std::system_error&) {
+            return false;
+        }
+        mStarted = true;
+        return true;
+    }
+
+    void Run() {
+        for (;;) {
+            Request request;
+            {
+                std::unique_lock<std::mutex> lock(mMutex);
+                mWake.wait(lock, [this] { return !mQueue.empty(); });
+                request = std::move(mQueue.front());
+                mQueue.pop_front();
+                mBusy = true;
+            }
+            if (xcb_connection_t* connection = Connection())
+                request.mTitle ? SetTitle(connection, request) : SendValues(connection, request);
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                mBusy = false;
+            }
+            mSent.notify_all();
+        }
+    }
+
+    // Made on first use and again after the server dropped it.
+    xcb_connection_t* Connection() {
+        if (mConnection && !xcb_connection_has_error(mConnection)) return mConnection;
+        if (mConnection) xcb_disconnect(mConnection);
+        xcb_window_t root = XCB_NONE;
+        xcb_visualid_t visual = 0;
+        mConnection = ConnectX11(root, visual);
+        return mConnection;
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mWake, mSent;
+    std::deque<Request> mQueue;
+    bool mStarted = false, mBusy = false;
+    xcb_connection_t* mConnection = nullptr;  // the thread's own
+};
+
+} // namespace
+
+void SendDebugChannelValues(std::int64_t window, std::int32_t first, std::int32_t second) {
+    if (!IsWindowId(window)) return;
+    Request request;
+    request.mWindow = static_cast<xcb_window_t>(window);
+    request.mFirst = first;
+    request.mSecond = second;
+    Channel::Get().Post(std::move(request));
+}
+
+void SetDebugChannelTitle(std::int64_t window, const std::string& text) {
+    if (!IsWindowId(window)) return;
+    Request request;
+    request.mWindow = static_cast<xcb_window_t>(window);
+    request.mTitle = true;
+    request.mUtf8 = Utf8From1252(text);
+    Channel::Get().Post(std::move(request));
+}
+
+bool WaitForDebugChannel(int timeoutMs) { return Channel::Get().WaitUntilSent(timeoutMs); }
 
 struct DebugChannelProbe::State {
     xcb_connection_t* mConnection = nullptr;
