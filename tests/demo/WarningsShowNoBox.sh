@@ -6,18 +6,13 @@
 #   WarningsShowNoBox.sh VELLGAME DATA WORK
 set -e
 game=$1 data=$2 work=$3
-rm -rf "$work"
-mkdir -p "$work/home/data" "$work/home/config" "$work/home/runtime"
-chmod 700 "$work/home/runtime"
-cp -r "$data" "$work/game"
-entry=$(sed -n 's:.*<Entry>\(.*\)</Entry>.*:\1:p' "$work/game/properties/config.xml")
+. "$(dirname "$0")/GameCopy.sh"
 cat >>"$work/game/$entry/game.scr" <<'SCRIPT'
 [post hello extra words] [write $planted "no marks" 1 2] [let {y = 1 +}]
 [once] [no_such_command] [play_scene comics/planted] [endo]
 [if scene_comics/planted_done] [shutdown] [endif]
 SCRIPT
 printf 'Hello.[wiat 50] Bye.' >"$work/game/comics/planted.ucd"
-export XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config" XDG_RUNTIME_DIR="$work/home/runtime"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 status=0
