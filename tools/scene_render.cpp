@@ -1,10 +1,11 @@
 // Renders one scene headless as the game runs it: reads the game's configuration from the current folder, loads
 // SCENE_FOLDER (its init, local and game scripts, pictures, sounds and effects), runs N updates of the scene,
 // posting the given names and clicking the given points before the updates they are due in, and writes the frame
-// after the last one as a PNG. Errors go to the standard error stream as "FILE, line N: message"; a scene that
-// raised one exits with 1, its frame written all the same.
+// after the last one as a PNG. A comic file (.ucd) in the folder's place plays that comic over an empty scene, as
+// scriptrun does. Errors go to the standard error stream as "FILE, line N: message"; a scene that raised one exits
+// with 1, its frame written all the same.
 //
-//   scene_render SCENE_FOLDER --updates N OUT.png [--post U:NAME]... [--click U:X,Y]...
+//   scene_render SCENE_FOLDER|COMIC.ucd --updates N OUT.png [--post U:NAME]... [--click U:X,Y]...
 //
 // A name posted for update U is in the message set when update U runs its script pass (updates count from 1).
 #include "engine/graphics/ImageLib.h"
@@ -24,7 +25,7 @@ namespace {
 using namespace Vell;
 
 int Usage(std::FILE* out = stderr) {
-    std::fprintf(out, "usage: scene_render SCENE_FOLDER --updates N OUT.png [--post U:NAME]... [--click U:X,Y]...\n");
+    std::fprintf(out, "usage: scene_render SCENE_FOLDER|COMIC.ucd --updates N OUT.png [--post U:NAME]... [--click U:X,Y]...\n");
     return out == stdout ? 0 : ToolArgs::kBadArguments;
 }
 
@@ -57,8 +58,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scene_render: %s\n", problem.c_str());
         return ToolArgs::kFailed;
     }
-    if (!scene.Load(options.mFolder)) {
-        std::fprintf(stderr, "scene_render: no game script in %s\n", options.mFolder.c_str());
+    if (!LoadSceneOrComic(scene, options.mFolder)) {
+        std::fprintf(stderr, "scene_render: %s did not load\n", options.mFolder.c_str());
         return ToolArgs::kFailed;
     }
     for (int u = 1; u <= options.mUpdates; ++u) RunSceneUpdate(scene, options, u);

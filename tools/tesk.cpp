@@ -2,7 +2,8 @@
 // text, then the value ("%.9g" of the float the evaluator returns). Every error goes to the standard error stream
 // where it happens, as "command line, line N: message", N counting the --define texts first and the expression
 // last; a name that stands for nothing is an error here, since an empty scene has nothing it could be, and so is an
-// operator short of an operand. Any error makes the exit status 1. Boxes that are no errors print as "CAPTION: TEXT" on the standard output.
+// operator short of an operand (judged as the scene tools judge a script's expressions). Any error makes the exit
+// status 1. Boxes that are no errors print as "CAPTION: TEXT" on the standard output.
 #include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
 #include "game/script/SceneRun.h"
@@ -27,13 +28,11 @@ public:
         request.mCaption = caption;
         request.mFlags = flags;
         if (Vell::IsErrorBox(request)) Error(Vell::OneLine(text));
-        else if (!(flags & Vell::MB_ICONERROR) && !mSilent)
-            std::printf("%s\n", Vell::OneLine(caption + ": " + text).c_str());
+        else if (!(flags & Vell::MB_ICONERROR)) std::printf("%s\n", Vell::OneLine(caption + ": " + text).c_str());
         return Vell::IDOK;
     }
     void Error(const std::string& message) {
         ++mErrors;
-        if (mSilent) return;
         std::fflush(stdout);
         std::fprintf(stderr, "command line, line %d: %s\n", mLine, message.c_str());
         std::fflush(stderr);
@@ -41,29 +40,28 @@ public:
 
     int mLine = 0;
     int mErrors = 0;
-    bool mSilent = false;  // the second run, which only looks for a hidden operand
 };
 
-// Runs the texts in order on a scene of their own, with that value under the stack; the last one's value. The
-// compiled form of the last is printed when asked.
-float RunTexts(ToolHost& host, const std::vector<std::string>& texts, double base, bool print) {
+// Runs the texts in order on a scene of their own; the last one's value. The compiled form of the last is printed.
+float RunTexts(ToolHost& host, const std::vector<std::string>& texts) {
     Vell::SeedRandom(1);
     auto quest = std::make_unique<Vell::Quest>(nullptr, 0, &host);
     quest->ResetScene();
     Vell::TeSk& tesk = *quest->mTeSk;
-    tesk.mBase = base;
+    tesk.mCollectUnknownNames = true;
     float value = 0;
     for (const std::string& text : texts) {
         ++host.mLine;
         const std::string compiled = tesk.Compile(text);
-        if (print && host.mLine == static_cast<int>(texts.size())) {
+        if (host.mLine == static_cast<int>(texts.size())) {
             std::printf("%s\n", compiled.c_str());
             std::fflush(stdout);
         }
         value = tesk.Evaluate(compiled);
-        for (const std::string& name : tesk.mUnknownNames)
-            host.Error("'" + name + "' is no variable, timer, counter, property, list or macro");
+        // The stray tokens of the text are among its unknown names.
+        for (const std::string& name : tesk.mUnknownNames) host.Error(Vell::TeSk::NoNameMessage(name));
         tesk.mUnknownNames.clear();
+        if (tesk.FindFaults(compiled).mLacksOperand) host.Error(Vell::TeSk::kLacksOperandMessage);
     }
     return value;
 }
@@ -85,16 +83,7 @@ int main(int argc, char** argv) {
     texts.emplace_back(argv[i]);
 
     ToolHost host;
-    const float value = RunTexts(host, texts, 0, true);
-    // An operator short of an operand takes the 0 under the stack ("1 +" is 1, "2 * -3" is -3): a second run with
-    // another value there gives another result then. An expression whose value is that entry itself (an
-    // assignment's 0) relies on nothing.
-    constexpr double kProbe = 1000000;
-    ToolHost probe;
-    probe.mSilent = true;
-    const float probed = RunTexts(probe, texts, kProbe, false);
-    if (probed != value && !(value == 0 && probed == static_cast<float>(kProbe)))
-        host.Error("an operator lacks an operand, and the evaluator takes 0 for it");
+    const float value = RunTexts(host, texts);
     std::printf("%.9g\n", static_cast<double>(value));
     return host.mErrors == 0 ? 0 : ToolArgs::kFailed;
 }

@@ -33,6 +33,9 @@ public:
     virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
     // A comic's error as one line, "FILE, line N: message", on the standard error stream.
     virtual void EchoError(const std::string& line);
+    // A note for the comic's author about something the player goes on without (a command that matches nothing), as
+    // one line "FILE, line N: message". The game shows nothing; the tools print it.
+    virtual void Warn(const std::string& /*line*/) {}
     // Loads a picture for the cache, which then owns it; null when it is missing.
     virtual std::unique_ptr<MemoryImage> LoadImage(const std::string& name) = 0;
     // Height of a text word-wrapped into width with the default font and the font's own line spacing.
@@ -181,6 +184,9 @@ public:
 
 private:
     void Error(const std::string& text);
+    void Warning(const std::string& text);
+    // "FILE, line N: " of the line being read.
+    std::string Place() const;
     bool RunOnce(double step);
     bool UpdateSounds();
     void TypeStep(uint32_t now);

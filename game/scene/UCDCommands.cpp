@@ -382,10 +382,10 @@ void UCD::ExecuteCommand(const std::string& raw) {
     } else if (first != '_' && (first < 'a' || first > 'z')) {
         // A face such as [:-)] names the speaker's animation (above).
     } else {
-        // A word that a [goto] jumps to is a label; anything else is a mistake the author wants to hear of.
+        // A word that a [goto] jumps to is a label; anything else does nothing, and only the author hears of it.
         const std::string name = cmd.back() == ']' ? cmd.substr(0, cmd.size() - 1) : cmd;
         if (mScript.find("[goto " + name) == std::string::npos)
-            Error("Unknown command [" + name + "]");
+            Warning("Unknown command [" + name + "]");
     }
 }
 

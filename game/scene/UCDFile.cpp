@@ -20,13 +20,19 @@ UCD::UCD(UCDHost& host) : mHost(host) { mVisible = false; }
 
 UCD::~UCD() = default;
 
-void UCD::Error(const std::string& text) {
-    // The box keeps the player's words; the one-line form names the comic's file and the line being read.
+std::string UCD::Place() const {
     const size_t upTo = std::min(mRead, mScript.size());
     const long line = 1 + std::count(mScript.begin(), mScript.begin() + static_cast<std::ptrdiff_t>(upTo), '\n');
-    mHost.EchoError(StrFormat("%s, line %ld: %s", mFileName.c_str(), line, text.c_str()));
+    return StrFormat("%s, line %ld: ", mFileName.c_str(), line);
+}
+
+void UCD::Error(const std::string& text) {
+    // The box keeps the player's words; the one-line form names the comic's file and the line being read.
+    mHost.EchoError(Place() + text);
     mHost.ShowMessage("Scene error", text);
 }
+
+void UCD::Warning(const std::string& text) { mHost.Warn(Place() + text); }
 
 void UCD::PlayScene(const std::string& name) {
     mSceneName = name;

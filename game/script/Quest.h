@@ -213,6 +213,7 @@ public:
     // Reads a script file, or its scrambled twin when the plain file is missing; false when neither can be read.
     bool ReadScriptSource(const std::string& file, std::string& text);
     void ExtractStatements(const std::string& line, int lineNumber, std::string& output);
+    void WarnExpressionFaults(const std::string& expression, const std::string& compiled);
     void LoadDialogsInfo(const std::string& file);
     void CheckDuplicateNames();
     void CopyNotesFrom(const Quest* parent);
@@ -276,6 +277,13 @@ public:
     void SetString(const std::string& name, const std::string& text);
     void ReportError(const std::string& message);
     void ReportLoadError(const std::string& message);
+    // What the game goes on without and only the author needs to hear of: no box, a line for the tools (at the
+    // statement being run, or at the line being loaded).
+    void ReportWarning(const std::string& message);
+    void ReportLoadWarning(const std::string& message);
+    // The warning for the running statement's words from `from` on (or that word alone), which its command does
+    // not use.
+    void WarnIgnoredWords(int from, bool onward = true);
     bool CheckParamCount(int count, int minimum, int maximum);
     // Every file a script names passes here: false, after a report, for a name that would leave the game's data
     // (a parent step, an absolute path or a drive, or a symbolic link that resolves outside); else the path below the

@@ -329,14 +329,29 @@ void Quest::SetString(const std::string& name, const std::string& text) {
 
 namespace {
 
-// The box of a script error names the place in its text too, as title bars are often cut off or not shown at all;
-// the same words go to the standard error stream, on one line. An error outside any script file has no place.
-int ShowScriptError(QuestHost& host, const std::string& message, const std::string& place, const std::string& caption) {
+// "FILE, line N: message" on one line; a message outside any script file has no place.
+std::string OneLinePlace(const std::string& place, const std::string& message) {
     std::string line = place.empty() ? message : place + ": " + message;
     std::replace(line.begin(), line.end(), '\n', ' ');
-    host.EchoScriptError(line);
+    return line;
+}
+
+// The box of a script error names the place in its text too, as title bars are often cut off or not shown at all;
+// the same words go to the standard error stream, on one line.
+int ShowScriptError(QuestHost& host, const std::string& message, const std::string& place, const std::string& caption) {
+    host.EchoScriptError(OneLinePlace(place, message));
     const std::string where = place.empty() ? std::string() : "\n\n" + place;
     return host.ShowBox(message + where + "\n\nContinue?", caption, MB_OKCANCEL | MB_ICONERROR);
+}
+
+// Where the statement being run stands, and the line being loaded.
+std::string StatementPlace(const Quest& q) {
+    return q.mCurrentFile.empty() ? std::string()
+                                  : StrFormat("%s, line %s", q.mCurrentFile.c_str(), q.mCurrentLine.c_str());
+}
+
+std::string LoadingPlace(const Quest& q) {
+    return q.mLoadingLine > 0 ? StrFormat("%s, line %d", q.mLoadingFile.c_str(), q.mLoadingLine) : q.mLoadingFile;
 }
 
 } // namespace
@@ -345,15 +360,26 @@ void Quest::ReportError(const std::string& message) {
     ++mErrorSerial;
     const std::string caption =
         StrFormat("Error on line %s in %s (t: %.2f)", mCurrentLine.c_str(), mCurrentFile.c_str(), mSceneTime);
-    const std::string place =
-        mCurrentFile.empty() ? std::string() : StrFormat("%s, line %s", mCurrentFile.c_str(), mCurrentLine.c_str());
-    if (ShowScriptError(*mHost, message, place, caption) == IDCANCEL) mScript.clear();
+    if (ShowScriptError(*mHost, message, StatementPlace(*this), caption) == IDCANCEL) mScript.clear();
 }
 
 void Quest::ReportLoadError(const std::string& message) {
     const std::string caption = StrFormat("Error in %s (t: %.2f)", mLoadingFile.c_str(), mSceneTime);
-    const std::string place = mLoadingLine > 0 ? StrFormat("%s, line %d", mLoadingFile.c_str(), mLoadingLine) : mLoadingFile;
-    if (ShowScriptError(*mHost, message, place, caption) == IDCANCEL) mHost->RequestStop();
+    if (ShowScriptError(*mHost, message, LoadingPlace(*this), caption) == IDCANCEL) mHost->RequestStop();
+}
+
+void Quest::ReportWarning(const std::string& message) { mHost->ScriptWarning(OneLinePlace(StatementPlace(*this), message)); }
+
+void Quest::ReportLoadWarning(const std::string& message) {
+    mHost->ScriptWarning(OneLinePlace(LoadingPlace(*this), message));
+}
+
+void Quest::WarnIgnoredWords(int from, bool onward) {
+    std::string statement;
+    for (int k = 0; k < mWordCount; ++k) statement += (k ? " " : "") + mWords[static_cast<size_t>(k)];
+    ReportWarning(StrFormat(onward ? "Warning: '%s' ignores the words from '%s' on: [%s]"
+                                   : "Warning: '%s' ignores the word '%s': [%s]",
+                            mWords[0].c_str(), mWords[static_cast<size_t>(from)].c_str(), statement.c_str()));
 }
 
 bool Quest::ScriptFilePath(const std::string& name, FileRoot root, std::string& path) {

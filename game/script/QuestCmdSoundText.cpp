@@ -186,7 +186,12 @@ bool CmdWrite(Quest& q) {
     if (s.mTypingRate > 0) s.mShownChars = 0;
     std::vector<int> numbers;
     std::vector<std::string> texts;
-    for (int i = 3; i < q.mWordCount && !q.Word(i).empty(); ++i) WriteValue(q, q.Word(i), numbers, texts);
+    std::vector<bool> isNumber;  // of each value word in turn
+    for (int i = 3; i < q.mWordCount && !q.Word(i).empty(); ++i) {
+        const size_t before = numbers.size();
+        WriteValue(q, q.Word(i), numbers, texts);
+        isNumber.push_back(numbers.size() != before);
+    }
     std::string text;
     size_t nextNumber = 0, nextText = 0;
     for (char c : format) {
@@ -199,6 +204,13 @@ bool CmdWrite(Quest& q) {
         }
     }
     q.mStrings[static_cast<size_t>(index)].mText = std::move(text);
+    // A value that no mark of its kind takes is a word the command does not use.
+    size_t numberAt = 0, textAt = 0;
+    for (size_t k = 0; k < isNumber.size(); ++k)
+        if (isNumber[k] ? numberAt++ >= nextNumber : textAt++ >= nextText) {
+            q.WarnIgnoredWords(static_cast<int>(k) + 3, false);
+            break;
+        }
     return true;
 }
 

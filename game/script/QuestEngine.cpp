@@ -87,13 +87,7 @@ bool Quest::RunCommand(int row) {
     if (serial != mStatementSerial || errors != mErrorSerial) return goOn;
     int extra = mWordsRead;
     while (extra < mWordCount && mWords[static_cast<size_t>(extra)].empty()) ++extra;
-    if (extra < mWordCount) {
-        std::string statement;
-        for (int k = 0; k < mWordCount; ++k) statement += (k ? " " : "") + mWords[static_cast<size_t>(k)];
-        const std::string ignored = mWords[static_cast<size_t>(extra)];
-        ReportError(StrFormat("Warning: '%s' ignores the words from '%s' on: [%s]", mWords[0].c_str(),
-                              ignored.c_str(), statement.c_str()));
-    }
+    if (extra < mWordCount) WarnIgnoredWords(extra);
     return goOn;
 }
 

@@ -49,6 +49,11 @@ void StandaloneQuestHost::EchoScriptError(const std::string& text) {
     if (mEchoErrors) QuestHost::EchoScriptError(text);
 }
 
+void StandaloneQuestHost::ScriptWarning(const std::string& line) {
+    mWarnings.push_back(line);
+    EchoScriptError(line);
+}
+
 void AppendLogLine(const std::string& path, const std::string& text) {
     const std::string line = text + "\r\n";
     FileSystem::AppendToFile(path, line.data(), line.size());

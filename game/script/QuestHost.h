@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Vell {
 
@@ -37,6 +38,10 @@ public:
     virtual void LogLine(const std::string& text) = 0;
     // A script error as one line on the standard error stream, for when no box shows or its title is cut off.
     virtual void EchoScriptError(const std::string& text);
+    // A note for the script's author about something the game goes on without (words a command never reads, an
+    // expression short of an operand), as one line "FILE, line N: message". The game shows nothing; the tools print
+    // it like an error.
+    virtual void ScriptWarning(const std::string& /*line*/) {}
 
     // ----- game state the script reads
     virtual std::string LocalScriptName() = 0;  // "Common/Local", without extension; empty: none
@@ -107,6 +112,7 @@ public:
     void RequestStop() override { mStopRequested = true; }
     void LogLine(const std::string& text) override;
     void EchoScriptError(const std::string& text) override;
+    void ScriptWarning(const std::string& line) override;
     std::string LocalScriptName() override { return mLocalScript; }
     int DefaultPause() override { return mDefaultPause; }
     bool DebugMode() override { return mDebugMode; }
@@ -146,6 +152,7 @@ public:
     bool mStopRequested = false;
     std::string mLogPath = "log.txt";
     bool mEchoErrors = true;  // false where the caller shows each error itself
+    std::vector<std::string> mWarnings;  // every script warning, in order
 };
 
 // Appends the text and CR LF to an existing log file; nothing when it is missing, is not a regular file or is a

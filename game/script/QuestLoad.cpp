@@ -141,8 +141,11 @@ void Quest::PreprocessText(const std::string& file, const std::string& text, std
                     ReportLoadError(StrFormat("Error in '{{ }' like expression in line %d: '%s' ", lineNumber, statements.c_str()));
                     continue;  // the '{' is dropped
                 }
+                const std::string expression = statements.substr(i + 1, end - i - 1);
+                const std::string compiled = mTeSk->Compile(expression);
+                WarnExpressionFaults(expression, compiled);
                 copied += '{';
-                copied += mTeSk->Compile(statements.substr(i + 1, end - i - 1));
+                copied += compiled;
                 copied += '}';
                 i = end;
             } else {
@@ -164,6 +167,14 @@ void Quest::PreprocessText(const std::string& file, const std::string& text, std
     output += StrFormat("[c_ln %d %s]", lineNumber, file.c_str());
     mLoadingFile = includingFile;
     mLoadingLine = includingLine;
+}
+
+// The game evaluates such an expression all the same; the author hears of it from the tools, as from tesk.
+void Quest::WarnExpressionFaults(const std::string& expression, const std::string& compiled) {
+    const TeSk::Faults faults = mTeSk->FindFaults(compiled);
+    for (const std::string& token : faults.mStrayTokens)
+        ReportLoadWarning("{" + expression + "}: " + TeSk::NoNameMessage(token));
+    if (faults.mLacksOperand) ReportLoadWarning("{" + expression + "}: " + TeSk::kLacksOperandMessage);
 }
 
 void Quest::ExtractStatements(const std::string& line, int lineNumber, std::string& output) {

@@ -126,6 +126,7 @@ public:
         if (caption.empty()) EchoError(text);
     }
     void EchoError(const std::string& line) override { mScene.mHost.EchoScriptError(line); }
+    void Warn(const std::string& line) override { mScene.mHost.ScriptWarning(line); }
     std::unique_ptr<MemoryImage> LoadImage(const std::string& name) override {
         std::unique_ptr<MemoryImage> image = mScene.mHost.LoadSceneImage(name);
         if (image) image->ConvertToPalette();

@@ -147,6 +147,8 @@ struct SceneRunOptions {
 };
 bool ParseSceneRunOptions(const std::vector<std::string>& args, SceneRunOptions& options, std::string& problem,
                           const std::function<bool(const std::string&)>& other = nullptr);
+// Loads the scene folder, or plays the comic file (.ucd or .scx) over an empty scene; false when it is not there.
+bool LoadSceneOrComic(HeadlessScene& scene, const std::string& folder);
 // Runs update `update` of the scene: the names and clicks due before it, then the update.
 void RunSceneUpdate(HeadlessScene& scene, const SceneRunOptions& options, int update);
 

@@ -6,6 +6,7 @@
 #include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -410,6 +411,77 @@ void TeSk::Split(std::string_view text, std::vector<std::string>& tokens) const 
     }
 }
 
+// ----- faults
+
+std::string TeSk::NoNameMessage(const std::string& token) {
+    return "'" + token + "' is no variable, timer, counter, property, list or macro";
+}
+
+TeSk::Faults TeSk::FindFaults(std::string_view compiled) const {
+    Faults faults;
+    std::vector<std::string> tokens;
+    Split(compiled, tokens);
+    FindFaults(tokens, 0, tokens.size(), faults);
+    return faults;
+}
+
+// Counts the values each token leaves above the entry under the stack, as evaluation would: every name pushes one
+// (an unknown one a 0) except the target of an assignment, which its ';' then takes the value for. An operator with
+// nothing at all to take ends the evaluation with the evaluator's own error, and the walk with it.
+void TeSk::FindFaults(const std::vector<std::string>& tokens, size_t begin, size_t end, Faults& faults) const {
+    int depth = 0;
+    bool assigning = false;
+    for (size_t i = begin; i < end; ++i) {
+        const std::string& token = tokens[i];
+        const FixedToken* fixed = FindFixedToken(token);
+        if (!fixed) {
+            // Names, numbers and "&" rewrites are runs of name characters; any other run names nothing.
+            if (mCharClass[static_cast<unsigned char>(token[0])] != 1 &&
+                std::find(faults.mStrayTokens.begin(), faults.mStrayTokens.end(), token) == faults.mStrayTokens.end())
+                faults.mStrayTokens.push_back(token);
+            if (i + 1 >= end || tokens[i + 1] != "=") ++depth;
+            continue;
+        }
+        switch (fixed->mKind) {
+            case Kind::Semicolon:
+                if (assigning) depth = std::max(depth - 1, 0);
+                assigning = false;
+                break;
+            case Kind::Assign:
+                if (i + 1 < end && tokens[i + 1] == "{") {
+                    // A macro's body, up to the first ';', runs where the macro is named, as a statement of its own.
+                    size_t body = i + 2;
+                    while (body < end && tokens[body] != ";") ++body;
+                    FindFaults(tokens, i + 2, body, faults);
+                    i = body - 1;
+                } else {
+                    assigning = true;
+                }
+                break;
+            case Kind::Constant: ++depth; break;
+            case Kind::Negate:
+            case Kind::Function:
+                if (depth == 0) faults.mLacksOperand = true;
+                depth = std::max(depth, 1);
+                break;
+            case Kind::Minus:
+            case Kind::Divide:  // alone they negate or invert the entry under the stack
+                if (depth < 2) faults.mLacksOperand = true;
+                depth = std::max(depth - 1, 1);
+                break;
+            case Kind::Multiply:
+            case Kind::Add:
+            case Kind::Binary:
+            case Kind::Log:
+                if (depth == 0) return;
+                if (depth == 1) faults.mLacksOperand = true;
+                depth = std::max(depth - 1, 1);
+                break;
+            default: break;  // "{", "}", "@"
+        }
+    }
+}
+
 TeSk::NameSlot* TeSk::Slot(const std::string& name) {
     auto found = mSlots.find(name);
     if (found != mSlots.end()) return found->second.get();
@@ -577,7 +649,7 @@ __attribute__((noinline)) const TeSk::Program& TeSk::FindProgram(std::string_vie
 float TeSk::Evaluate(std::string_view text) {
     if (!mQuest) return 0;
     if (mDepth == 0 && (mPrograms.size() > kMaxPrograms || mSlots.size() > kMaxSlots)) ForgetPrograms();
-    mStack[1] = mBase;
+    mStack[1] = 0;
     mStackTop = 1;
     mStopped = false;
     mMacroBudget = kMacroBudget;
@@ -903,7 +975,7 @@ bool TeSk::ApplyName(NameSlot& slot) {
         return ok;
     }
     if (mQuest->mHost->DebugMode()) LogLine(StrFormat("%s - not found, used as an new variable", slot.mName.c_str()));
-    if (!assignTarget) mUnknownNames.push_back(slot.mName);
+    if (mCollectUnknownNames && !assignTarget) mUnknownNames.push_back(slot.mName);
     // Read as a value an unknown name is 0, so that {a == b} over two unset names compares without an underflow; as
     // the target of '=' it pushes nothing, because the assignment pops an old value only for a name that had one.
     return assignTarget || Push(0);

@@ -55,11 +55,21 @@ public:
     const TeSkVariable* FindVariable(std::string_view name) const;
     const TeSkMacro* FindMacro(std::string_view name) const;
 
-    // Names read as values that stood for nothing (each read as 0), in the order read; the caller empties it.
+    // Faults of a compiled text that evaluation passes over: tokens that can be no name (a stray operator or
+    // parenthesis, which is read as an unknown name) and an operator or function short of an operand (which takes
+    // the 0 under the stack). Found without evaluating, so any scene's text can be judged at load.
+    struct Faults {
+        std::vector<std::string> mStrayTokens;  // each once, in the order met
+        bool mLacksOperand = false;
+    };
+    Faults FindFaults(std::string_view compiled) const;
+    static std::string NoNameMessage(const std::string& token);
+    static constexpr const char* kLacksOperandMessage = "an operator lacks an operand, and the evaluator takes 0 for it";
+
+    // While set, names read as values that stood for nothing (each read as 0) are kept, in the order read, for a
+    // tool to report; the tool empties the list.
+    bool mCollectUnknownNames = false;
     std::vector<std::string> mUnknownNames;
-    // The entry under an evaluation's stack, which an operator short of operands takes (0). Another value shows
-    // whether an expression relies on it.
-    double mBase = 0;
 
 private:
     struct Op;
@@ -67,6 +77,7 @@ private:
     struct NameSlot;
 
     void Split(std::string_view text, std::vector<std::string>& tokens) const;
+    void FindFaults(const std::vector<std::string>& tokens, size_t begin, size_t end, Faults& faults) const;
     void CompileInto(std::string_view text, std::string& out, int depth);
     Op Classify(const std::string& token);
     NameSlot* Slot(const std::string& name);

@@ -7,17 +7,12 @@
 # Run under an X server: XvfbWindowManager.sh sh THIS VELLGAME DATA WORK [missing-entry]
 set -e
 game=$1 data=$2 work=$3 mode=${4:-}
-rm -rf "$work"
-mkdir -p "$work/home/data" "$work/home/config" "$work/home/runtime"
-chmod 700 "$work/home/runtime"
-cp -r "$data" "$work/game"
-entry=$(sed -n 's:.*<Entry>\(.*\)</Entry>.*:\1:p' "$work/game/properties/config.xml")
+. "$(dirname "$0")/GameCopy.sh"
 if [ "$mode" = missing-entry ]; then
     sed -i 's:<Entry>.*</Entry>:<Entry>scenes/no_such_scene/</Entry>:' "$work/game/properties/config.xml"
 else
     echo '[no_such_command 1 2 3]' >> "$work/game/$entry/init.scr"
 fi
-export XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config" XDG_RUNTIME_DIR="$work/home/runtime"
 
 "$game" -changedir="$work/game" 2>"$work/stderr" &
 pid=$!

@@ -43,7 +43,8 @@ struct FakeHost : UCDHost {
     }
     void ShowMessage(const std::string&, const std::string& text) override { messages.push_back(text); }
     void EchoError(const std::string& line) override { echoes.push_back(line); }
-    std::vector<std::string> echoes;
+    void Warn(const std::string& line) override { warnings.push_back(line); }
+    std::vector<std::string> echoes, warnings;
     std::unique_ptr<MemoryImage> LoadImage(const std::string& name) override {
         if (name.find('/') == std::string::npos)
             return nullptr;
@@ -327,17 +328,17 @@ TEST_F(UCDTest, CommandNormalisationAndRecognition) {
     EXPECT_EQ(ucd.Pictures()[1].opacity, 0);
 }
 
-// A command the player does not know is reported with the comic's file and line, the box keeping its words; labels
-// that a goto names and faces ([:-)], [@start]) are no commands, and the comic goes on past the mistake.
-TEST_F(UCDTest, UnknownCommandIsReportedWithFileAndLine) {
+// A command that matches nothing does nothing: no box and no error, only a warning with the comic's file and line
+// for the author's tools; labels that a goto names and faces ([:-)], [@start]) are no commands, and the comic goes
+// on past the mistake.
+TEST_F(UCDTest, UnknownCommandDoesNothingAndOnlyWarns) {
     const std::string text = "[start]Hello.\n[wiat 300]\n[:-)][@end][goto start]";
     host.files["comics/typo.ucd"].assign(text.begin(), text.end());
     ucd.PlayScene("comics/typo");
-    for (int i = 0; i < 200 && host.echoes.size() < 2; ++i) Tick();
-    ASSERT_FALSE(host.echoes.empty());
-    EXPECT_EQ(host.echoes[0], "comics/typo.ucd, line 2: Unknown command [wiat 300]");
-    EXPECT_EQ(host.messages.at(0), "Unknown command [wiat 300]");
-    for (const std::string& echo : host.echoes) EXPECT_EQ(echo, host.echoes[0]) << "only the mistake, every round";
+    Tick(200);
+    EXPECT_EQ(host.warnings, std::vector<std::string>{"comics/typo.ucd, line 2: Unknown command [wiat 300]"});
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.echoes.empty());
 }
 
 TEST_F(UCDTest, TurnLastsThirtyUpdatesAndFlips) {

@@ -87,6 +87,16 @@ TEST_F(SoundTextTest, WriteFillsNumbersTextsNamesAndCounters) {
     EXPECT_EQ(Object("lamp").mLabel, "old lamp");
     Run("write $s \"$ has # and $ #\" $who coins lamp_name");
     EXPECT_EQ(String("$s").mText, "Ann has 7 and old lamp ");
+    EXPECT_TRUE(mHost.mWarnings.empty());
+    // A value that no mark of its kind takes is a word the command does not use: the first such is named, whatever
+    // comes after it, and the text is written all the same.
+    Run("write $s a 1 2");
+    Run("write $s \"# $\" $who 1 2");
+    Run("write $s \"# #\" 1 $who 2");
+    EXPECT_EQ(String("$s").mText, "1 2");
+    EXPECT_EQ(mHost.mWarnings, (std::vector<std::string>{"Warning: 'write' ignores the word '1': [write $s a 1 2]",
+                                                         "Warning: 'write' ignores the word '2': [write $s # $ $who 1 2]",
+                                                         "Warning: 'write' ignores the word '$who': [write $s # # 1 $who 2]"}));
     EXPECT_TRUE(Boxes().empty());
 }
 

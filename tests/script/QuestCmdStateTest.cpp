@@ -146,11 +146,14 @@ TEST_F(StateTest, PostNoteAndMissingWords) {
     EXPECT_EQ(Messages(), "hello");
     EXPECT_EQ(mQuest->mNotes.count("n"), 1u);
     for (const char* s : {"post", "note", "save", "forget", "forget_all", "load_counter x"}) Run(s);
-    const std::vector<std::string> expected = {"Warning: 'post' ignores the words from 'extra' on: [post hello extra]",
-                                               "No posts given", "No notes given", "No save data given",
+    // Words a command does not read are ignored: a warning for the tools, never a box; the commands' own errors
+    // keep theirs.
+    const std::vector<std::string> expected = {"No posts given", "No notes given", "No save data given",
                                                "No forget data given", "No forget data given",
                                                "'load_counter' needs a save name and a counter to store save value"};
     EXPECT_EQ(Boxes(), expected);
+    EXPECT_EQ(mHost.mWarnings,
+              std::vector<std::string>{"Warning: 'post' ignores the words from 'extra' on: [post hello extra]"});
 }
 
 TEST_F(StateTest, PauseAndLocks) {

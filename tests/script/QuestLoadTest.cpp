@@ -165,6 +165,21 @@ TEST_F(LoadTest, LoadErrorsNameTheFileBeingReadAndItsLine) {
     EXPECT_EQ(mBoxes[1].mWhole, mBoxes[1].mText + "\n\n" + game + ", line 3\n\nContinue?");
 }
 
+// The game evaluates them all the same; a tool warns of each at its file and line, and no box shows.
+TEST_F(LoadTest, ExpressionFaultsAreWarnedOfAtTheirLine) {
+    Write("inner.scr", "[set_timer t {2 +* 3}]\n");
+    LoadText("[let {y = 1 +}]\n[if {x == 1}] [endif]\n#include \"inner.scr\"\n[set_counter c {x = (1 + }]\n");
+    const std::string game = mFolder + "game.scr", inner = mFolder + "inner.scr";
+    const std::vector<std::string> expected = {
+        game + ", line 1: {y = 1 +}: an operator lacks an operand, and the evaluator takes 0 for it",
+        inner + ", line 1: {2 +* 3}: '+*' is no variable, timer, counter, property, list or macro",
+        game + ", line 4: {x = (1 + }: '(' is no variable, timer, counter, property, list or macro",
+        game + ", line 4: {x = (1 + }: an operator lacks an operand, and the evaluator takes 0 for it",
+    };
+    EXPECT_EQ(mHost.mWarnings, expected);
+    EXPECT_TRUE(mBoxes.empty());
+}
+
 TEST_F(LoadTest, DialogsInfoSectionsCollectTheirLines) {
     Write("dialogs.info", "intro line\n\n[dialog first] ignored\nhello\n  there\n[dialog empty]\n[dialog second]\nbye\n"
                           "[dialog unclosed\n");

@@ -221,6 +221,49 @@ TEST_F(TeSkTest, UnknownNamesReadAsZeroAndAreLoggedInDebugMode) {
     EXPECT_TRUE(mHost.mBoxes.empty());
 }
 
+// A scene reads a name nobody set on every update; only a tool that asks keeps the names it met.
+TEST_F(TeSkTest, UnknownNamesAreKeptOnlyWhenAsked) {
+    const std::string compiled = Tesk().Compile("never_set == 1");
+    for (int pass = 0; pass < 1000; ++pass) Tesk().Evaluate(compiled);
+    EXPECT_TRUE(Tesk().mUnknownNames.empty());
+    Tesk().mCollectUnknownNames = true;
+    Eval("x = never_set + 1");
+    EXPECT_EQ(Tesk().mUnknownNames, std::vector<std::string>{"never_set"});
+}
+
+// What evaluation passes over, judged from the compiled text alone.
+TEST_F(TeSkTest, FaultsOfCompiledTexts) {
+    const struct {
+        const char* source;
+        std::vector<std::string> stray;
+        bool lacks;
+    } cases[] = {
+        {"1 + 2 * 3", {}, false},
+        {"x = x + 1; x", {}, false},
+        {"-3 + 5", {}, false},
+        {"abs(-3) + log(2, 8)", {}, false},
+        {"f = {x * 2}", {}, false},
+        {"obj_&i&_x + rnd * 3", {}, false},
+        {"y = 1 +", {}, true},
+        {"2 * -3", {}, true},
+        {"abs -3", {}, true},
+        {"x > -1", {}, true},
+        {"log(2, -8)", {}, true},
+        {"f = {* 2}", {}, true},
+        {"2 +* 3", {"+*"}, false},
+        {"x = (1 + ", {"("}, true},
+        {"a % b % c", {"%"}, false},
+        // Nothing to take at all ends the evaluation with the evaluator's own error.
+        {"*", {}, false},
+    };
+    for (const auto& c : cases) {
+        const TeSk::Faults faults = Tesk().FindFaults(Tesk().Compile(c.source));
+        EXPECT_EQ(faults.mStrayTokens, c.stray) << c.source;
+        EXPECT_EQ(faults.mLacksOperand, c.lacks) << c.source;
+    }
+    EXPECT_TRUE(mHost.mBoxes.empty());
+}
+
 TEST_F(TeSkTest, QuestionMarkIsReportedAndEvaluationGoesOn) {
     EXPECT_EQ(Eval("2 + a?b"), 2);
     EXPECT_EQ(Errors(), std::vector<std::string>{"Found undefined '?' in statement"});

@@ -39,6 +39,9 @@ grep -qx "note hinted" "$work/out.txt" || { echo "room: the hint never showed"; 
 "$render" scenes/attic/ --updates 5 "$work/attic.png" || { echo "room: scene_render failed"; fail=1; }
 "$scriptrun" comics/attic.ucd --updates 200 --click 40:250,480 >/dev/null 2>"$work/err.txt" ||
     { echo "room: the comic alone failed:"; cat "$work/err.txt"; fail=1; }
+rm -f "$work/comic.png"
+"$render" comics/attic.ucd --updates 200 "$work/comic.png" 2>"$work/err.txt" && [ ! -s "$work/err.txt" ] &&
+    [ -s "$work/comic.png" ] || { echo "room: scene_render of the comic alone failed:"; cat "$work/err.txt"; fail=1; }
 
 # --- planted mistakes, each at the end of the room's game script
 cp scenes/attic/game.scr "$work/game.scr"
@@ -67,16 +70,26 @@ check "word count" '[save a b c d]' "scenes/attic/game.scr, line $line: Too much
 check "error in an include" '#include "broken.scr"' "scenes/attic/broken.scr, line 2: No such operator\"hdie\""
 check "extra words" '[move cup 10 20 30 40 50 60 70]' \
     "scenes/attic/game.scr, line $line: Warning: 'move' ignores the words from '50' on: [move cup 10 20 30 40 50 60 70]"
+check "unused value" '[write $s "a" 1 2]' \
+    "scenes/attic/game.scr, line $line: Warning: 'write' ignores the word '1': [write \$s a 1 2]"
+check "operand missing" '[let {y = 1 +}]' \
+    "scenes/attic/game.scr, line $line: {y = 1 +}: an operator lacks an operand, and the evaluator takes 0 for it"
+check "stray operator" '[set_timer t {2 +* 3}]' \
+    "scenes/attic/game.scr, line $line: {2 +* 3}: '+*' is no variable, timer, counter, property, list or macro"
 check "missing scene" '[switch_to scenes/nowhere/]' \
     "scenes/attic/game.scr, line $line: Quest was not loaded. Check paths"
 check "missing comic" '[play_scene comics/nowhere]' \
     "scenes/attic/game.scr, line $line: There's no such dialog: comics/nowhere"
 cp "$work/game.scr" scenes/attic/game.scr
 printf 'Hello.[wiat 300]\n' >comics/planted.ucd
+want="comics/planted.ucd, line 1: Unknown command [wiat 300]"
 err=$("$scriptrun" comics/planted.ucd --updates 50 2>&1 >/dev/null)
 status=$?
-want="comics/planted.ucd, line 1: Unknown command [wiat 300]"
 [ $status -eq 1 ] && [ "$err" = "$want" ] || { printf 'comic: exit %s and\n%s\nexpected exit 1 and\n%s\n' $status "$err" "$want"; fail=1; }
+err=$("$render" comics/planted.ucd --updates 50 "$work/planted.png" 2>&1 >/dev/null)
+status=$?
+[ $status -eq 1 ] && [ "$err" = "$want" ] ||
+    { printf 'scene_render, comic: exit %s and\n%s\nexpected exit 1 and\n%s\n' $status "$err" "$want"; fail=1; }
 
 # --- the room's door in the demo's hallway, added as its README says: the hallway counts nine rooms, one of them
 # done, and the room's three finds, two of them found; the end screen reads them all.
