@@ -21,8 +21,11 @@ UCD::UCD(UCDHost& host) : mHost(host) { mVisible = false; }
 UCD::~UCD() = default;
 
 void UCD::Error(const std::string& text) {
-    // The box keeps the player's words; the one-line form names the comic's file and the line being read.
-    const size_t upTo = std::min(mRead, mScript.size());
+    // The box keeps the player's words; the one-line form names the comic's file and the line of the command at
+    // fault (not where reading has got to: a skip to the end of the text would name a line after the last).
+    const size_t upTo = std::min(mCommandAt, mScript.size());
+    if (!mReported.emplace(upTo, text).second)
+        return;
     const long line = 1 + std::count(mScript.begin(), mScript.begin() + static_cast<std::ptrdiff_t>(upTo), '\n');
     mHost.EchoError(StrFormat("%s, line %ld: %s", mFileName.c_str(), line, text.c_str()));
     mHost.ShowMessage("Scene error", text);
@@ -89,6 +92,8 @@ void UCD::Start(const std::string& text) {
     mDrawn = true;
     mScript = text;
     mRead = 0;
+    mCommandAt = 0;
+    mReported.clear();
     mState = "Reading";
     mStepTime = mHost.Now();
     SetVisible(true);
