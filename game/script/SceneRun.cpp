@@ -75,10 +75,9 @@ std::string OneLine(std::string text) {
 
 void SceneFolderHost::ReportBox(const MessageBoxRequest& request) {
     if (mBoxEchoed) return;
-    std::string message = OneLine(request.mCaption + ": " + request.mText);
-    if (mScene && !mScene->mCurrentFile.empty())
-        message = mScene->mCurrentFile + ", line " + mScene->mCurrentLine + ": " + message;
-    EchoScriptError(message);
+    const std::string message = OneLine(request.mCaption + ": " + request.mText);
+    const std::string place = mScene ? mScene->RunPlace() : std::string();
+    EchoScriptError(place.empty() ? message : place + ": " + message);
 }
 
 int SceneFolderHost::ShowEchoedBox(const std::string& text, const std::string& caption, unsigned flags) {

@@ -123,8 +123,6 @@ public:
 
 // A text on one line: line breaks become blanks.
 std::string OneLine(std::string text);
-// A box that reports a fault without a script place (an expression that does not compile, an unreadable script).
-bool IsErrorBox(const MessageBoxRequest& request);
 
 // Arguments: SCENE_FOLDER --updates N [--post U:NAME]... [--click U:X,Y]... [--seed S]; a comic file (.ucd) in the
 // folder's place plays that comic alone. Prints, per update, the message set the script's pass read, the notes, the

@@ -137,6 +137,26 @@ TEST_F(ScriptFilesTest, ParentStepsThatStayInsideTheGameFolderAreTaken) {
     }
 }
 
+// A scene name that comes back to the game's folder names that folder, never the root of the disk.
+TEST_F(ScriptFilesTest, SceneNamesOfTheGameFolderItselfStayInIt) {
+    struct SceneHost : StandaloneQuestHost {
+        std::vector<std::string> mFolders;
+        bool NoteSceneChange(const std::string&, const std::string& folder) override {
+            mFolders.push_back(folder);
+            return true;
+        }
+    } host;
+    Quest quest(nullptr, 0, &host);
+    quest.ResetScene();
+    for (const std::string name : {".", "./", "scenes/..", "scenes/t6/../.."}) {
+        SCOPED_TRACE(name);
+        host.mFolders.clear();
+        quest.Execute("switch_to " + name);
+        quest.Execute("switch " + name);
+        EXPECT_EQ(host.mFolders, (std::vector<std::string>{"", ""}));
+    }
+}
+
 TEST_F(ScriptFilesTest, FoldersAndPipesAreNotReadAsScripts) {
     ASSERT_EQ(::mkfifo((mScene + "pipe").c_str(), 0600), 0);
     const std::vector<std::string> cases = {
