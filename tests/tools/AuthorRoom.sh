@@ -68,7 +68,7 @@ check "error in an include" '#include "broken.scr"' "scenes/attic/broken.scr, li
 check "extra words" '[move cup 10 20 30 40 50 60 70]' \
     "scenes/attic/game.scr, line $line: Warning: 'move' ignores the words from '50' on: [move cup 10 20 30 40 50 60 70]"
 check "missing scene" '[switch_to scenes/nowhere/]' \
-    "scenes/attic/game.scr, line $line: Quest was not loaded. Check paths"
+    "scenes/attic/game.scr, line $line: Quest was not loaded. Check paths: scenes/nowhere/"
 check "missing comic" '[play_scene comics/nowhere]' \
     "scenes/attic/game.scr, line $line: There's no such dialog: comics/nowhere"
 cp "$work/game.scr" scenes/attic/game.scr
