@@ -23,14 +23,12 @@ class ToolHost : public Vell::StandaloneQuestHost {
 public:
     void EchoScriptError(const std::string& text) override { Error(text); }
     int ShowBox(const std::string& text, const std::string& caption, unsigned flags) override {
-        Vell::MessageBoxRequest request;
-        request.mText = text;
-        request.mCaption = caption;
-        request.mFlags = flags;
-        if (Vell::IsErrorBox(request)) Error(Vell::OneLine(text));
-        else if (!(flags & Vell::MB_ICONERROR)) std::printf("%s\n", Vell::OneLine(caption + ": " + text).c_str());
+        if (!(flags & Vell::MB_ICONERROR)) std::printf("%s
+", Vell::OneLine(caption + ": " + text).c_str());
         return Vell::IDOK;
     }
+    // An error's box has said its words through EchoScriptError already.
+    int ShowEchoedBox(const std::string&, const std::string&, unsigned) override { return Vell::IDOK; }
     void Error(const std::string& message) {
         ++mErrors;
         std::fflush(stdout);

@@ -34,6 +34,7 @@ int Quest::MakeObject(const std::string& imageFile, const std::string& name, boo
     mObjZBuf[static_cast<size_t>(slot)] = &object;
     mItObject = slot;
     mObjectMap[name] = slot;
+    NoteNameMade(name);
     ++mObjectCount;
     if (mObjectCount == kMaxObjects) ReportError("Warning: Max number of objects reached!");
     return 0;

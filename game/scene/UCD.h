@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/widgets/Widget.h"
@@ -187,6 +189,7 @@ private:
     void Warning(const std::string& text);
     // "FILE, line N: " of the line being read.
     std::string Place() const;
+    bool FirstReport(const std::string& text);
     bool RunOnce(double step);
     bool UpdateSounds();
     void TypeStep(uint32_t now);
@@ -230,6 +233,9 @@ private:
     std::array<int, 4> mWindow{0, 0, 0, 0};
     bool mIgnoreClicks = false, mKeepSceneStill = false, mDrawn = false;
     int mStepsLeft = 0;
+    size_t mCommandAt = 0;  // the '[' of the command being run: where its errors are written
+    // Errors already reported, by place and text: a mistake inside a loop is reported once, not every round.
+    std::set<std::pair<size_t, std::string>> mReported;
 };
 
 } // namespace Vell

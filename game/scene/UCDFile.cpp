@@ -20,19 +20,29 @@ UCD::UCD(UCDHost& host) : mHost(host) { mVisible = false; }
 
 UCD::~UCD() = default;
 
+// The line of the command at fault, not where reading has got to: a skip to the end of the text would name a line
+// after the last.
 std::string UCD::Place() const {
-    const size_t upTo = std::min(mRead, mScript.size());
+    const size_t upTo = std::min(mCommandAt, mScript.size());
     const long line = 1 + std::count(mScript.begin(), mScript.begin() + static_cast<std::ptrdiff_t>(upTo), '\n');
     return StrFormat("%s, line %ld: ", mFileName.c_str(), line);
 }
 
+// A comic that loops over a faulty command says so once for each place and text.
+bool UCD::FirstReport(const std::string& text) { return mReported.emplace(std::min(mCommandAt, mScript.size()), text).second; }
+
 void UCD::Error(const std::string& text) {
-    // The box keeps the player's words; the one-line form names the comic's file and the line being read.
+    // The box keeps the player's words; the one-line form names the comic's file and line.
+    if (!FirstReport(text))
+        return;
     mHost.EchoError(Place() + text);
     mHost.ShowMessage("Scene error", text);
 }
 
-void UCD::Warning(const std::string& text) { mHost.Warn(Place() + text); }
+void UCD::Warning(const std::string& text) {
+    if (FirstReport(text))
+        mHost.Warn(Place() + text);
+}
 
 void UCD::PlayScene(const std::string& name) {
     mSceneName = name;
@@ -95,6 +105,8 @@ void UCD::Start(const std::string& text) {
     mDrawn = true;
     mScript = text;
     mRead = 0;
+    mCommandAt = 0;
+    mReported.clear();
     mState = "Reading";
     mStepTime = mHost.Now();
     SetVisible(true);

@@ -31,9 +31,10 @@ void UCD::UpdateF(float fraction) {
     if (!UpdateSounds())
         return;
     // Typing at once (delay 0) runs further steps within this update, up to a fixed number, so that no comic can
-    // keep an update busy for ever.
+    // keep an update busy for ever. A jump back is a loop: its next round waits for the next update, so a loop
+    // without a wait costs one round an update however little it shows.
     mStepsLeft = kMaxStepsPerUpdate;
-    while (RunOnce(step) && --mStepsLeft > 0)
+    for (size_t read = mRead; RunOnce(step) && --mStepsLeft > 0 && mRead > read; read = mRead)
         step = 1;
 }
 
@@ -195,6 +196,7 @@ void UCD::TypeStep(uint32_t now) {
         if (ch == '\n')
             mLineColumn = 0;
     } else if (ch == '[') {
+        mCommandAt = mRead - 1;
         std::string command;
         bool closed = false;
         while (mRead < mScript.size()) {

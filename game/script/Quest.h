@@ -276,7 +276,19 @@ public:
     int FindStringQuiet(const std::string& name);
     void SetString(const std::string& name, const std::string& text);
     void ReportError(const std::string& message);
+    // The same box; the line on the standard error stream also names what the message is about (a scene's folder).
+    void ReportError(const std::string& message, const std::string& subject);
     void ReportLoadError(const std::string& message);
+    // Where a fault is written: the line being read while a script file is compiled, else the statement being run
+    // ("FILE, line N"); empty outside any script.
+    std::string ErrorPlace() const;
+    std::string RunPlace() const;
+    std::string LoadPlace() const;
+    // A box in the system's own words that reports a fault: "place: line" also goes to the standard error stream.
+    int ShowPlacedBox(const std::string& place, const std::string& line, const std::string& text,
+                      const std::string& caption, unsigned flags);
+    // Notes where a name of the objects', counters' and lists' name space is made, while the scene's folder loads.
+    void NoteNameMade(const std::string& name);
     // What the game goes on without and only the author needs to hear of: no box, a line for the tools (at the
     // statement being run, or at the line being loaded).
     void ReportWarning(const std::string& message);
@@ -614,6 +626,9 @@ public:
     size_t mIncludeExpansions = 0;  // includes read by the load in progress
     bool mExpansionCut = false;  // the ceiling was reached: the rest of the load is left out
     unsigned mScriptGeneration = 0;          // counts loads of mScript, so that runners notice a replaced script
+    // While the scene's folder loads: where each object, counter and list name was last made, for the duplicates.
+    bool mNotingNames = false;
+    std::map<std::string, std::string> mNamePlaces;
 
     // --- statement engine
     std::array<std::string, kMaxWords> mWords;

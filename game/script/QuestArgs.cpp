@@ -329,49 +329,62 @@ void Quest::SetString(const std::string& name, const std::string& text) {
 
 namespace {
 
-// "FILE, line N: message" on one line; a message outside any script file has no place.
-std::string OneLinePlace(const std::string& place, const std::string& message) {
-    std::string line = place.empty() ? message : place + ": " + message;
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    return line;
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
 }
 
-// The box of a script error names the place in its text too, as title bars are often cut off or not shown at all;
-// the same words go to the standard error stream, on one line.
-int ShowScriptError(QuestHost& host, const std::string& message, const std::string& place, const std::string& caption) {
-    host.EchoScriptError(OneLinePlace(place, message));
-    const std::string where = place.empty() ? std::string() : "\n\n" + place;
-    return host.ShowBox(message + where + "\n\nContinue?", caption, MB_OKCANCEL | MB_ICONERROR);
-}
-
-// Where the statement being run stands, and the line being loaded.
-std::string StatementPlace(const Quest& q) {
-    return q.mCurrentFile.empty() ? std::string()
-                                  : StrFormat("%s, line %s", q.mCurrentFile.c_str(), q.mCurrentLine.c_str());
-}
-
-std::string LoadingPlace(const Quest& q) {
-    return q.mLoadingLine > 0 ? StrFormat("%s, line %d", q.mLoadingFile.c_str(), q.mLoadingLine) : q.mLoadingFile;
+std::string ErrorBoxText(const std::string& message, const std::string& place) {
+    return message + (place.empty() ? std::string() : "\n\n" + place) + "\n\nContinue?";
 }
 
 } // namespace
 
-void Quest::ReportError(const std::string& message) {
+int Quest::ShowPlacedBox(const std::string& place, const std::string& line, const std::string& text,
+                         const std::string& caption, unsigned flags) {
+    mHost->EchoScriptError(OneLine(place.empty() ? line : place + ": " + line));
+    return mHost->ShowEchoedBox(text, caption, flags);
+}
+
+std::string Quest::ErrorPlace() const { return mIncludeStack.empty() ? RunPlace() : LoadPlace(); }
+
+std::string Quest::RunPlace() const {
+    return mCurrentFile.empty() ? std::string() : StrFormat("%s, line %s", mCurrentFile.c_str(), mCurrentLine.c_str());
+}
+
+std::string Quest::LoadPlace() const {
+    return mLoadingLine > 0 ? StrFormat("%s, line %d", mLoadingFile.c_str(), mLoadingLine) : mLoadingFile;
+}
+
+// The box of a script error names the place in its text too, as title bars are often cut off or not shown at all;
+// the same words go to the standard error stream, on one line. An error outside any script file has no place.
+void Quest::ReportError(const std::string& message) { ReportError(message, std::string()); }
+
+void Quest::ReportError(const std::string& message, const std::string& subject) {
     ++mErrorSerial;
     const std::string caption =
         StrFormat("Error on line %s in %s (t: %.2f)", mCurrentLine.c_str(), mCurrentFile.c_str(), mSceneTime);
-    if (ShowScriptError(*mHost, message, StatementPlace(*this), caption) == IDCANCEL) mScript.clear();
+    const std::string place = RunPlace();
+    const std::string line = subject.empty() ? message : message + ": " + subject;
+    if (ShowPlacedBox(place, line, ErrorBoxText(message, place), caption, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL)
+        mScript.clear();
 }
 
 void Quest::ReportLoadError(const std::string& message) {
     const std::string caption = StrFormat("Error in %s (t: %.2f)", mLoadingFile.c_str(), mSceneTime);
-    if (ShowScriptError(*mHost, message, LoadingPlace(*this), caption) == IDCANCEL) mHost->RequestStop();
+    const std::string place = LoadPlace();
+    if (ShowPlacedBox(place, message, ErrorBoxText(message, place), caption, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL)
+        mHost->RequestStop();
 }
 
-void Quest::ReportWarning(const std::string& message) { mHost->ScriptWarning(OneLinePlace(StatementPlace(*this), message)); }
+void Quest::ReportWarning(const std::string& message) {
+    const std::string place = RunPlace();
+    mHost->ScriptWarning(OneLine(place.empty() ? message : place + ": " + message));
+}
 
 void Quest::ReportLoadWarning(const std::string& message) {
-    mHost->ScriptWarning(OneLinePlace(LoadingPlace(*this), message));
+    const std::string place = LoadPlace();
+    mHost->ScriptWarning(OneLine(place.empty() ? message : place + ": " + message));
 }
 
 void Quest::WarnIgnoredWords(int from, bool onward) {
@@ -384,23 +397,28 @@ void Quest::WarnIgnoredWords(int from, bool onward) {
 
 bool Quest::ScriptFilePath(const std::string& name, FileRoot root, std::string& path) {
     // Names come from scripts, typed text and saved data: they may name files of the game's data only. Dropping the
-    // '.' steps and doubled separators gives one spelling per file, which the include cycle check compares.
+    // '.' steps and doubled separators, and a '..' step with the step before it, gives one spelling per file, which
+    // the include cycle check compares. A '..' that climbs out of the root stays in the path: where the path leads,
+    // links followed, decides whether it is still inside the game's folder.
     const bool absolute = (!name.empty() && (name[0] == '/' || name[0] == '\\')) || (name.size() >= 2 && name[1] == ':');
     std::string relative;
-    bool parentStep = false;
+    std::string climb;
     size_t start = 0;
     while (start <= name.size()) {
         const size_t end = std::min(name.find_first_of("/\\", start), name.size());
         const std::string_view part(name.data() + start, end - start);
-        if (part == "..") parentStep = true;
-        else if (!part.empty() && part != ".") {
+        if (part == "..") {
+            const size_t last = relative.find_last_of('/');
+            if (relative.empty()) climb += "../";
+            else relative.resize(last == std::string::npos ? 0 : last);
+        } else if (!part.empty() && part != ".") {
             if (!relative.empty()) relative += '/';
             relative += part;
         }
         start = end + 1;
     }
-    path = root == FileRoot::Scene ? mSceneFolder + relative : relative;
-    if (!absolute && !parentStep && LeadsInsideGameFolder(path, root)) return true;
+    path = (root == FileRoot::Scene ? mSceneFolder : std::string()) + climb + relative;
+    if (!absolute && LeadsInsideGameFolder(path, root)) return true;
     const std::string message = StrFormat("File name '%s' must stay inside the game's folder", name.c_str());
     if (mIncludeStack.empty()) ReportError(message);
     else ReportLoadError(message);

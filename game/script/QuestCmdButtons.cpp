@@ -294,6 +294,7 @@ bool CmdMakeCounter(Quest& q) {
     counter.mDouble = value;
     counter.mValue = RoundToInt(value);
     q.mCounterMap[name] = slot;
+    q.NoteNameMade(name);
     if (q.mCounterCount == Quest::kMaxCounters) q.ReportError("Warning: max number of counters reached!");
     return true;
 }
@@ -325,6 +326,7 @@ bool CmdMakeList(Quest& q) {
     list.mItems.clear();
     for (long long v = first; v <= last; ++v) list.mItems.push_back(StrFormat("%lld", v));
     q.mListMap[name] = slot;
+    q.NoteNameMade(name);
     if (q.mListCount == Quest::kMaxLists) q.ReportError("Warning: max number of lists reached!");
     return true;
 }

@@ -23,13 +23,14 @@ bool SceneFolderFromWord(Quest& q, std::string& folder) {
     std::string name;
     q.ArgToText(q.Word(1), name);
     if (!q.ScriptFilePath(name, Quest::FileRoot::Game, folder)) return false;
-    if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
+    // An empty folder is the game's own ("scenes/.."), not the root of the disk.
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
     return true;
 }
 
-void ReportOpenResult(Quest& q, int result) {
+void ReportOpenResult(Quest& q, int result, const std::string& folder) {
     if (result == -1) q.ReportError("Max quest count reached");
-    else if (result == -2) q.ReportError("Quest was not loaded. Check paths");
+    else if (result == -2) q.ReportError("Quest was not loaded. Check paths", folder);
 }
 
 // A scene that has left by a scene change only waits for the end of its update to go: a further change from it (a
@@ -46,7 +47,7 @@ bool CmdSwitchTo(Quest& q) {
     if (!SceneFolderFromWord(q, folder)) return true;
     q.mNotes.clear();
     if (!q.mApp) {
-        if (!q.mHost->NoteSceneChange("switch_to", folder)) ReportOpenResult(q, -2);
+        if (!q.mHost->NoteSceneChange("switch_to", folder)) ReportOpenResult(q, -2, folder);
         q.HideMiniGames();
         return true;
     }
@@ -55,7 +56,7 @@ bool CmdSwitchTo(Quest& q) {
     // this statement: it is only flagged as left here and goes at the end of its update, and its pass ends.
     const bool fromChild = app.mCurrentQuestIndex > 0 && app.ReturnToParentQuest();
     if (fromChild) q.mLeftScene = true;
-    ReportOpenResult(q, app.OpenQuest(folder));
+    ReportOpenResult(q, app.OpenQuest(folder), folder);
     q.mNotes.clear();
     q.HideMiniGames();
     return !fromChild;
@@ -67,8 +68,8 @@ bool CmdSwitch(Quest& q) {
     q.HideMiniGames();
     std::string folder;
     if (!SceneFolderFromWord(q, folder)) return true;
-    if (q.mApp) ReportOpenResult(q, q.mApp->OpenQuest(folder));
-    else if (!q.mHost->NoteSceneChange("switch", folder)) ReportOpenResult(q, -2);
+    if (q.mApp) ReportOpenResult(q, q.mApp->OpenQuest(folder), folder);
+    else if (!q.mHost->NoteSceneChange("switch", folder)) ReportOpenResult(q, -2, folder);
     return true;
 }
 

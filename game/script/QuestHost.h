@@ -33,6 +33,10 @@ public:
     // ----- message boxes and stopping
     // Flags and answers as in engine/platform/MessageBox.h.
     virtual int ShowBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
+    // A box whose fault has already gone to the standard error stream as a line naming its place.
+    virtual int ShowEchoedBox(const std::string& text, const std::string& caption, unsigned flags) {
+        return ShowBox(text, caption, flags);
+    }
     virtual void RequestStop() = 0;
     // Appends a line to "log.txt" when that file exists.
     virtual void LogLine(const std::string& text) = 0;

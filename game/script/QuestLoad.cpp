@@ -36,10 +36,10 @@ std::string TwinName(const std::string& file) {
 }
 
 // One spelling per file for the include cycle check: the disk's own when the file is on disk (the resolver matches
-// any letter case), else the archive's, which ignores case.
+// any letter case; '..' steps and links resolved), else the archive's, which ignores case.
 std::string FileKey(const std::string& path) {
-    std::string resolved = FileSystem::ResolvePath(path);
-    if (FileSystem::Exists(resolved)) return resolved;
+    const std::string resolved = FileSystem::ResolvePath(path);
+    if (FileSystem::Exists(resolved)) return FileSystem::CanonicalPath(resolved);
     std::string key = path;
     for (char& c : key) c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return key;
@@ -66,7 +66,7 @@ void Quest::LoadScript(const std::string& file) {
 void Quest::PreprocessScript(const std::string& file, std::string& output) {
     std::string text;
     if (!ReadScriptSource(file, text)) {
-        mHost->ShowBox(file, "Error loading", MB_OK);
+        ShowPlacedBox(file, "cannot be read", file, "Error loading", MB_OK);
         mScript.clear();
         if (&output != &mScript) output.clear();
         return;
@@ -394,9 +394,19 @@ void Quest::CheckDuplicateNames() {
     for (int i = 1; i < mCounterCount; ++i) see(mCounters[static_cast<size_t>(i)].mName);
     for (int i = 1; i < mListCount; ++i) see(mLists[static_cast<size_t>(i)].mName);
     if (duplicates.empty()) return;
+    // Each name is blamed on the place that made it last, a later making being the mistake.
     std::string text;
-    for (const std::string& name : duplicates) text += name + "\n";
-    mHost->ShowBox(text, "Duplicate names found:", MB_OK);
+    for (const std::string& name : duplicates) {
+        text += name + "\n";
+        const auto made = mNamePlaces.find(name);
+        const std::string line = "Duplicate names found: " + name;
+        mHost->EchoScriptError(made == mNamePlaces.end() || made->second.empty() ? line : made->second + ": " + line);
+    }
+    mHost->ShowEchoedBox(text, "Duplicate names found:", MB_OK);
+}
+
+void Quest::NoteNameMade(const std::string& name) {
+    if (mNotingNames) mNamePlaces[name] = RunPlace();
 }
 
 void Quest::CopyNotesFrom(const Quest* parent) {
@@ -426,6 +436,8 @@ bool Quest::LoadScene(Quest* parent, const std::string& folder) {
     mTimerMap.clear();
     LoadDialogsInfo(folder + "dialogs.info");
     mCursorLetter = 'l';
+    mNotingNames = true;
+    mNamePlaces.clear();
     const std::string local = mHost->LocalScriptName();
     if (!local.empty() && (mHost->SceneFileExists(local + ".scr") || mHost->SceneFileExists(local + ".scx"))) {
         LoadScript(local + ".scr");
@@ -438,6 +450,8 @@ bool Quest::LoadScene(Quest* parent, const std::string& folder) {
         Process();
     }
     CheckDuplicateNames();
+    mNotingNames = false;
+    mNamePlaces.clear();
     const bool haveGame = mHost->SceneFileExists(folder + "game.scr") || mHost->SceneFileExists(folder + "game.scx");
     LoadScript(folder + "game.scr");
     mLoaded = true;

@@ -73,19 +73,18 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-// Boxes that report a fault but come without a script place: an expression that does not compile, a script file
-// that cannot be read.
-bool IsErrorBox(const MessageBoxRequest& request) {
-    return !(request.mFlags & MB_ICONERROR) && (request.mCaption == "TeSk error" || request.mCaption == "Error loading");
+void SceneFolderHost::ReportBox(const MessageBoxRequest& request) {
+    if (mBoxEchoed) return;
+    const std::string message = OneLine(request.mCaption + ": " + request.mText);
+    const std::string place = mScene ? mScene->RunPlace() : std::string();
+    EchoScriptError(place.empty() ? message : place + ": " + message);
 }
 
-void SceneFolderHost::ReportBox(const MessageBoxRequest& request) {
-    std::string message = request.mCaption == "Error loading" ? OneLine(request.mText) + ": cannot be read"
-                          : IsErrorBox(request)                ? OneLine(request.mText)
-                                                               : OneLine(request.mCaption + ": " + request.mText);
-    if (mScene && !mScene->mCurrentFile.empty())
-        message = mScene->mCurrentFile + ", line " + mScene->mCurrentLine + ": " + message;
-    EchoScriptError(message);
+int SceneFolderHost::ShowEchoedBox(const std::string& text, const std::string& caption, unsigned flags) {
+    mBoxEchoed = true;
+    const int answer = ShowBox(text, caption, flags);
+    mBoxEchoed = false;
+    return answer;
 }
 
 void SceneFolderHost::EchoScriptError(const std::string& text) {

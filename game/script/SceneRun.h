@@ -48,9 +48,10 @@ public:
     std::vector<uint32_t> LoadImagePixels(const std::string& path, int& width, int& height) override;
     void ShowMessage(const std::string& text, const std::string& caption) override { ShowBox(text, caption, 0); }
     void EchoScriptError(const std::string& text) override;
-    // A box other than a script error's (a mini-game's complaint, an unreadable file, an expression that does not
-    // compile), counted and echoed as an error at the place of the statement being run.
+    // A box that has not said its place itself (a mini-game's complaint, a particle file's), counted and echoed as
+    // an error at the place of the statement being run.
     void ReportBox(const MessageBoxRequest& request);
+    int ShowEchoedBox(const std::string& text, const std::string& caption, unsigned flags) override;
     Cover* FadeCover() override { return &mCover; }
     double CoverLevel() override { return mCover.mLevel; }
     UCD* ComicPlayer() override { return mComic.get(); }
@@ -74,6 +75,7 @@ public:
     std::vector<std::string> mEvents;
     std::string mNextScene;  // the folder "switch_to" asked for, loaded at the end of the update
     const Quest* mScene = nullptr;  // the scene whose statement a box is blamed on
+    bool mBoxEchoed = false;        // the box being shown has said its place already
 
 private:
     std::unique_ptr<SysFont> mFont;  // made when a text first asks for it and the game has no font of its own
@@ -121,8 +123,6 @@ public:
 
 // A text on one line: line breaks become blanks.
 std::string OneLine(std::string text);
-// A box that reports a fault without a script place (an expression that does not compile, an unreadable script).
-bool IsErrorBox(const MessageBoxRequest& request);
 
 // Arguments: SCENE_FOLDER --updates N [--post U:NAME]... [--click U:X,Y]... [--seed S]; a comic file (.ucd) in the
 // folder's place plays that comic alone. Prints, per update, the message set the script's pass read, the notes, the

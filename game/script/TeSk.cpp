@@ -331,7 +331,7 @@ void TeSk::CompileInto(std::string_view source, std::string& out, int depth) {
                 else if (text[end] == '}' && --nesting == 0) break;
             }
             if (end >= text.size()) {
-                ShowBox("{{ } mismatch", "TeSk error");
+                CompileError("{{ } mismatch");
                 // The unclosed group and everything after it are dropped; the statement before it still closes.
                 if (!statement.empty()) endStatement();
                 return;
@@ -339,7 +339,7 @@ void TeSk::CompileInto(std::string_view source, std::string& out, int depth) {
             std::string group = "{";
             if (depth < kMaxCompileNesting) CompileInto(std::string_view(text).substr(i + 1, end - i - 1), group,
                                                         depth + 1);
-            else ShowBox("Brace groups nested too deeply", "TeSk error");
+            else CompileError("Brace groups nested too deeply");
             group += '}';
             statement.push_back(std::move(group));
             i = end + 1;
@@ -375,7 +375,7 @@ void TeSk::ToPostfix(std::vector<std::string>& tokens) {
                 operators.pop_back();
             }
             if (operators.empty()) {
-                ShowBox("Stack underflow in function parametrizing", "TeSk error");
+                CompileError("Stack underflow in function parametrizing");
                 return;  // the statement keeps its written order
             }
             operators.pop_back();
@@ -1147,6 +1147,12 @@ bool TeSk::StringProperty(int index, int property, double& value) const {
 void TeSk::ReportError(const std::string& message) {
     if (mQuest) mQuest->ReportError(message);
     else ShowBox(message, "TeSk error");
+}
+
+// An expression that does not compile is written where the scene's file is being read (or the statement run).
+void TeSk::CompileError(const std::string& text) {
+    if (mQuest && mQuest->mHost) mQuest->ShowPlacedBox(mQuest->ErrorPlace(), text, text, "TeSk error", MB_OK);
+    else ShowBox(text, "TeSk error");
 }
 
 void TeSk::ShowBox(const std::string& text, const std::string& caption) {

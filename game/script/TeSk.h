@@ -106,6 +106,7 @@ private:
 
     void ReportError(const std::string& message);
     void ShowBox(const std::string& text, const std::string& caption);
+    void CompileError(const std::string& text);
     void LogLine(const std::string& text);
 
     Quest* mQuest = nullptr;

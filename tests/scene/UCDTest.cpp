@@ -288,7 +288,7 @@ TEST_F(UCDTest, HostileFileIsBoundedAndReported) {
     // A jump that loops over a sound without a wait fills the sound table and no more.
     ucd.Start("Loop:[L][p_sound 1][goto L]");
     ucd.ExecuteCommand("typing 0]");
-    Tick(3);
+    Tick(UCD::kMaxSounds + 10); // one round an update
     EXPECT_EQ(ucd.Sounds().size(), static_cast<size_t>(UCD::kMaxSounds));
     UCD::Picture p;
     p.wobbleX = p.wobbleY = 5;
@@ -339,6 +339,34 @@ TEST_F(UCDTest, UnknownCommandDoesNothingAndOnlyWarns) {
     EXPECT_EQ(host.warnings, std::vector<std::string>{"comics/typo.ucd, line 2: Unknown command [wiat 300]"});
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.echoes.empty());
+}
+
+// A loop that types at once goes one round an update, and a mistake inside it is reported once, however many
+// rounds run.
+TEST_F(UCDTest, LoopWithAFaultyCommandYieldsEachUpdateAndReportsOnce) {
+    const std::string text = "[char A images/a 0 0 5][choose A][typing 0]\n[again]Hello [fade nothing 1 1][goto again]";
+    host.files["comics/loop.ucd"].assign(text.begin(), text.end());
+    ucd.PlayScene("comics/loop");
+    const int updates = 40;
+    Tick(updates);
+    EXPECT_EQ(ucd.State(), "Reading");
+    EXPECT_EQ(host.echoes, std::vector<std::string>{
+                               "comics/loop.ucd, line 2: Script called for a unidentified image, while seting a fade."});
+    EXPECT_EQ(host.messages.size(), 1u);
+    const size_t rounds = Ch(0).speech.size() / std::string("Hello ").size();
+    EXPECT_GE(rounds, static_cast<size_t>(updates) / 2); // the first updates type the set-up at its delay
+    EXPECT_LE(rounds, static_cast<size_t>(updates) + 1);
+}
+
+// A fault is placed on the line of the command at fault, also where reading has gone on to the end of the text.
+TEST_F(UCDTest, IfWithoutEndifIsPlacedOnItsOwnLine) {
+    const std::string text = "One.\nTwo.\n[if yes]never[endif\n";
+    host.files["comics/if.ucd"].assign(text.begin(), text.end());
+    ucd.PlayScene("comics/if");
+    ucd.ExecuteCommand("typing 0]");
+    Tick(3);
+    EXPECT_EQ(host.echoes, std::vector<std::string>{"comics/if.ucd, line 3: An 'if' does not have a coresponding 'endif'."});
+    EXPECT_EQ(host.messages, std::vector<std::string>{"An 'if' does not have a coresponding 'endif'."});
 }
 
 TEST_F(UCDTest, TurnLastsThirtyUpdatesAndFlips) {

@@ -154,6 +154,31 @@ TEST_F(LoadTest, UnpairedBlockWordsAreBlamedOnTheirOwnFileAndLine) {
     EXPECT_EQ(echoed, part + ", line 2: " + endwText + "\n" + game + ", line 2: " + ifText + "\n");
 }
 
+// While a scene loads, every fault on the standard error stream names the file and line where it is written: an
+// expression that does not compile, the later making of a duplicate name, and (by the file alone) a script that is
+// missing; the boxes keep their own words.
+TEST_F(LoadTest, FaultsFoundWhileASceneLoadsNameWhereTheyAreWritten) {
+    Write("local.scr", "[post l1]\n[post l2]\n[post l3]\n");
+    mHost.mLocalScript = mFolder + "local";
+    Write("init.scr", "[make box]\n[make_counter n]\n[let {x=(1+2))}]\n[make_list n]\n[make box]\n");
+    mHost.mEchoErrors = true;
+    ::testing::internal::CaptureStderr();
+    mQuest->LoadScene(nullptr, mFolder);
+    const std::string echoed = ::testing::internal::GetCapturedStderr();
+    const std::string init = mFolder + "init.scr", game = mFolder + "game.scr";
+    EXPECT_EQ(echoed, init + ", line 3: Stack underflow in function parametrizing\n" +
+                          init + ", line 5: Duplicate names found: box\n" +
+                          init + ", line 4: Duplicate names found: n\n" +
+                          game + ": cannot be read\n");
+    ASSERT_EQ(mBoxes.size(), 3u);
+    EXPECT_EQ(mBoxes[0].mWhole, "Stack underflow in function parametrizing");
+    EXPECT_EQ(mBoxes[0].mCaption, "TeSk error");
+    EXPECT_EQ(mBoxes[1].mWhole, "box\nn\n");
+    EXPECT_EQ(mBoxes[1].mCaption, "Duplicate names found:");
+    EXPECT_EQ(mBoxes[2].mWhole, game);
+    EXPECT_EQ(mBoxes[2].mCaption, "Error loading");
+}
+
 TEST_F(LoadTest, LoadErrorsNameTheFileBeingReadAndItsLine) {
     Write("inner.scr", "[ok]\n[open\n");
     LoadText("[a]\n#include \"inner.scr\"\n[b [c]\n");

@@ -89,6 +89,74 @@ TEST_F(ScriptFilesTest, LinksThatLeadOutOfTheGameFolderAreRefused) {
     EXPECT_TRUE(Posted("inner"));
 }
 
+// A parent step is taken where it stays inside the game's folder (the current one): a scene may use its neighbour's
+// files. Where it leads out, by its spelling or through a link, it is refused as before.
+TEST_F(ScriptFilesTest, ParentStepsThatStayInsideTheGameFolderAreTaken) {
+    Write("game/scenes/study/part.scr", "[post part_read]");
+    Write("game/scenes/study/bk.png", "picture");
+    Write("game/scenes/t6/inner/deep.scr", "[post deep_read]");
+    std::filesystem::create_symlink(mFolder, mFolder + "game/scenes/out");
+    struct InFolder {
+        std::filesystem::path mPrevious = std::filesystem::current_path();
+        explicit InFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+        ~InFolder() { std::filesystem::current_path(mPrevious); }
+    } inGame(mFolder + "game");
+    mScene = "scenes/t6/";
+    mQuest->mSceneFolder = mScene;
+    struct Case {
+        std::string mScript;
+        std::string mPosted;  // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {"#include \"../study/part.scr\"", "part_read"},
+        {"#include \"..\\study\\part.scr\"", "part_read"},
+        {"#include \"inner/../../t6/inner/deep.scr\"", "deep_read"},
+        {"[run ../study/part.scr]", "part_read"},
+        {"[check_file ../study/bk.png]", "file_exists"},
+        {"[run ../../../secret.scr]", ""},
+        {"#include \"../../../secret.scr\"", ""},
+        {"[run ../out/secret.scr]", ""},
+        {"[check_file ../../../secret.png]", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mScript);
+        mBoxes.clear();
+        mQuest->mMessages.clear();
+        Write("game/scenes/t6/game.scr", c.mScript);
+        mQuest->LoadScript(mScene + "game.scr");
+        mQuest->Process();
+        mQuest->Process();  // a "run" reads its file in one pass and runs it in the next
+        EXPECT_FALSE(Posted("secret_read"));
+        if (c.mPosted.empty()) {
+            ASSERT_FALSE(mBoxes.empty());
+            EXPECT_NE(mBoxes[0].mText.find("must stay inside the game's folder"), std::string::npos);
+        } else {
+            EXPECT_TRUE(mBoxes.empty());
+            EXPECT_TRUE(Posted(c.mPosted));
+        }
+    }
+}
+
+// A scene name that comes back to the game's folder names that folder, never the root of the disk.
+TEST_F(ScriptFilesTest, SceneNamesOfTheGameFolderItselfStayInIt) {
+    struct SceneHost : StandaloneQuestHost {
+        std::vector<std::string> mFolders;
+        bool NoteSceneChange(const std::string&, const std::string& folder) override {
+            mFolders.push_back(folder);
+            return true;
+        }
+    } host;
+    Quest quest(nullptr, 0, &host);
+    quest.ResetScene();
+    for (const std::string name : {".", "./", "scenes/..", "scenes/t6/../.."}) {
+        SCOPED_TRACE(name);
+        host.mFolders.clear();
+        quest.Execute("switch_to " + name);
+        quest.Execute("switch " + name);
+        EXPECT_EQ(host.mFolders, (std::vector<std::string>{"", ""}));
+    }
+}
+
 TEST_F(ScriptFilesTest, FoldersAndPipesAreNotReadAsScripts) {
     ASSERT_EQ(::mkfifo((mScene + "pipe").c_str(), 0600), 0);
     const std::vector<std::string> cases = {

@@ -77,7 +77,7 @@ check "operand missing" '[let {y = 1 +}]' \
 check "stray operator" '[set_timer t {2 +* 3}]' \
     "scenes/attic/game.scr, line $line: {2 +* 3}: '+*' is no variable, timer, counter, property, list or macro"
 check "missing scene" '[switch_to scenes/nowhere/]' \
-    "scenes/attic/game.scr, line $line: Quest was not loaded. Check paths"
+    "scenes/attic/game.scr, line $line: Quest was not loaded. Check paths: scenes/nowhere/"
 check "missing comic" '[play_scene comics/nowhere]' \
     "scenes/attic/game.scr, line $line: There's no such dialog: comics/nowhere"
 cp "$work/game.scr" scenes/attic/game.scr
