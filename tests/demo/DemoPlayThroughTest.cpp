@@ -118,7 +118,7 @@ std::vector<Step> Story(const FrameFn& frame) {
                {"lamp", After(10), [](Player& p) { p.ClickObject("lamp"); }},
                {"shed frame", settle(40), shot("shed")},
                {"leave shed", After(10), [](Player& p) { p.ClickObject("door"); }},
-               {"finished", [](Player& p) { return p.Saved("finished"); }, [](Player&) {}},
+               {"talk begins", [](Player& p) { return p.mApp.mUCD && p.mApp.mUCD->mVisible; }, [](Player&) {}},
            });
     std::vector<Step> comic = {
         Hurry("hurry the greeting"),
