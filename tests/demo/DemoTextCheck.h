@@ -260,7 +260,10 @@ private:
         return frame;
     }
     void MeasureEntry(Quest& scene, EditWidget& entry) {
+        // The caret is a mark beside the letters, not what they stand on: it is left out while they are read.
         const std::string typed = entry.mString;
+        const bool caret = entry.mShowingCursor;
+        entry.mShowingCursor = false;
         if (typed.empty()) entry.mString = "Robin";
         const Color colour = entry.GetColor(EditWidget::COLOR_TEXT);
         const Frame with = DrawWithEntry(scene, &entry);
@@ -271,6 +274,7 @@ private:
         Judge(scene.mSceneName + " name entry \"" + entry.mString + "\"", with, recoloured, without, Opaque(colour),
               true);
         entry.mString = typed;
+        entry.mShowingCursor = caret;
     }
 
     std::map<std::string, Seen> mSeen;
