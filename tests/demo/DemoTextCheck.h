@@ -145,7 +145,7 @@ private:
     // letters touch are those that differ; WITHOUT: with no trace of the text. What is behind the letters is read
     // from WITH beside them (within two pixels), where a text's paper shows when it has one. INK is the text's colour.
     void Judge(const std::string& what, const Frame& with, const Frame& recoloured, const Frame& without,
-               std::uint32_t ink, bool mustShow, bool contrast = true) {
+               std::uint32_t ink, bool mustShow, bool contrast = true, bool offBar = true) {
         const int w = with->GetWidth(), h = with->GetHeight();
         const Pixels withAt(with), recolouredAt(recoloured), withoutAt(without);
         std::vector<char> letter(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
@@ -185,7 +185,7 @@ private:
             }
         if (offScreen > 0) fault(std::to_string(offScreen) + " pixels fall outside the screen");
         if (boxOff > 0) fault(std::to_string(boxOff) + " pixels of its box run off the top or the bottom");
-        if (onBar > 0) fault(std::to_string(onBar) + " pixels lie over the inventory bar");
+        if (offBar && onBar > 0) fault(std::to_string(onBar) + " pixels lie over the inventory bar");
         // A stray pixel (a spark passing beside a letter) is let through; the letters' ground is not.
         if (contrast && poor * 50 > behind)
             fault("contrast " + std::to_string(worst) + ":1 beside " + std::to_string(poor) + " of " +
@@ -234,7 +234,8 @@ private:
             const Frame hidden = Draw(scene);
             named.mVisible = true;
             scene.mLabelText = label;
-            Judge(what, with, without, without, 0xFFFFFFFFu, false, contrast);
+            // A label follows the pointer, onto the bar too when the pointer is on a thing there (the hint bulb).
+            Judge(what, with, without, without, 0xFFFFFFFFu, false, contrast, false);
             const Pixels withoutAt(without), hiddenAt(hidden);
             bool shows = false;
             for (int dy = -4; dy <= 4 && !shows; ++dy)
