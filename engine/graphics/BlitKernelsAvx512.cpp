@@ -38,8 +38,11 @@ struct KeptConstants {
 // q's alpha makes every drawn pixel opaque without a test; clear pixels, whose keep byte says nothing, are left out
 // by the caller's store mask.
 VELL_AVX512 inline __m512i OverOpaqueKept(const KeptConstants& c, __m512i qv, const uint8_t* keep, __m512i dv) {
+    // The zero-masking broadcast under a full mask is the plain broadcast; the unmasked intrinsic would start from
+    // an undefined register, which the compiler reads as a use of an uninitialised value.
     const __m512i k = _mm512_shuffle_epi8(
-        _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keep))), c.keepTo16);
+        _mm512_maskz_broadcast_i32x4(__mmask16(0xFFFF), _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep))),
+        c.keepTo16);
     const __m512i rb = _mm512_mulhi_epu16(_mm512_and_si512(dv, c.rbMask), k);
     // Green, and 255 in the alpha's place whatever the destination's alpha.
     const __m512i ga = _mm512_mulhi_epu16(_mm512_ternarylogic_epi32(dv, c.greenMask, c.opaque, 0xEA), k);

@@ -166,8 +166,9 @@ int BindNumbered(Quest& quest, const std::string& pattern, NumberForms forms, in
                  const std::function<void(int object, int number)>& bind) {
     int count = 0;
     for (int n = 1; count < capacity; ++n) {
-        const std::string plain = WithNumber(pattern, std::to_string(n));
-        const std::string zero = WithNumber(pattern, "0" + std::to_string(n));
+        const std::string digits = std::to_string(n);
+        const std::string plain = WithNumber(pattern, digits);
+        const std::string zero = WithNumber(pattern, std::string(1, '0').append(digits));
         int object = -1;
         switch (forms) {
         case NumberForms::PlainThenZero:

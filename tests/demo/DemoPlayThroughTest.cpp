@@ -124,7 +124,7 @@ std::vector<Step> Story(const FrameFn& frame) {
                {"lamp", After(10), [](Player& p) { p.ClickObject("lamp"); }},
                {"shed frame", settle(40), shot("shed")},
                {"leave shed", After(10), [](Player& p) { p.ClickObject("door"); }},
-               {"finished", [](Player& p) { return p.Saved("finished"); }, [](Player&) {}},
+               {"talk begins", [](Player& p) { return p.mApp.mUCD && p.mApp.mUCD->mVisible; }, [](Player&) {}},
            });
     std::vector<Step> comic = {
         Hurry("hurry the greeting"),
@@ -322,9 +322,11 @@ TEST_F(DemoPlayThrough, ComicTextStandsOutFromWhatIsBehindIt) {
         EXPECT_GT(behind, (x1 - x0) * (y1 - y0) / 3) << "the box is mostly text-coloured";
         EXPECT_GE(worst, 4.5) << "speech " << checked;
         // The characters stand above the inventory bar (its top at y 520), clear of the slots.
-        for (const UCD::Character& c : comic.Characters())
-            if (c.image >= 0 && static_cast<size_t>(c.image) < comic.Images().size())
+        for (const UCD::Character& c : comic.Characters()) {
+            if (c.image >= 0 && static_cast<size_t>(c.image) < comic.Images().size()) {
                 EXPECT_LE(static_cast<int>(c.y) + comic.Images()[static_cast<size_t>(c.image)].height, 520) << c.name;
+            }
+        }
         ++checked;
     };
     Append(steps, {

@@ -77,7 +77,10 @@ void PlayUntilQuit(const std::vector<Step>& steps,
     size_t next = 0;
     int waited = 0;
     bool stoppedByTest = false;
+    // A label of the scene under the open menu would be read across its panel.
+    TextCheck texts;
     run([&](PlayedGame& app, RunResult&) {
+        texts.Watch(app.GetCurrentQuest(), app.mUpdateCount);
         Player player(app);
         if (next >= steps.size()) {
             if (++waited > 200) {
@@ -97,6 +100,7 @@ void PlayUntilQuit(const std::vector<Step>& steps,
     });
     EXPECT_EQ(next, steps.size()) << "stopped before: " << steps[std::min(next, steps.size() - 1)].mWhat;
     EXPECT_FALSE(stoppedByTest) << "Quit in the menu did not close the game";
+    for (const std::string& fault : texts.mFaults) ADD_FAILURE() << "text: " << fault;
 }
 
 } // namespace gamemenu
@@ -228,6 +232,49 @@ TEST_F(GameMenuPlay, LogicGameBoardWaitsUnderTheMenu) {
         {"queen in the middle after the menu",
          [](Player& p) { return Board(p) && Board(p)->mMode == c_MgLogicButtons::kPairs; },
          [](Player& p) { p.ClickObject("gm_open"); }},
+        {"menu to quit", Shown(true), [](Player& p) { p.ClickObject("gm_quit"); }},
+    };
+    PlayUntilQuit(steps);
+}
+
+// The comic over the garden takes every click and hears no key, so the garden puts it away for the menu: Escape and
+// the plate open the menu over the quiet garden, and Continue (or the way back from the options) plays the talk
+// again from its start. Only the talk's own end counts it as done and goes on to the hallway.
+TEST_F(GameMenuPlay, ComicOpensTheMenuAndStartsAgainAfterIt) {
+    using namespace gamemenu;
+    EnterDirectly("scenes/garden/");
+    const auto comicShut = [](Player& p) { return p.mApp.mUCD && !p.mApp.mUCD->mVisible; };
+    const auto menuOverGarden = [comicShut](Player& p) {
+        return MenuShown(p) && comicShut(p) && p.InScene("garden/") && !p.Saved("finished");
+    };
+    const std::vector<Step> steps = {
+        {"splash ready", SplashReady, [](Player& p) { p.Click(400, 300); }},
+        // A click on the lawn, as a player's first: the keys go to the scene that was clicked.
+        {"garden", Settled([](Player& p) { return p.InScene("garden/") && p.AtRest("gm_open"); }),
+         [](Player& p) { p.Click(400, 300); }},
+        {"lawn clicked", After(5),
+         [](Player& p) {
+             // As the shed and the finds would have saved them: the talk begins.
+             for (const char* flag : {"got_shell", "got_coin", "lamp_seen"}) p.mApp.mSaveSet.insert(flag);
+         }},
+        {"greeting", [](Player& p) { return p.ComicIs("Waiting"); }, [](Player& p) { PressEscape(p); }},
+        {"menu by Escape", Settled(menuOverGarden),
+         [this](Player& p) {
+             CheckFrame(p.mApp, "comic_menu", "record");
+             p.ClickObject("gm_continue");
+         }},
+        {"talk again", [](Player& p) { return p.ComicIs("Waiting") && !p.Scene()->mNotes.count("gm_shown"); },
+         [](Player& p) { p.ClickObject("gm_open"); }},
+        {"menu by the plate", Settled(menuOverGarden), [](Player& p) { p.ClickObject("gm_options"); }},
+        {"options", Settled([](Player& p) { return p.InScene("options/") && p.AtRest("b_back"); }),
+         [](Player& p) { p.ClickObject("b_back"); }},
+        {"back from the options", Settled(menuOverGarden), [](Player& p) { p.ClickObject("gm_continue"); }},
+        {"greeting again", [](Player& p) { return p.ComicIs("Waiting"); }, [](Player& p) { p.Click(400, 300); }},
+        {"question", [](Player& p) { return p.ComicIs("Asking"); }, [](Player& p) { p.ClickComicButton("no"); }},
+        {"farewell", [](Player& p) { return p.ComicIs("Waiting"); }, [](Player& p) { p.Click(400, 300); }},
+        {"hallway after the talk",
+         Settled([](Player& p) { return p.InScene("hub/") && p.Saved("finished") && p.AtRest("gm_open"); }),
+         [](Player& p) { PressEscape(p); }},
         {"menu to quit", Shown(true), [](Player& p) { p.ClickObject("gm_quit"); }},
     };
     PlayUntilQuit(steps);

@@ -147,9 +147,11 @@ TEST_F(UCDTest, DemoGameComicPlaysToItsEnd) {
     EXPECT_EQ(Ch(0).speech, "Hello! You found your way into the garden, and the shell and the coin too.");
     Click();
     RunUntil("Asking");
-    ASSERT_EQ(ucd.Buttons().size(), 2u);
+    // The menu plate, then the two answers.
+    ASSERT_EQ(ucd.Buttons().size(), 3u);
+    EXPECT_EQ(ucd.Buttons()[0].label, "skip");
     EXPECT_EQ(Ch(1).speech, "Did you look in the shed? Then you know about the lamp. Shall we light it again tonight?");
-    Click(ucd.Buttons()[0].x + 5, ucd.Buttons()[0].y + 5);
+    Click(ucd.Buttons()[1].x + 5, ucd.Buttons()[1].y + 5);
     EXPECT_EQ(ucd.Condition(), "yes");
     RunUntil("Waiting");
     EXPECT_EQ(Ch(1).speech, "") << "the question stays after its answer";

@@ -1,13 +1,41 @@
 #include "engine/platform/SoundDevice.h"
 #include <SDL.h>
+#include <cstdio>
+#include <dlfcn.h>
 
 namespace Vell {
 namespace {
+
+// ALSA writes every step of a failed device search to stderr itself: a machine without a sound card gets eight lines
+// about card '0' that mean only that the game runs silent. While SDL looks for a device, ALSA's library (SDL loads it
+// by name, and a second load shares its state) reports to a handler that drops them; the game then says in one line
+// whether it runs silent, and afterwards ALSA's messages reach stderr again.
+class QuietAlsaSearch {
+public:
+    QuietAlsaSearch() : mLibrary(dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+        if (mLibrary) mSetHandler = reinterpret_cast<SetHandler>(dlsym(mLibrary, "snd_lib_error_set_handler"));
+        if (mSetHandler) mSetHandler(&Drop);
+    }
+    ~QuietAlsaSearch() {
+        if (mSetHandler) mSetHandler(nullptr);  // ALSA's own handler again
+        if (mLibrary) dlclose(mLibrary);
+    }
+    QuietAlsaSearch(const QuietAlsaSearch&) = delete;
+    QuietAlsaSearch& operator=(const QuietAlsaSearch&) = delete;
+
+private:
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    static void Drop(const char*, int, const char*, int, const char*, ...) {}
+    void* mLibrary;
+    SetHandler mSetHandler = nullptr;
+};
 
 // The SDL audio device pulls the mix on its own thread; SDL converts it if the hardware wants another format.
 class SdlSoundDevice : public SoundDevice {
 public:
     bool Open() {
+        const QuietAlsaSearch quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         mSubsystem = true;
         SDL_AudioSpec want{};
@@ -48,7 +76,10 @@ private:
 
 std::unique_ptr<SoundDevice> CreateSdlSoundDevice() {
     auto device = std::make_unique<SdlSoundDevice>();
-    if (!device->Open()) return nullptr;
+    if (!device->Open()) {
+        std::fprintf(stderr, "No sound device opened (%s): the game runs silent.\n", SDL_GetError());
+        return nullptr;
+    }
     return device;
 }
 
