@@ -142,8 +142,10 @@ void Quest::PreprocessText(const std::string& file, const std::string& text, std
                     continue;  // the '{' is dropped
                 }
                 const std::string expression = statements.substr(i + 1, end - i - 1);
+                const unsigned compileErrors = mTeSk->mCompileErrors;
                 const std::string compiled = mTeSk->Compile(expression);
-                WarnExpressionFaults(expression, compiled);
+                // A text that did not compile has had its error; its tokens in written order are no further fault.
+                if (mTeSk->mCompileErrors == compileErrors) WarnExpressionFaults(expression, compiled);
                 copied += '{';
                 copied += compiled;
                 copied += '}';

@@ -1151,6 +1151,7 @@ void TeSk::ReportError(const std::string& message) {
 
 // An expression that does not compile is written where the scene's file is being read (or the statement run).
 void TeSk::CompileError(const std::string& text) {
+    ++mCompileErrors;
     if (mQuest && mQuest->mHost) mQuest->ShowPlacedBox(mQuest->ErrorPlace(), text, text, "TeSk error", MB_OK);
     else ShowBox(text, "TeSk error");
 }

@@ -69,6 +69,8 @@ public:
     // While set, names read as values that stood for nothing (each read as 0) are kept, in the order read, for a
     // tool to report; the tool empties the list.
     bool mCollectUnknownNames = false;
+    // Counts the texts that did not compile: their own error was reported, and their tokens keep the written order.
+    unsigned mCompileErrors = 0;
     std::vector<std::string> mUnknownNames;
 
 private:
