@@ -50,7 +50,6 @@ bool CmdHaltMiniGames(Quest& q) {
     return true;
 }
 
-// The scene's next update counts down neither its named timers nor its delayed statements.
 bool CmdHaltTimers(Quest& q) {
     q.mHaltTimers = true;
     return true;

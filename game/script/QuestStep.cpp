@@ -17,9 +17,10 @@ void Quest::CountDownWaits(double step) {
 }
 
 void Quest::CountDownTimers(double step) {
-    // "halt_timers" holds the named timers and the delayed statements alike (a scene held under its menu must not
-    // change under it); RunDelayedStatements, next in the update, clears it.
-    if (mHaltTimers) return;
+    if (mHaltTimers) {
+        mHaltTimers = false;
+        return;
+    }
     for (int i = 1; i < mTimerCount; ++i) {
         QuestTimer& timer = mTimers[static_cast<size_t>(i)];
         if (timer.mTime <= 0) continue;
@@ -32,10 +33,6 @@ void Quest::CountDownTimers(double step) {
 }
 
 void Quest::RunDelayedStatements(double step) {
-    if (mHaltTimers) {
-        mHaltTimers = false;
-        return;
-    }
     // Statements queued while the due ones run wait for the next update.
     std::vector<DelayedStatement> due;
     size_t kept = 0;

@@ -213,18 +213,24 @@ TEST_F(StateTest, NamedTimers) {
     EXPECT_EQ(mQuest->mTimerCount, 3) << "an existing timer is found, not made again";
 }
 
-// A scene held under its menu halts every update: a statement delayed before waits with the timers.
-TEST_F(StateTest, HaltTimersHoldsEveryTimerAndDelayedStatementForOneUpdate) {
-    Run("set_timer t 3");
+// The hold is for the named timers only: a statement delayed beside them comes due as usual, so a wait that must
+// stand still under a held scene is a timer, not a delay.
+TEST_F(StateTest, HaltTimersHoldsEveryTimerForOneUpdateButNotTheDelayedStatements) {
+    Run("set_timer t 1");
+    Run("set_timer u 3");
     Run("delay 1 note delay_ran");
     Run("halt_timers");
-    const auto time = [&] { return mQuest->mTimers[static_cast<size_t>(mQuest->FindTimerQuiet("t"))].mTime; };
+    const auto time = [&](const char* name) {
+        return mQuest->mTimers[static_cast<size_t>(mQuest->FindTimerQuiet(name))].mTime;
+    };
     mQuest->UpdateF(1);
-    EXPECT_DOUBLE_EQ(time(), 3);
-    EXPECT_EQ(mQuest->mNotes.count("delay_ran"), 0u);
+    EXPECT_DOUBLE_EQ(time("t"), 1);
+    EXPECT_DOUBLE_EQ(time("u"), 3);
+    EXPECT_EQ(mQuest->mNotes.count("delay_ran"), 1u) << "the delayed statement ran under the hold";
+    EXPECT_FALSE(mQuest->mHaltTimers) << "the update that honoured the hold cleared it";
     mQuest->UpdateF(1);
-    EXPECT_DOUBLE_EQ(time(), 2);
-    EXPECT_EQ(mQuest->mNotes.count("delay_ran"), 1u);
+    EXPECT_DOUBLE_EQ(time("t"), 0);
+    EXPECT_DOUBLE_EQ(time("u"), 2);
     EXPECT_TRUE(Boxes().empty());
 }
 

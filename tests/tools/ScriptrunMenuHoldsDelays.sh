@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ScriptrunMenuHoldsDelays.sh SCRIPTRUN DATA_FOLDER: the sudoku stage of the demo game won, and the game menu opened
-# before the scene's delayed move to the next stage is due. The scene stands still under the menu: no scene change
-# while it is open, however long; shut again, the move comes when the rest of its delay has run.
+# before the scene's wait for the next stage has run out. The wait stands still under the menu: no scene change while
+# it is open, however long; shut again, the move comes when the rest of the wait has run.
 set -u
 tool=$1
 data=$2
@@ -17,4 +17,9 @@ open=$(run --updates 600 | switched)
 shut=$(run --updates 800 --post 400:#27_pressed | switched)
 [ -n "$shut" ] || { echo "no scene change after the menu was shut"; fail=1; }
 [ -z "$shut" ] || [ "$shut" -gt 400 ] || { echo "the scene changed at update $shut, before the menu was shut"; fail=1; }
+
+# The menu opened in the very update the wait runs out (win at 5, a wait of 200): the stage still goes on, at once or
+# once the menu is shut, never lost.
+edge=$(run --updates 800 --post 205:#27_pressed --post 400:#27_pressed | switched)
+[ -n "$edge" ] || { echo "the wait ran out as the menu opened and the stage never went on"; fail=1; }
 exit $fail
