@@ -82,7 +82,7 @@ Vector4 VertexNumbers(const std::string& line, int used, bool& asWritten) {
         size_t mEnd = 0;
     };
     Run runs[kMostVertexNumbers + 1];
-    const auto HasDigit = [&line](const Run& run) {
+    const auto hasDigit = [&line](const Run& run) {
         return std::any_of(line.begin() + static_cast<std::ptrdiff_t>(run.mStart),
                            line.begin() + static_cast<std::ptrdiff_t>(run.mEnd),
                            [](char c) { return c >= '0' && c <= '9'; });
@@ -110,13 +110,13 @@ Vector4 VertexNumbers(const std::string& line, int used, bool& asWritten) {
             continue;
         const size_t gap = k == 0 ? keywordEnd : runs[k - 1].mEnd;
         if ((!whole && !TinyAsWritten(run)) ||
-            (gap < runs[k].mStart && WordBetween(line, gap, runs[k].mStart, k > 0 && HasDigit(runs[k - 1]), true)))
+            (gap < runs[k].mStart && WordBetween(line, gap, runs[k].mStart, k > 0 && hasDigit(runs[k - 1]), true)))
             asWritten = false;
     }
     if (count > used && used > 0 && Glued(line, runs[used - 1].mEnd, runs[used].mStart))
         asWritten = false;
     if (count < used && WordBetween(line, count > 0 ? runs[count - 1].mEnd : keywordEnd, line.size(),
-                                    count > 0 && HasDigit(runs[count - 1]), false))
+                                    count > 0 && hasDigit(runs[count - 1]), false))
         asWritten = false;
     return {values[0], values[1], values[2], values[3]};
 }

@@ -70,8 +70,8 @@ struct DiceModelFar {
 };
 
 // Appends the model's triangles to `out` and returns the number of faces skipped as unusable (`far`, when given,
-// tells of the faces left out for corners or texture coordinates out of reach, which are not counted there). Lines end at a line feed;
-// carriage returns are dropped.
+// tells of the faces left out for corners or texture coordinates out of reach, which are not counted there). Lines
+// end at a line feed; carriage returns are dropped.
 int ReadDiceModel(std::string_view text, std::vector<DiceTriangle>& out, DiceModelFar* far = nullptr);
 
 } // namespace Vell
