@@ -8,6 +8,7 @@
 #include "engine/platform/TextEncoding.h"
 #include "engine/platform/x11/X11Connection.h"
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <poll.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 namespace Vell {
 
@@ -79,7 +81,10 @@ public:
     static Channel& Get() {
         static Channel* channel = [] {
             auto* made = new Channel();
-            std::atexit([] { Get().Flush(kExitFlush); });
+            std::atexit([] {
+                // A forked child that exits has its parent's queue and lock but not its thread.
+                if (Get().mOwner.load() == ::getpid()) Get().Flush(kExitFlush);
+            });
             return made;
         }();
         return *channel;
@@ -136,6 +141,7 @@ private:
             return false;
         }
         mStarted = true;
+        mOwner = ::getpid();
         return true;
     }
 
@@ -174,6 +180,7 @@ private:
     std::condition_variable mWake, mSent;
     std::deque<Request> mQueue;
     bool mStarted = false, mBusy = false;
+    std::atomic<pid_t> mOwner{0};  // the process the thread runs in
     Clock::time_point mBusySince;  // when the thread took the request it is sending
     xcb_connection_t* mConnection = nullptr;  // the thread's own
 };
