@@ -1,8 +1,8 @@
-// The debug channel on X11. The game never waits for a server that does not answer: requests go to a thread of their
-// own, which owns a connection of its own and may wait there as long as the server takes (a stopped server never
-// answers). While the server answers, every request is sent: a burst beyond the backlog waits for room, as the
-// server takes requests one by one. Once the thread has waited a second on one request, the server is taken as not
-// answering and the oldest requests give way to new ones, so the game goes on. Requests are checked one by one, so a
+// The debug channel on X11. Requests go to a thread of their own, which owns a connection of its own and may wait
+// there as long as the server takes (a stopped server never answers). While the server answers, every request is
+// sent: a burst beyond the backlog waits for room, as the server takes requests one by one. Once the thread has waited
+// a second on one request, the server is taken as not answering and the oldest requests give way to new ones, so a
+// stopped server holds the game at most that second. Requests are checked one by one, so a
 // bad window id comes back as that request's error instead of reaching a process-wide error handler.
 #include "engine/platform/DebugChannel.h"
 #include "engine/platform/TextEncoding.h"
