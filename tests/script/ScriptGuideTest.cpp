@@ -156,6 +156,7 @@ TEST(ScriptGuide, EveryExampleSceneRunsWithoutErrors) {
                                  "continue", "menu"})
         EXPECT_EQ(game.mExamples.count(expected), 1u) << expected;
     for (const auto& [name, files] : game.mExamples) {
+        if (name == "messages") continue;  // its mistakes are planted
         // An example that writes only scenes of the game's own names runs each of them.
         std::set<std::string> scenes;
         for (const auto& [file, text] : files)
@@ -302,6 +303,19 @@ TEST(ScriptGuide, TheSparksExampleFiresAtTheClick) {
     EXPECT_NEAR(spark.mParticles->GetX(), 170 + spark.mWidth / 2, 1);
     EXPECT_NEAR(spark.mParticles->GetY(), 268 + spark.mHeight / 2, 1);
     EXPECT_EQ(run.mErrors, "");
+}
+
+// The guide's planted mistakes: a name no one posts and an unknown name in braces pass without a word, the others
+// give the messages the guide explains, each once, at its line.
+TEST(ScriptGuide, TheMessagesExampleSaysWhatTheGuideQuotes) {
+    GuideExamplesGame game;
+    std::ostringstream out, err;
+    EXPECT_EQ(Vell::RunSceneTranscript({"scenes/guide_messages/", "--updates", "1"}, out, err), 1);
+    const std::string at = "scenes/guide_messages/game.scr, line ";
+    EXPECT_EQ(err.str(), at + "3: No such object or reference\"kye\"\n" + at + "4: No such operator\"frobnicate\"\n" + at +
+                             "5: There's no such dialog: comics/nothere\n" + at +
+                             "6: Quest was not loaded. Check paths: scenes/nowhere/\n");
+    EXPECT_EQ(out.str(), "update 1\n");
 }
 
 // A timer runs out after the same ten seconds whether a pass stands for one update (the tools, a 100 Hz display)
