@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 using namespace Vell;
@@ -59,15 +62,34 @@ struct Tiles {
 } // namespace mosaicart
 } // namespace
 
+// A cupboard's mosaic game as its scene sets it: the number in "[set_mg_memento_type N]" (1, turning, when none), the
+// rows and columns of "[set_mg_memento_slice R C]" (three by four when none).
+struct Cupboard {
+    int mType = 1, mRows = 3, mColumns = 4;
+};
+Cupboard ReadCupboard(const std::string& scene) {
+    std::ifstream in(std::string(VELL_GAME_DATA_DIR) + "/scenes/" + scene + "/init.scr");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    Cupboard c;
+    if (const size_t at = text.find("[set_mg_memento_type "); at != std::string::npos)
+        std::istringstream(text.substr(at + 21)) >> c.mType;
+    if (const size_t at = text.find("[set_mg_memento_slice "); at != std::string::npos)
+        std::istringstream(text.substr(at + 22)) >> c.mRows >> c.mColumns;
+    return c;
+}
+
 TEST(MosaicArt, EveryTileTurnedOverCutsThePictureAtItsSeams) {
-    // The first cupboard's tiles are turned over; its picture is cut three rows by four columns (the game's default).
-    for (const char* scene : {"storeroom_3"}) {
+    int turned = 0;
+    for (const char* scene : {"storeroom_3", "storeroom_4", "storeroom_5"}) {
+        const Cupboard cupboard = ReadCupboard(scene);
+        if (cupboard.mType != 1) continue;
+        ++turned;
         const std::string path = std::string(VELL_GAME_DATA_DIR) + "/scenes/" + scene + "/mosaic.png";
         ImageLib::ImagePtr image = ImageLib::LoadImageFile(path, false);
         ASSERT_TRUE(image) << path;
-        const mosaicart::Tiles tiles{*image, 3, 4};
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 4; ++c) {
+        const mosaicart::Tiles tiles{*image, cupboard.mRows, cupboard.mColumns};
+        for (int r = 0; r < cupboard.mRows; ++r)
+            for (int c = 0; c < cupboard.mColumns; ++c) {
                 // Six stones' worth of seam at least, and three times what the picture's own edges show there.
                 const int breaks = tiles.Breaks(r, c), edges = tiles.Breaks(r, c, true);
                 EXPECT_GE(breaks, 60) << scene << " tile row " << r << " column " << c
@@ -76,4 +98,5 @@ TEST(MosaicArt, EveryTileTurnedOverCutsThePictureAtItsSeams) {
                                              << " pixels of breaks are lost among " << edges << " of edges";
             }
     }
+    EXPECT_GT(turned, 0) << "no cupboard turns its tiles";
 }
