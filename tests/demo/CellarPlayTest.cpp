@@ -126,7 +126,7 @@ void LensFrameClearOfTheControls(Player& p) {
 }
 
 // The points a player's pointer passes through when it sweeps the lens along LINE, about five pixels apart.
-std::vector<std::pair<int, int>> Sweep(const std::vector<std::pair<int, int>>& line) {
+std::vector<std::pair<int, int>> SweptPoints(const std::vector<std::pair<int, int>>& line) {
     std::vector<std::pair<int, int>> out;
     for (size_t k = 0; k + 1 < line.size(); ++k) {
         const auto [x0, y0] = line[k];
@@ -139,7 +139,7 @@ std::vector<std::pair<int, int>> Sweep(const std::vector<std::pair<int, int>>& l
 }
 
 // A ring of points round (X, Y) at RADIUS, closed.
-std::vector<std::pair<int, int>> Round(int x, int y, int radius) {
+std::vector<std::pair<int, int>> RingOfPoints(int x, int y, int radius) {
     std::vector<std::pair<int, int>> out;
     for (int k = 0; k <= 16; ++k)
         out.push_back({x + int(radius * std::cos(k * 3.14159265 / 8)), y + int(radius * std::sin(k * 3.14159265 / 8))});
@@ -220,20 +220,20 @@ TEST_F(CellarPlay, EverythingFoundAndTheNoteSignedThenReplayed) {
     std::vector<std::pair<int, int>> trees, path;
     for (const CellarForm::Point& t : kLeftTrees) trees.push_back({t.mX, t.mY});
     trees.push_back({kLeftTrees[0].mX, kLeftTrees[0].mY});
-    for (const auto& point : Round(kLeftTrees[1].mX - 16, kLeftTrees[1].mY - 2, 34)) trees.push_back(point);
+    for (const auto& point : RingOfPoints(kLeftTrees[1].mX - 16, kLeftTrees[1].mY - 2, 34)) trees.push_back(point);
     for (int k = 0; k < kPathDashes; ++k) path.push_back({kPathStart.mX + 4 + k * kPathStep.mX, kPathStart.mY + 1 + k * kPathStep.mY});
     const struct {
         const char* mPlace;
         std::vector<std::pair<int, int>> mLine;
         int mMark;
-    } places[] = {{"by the left trees", trees, 2}, {"along the path", path, 1}, {"by the ship", Round(kShip.mX, kShip.mY, 30), 3}};
+    } places[] = {{"by the left trees", trees, 2}, {"along the path", path, 1}, {"by the ship", RingOfPoints(kShip.mX, kShip.mY, 30), 3}};
     auto seen = std::make_shared<std::map<int, std::pair<int, int>>>();
     int last = 0;
     for (const auto& place : places) {
         const int n = place.mMark;
         const std::string ring = last ? "ring_" + std::to_string(last) : "";
         bool first = true;
-        for (const auto& [x, y] : Sweep(place.mLine)) {
+        for (const auto& [x, y] : SweptPoints(place.mLine)) {
             steps.push_back({place.mPlace,
                              first && last ? std::function<bool(Player&)>([ring](Player& p) { return p.AtRest(ring.c_str()); })
                                            : After(0),

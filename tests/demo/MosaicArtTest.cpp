@@ -59,9 +59,6 @@ struct Tiles {
     }
 };
 
-} // namespace mosaicart
-} // namespace
-
 // A cupboard's mosaic game as its scene sets it: the number in "[set_mg_memento_type N]" (1, turning, when none), the
 // rows and columns of "[set_mg_memento_slice R C]" (three by four when none).
 struct Cupboard {
@@ -78,10 +75,13 @@ Cupboard ReadCupboard(const std::string& scene) {
     return c;
 }
 
+} // namespace mosaicart
+} // namespace
+
 TEST(MosaicArt, EveryTileTurnedOverCutsThePictureAtItsSeams) {
     int turned = 0;
     for (const char* scene : {"storeroom_3", "storeroom_4", "storeroom_5"}) {
-        const Cupboard cupboard = ReadCupboard(scene);
+        const mosaicart::Cupboard cupboard = mosaicart::ReadCupboard(scene);
         if (cupboard.mType != 1) continue;
         ++turned;
         const std::string path = std::string(VELL_GAME_DATA_DIR) + "/scenes/" + scene + "/mosaic.png";
