@@ -84,7 +84,8 @@ public:
         if (count < 40) return std::nullopt;
         // The lens shows the map part round its middle three times as big.
         const double scale = game->mScale;
-        const int left = int(game->mCentreX - (lens.mWidth / 2) / scale), top = int(game->mCentreY - (lens.mHeight / 2) / scale);
+        const int left = int(game->mCentreX - (lens.mWidth / 2) / scale),
+                  top = int(game->mCentreY - (lens.mHeight / 2) / scale);
         return std::pair{left + int(sumX / count / scale), top + int(sumY / count / scale)};
     }
 
@@ -102,15 +103,15 @@ void LensFrameClearOfTheControls(Player& p) {
     ASSERT_TRUE(bits);
     struct Box {
         std::string mName;
-        int mLeft, mTop, mRight, mBottom;  // right and bottom outside
+        int mLeft, mTop, mRight, mBottom; // right and bottom outside
     };
     // The line of text is one line on its paper at the top, the inventory bar the bottom of the screen.
     std::vector<Box> boxes = {{"the line of text", 95, 0, 705, 40}, {"the inventory bar", 0, 520, 800, 600}};
     for (const char* name : {"skip", "hint_btn", "back", "gm_open"}) {
         const QuestObject* o = p.Object(name);
         ASSERT_NE(o, nullptr) << name;
-        boxes.push_back({name, int(o->mCorners[0].mX), int(o->mCorners[0].mY), int(o->mCorners[2].mX),
-                         int(o->mCorners[2].mY)});
+        boxes.push_back(
+            {name, int(o->mCorners[0].mX), int(o->mCorners[0].mY), int(o->mCorners[2].mX), int(o->mCorners[2].mY)});
     }
     // The frame's pixel (x, y) lands on the screen at the lens's middle less the hot spot, plus (x, y).
     const int left = game->mLeft.mAt + 1 - game->mHotX, right = game->mRight.mAt - 1 - game->mHotX;
@@ -119,8 +120,9 @@ void LensFrameClearOfTheControls(Player& p) {
         int covered = 0;
         for (int y = 0; y < frame->mHeight; ++y)
             for (int x = 0; x < frame->mWidth; ++x)
-                covered += bits[size_t(y) * size_t(frame->mWidth) + size_t(x)] >> 24 != 0 && left + x <= box.mRight - 1 &&
-                           right + x >= box.mLeft && top + y <= box.mBottom - 1 && bottom + y >= box.mTop;
+                covered += bits[size_t(y) * size_t(frame->mWidth) + size_t(x)] >> 24 != 0 &&
+                           left + x <= box.mRight - 1 && right + x >= box.mLeft && top + y <= box.mBottom - 1 &&
+                           bottom + y >= box.mTop;
         EXPECT_EQ(covered, 0) << "the lens's frame can cover " << box.mName;
     }
 }
@@ -201,18 +203,17 @@ TEST_F(CellarPlay, EverythingFoundAndTheNoteSignedThenReplayed) {
                              const auto [x, y] = Middle(p, ("MG_obj_" + std::to_string(n)).c_str());
                              p.Click(x, y);
                          }});
-    steps.insert(
-        steps.end(),
-        {
-            {"map", [](Player& p) { return p.InScene("cellar_2") && p.Running<MGLoupe>(MiniGameKind::Loupe); },
-             [eye](Player& p) {
-                 eye->Learn(p);
-                 LensFrameClearOfTheControls(p);
-                 p.MoveTo(647, 438);
-             }},
-            // As far down and right as the lens goes at full strength: its handle stays above the bar.
-            {"the lens in the map's lower right corner", After(3), frame("cellar_lens_corner")},
-        });
+    steps.insert(steps.end(),
+                 {
+                     {"map", [](Player& p) { return p.InScene("cellar_2") && p.Running<MGLoupe>(MiniGameKind::Loupe); },
+                      [eye](Player& p) {
+                          eye->Learn(p);
+                          LensFrameClearOfTheControls(p);
+                          p.MoveTo(647, 438);
+                      }},
+                     // As far down and right as the lens goes at full strength: its handle stays above the bar.
+                     {"the lens in the map's lower right corner", After(3), frame("cellar_lens_corner")},
+                 });
     // The marks are found as the hint tells: "Use the lens by the left trees, along the path and by the ship." The
     // lens sweeps each place until it shows the mark there, then comes to rest over it for the click, and the mark
     // is ringed on the map before the next place.
@@ -221,12 +222,15 @@ TEST_F(CellarPlay, EverythingFoundAndTheNoteSignedThenReplayed) {
     for (const CellarForm::Point& t : kLeftTrees) trees.push_back({t.mX, t.mY});
     trees.push_back({kLeftTrees[0].mX, kLeftTrees[0].mY});
     for (const auto& point : RingOfPoints(kLeftTrees[1].mX - 16, kLeftTrees[1].mY - 2, 34)) trees.push_back(point);
-    for (int k = 0; k < kPathDashes; ++k) path.push_back({kPathStart.mX + 4 + k * kPathStep.mX, kPathStart.mY + 1 + k * kPathStep.mY});
+    for (int k = 0; k < kPathDashes; ++k)
+        path.push_back({kPathStart.mX + 4 + k * kPathStep.mX, kPathStart.mY + 1 + k * kPathStep.mY});
     const struct {
         const char* mPlace;
         std::vector<std::pair<int, int>> mLine;
         int mMark;
-    } places[] = {{"by the left trees", trees, 2}, {"along the path", path, 1}, {"by the ship", RingOfPoints(kShip.mX, kShip.mY, 30), 3}};
+    } places[] = {{"by the left trees", trees, 2},
+                  {"along the path", path, 1},
+                  {"by the ship", RingOfPoints(kShip.mX, kShip.mY, 30), 3}};
     auto seen = std::make_shared<std::map<int, std::pair<int, int>>>();
     int last = 0;
     for (const auto& place : places) {
@@ -235,19 +239,23 @@ TEST_F(CellarPlay, EverythingFoundAndTheNoteSignedThenReplayed) {
         bool first = true;
         for (const auto& [x, y] : SweptPoints(place.mLine)) {
             steps.push_back({place.mPlace,
-                             first && last ? std::function<bool(Player&)>([ring](Player& p) { return p.AtRest(ring.c_str()); })
-                                           : After(0),
+                             first && last
+                                 ? std::function<bool(Player&)>([ring](Player& p) { return p.AtRest(ring.c_str()); })
+                                 : After(0),
                              [eye, seen, n, x, y](Player& p) {
                                  if (seen->count(n)) return;
-                                 if (const auto at = eye->Sees(p, n)) (*seen)[n] = *at;
-                                 else p.MoveTo(x, y);
+                                 if (const auto at = eye->Sees(p, n))
+                                     (*seen)[n] = *at;
+                                 else
+                                     p.MoveTo(x, y);
                              }});
             first = false;
         }
         steps.push_back({"the lens over what it showed", After(0), [eye, seen, n, place](Player& p) {
                              if (!seen->count(n))
                                  if (const auto at = eye->Sees(p, n)) (*seen)[n] = *at;
-                             ASSERT_TRUE(seen->count(n)) << "mark " << n << " never showed in the lens " << place.mPlace;
+                             ASSERT_TRUE(seen->count(n))
+                                 << "mark " << n << " never showed in the lens " << place.mPlace;
                              p.MoveTo(seen->at(n).first, seen->at(n).second);
                          }});
         if (n == 1) steps.push_back({"the lens over the cross", After(3), frame("cellar_lens")});

@@ -19,8 +19,8 @@ using namespace Vell;
 namespace {
 namespace mosaicart {
 
-// Whether two pixels show different things to the eye: their channels differ by more than 90 in all, more than a stone's
-// tone or a step of the sky's colour.
+// Whether two pixels show different things to the eye: their channels differ by more than 90 in all, more than a
+// stone's tone or a step of the sky's colour.
 bool Differ(std::uint32_t a, std::uint32_t b) {
     int sum = 0;
     for (int shift = 0; shift < 24; shift += 8) sum += std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF));

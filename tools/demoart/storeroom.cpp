@@ -132,8 +132,7 @@ uint32_t MosaicStone(int sx, int sy) {
         if (x < 12 && std::abs(y - (24 - 0.6 * x)) < 1.3) return stone(0xFFC89858);
         return stone(Mix(0xFF9AD060, 0xFF5A9A40, across));
     }
-    return stone(across < 0.5 ? Mix(0xFFF4D890, 0xFFECA8B8, 2 * across)
-                              : Mix(0xFFECA8B8, 0xFF7898D0, 2 * across - 1));
+    return stone(across < 0.5 ? Mix(0xFFF4D890, 0xFFECA8B8, 2 * across) : Mix(0xFFECA8B8, 0xFF7898D0, 2 * across - 1));
 }
 
 // The mosaic, 360 x 240, a grout line every 10 pixels.
