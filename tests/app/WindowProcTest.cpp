@@ -210,7 +210,9 @@ TEST_F(WindowProc, SystemScreenSaverFollowsLoadingTheScreenModeAndTheOption) {
         mApp->SetWindowedMode(true);
         EXPECT_EQ(window.GetScreenSaverPermission(), c.mLoading);
         mApp->StartLoadingThread();
-        for (int i = 0; i < 1000000 && !mApp->mLoadingCompletedHookRan; ++i) mApp->PumpOrStep(nullptr);
+        // Only the main loop runs the completed hook, and a loaded machine may take long to end the thread.
+        mApp->WaitForLoadingThread();
+        for (int i = 0; i < 1000 && !mApp->mLoadingCompletedHookRan; ++i) mApp->PumpOrStep(nullptr);
         ASSERT_TRUE(mApp->mLoadingCompletedHookRan);
         EXPECT_EQ(window.GetScreenSaverPermission(), c.mWindowed);
         mApp->SetWindowedMode(false);
