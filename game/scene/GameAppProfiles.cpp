@@ -113,8 +113,8 @@ void GameApp::AddPlayersFromFolders() {
 }
 
 bool GameApp::IsAcceptedPlayerName(const std::string& name) const {
-    // The name entry's own rule: what can be typed into it, as long as it lets a name grow. A configuration without
-    // a longest name leaves the length to what a folder name holds.
+    // The name entry's own rule: the characters typing enters, and no more of them than the entry takes. A
+    // configuration without a longest name leaves the length to what a folder name holds.
     const int longest = mConfig.mLongestName;
     if (name.empty() || (longest > 0 && name.size() > static_cast<std::size_t>(longest))) return false;
     return std::all_of(name.begin(), name.end(),
