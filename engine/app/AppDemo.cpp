@@ -73,7 +73,8 @@ void VellAppBase::SaveDemoFile() {
     if (!mDemoRecorder || !mDemoRecorder->IsRecording()) return;
     const std::vector<std::uint8_t> bytes = mDemoRecorder->SaveBytes();
     const size_t slash = mDemoFileName.rfind('/');
-    if (slash != std::string::npos && slash > 0) FileSystem::MakeFolderPath(mDemoFileName.substr(0, slash));
+    // A relative demo name lies in the application-data folder: folders made for it are as private as that one.
+    if (slash != std::string::npos && slash > 0) FileSystem::MakeFolderPath(mDemoFileName.substr(0, slash), 0700);
     FileSystem::WriteFileAtomic(mDemoFileName, bytes.data(), bytes.size());
 }
 

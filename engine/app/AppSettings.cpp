@@ -247,7 +247,8 @@ bool VellAppBase::IsAbsoluteName(const std::string& name) {
     return name.size() >= 2 && std::isalpha(first) && name[1] == ':';
 }
 
-bool VellAppBase::WriteBytesToFile(const std::string& path, const void* data, std::size_t length) {
+bool VellAppBase::WriteBytesToFile(const std::string& path, const void* data, std::size_t length,
+                                   unsigned folderMode) {
     std::vector<std::uint8_t> unused;
     bool ok = false;
     if (DemoPlaying()) {
@@ -258,14 +259,14 @@ bool VellAppBase::WriteBytesToFile(const std::string& path, const void* data, st
     // old file whole, and a short write is reported as the failure it is.
     const std::string target = FileSystem::ResolvePath(path);
     const size_t slash = target.rfind('/');
-    if (slash != std::string::npos && slash > 0) FileSystem::MakeFolderPath(target.substr(0, slash));
+    if (slash != std::string::npos && slash > 0) FileSystem::MakeFolderPath(target.substr(0, slash), folderMode);
     ok = FileSystem::WriteFileAtomic(target, data, length);
     if (DemoRecording()) mDemo->Record(DEMO_FILE_WRITE, ok, {});
     return ok;
 }
 
-bool VellAppBase::WriteBufferToFile(const std::string& path, const Buffer& buffer) {
-    return WriteBytesToFile(path, buffer.GetData(), static_cast<std::size_t>(buffer.GetByteSize()));
+bool VellAppBase::WriteBufferToFile(const std::string& path, const Buffer& buffer, unsigned folderMode) {
+    return WriteBytesToFile(path, buffer.GetData(), static_cast<std::size_t>(buffer.GetByteSize()), folderMode);
 }
 
 bool VellAppBase::ReadBufferFromFile(const std::string& path, Buffer& out, bool bypassDemo) {

@@ -239,8 +239,9 @@ public:
     bool TakeAdapterProbe(std::string& renderer, AdapterIdentity& identity) override;
     bool Stored3DTurnedOff() override;
     void On3DTestRan() override;
-    bool WriteBytesToFile(const std::string& path, const void* data, std::size_t length);
-    bool WriteBufferToFile(const std::string& path, const Buffer& buffer);
+    // Replaces the file whole, making the missing folders of its path with the mode given.
+    bool WriteBytesToFile(const std::string& path, const void* data, std::size_t length, unsigned folderMode = 0755);
+    bool WriteBufferToFile(const std::string& path, const Buffer& buffer, unsigned folderMode = 0755);
     bool ReadBufferFromFile(const std::string& path, Buffer& out, bool bypassDemo = false);
     bool FileExists(const std::string& path);
     bool EraseFile(const std::string& path);

@@ -186,7 +186,8 @@ bool DSoundManager::LoadFromFiles(int soundId, const std::string& name) {
     const std::string cachePath = SoundCachePath(mCacheFolder, name);
     if (!cachePath.empty()) {
         if (ReadWaveFile(cachePath, sound) && StoreSound(soundId, sound)) return true;
-        MakeFolderPath(GetPathFolder(cachePath));
+        // Inside the application-data folder, private as that is (and made again as such when it went).
+        MakeFolderPath(GetPathFolder(cachePath), 0700);
     }
     if (ReadWaveFile(name + ".wav", sound) && StoreSound(soundId, sound)) return true;
 

@@ -157,7 +157,8 @@ std::string FModMusicInterface::CachePath(const std::string& name) {
 
 FmodSample* FModMusicInterface::LoadCachedSample(const std::string& name) {
     const std::string cachePath = FileSystem::ResolvePath(CachePath(name));
-    MakeFolderPath(GetPathFolder(cachePath));
+    // Inside the application-data folder, private as that is (and made again as such when it went).
+    MakeFolderPath(GetPathFolder(cachePath), 0700);
     // The cache file is trusted as it is: it is written whole or not at all.
     if (FmodSample* cached = mLib->Sample_Load(-1, cachePath.c_str(), 0, 0)) return cached;
     std::vector<uint8_t> source;

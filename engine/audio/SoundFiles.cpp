@@ -408,7 +408,7 @@ std::vector<uint8_t> BuildCachedWave(const PcmFormat& format, const uint8_t* dat
 bool WriteCachedWave(const std::string& cachePath, const PcmFormat& format, const uint8_t* data, uint32_t bytes,
                      const std::string& sourcePath) {
     if (cachePath.empty()) return false;
-    FileSystem::MakeFolderPath(GetPathFolder(cachePath));
+    FileSystem::MakeFolderPath(GetPathFolder(cachePath), 0700);
     const std::vector<uint8_t> file = BuildCachedWave(format, data, bytes, sourcePath);
     return FileSystem::WriteFileAtomic(cachePath, file.data(), file.size());
 }

@@ -305,7 +305,7 @@ std::string ResolveRelativePath(std::string_view relative, std::string_view base
 
 std::string MakeAbsolutePath(std::string_view path) { return ResolveRelativePath(path, GetCurrentFolder()); }
 
-void MakeFolderPath(std::string_view path) { FileSystem::MakeFolderPath(path); }
+void MakeFolderPath(std::string_view path, unsigned mode) { FileSystem::MakeFolderPath(path, mode); }
 
 bool DeleteFolderTree(std::string_view folder) {
     if (folder.size() < 2) return false;

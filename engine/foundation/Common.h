@@ -46,7 +46,7 @@ std::string AddTrailingSlash(std::string_view path);
 std::string GetCurrentFolder();
 std::string ResolveRelativePath(std::string_view relative, std::string_view base);
 std::string MakeAbsolutePath(std::string_view path);
-void MakeFolderPath(std::string_view path);
+void MakeFolderPath(std::string_view path, unsigned mode = 0755);
 // Never follows a symbolic link: a link in the tree is removed, not what it points to.
 bool DeleteFolderTree(std::string_view folder);
 // Seconds since 1970 (UTC); 0 when the file is missing.

@@ -174,11 +174,15 @@ std::string AnnotateCrashReportFromFolder(const std::string& report, const std::
         if (file.mSize > kMaxCrashMapBytes)
             return report + StrFormat("Map file %s skipped: %llu bytes, more than %u MB\r\n", file.mName.c_str(),
                                       static_cast<unsigned long long>(file.mSize), kMaxCrashMapBytes >> 20);
+        // The stated size is not what a read gives (a link to a file under /proc states 0 and never ends): the read
+        // itself stops one byte past the bound, and that byte says the file is too large.
         std::vector<std::uint8_t> bytes;
+        if (!FileSystem::ReadFileUpTo(prefix + file.mName, bytes, kMaxCrashMapBytes + std::size_t{1})) return report;
+        if (bytes.size() > kMaxCrashMapBytes)
+            return report + StrFormat("Map file %s skipped: more than %u MB\r\n", file.mName.c_str(),
+                                      kMaxCrashMapBytes >> 20);
         CrashMap map;
-        if (!FileSystem::ReadWholeFile(prefix + file.mName, bytes) ||
-            !map.Read(std::string(bytes.begin(), bytes.end())))
-            return report;
+        if (!map.Read(std::string(bytes.begin(), bytes.end()))) return report;
         return map.Annotate(report);
     }
     return report;

@@ -68,6 +68,10 @@ bool WriteFileAtomic(std::string_view name, const void* data, size_t size);
 bool WriteFileBelow(std::string_view folder, std::string_view relativeName, const void* data, size_t size);
 // Regular files only, as OpenFile reads them.
 bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& out);
+// The same, keeping at most limit bytes and reading at most one chunk past them: a file whose stated size is no
+// measure of what it holds (one under /proc, a link to one) costs no more. out.size() == limit leaves open whether
+// more follows.
+bool ReadFileUpTo(std::string_view name, std::vector<uint8_t>& out, size_t limit);
 
 // A read-only mapping of a whole file. Moves, never copies; unmaps on destruction.
 class MappedFile {

@@ -186,9 +186,8 @@ void EditWidget::ProcessKey(int key, char c) {
             }
             break;
         default: {
-            const unsigned char byte = static_cast<unsigned char>(c);
-            const unsigned limit = app && !app->mAllowExtendedChars ? 127 : 255;
-            const bool accepted = byte >= 32 && byte <= limit && mFont->StringWidth(std::string(1, c)) > 0 &&
+            const bool accepted = IsTypeableChar(c, !app || app->mAllowExtendedChars) &&
+                                  mFont->StringWidth(std::string(1, c)) > 0 &&
                                   (!mEditListener || mEditListener->AllowEditChar(mId, c));
             if (!accepted) {
                 clearHilite = false;
@@ -309,6 +308,11 @@ void EditWidget::LostFocus() {
     Widget::LostFocus();
     mShowingCursor = false;
     MarkDirty();
+}
+
+bool EditWidget::IsTypeableChar(char c, bool allowExtended) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte >= 32 && byte <= (allowExtended ? 255 : 127);
 }
 
 void EditWidget::KeyChar(char c) { ProcessKey(0, c); }

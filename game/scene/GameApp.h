@@ -93,16 +93,23 @@ public:
     // Appends a name to the player list unless it is empty or already listed.
     void AddPlayerOnce(const std::string& name);
     // After a lost or damaged list: lists the player of every folder under "players/" that holds a save and whose
-    // name can be read back from the folder's name, unless a listed player already owns that folder.
+    // name can be read back from the folder's name and is one the name entry takes, unless a listed player already
+    // owns that folder.
     void AddPlayersFromFolders();
+    // A name the player could have typed into the scene's name entry: not empty, no longer than the configuration's
+    // longest name, and only characters that typing enters.
+    bool IsAcceptedPlayerName(const std::string& name) const;
     void LoadProfile();
     // Writes the save, then (only when that worked) the player list; each write replaces its file whole. False when
     // either write failed; true also while saving is forbidden (nothing is written).
     bool SaveProfile();
     bool SavePlayerList();
-    // Says a failed save on stderr; the player is told in a box once, and again only after a save has worked
-    // since. The game goes on and the next save tries again.
-    void ReportSaveFailure(const std::string& path, int error);
+    // Says a failed save (of the profile or the options file) on stderr and in the log; the player is told in a box,
+    // naming what was lost, once, and again only after a save has worked since. The game goes on and the next save
+    // tries again.
+    void ReportSaveFailure(const std::string& path, int error, const char* what = "Your progress");
+    // The application's atomic write, with the folders it makes as private as the application-data folder.
+    bool WriteProfileFile(const std::string& path, const Buffer& buffer);
     void ResetProfile();
     std::string ProfileFolderName() const;
     // "players/<folder>/save.dat" of the current player, in the application-data folder.

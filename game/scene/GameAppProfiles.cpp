@@ -6,6 +6,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/TextEncoding.h"
+#include "engine/widgets/EditWidget.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/GameProfile.h"
 
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 namespace Vell {
 
@@ -96,15 +98,27 @@ void GameApp::AddPlayersFromFolders() {
             if (entry.mIsFolder) names.WriteString(entry.mName);
     SyncBufferWithDemo(names);
     names.RewindRead();
+    // The folders already owned, named once each: a profile may hold many thousands of players.
+    std::unordered_set<std::string> owned;
+    for (const std::string& player : mPlayers) owned.insert(Vell::ProfileFolderName(player));
     while (names.GetReadBitPos() + 16 <= names.GetDataBitSize()) {
         const std::string folder = names.ReadString();
         std::string name;
-        if (!PlayerNameFromFolder(folder, name)) continue;
-        const bool listed = std::any_of(mPlayers.begin(), mPlayers.end(),
-                                        [&](const std::string& p) { return Vell::ProfileFolderName(p) == folder; });
-        if (!listed && FileExists(AppDataPath(std::string(kPlayersFolder) + folder + "/" + kSaveFile)))
+        if (!PlayerNameFromFolder(folder, name) || !IsAcceptedPlayerName(name) || owned.contains(folder)) continue;
+        if (FileExists(AppDataPath(std::string(kPlayersFolder) + folder + "/" + kSaveFile))) {
             mPlayers.push_back(name);
+            owned.insert(folder);
+        }
     }
+}
+
+bool GameApp::IsAcceptedPlayerName(const std::string& name) const {
+    // The name entry's own rule: the characters typing enters, and no more of them than the entry takes. A
+    // configuration without a longest name leaves the length to what a folder name holds.
+    const int longest = mConfig.mLongestName;
+    if (name.empty() || (longest > 0 && name.size() > static_cast<std::size_t>(longest))) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [this](char c) { return EditWidget::IsTypeableChar(c, mAllowExtendedChars); });
 }
 
 bool GameApp::SaveProfile() {
@@ -123,7 +137,7 @@ bool GameApp::SaveProfile() {
     // The list is written only after the save it points to, so it never names a player whose save is missing.
     const std::string path = SaveFilePath();
     errno = 0;
-    if (!WriteBufferToFile(path, save)) {
+    if (!WriteProfileFile(path, save)) {
         ReportSaveFailure(path, errno);
         return false;
     }
@@ -135,7 +149,7 @@ bool GameApp::SavePlayerList() {
     WritePlayerList(list, mCurrentPlayer, mPlayers);
     const std::string path = AppDataPath(kPlayerListFile);
     errno = 0;
-    if (!WriteBufferToFile(path, list)) {
+    if (!WriteProfileFile(path, list)) {
         ReportSaveFailure(path, errno);
         return false;
     }
@@ -143,7 +157,13 @@ bool GameApp::SavePlayerList() {
     return true;
 }
 
-void GameApp::ReportSaveFailure(const std::string& path, int error) {
+bool GameApp::WriteProfileFile(const std::string& path, const Buffer& buffer) {
+    // The start makes the application-data folder private; a folder made again later (the player folder of a new
+    // player, or the whole profile removed while the game runs) is made the same.
+    return WriteBufferToFile(path, buffer, 0700);
+}
+
+void GameApp::ReportSaveFailure(const std::string& path, int error, const char* what) {
     const std::string folder = path.substr(0, path.rfind('/') + 1);
     const std::string reason = error ? std::strerror(error) : "the file could not be written";
     const std::string line = StrFormat("Saving the game failed: %s: %s", path.c_str(), reason.c_str());
@@ -154,9 +174,9 @@ void GameApp::ReportSaveFailure(const std::string& path, int error) {
     if (mSaveFailureTold || mShutdown) return;
     mSaveFailureTold = true;
     // Paths are the host's UTF-8; the box takes the engine's code page.
-    MsgBox(StrFormat("Your progress could not be saved in the folder\n%s\n\n%s.\n\nYou can play on: the game "
+    MsgBox(StrFormat("%s could not be saved in the folder\n%s\n\n%s.\n\nYou can play on: the game "
                      "tries again at its next save.",
-                     Utf8To1252(folder).c_str(), reason.c_str()),
+                     what, Utf8To1252(folder).c_str(), reason.c_str()),
            "Saving failed", MB_OK | MB_ICONWARNING);
 }
 
@@ -193,7 +213,9 @@ void GameApp::SaveSettings() {
     options.mWaitForVSync = mWaitForVSync;
     Buffer buffer;
     WriteOptions(buffer, options);
-    if (!WriteBufferToFile(AppDataPath(kOptionsFile), buffer)) LogLine(std::string("Saving failed: ") + kOptionsFile);
+    const std::string path = AppDataPath(kOptionsFile);
+    errno = 0;
+    if (!WriteProfileFile(path, buffer)) ReportSaveFailure(path, errno, "Your settings");
 }
 
 void GameApp::LoadSettings() {

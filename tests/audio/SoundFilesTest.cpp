@@ -217,6 +217,9 @@ TEST(SoundCacheTest, CacheFileLayoutAndStaleness) {
     const PcmFormat format{2, 44100, 16};
     const std::vector<uint8_t> data = {0x00, 0x11, 0x22, 0x33};
     ASSERT_TRUE(WriteCachedWave(folder.Path("cache/src.wav"), format, data.data(), 4, "src.ogg"));
+    // The cache lies in the application-data folder: what it makes there is as private as that folder.
+    EXPECT_EQ(std::filesystem::status(folder.Path("cache")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
     const auto file = folder.Read("cache/src.wav");
     const size_t n = 7;
     ASSERT_EQ(file.size(), 71 + n + 4);

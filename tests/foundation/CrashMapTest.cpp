@@ -116,6 +116,12 @@ TEST(CrashMapTest, AMapAboveTheLimitIsSkippedWithALine) {
     std::filesystem::resize_file(folder / "a.map", kMaxCrashMapBytes + 1ull);  // sparse: no disk used
     EXPECT_EQ(AnnotateCrashReportFromFolder(report, folder.string()),
               report + "Map file a.map skipped: 67108865 bytes, more than 64 MB\r\n");
+    // A file that states no size and never ends (the page map of the process reading it, through a link) is read
+    // up to the limit only.
+    std::filesystem::remove(folder / "a.map");
+    std::filesystem::create_symlink("/proc/self/pagemap", folder / "a.map");
+    EXPECT_EQ(AnnotateCrashReportFromFolder(report, folder.string()),
+              report + "Map file a.map skipped: more than 64 MB\r\n");
     std::filesystem::remove_all(folder);
 }
 

@@ -115,6 +115,27 @@ TEST_F(FileSystemTest, WriteFileAtomicReplacesWholeFileAndLeavesNoTemporary) {
     EXPECT_EQ(std::string(back.begin(), back.end()), "new");
 }
 
+// A bounded read keeps what a file holds up to the bound, also from a file that states 0 bytes and holds far more
+// (a file under /proc; read whole, the page map of a process runs to hundreds of gigabytes).
+TEST_F(FileSystemTest, BoundedReadsStopAtTheirBound) {
+    Write("ten.txt", "0123456789");
+    const struct {
+        std::string mName;
+        size_t mLimit;
+        size_t mKept;
+    } kCases[] = {{Path("ten.txt"), 4, 4}, {Path("ten.txt"), 10, 10}, {Path("ten.txt"), 100, 10},
+                  {"/proc/self/pagemap", 100001, 100001}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.mName + " up to " + std::to_string(c.mLimit));
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(FileSystem::ReadFileUpTo(c.mName, bytes, c.mLimit));
+        EXPECT_EQ(bytes.size(), c.mKept);
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(FileSystem::ReadFileUpTo(Path("ten.txt"), bytes, 4));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123");
+}
+
 // Data reads take regular files only: a folder once read as a file of its reported size, and a FIFO blocked the
 // open until a writer came.
 TEST_F(FileSystemTest, ReadsTakeRegularFilesOnlyAndNeverWait) {

@@ -228,11 +228,14 @@ TEST_F(GameAppData, DamagedPlayerListsKeepTheirPlayers) {
 // and, after a damaged list, the players of the folders that hold a save. A whole list is taken as it stands, so a
 // player deleted from it (whose folder is kept) stays deleted.
 TEST_F(GameAppData, PlayersLeftOutOfTheListAreListedAgain) {
-    WriteConfig("<Common><Entry>scenes/entry/</Entry></Common>");
+    WriteConfig("<Common><Entry>scenes/entry/</Entry><LongestName>16</LongestName></Common>");
     const std::vector<uint8_t> emptySave{0, 0, 0, 0};
-    // "lower" and "_e" are folders no name leads to; "NOSAVE" holds no save.
-    for (const char* folder : {"ANN", "BOB", "CARL", "D__E_f", "lower", "_e"})
-        mFolder.Write(std::string("appdata/players/") + folder + "/save.dat", emptySave);
+    // "lower" and "_e" are folders no name leads to; "NOSAVE" holds no save. The rest decode to names the name
+    // entry would not take: a NUL, a tab, 17 letters, 250 letters.
+    for (const std::string folder : {"ANN", "BOB", "CARL", "D__E_f", "lower", "_e", "_00", "A_09B",
+                                     "SEVENTEENLETTERSX", std::string(250, 'Y').c_str()})
+        mFolder.Write("appdata/players/" + folder + "/save.dat", emptySave);
+    mFolder.Write("appdata/players/SIXTEENLETTERSOK/save.dat", emptySave);
     mFolder.Write("appdata/players/NOSAVE/other", "x");
     struct Case {
         const char* mWhat;
@@ -243,7 +246,7 @@ TEST_F(GameAppData, PlayersLeftOutOfTheListAreListedAgain) {
         {"current player not listed", {4, 0, 'C', 'a', 'r', 'l', 1, 0, 0, 0, 3, 0, 'A', 'n', 'n'}, {"Ann", "Carl"}},
         {"whole list", {3, 0, 'A', 'n', 'n', 1, 0, 0, 0, 3, 0, 'A', 'n', 'n'}, {"Ann"}},
         {"cut inside the second name", {3, 0, 'A', 'n', 'n', 3, 0, 0, 0, 3, 0, 'A', 'n', 'n', 3, 0, 'B', 'o'},
-         {"Ann", "BOB", "CARL", "D_E."}},
+         {"Ann", "BOB", "CARL", "D_E.", "SIXTEENLETTERSOK"}},
     };
     for (const Case& c : cases) {
         mFolder.Write("appdata/players.lst", c.mBytes);
@@ -253,6 +256,29 @@ TEST_F(GameAppData, PlayersLeftOutOfTheListAreListedAgain) {
         EXPECT_EQ(app->mPlayers, c.mPlayers) << c.mWhat;
         EXPECT_TRUE(mBoxes.empty()) << c.mWhat;
     }
+}
+
+// A damaged list among many player folders: each folder's player is listed once, after the players the list still
+// held, whichever letter case the list gave them.
+TEST_F(GameAppData, ManyPlayerFoldersAfterADamagedListAreEachListedOnce) {
+    WriteConfig("<Common><Entry>scenes/entry/</Entry><LongestName>16</LongestName></Common>");
+    constexpr int kFolders = 300;
+    const std::vector<uint8_t> emptySave{0, 0, 0, 0};
+    for (int i = 0; i < kFolders; ++i) mFolder.Write(StrFormat("appdata/players/P%04d/save.dat", i), emptySave);
+    // The current player and one more, in lower case, then a cut name.
+    Buffer list;
+    list.WriteString("p0007");
+    list.WriteInt32(3);
+    list.WriteString("p0299");
+    std::vector<uint8_t> bytes(list.GetData(), list.GetData() + list.GetByteSize());
+    bytes.insert(bytes.end(), {4, 0, 'P', '0'});
+    mFolder.Write("appdata/players.lst", bytes);
+    ASSERT_TRUE(mApp->LoadConfig());
+    EXPECT_EQ(mApp->mCurrentPlayer, "p0007");
+    std::vector<std::string> expected{"p0299", "p0007"};
+    for (int i = 0; i < kFolders; ++i)
+        if (i != 7 && i != 299) expected.push_back(StrFormat("P%04d", i));
+    EXPECT_EQ(mApp->mPlayers, expected);
 }
 
 // The log is appended to only as a file of its own: a link in its place is left alone, and so is its target.
@@ -340,6 +366,33 @@ TEST_F(GameAppData, OptionsFileRoundTrip) {
     const double defaultVolume = third->mMusicVolume;
     third->LoadSettings();
     EXPECT_EQ(third->mMusicVolume, defaultVolume);
+}
+
+// An options file that cannot be written is told as a failed save is: on stderr and in the log each time, in a box
+// once, naming the folder, the reason and what was lost; the box waits for a save that works before it comes again.
+TEST_F(GameAppData, AFailedOptionsWriteIsToldAsAFailedSave) {
+    mFolder.Write("log.txt", "");
+    mFolder.Write("appdata/options.bin/x", "a folder in place of the file");
+    ::testing::internal::CaptureStderr();
+    mApp->SaveSettings();
+    mApp->SaveSettings();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string line = "Saving the game failed: " + mFolder.Path("appdata/options.bin") + ": Is a directory";
+    EXPECT_EQ(err, line + "\n" + line + "\n");
+    EXPECT_EQ(mFolder.Read("log.txt"), Bytes(line + "\r\n" + line + "\r\n"));
+    ASSERT_EQ(mBoxes.size(), 1u);
+    EXPECT_EQ(mBoxes[0].rfind("Saving failed: Your settings could not be saved in the folder\n" +
+                                  mFolder.Path("appdata/") + "\n\nIs a directory.", 0),
+              0u)
+        << mBoxes[0];
+    // Shared with the profile's saves: one box while saving fails, whichever file it was.
+    mApp->mCurrentPlayer = "Ann";
+    mApp->mPlayers = {"Ann"};
+    std::filesystem::create_directories(mFolder.Path("appdata/players.lst"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(mApp->SaveProfile());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(mBoxes.size(), 1u);
 }
 
 // A full disk part-way through a save: the write fails and the old files stay whole.
@@ -459,6 +512,27 @@ TEST_F(GameAppData, ProfileFolderThatCannotBeMadeIsToldAndNothingIsWrittenElsewh
     EXPECT_EQ(std::filesystem::status(mFolder.Path("home/Vell/Vell Demo")).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
     EXPECT_FALSE(mFolder.Exists("players.lst"));
+}
+
+// Every folder of the profile is made private, at the start and whenever a save makes it again: the player's folder,
+// "players/", and the application-data folder itself when it was removed while the game ran.
+TEST_F(GameAppData, ProfileFoldersMadeDuringPlayArePrivate) {
+    WriteConfig("<Common><Entry>scenes/intro</Entry></Common>");
+    ASSERT_TRUE(mApp->LoadConfig());
+    const auto mode = [&](const std::string& folder) {
+        return std::filesystem::status(mFolder.Path(folder)).permissions() & std::filesystem::perms::all;
+    };
+    const auto owner = std::filesystem::perms::owner_all;
+    const char* const folders[] = {"appdata", "appdata/players", "appdata/players/GUEST"};
+    for (const char* folder : folders) EXPECT_EQ(mode(folder), owner) << folder;
+    std::filesystem::remove_all(mFolder.Path("appdata"));
+    mApp->mSaveSet = {"door_open"};
+    ASSERT_TRUE(mApp->SaveProfile());
+    for (const char* folder : folders) EXPECT_EQ(mode(folder), owner) << folder;
+    std::filesystem::remove_all(mFolder.Path("appdata"));
+    mApp->SaveSettings();
+    EXPECT_EQ(mode("appdata"), owner);
+    EXPECT_TRUE(mFolder.Exists("appdata/options.bin"));
 }
 
 // Killing the game at random points while it saves leaves, every time, either the old profile or the new one.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <pwd.h>
 #include <random>
 #include <sys/file.h>
@@ -446,6 +447,10 @@ bool WriteFileBelow(std::string_view folder, std::string_view relativeName, cons
 }
 
 bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& out) {
+    return ReadFileUpTo(name, out, std::numeric_limits<size_t>::max());
+}
+
+bool ReadFileUpTo(std::string_view name, std::vector<uint8_t>& out, size_t limit) {
     out.clear();
     int fd = ::open(ResolvePath(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
@@ -456,12 +461,13 @@ bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& out) {
     }
     uint8_t chunk[65536];
     bool ok = true;
-    for (;;) {
+    // Whole chunks even for the last one: some files take no other read size (pagemap reads whole entries only).
+    while (out.size() < limit) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) ok = false;
         if (n <= 0) break;
-        out.insert(out.end(), chunk, chunk + n);
+        out.insert(out.end(), chunk, chunk + std::min(static_cast<size_t>(n), limit - out.size()));
     }
     ::close(fd);
     return ok;
