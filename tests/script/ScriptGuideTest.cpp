@@ -276,4 +276,57 @@ TEST(ScriptGuide, TheSparksExampleFiresAtTheClick) {
     EXPECT_EQ(run.mErrors, "");
 }
 
+// The drip's sparks fall onto the floor line and end there, none below it; the reader's rules the guide gives beside
+// the example hold for it: a comment before the emitter, or an element spelt otherwise, leaves the effect without an
+// emitter, while a comment after the last one changes nothing.
+TEST(ScriptGuide, TheDripExampleEndsItsSparksOnTheFloorLine) {
+    GuideExamplesGame game;
+    ExampleRun run;
+    run.Load("scenes/guide_drip/");
+    const Vell::QuestObject& drip = run.Object("drip");
+    ASSERT_TRUE(drip.mParticles);
+    ASSERT_EQ(drip.mParticles->GetEmitters().size(), 1u);
+    float lowest = -1e9f;
+    int seen = 0;
+    for (int update = 1; update <= 400; ++update) {
+        run.RunTo(update);
+        const float floor = drip.mParticles->GetY() + 50;
+        for (const Vell::Particle& p : drip.mParticles->GetEmitters()[0]->GetParticles()) {
+            lowest = std::max(lowest, p.mY - floor);
+            ++seen;
+        }
+    }
+    EXPECT_GT(seen, 1000);
+    EXPECT_LE(lowest, 0.5f) << "a spark went through the floor";
+    EXPECT_GT(lowest, -5.0f) << "no spark came down to the floor";
+    EXPECT_EQ(run.mErrors, "");
+
+    const std::string& xml = game.mExamples["drip"]["effects/drip.xml"];
+    // Every place of the text, closing tags too.
+    const auto replaced = [&xml](const std::string& from, const std::string& to) {
+        std::string text = xml;
+        EXPECT_NE(text.find(from), std::string::npos) << from;
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        size_t emitters;
+    } cases[] = {
+        {"the example", xml, 1},
+        {"a comment before the emitter", replaced("  <ParticleEmitter>", "  <!-- drip -->\n  <ParticleEmitter>"), 0},
+        {"a section spelt otherwise", replaced("GravityAndPhisic", "GravityAndPhysic"), 0},
+        {"the emitter spelt otherwise", replaced("ParticleEmitter>", "ParticleEmiter>"), 0},
+    };
+    for (const auto& c : cases) {
+        std::ofstream("effects/variant.xml", std::ios::binary) << c.text;
+        run.mScene.mQuest->Execute("add_ps drip effects/variant.xml center");
+        ASSERT_TRUE(drip.mParticles) << c.what;
+        EXPECT_EQ(drip.mParticles->GetEmitters().size(), c.emitters) << c.what;
+        EXPECT_EQ(run.mErrors, "") << c.what;
+    }
+}
+
 } // namespace
