@@ -336,9 +336,9 @@ TEST(ScriptGuide, TheDripExampleEndsItsSparksOnTheFloorLine) {
 }
 
 // The talk as a player answers it, the comic driven by its state: each wait is clicked away, each question answered
-// with the left button ("yes") or the right one ("no"). What the speaker says at every wait and question, the line breaks the
-// comic's file typed at the end of a speech left out; and what the game menu does with Escape while the comic plays
-// and after it.
+// with the left button ("yes") or the right one ("no"). What the speaker says at every wait and question, the line
+// breaks the comic's file typed at the end of a speech left out; and what the game menu does with Escape while the
+// comic plays and after it.
 struct TalkPlay {
     std::vector<std::string> mSaid;
     bool mMenuOpenedDuringTheComic = true;
