@@ -341,6 +341,7 @@ bool VellAppBase::DoUpdateFrames() {
 void VellAppBase::RunLoadingHook() {
     mLoadingCompletedHookRan = true;
     mLoadingThrottle = false;
+    UpdateScreenSaverPermission();
     FinishBackgroundLoad();
 }
 

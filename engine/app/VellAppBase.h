@@ -470,6 +470,12 @@ public:
     // Lets the system screen saver start over a windowed game left alone: while idle nothing is updated or drawn.
     void CheckIdle(std::uint32_t now);
     bool IsIdle() const;
+    // What the system may start over the game while nobody uses the computer: its screen saver once loading is done
+    // and the game shows in a window (never over a full-screen game, nor over this program running as the screen
+    // saver); the monitor's power saving once loading is done, when the game allows it. The window is told at every
+    // change of these.
+    ScreenSaverPermission SystemScreenSaverPermission() const;
+    void UpdateScreenSaverPermission();
     void ShowVideoStats();
     // Writes "_dump/imagelist.html" with a thumbnail and a copy of every image into the application-data folder;
     // false (with a box) when the folder cannot be made.

@@ -79,6 +79,7 @@ void VellAppBase::CreateMainWindow() {
         RestoreAndExit(1);
     }
     mIsPhysWindowed = windowed;
+    UpdateScreenSaverPermission();
 
     if (!mDisplay) {
         // A window that exists only in memory gets a display that draws nowhere.
@@ -139,6 +140,17 @@ void VellAppBase::CreateMainWindow() {
     mWidgetManager->SetScreenImage(mDisplay->GetScreenImage());
     mWidgetManager->MarkAllDirty();
     mWindow->SetTimer(100, mFrameTime);
+}
+
+ScreenSaverPermission VellAppBase::SystemScreenSaverPermission() const {
+    ScreenSaverPermission permission;
+    permission.mScreenSaver = mLoadingCompletedHookRan && mIsPhysWindowed && !mIsScreenSaver;
+    permission.mMonitorPowerDown = mLoadingCompletedHookRan && mAllowMonitorPowersave;
+    return permission;
+}
+
+void VellAppBase::UpdateScreenSaverPermission() {
+    if (mWindow) mWindow->SetScreenSaverPermission(SystemScreenSaverPermission());
 }
 
 std::intptr_t VellAppBase::AppWindowProc(const WindowMessage& message) {

@@ -1,8 +1,11 @@
 #pragma once
 // The script debugger's channel to an outside monitoring window, named by its window id on the X server that DISPLAY
 // names: a client message of type "_VELL_SPY" (format 32, the two values in its first two words), and the window's
-// title. An id that names no window, or no X server to reach, makes both do nothing. Neither waits for the server:
-// what a server that does not answer cannot take is dropped after a small backlog.
+// title. An id that names no window, or no X server to reach, makes both do nothing. A thread of their own sends
+// them: while the server answers everything is sent (a burst beyond the backlog waits for room); a server that has
+// not answered for a second holds the caller no longer, and the oldest waiting requests give way to new ones. A title
+// not sent yet gives way to a newer one for the same window. What is waiting when the program ends is sent first, for
+// at most a second, and not at all to a server that does not answer.
 #include <cstdint>
 #include <memory>
 #include <string>

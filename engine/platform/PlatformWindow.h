@@ -28,6 +28,14 @@ struct FrameExtents {
     int mLeft = 0, mTop = 0, mRight = 0, mBottom = 0;
 };
 
+// What the system may start while nobody uses the computer, for as long as the program has its window. A window
+// holds both off until told otherwise.
+struct ScreenSaverPermission {
+    bool mScreenSaver = false;
+    bool mMonitorPowerDown = false;
+    bool operator==(const ScreenSaverPermission&) const = default;
+};
+
 // System cursors, in the order the application's cursor kinds use them.
 enum class SystemCursor { Arrow, IBeam, No, SizeAll, SizeNESW, SizeNS, SizeNWSE, SizeWE, Wait, Hand };
 
@@ -63,6 +71,11 @@ public:
     virtual FrameExtents GetFrameExtents() const { return {}; }
     // The usable desktop area (without panels), in screen coordinates.
     virtual WindowRect GetWorkArea() const = 0;
+
+    // Where the system cannot start the one without the other, the back end lets it start them only when both are
+    // allowed.
+    virtual void SetScreenSaverPermission(const ScreenSaverPermission& permission) = 0;
+    virtual ScreenSaverPermission GetScreenSaverPermission() const = 0;
 
     // The last pointer position in client (logical) coordinates and whether it is over the window.
     virtual void GetCursorPos(int& x, int& y) const = 0;

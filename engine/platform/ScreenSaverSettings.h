@@ -17,4 +17,8 @@ ScreenSaverSettings QueryScreenSaverSettings();
 using ScreenSaverQuery = std::function<ScreenSaverSettings()>;
 ScreenSaverQuery SetScreenSaverQuery(ScreenSaverQuery query);
 
+// Test hook: sets the X server's screen-saver timeout, a setting of the whole server, keeping its other settings;
+// returns the timeout it replaced, or -1 when no X server answers.
+int SetServerScreenSaverTimeout(int seconds);
+
 } // namespace Vell

@@ -3,8 +3,10 @@
 #include "engine/foundation/Common.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
+#include <system_error>
 
 namespace Vell {
 
@@ -13,33 +15,109 @@ namespace {
 constexpr int kMostVertexNumbers = 4;
 constexpr int kMostFaceNumbers = 9;
 
+// How far a number may lie from what the reader makes of it, in model units (a fiftieth of a pixel on the screen) or
+// texture widths: an exporter's "-1.4e-07", read as 0, is that number.
+constexpr double kHair = 0.001;
+
 bool InVertexNumber(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 'e'; }
 bool InFaceNumber(char c) { return (c >= '0' && c <= '9') || c == '-'; }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Up to four numbers of a v line into x, y, z, w; a run that is no plain decimal reads as 0. `plain` is cleared when
-// a number is written in a form this reader cannot read: an exponent, or a word such as "nan" or "inf" among the
-// numbers (after the line's keyword).
-Vector4 VertexNumbers(const std::string& line, bool& plain) {
-    float values[kMostVertexNumbers] = {};
+// Whether a run that the plain conversion does not take whole (and so reads as 0) is written as a number within a
+// hair of 0: "-1.4e-07" is, "5e-1", "1e30" and "1.2.3" are not.
+bool TinyAsWritten(std::string_view run) {
+    const char* end = run.data() + run.size();
+    double written = 0;
+    const auto [stop, error] = std::from_chars(run.data(), end, written);
+    if (stop != end)
+        return false;
+    if (error == std::errc::result_out_of_range) {
+        // Past what a double holds: tiny when the exponent is negative and the digits before it are a number.
+        const size_t e = run.find('e');
+        double digits = 0;
+        return e != std::string_view::npos && e + 1 < run.size() && run[e + 1] == '-' &&
+               std::from_chars(run.data(), run.data() + e, digits).ec == std::errc{};
+    }
+    return error == std::errc{} && std::fabs(written) <= kHair;
+}
+
+// Whether a letter between two numbers (or after the keyword) stands where a number belongs: a word such as "nan"
+// or "inf". Letters glued to the end of a number with digits before ("1.0f") are its suffix, unless they glue it to
+// the next number as well: "1E5" and "1.0E-5" read as two numbers; after a lone sign ("-inf") they are the word.
+bool WordBetween(const std::string& line, size_t from, size_t to, bool afterNumber, bool beforeNumber) {
+    size_t at = from;
+    if (afterNumber) {
+        while (at < to && !IsBlank(line[at]))
+            ++at;
+        if (at == to && beforeNumber)
+            at = from;
+    }
+    for (; at < to; ++at)
+        if (IsLetter(line[at]))
+            return true;
+    return false;
+}
+
+// Letters that join two numbers without a blank between them.
+bool Glued(const std::string& line, size_t from, size_t to) {
+    bool letter = false;
+    for (size_t at = from; at < to; ++at) {
+        if (IsBlank(line[at]))
+            return false;
+        letter = letter || IsLetter(line[at]);
+    }
+    return letter;
+}
+
+// Up to four numbers of a v line into x, y, z, w: each maximal run of number characters converted as it stands, so
+// that a run the conversion does not take whole reads as 0. `asWritten` tells whether the first `used` of them are
+// the numbers the line writes; it is cleared by a word where one of them belongs, by a run that is no number at all,
+// by a run read as 0 where it means more, and by a number that a letter splits in two. Whatever stands after them (a
+// comment, numbers the die does not use) is left alone.
+Vector4 VertexNumbers(const std::string& line, int used, bool& asWritten) {
+    struct Run {
+        size_t mStart = 0;
+        size_t mEnd = 0;
+    };
+    Run runs[kMostVertexNumbers + 1];
+    const auto hasDigit = [&line](const Run& run) {
+        return std::any_of(line.begin() + static_cast<std::ptrdiff_t>(run.mStart),
+                           line.begin() + static_cast<std::ptrdiff_t>(run.mEnd),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    };
     int count = 0;
-    plain = true;
-    const size_t keywordEnd = std::min(line.find_first_of(" \t"), line.size());
-    for (size_t i = 0; i < line.size() && count < kMostVertexNumbers;) {
+    for (size_t i = 0; i < line.size() && count <= kMostVertexNumbers;) {
         if (!InVertexNumber(line[i])) {
-            if (i > keywordEnd && IsLetter(line[i]))
-                plain = false;
             ++i;
             continue;
         }
-        const size_t start = i;
+        runs[count].mStart = i;
         while (i < line.size() && InVertexNumber(line[i]))
             ++i;
-        double value = 0;
-        plain = StringToDouble(std::string_view(line).substr(start, i - start), value) && plain;
-        values[count++] = static_cast<float>(value);
+        runs[count++].mEnd = i;
     }
+    float values[kMostVertexNumbers] = {};
+    asWritten = true;
+    const size_t keywordEnd = std::min(line.find_first_of(" \t"), line.size());
+    for (int k = 0; k < count && k < kMostVertexNumbers; ++k) {
+        const std::string_view run = std::string_view(line).substr(runs[k].mStart, runs[k].mEnd - runs[k].mStart);
+        double value = 0;
+        const bool whole = StringToDouble(run, value);
+        values[k] = static_cast<float>(value);
+        if (k >= used)
+            continue;
+        const size_t gap = k == 0 ? keywordEnd : runs[k - 1].mEnd;
+        if ((!whole && !TinyAsWritten(run)) ||
+            (gap < runs[k].mStart && WordBetween(line, gap, runs[k].mStart, k > 0 && hasDigit(runs[k - 1]), true)))
+            asWritten = false;
+    }
+    if (count > used && used > 0 && Glued(line, runs[used - 1].mEnd, runs[used].mStart))
+        asWritten = false;
+    if (count < used && WordBetween(line, count > 0 ? runs[count - 1].mEnd : keywordEnd, line.size(),
+                                    count > 0 && hasDigit(runs[count - 1]), false))
+        asWritten = false;
     return {values[0], values[1], values[2], values[3]};
 }
 
@@ -48,13 +126,14 @@ bool Fits(int index, size_t size) { return index >= 1 && static_cast<size_t>(ind
 
 struct Lists {
     std::vector<Vector4> mPositions;
-    std::vector<bool> mFar; // per position: out of reach
+    std::vector<bool> mFarCorner; // per position: out of reach
     std::vector<Vector4> mTexCoords;
+    std::vector<bool> mFarTexture; // per texture coordinate: outside the texture
     std::vector<Vector4> mNormals;
 };
 
-// A face line into a triangle; false for a face the model cannot use.
-enum class Face { Read, Unusable, Far };
+// A face line into a triangle; how a face the model cannot use, or leaves out, fails.
+enum class Face { Read, Unusable, FarCorner, FarTexture };
 
 // The line as written, for a message: no longer than a box line reads well.
 std::string Written(const std::string& line) {
@@ -68,6 +147,14 @@ std::string Written(const std::string& line) {
 bool InReach(const Vector4& p) {
     for (float c : {p.x, p.y, p.z})
         if (!(std::fabs(c) <= kDiceModelReach))
+            return false;
+    return true;
+}
+
+// The texture is drawn once, not repeated: a coordinate past its edges smears the edge over the face.
+bool OnTexture(const Vector4& t) {
+    for (float c : {t.x, t.y})
+        if (!(c >= -kHair && c <= 1 + kHair))
             return false;
     return true;
 }
@@ -111,9 +198,19 @@ Face ReadFace(const std::string& line, const Lists& lists, DiceTriangle& t) {
     }
     t.mHasNormals = withNormals;
     for (int k = 0; k < 3; ++k)
-        if (lists.mFar[static_cast<size_t>(numbers[k * perCorner] - 1)])
-            return Face::Far;
+        if (lists.mFarCorner[static_cast<size_t>(numbers[k * perCorner] - 1)])
+            return Face::FarCorner;
+    for (int k = 0; k < 3; ++k)
+        if (lists.mFarTexture[static_cast<size_t>(numbers[k * perCorner + 1] - 1)])
+            return Face::FarTexture;
     return Face::Read;
+}
+
+void NoteFar(DiceModelFarLines& lines, bool isFar, int lineNumber, const std::string& line) {
+    if (isFar && lines.mLine == 0) {
+        lines.mLine = lineNumber;
+        lines.mWritten = Written(line);
+    }
 }
 
 } // namespace
@@ -153,22 +250,25 @@ int ReadDiceModel(std::string_view text, std::vector<DiceTriangle>& out, DiceMod
         // Every line ends in a blank, so the last number of a line is ended like the others.
         line += ' ';
         if (line[0] == 'v') {
-            bool plain = true;
-            Vector4 v = VertexNumbers(line, plain);
-            if (line[1] == 't') {
+            // Normals only shade the die, and the shade is clamped: they are read as they stand.
+            const bool isTexture = line[1] == 't', isNormal = line[1] == 'n';
+            bool asWritten = true;
+            Vector4 v = VertexNumbers(line, isTexture ? 2 : isNormal ? 0 : 3, asWritten);
+            if (isTexture) {
                 lists.mTexCoords.push_back(v);
-            } else if (line[1] == 'n') {
+                lists.mFarTexture.push_back(!asWritten || !OnTexture(v));
+                if (far)
+                    NoteFar(far->mTexture, lists.mFarTexture.back(), lineNumber, line);
+            } else if (isNormal) {
                 lists.mNormals.push_back(v);
             } else {
                 v.w = 1;
                 lists.mPositions.push_back(v);
-                // A corner written as "1e30" or "nan" would read as 0 and shrink the die silently: it is out of
-                // reach as much as one that reads too large.
-                lists.mFar.push_back(!plain || !InReach(v));
-                if (far && lists.mFar.back() && far->mLine == 0) {
-                    far->mLine = lineNumber;
-                    far->mWritten = Written(line);
-                }
+                // A corner written as "nan" or "1e30" would read as another number or as 0 and move or shrink the
+                // die silently: it is out of reach as much as one that reads too large.
+                lists.mFarCorner.push_back(!asWritten || !InReach(v));
+                if (far)
+                    NoteFar(far->mCorners, lists.mFarCorner.back(), lineNumber, line);
             }
         } else if (line[0] == 'f') {
             DiceTriangle t;
@@ -178,7 +278,7 @@ int ReadDiceModel(std::string_view text, std::vector<DiceTriangle>& out, DiceMod
             else if (face == Face::Unusable)
                 ++skipped;
             else if (far)
-                ++far->mFaces;
+                ++(face == Face::FarCorner ? far->mCorners : far->mTexture).mFaces;
         }
     }
     for (size_t i = first; i < out.size(); ++i) {

@@ -52,20 +52,26 @@ struct DiceTriangle {
 };
 
 // A die is drawn 20 times its model size inside a tray of the screen: corners further out than this (or not numbers
-// at all, or written in a form the reader takes as 0: an exponent, "nan", "inf") would put the die off the screen,
-// nowhere, or shrink it to a dot.
+// at all, or written in a form the reader takes as another number: "nan", "inf", an exponent that reads as 0 where
+// it means more) would put the die off the screen, nowhere, or shrink it to a dot.
 inline constexpr float kDiceModelReach = 10.0f;
 
-// The first position line whose corner lies out of reach, and the faces left out for such corners.
-struct DiceModelFar {
+// The first line of one kind whose value lies out of reach, and the faces left out for such values.
+struct DiceModelFarLines {
     int mFaces = 0;
     int mLine = 0;         // 1-based; 0: none
     std::string mWritten;  // that line as written, cut short when long
 };
 
+// Corners out of reach, and texture coordinates outside the texture (from 0 to 1), with the same exceptions.
+struct DiceModelFar {
+    DiceModelFarLines mCorners;
+    DiceModelFarLines mTexture;
+};
+
 // Appends the model's triangles to `out` and returns the number of faces skipped as unusable (`far`, when given,
-// tells of the faces left out for corners out of reach, which are not counted there). Lines end at a line feed;
-// carriage returns are dropped.
+// tells of the faces left out for corners or texture coordinates out of reach, which are not counted there). Lines
+// end at a line feed; carriage returns are dropped.
 int ReadDiceModel(std::string_view text, std::vector<DiceTriangle>& out, DiceModelFar* far = nullptr);
 
 } // namespace Vell

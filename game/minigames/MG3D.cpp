@@ -85,11 +85,19 @@ void MG3D::LoadFiles() {
     DiceModelFar far;
     if (ReadDiceModel(text, model, &far) > 0)
         host.ShowBox("This format is not supported, try trianglizing the mesh", "Error loading 3d model", MB_OK);
-    if (far.mFaces > 0)
-        scene->ReportError(StrFormat("%s, line %d: the corner '%s' is out of reach: the die model's coordinates "
-                                     "must be plain numbers from %g to %g; %d faces left out",
-                                     kModelFile, far.mLine, far.mWritten.c_str(), -kDiceModelReach, kDiceModelReach,
-                                     far.mFaces));
+    const struct {
+        const DiceModelFarLines& mLines;
+        const char* mWhat;
+        const char* mWhich;
+        double mLow, mHigh;
+    } farKinds[] = {{far.mCorners, "corner", "coordinates", -kDiceModelReach, kDiceModelReach},
+                    {far.mTexture, "texture coordinate", "texture coordinates", 0, 1}};
+    for (const auto& kind : farKinds)
+        if (kind.mLines.mFaces > 0)
+            scene->ReportError(StrFormat("%s, line %d: the %s '%s' is out of reach: the die model's %s must be plain "
+                                         "numbers from %g to %g; %d faces left out",
+                                         kModelFile, kind.mLines.mLine, kind.mWhat, kind.mLines.mWritten.c_str(),
+                                         kind.mWhich, kind.mLow, kind.mHigh, kind.mLines.mFaces));
     for (int i = 0; i <= 9; ++i) {
         const std::string name = StrFormat("images/3d/dice%d", i);
         if (!host.SceneFileExists(name + ".png") && !host.SceneFileExists(name + ".gif"))

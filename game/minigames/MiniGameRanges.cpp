@@ -22,19 +22,21 @@ void ReportOutOfRange(Quest& q, const std::string& what, const NumberRange& rang
 
 namespace {
 
-// The script's conversion stands for a word that is no number with 0 (after its own error), which a range holding 0
-// would take: a conversion that reported is no number.
+// A word the script's conversion cannot read has had its box and stands for the value the conversion gives (0), as
+// for any other command; only a value the range refuses gets a box of its own, and only when the conversion has not
+// already spoken.
 template <typename T>
 bool Ranged(Quest& q, int word, const char* what, const NumberRange& range, T& out,
             void (Quest::*convert)(const std::string&, T&)) {
     T value{};
     const unsigned errors = q.mErrorSerial;
     (q.*convert)(q.Word(word), value);
-    if (errors == q.mErrorSerial && std::isfinite(static_cast<double>(value)) && range.Holds(value)) {
+    if (std::isfinite(static_cast<double>(value)) && range.Holds(value)) {
         out = value;
         return true;
     }
-    ReportOutOfRange(q, what, range, "'" + q.Word(word) + "'");
+    if (errors == q.mErrorSerial)
+        ReportOutOfRange(q, what, range, "'" + q.Word(word) + "'");
     return false;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Parameter words that a mini-game can only be played within a range of. A word outside it (or not a number) is
-// refused with a box naming the command and the range (the script error adds its file and line), and the game keeps
-// the value it had, so a set-up mistake never strands the player or hands out a win nobody played.
+// Parameter words that a mini-game can only be played within a range of. A number outside it is refused with a box
+// naming the command and the range (the script error adds its file and line), and the game keeps the value it had,
+// so a set-up mistake never strands the player or hands out a win nobody played. A word that is no number has the
+// conversion's own box and stands for 0, taken where the range holds 0 and otherwise refused without a second box.
 #include "game/script/Quest.h"
 
 namespace Vell {
@@ -18,8 +19,8 @@ struct NumberRange {
     bool Holds(double v) const { return (mAboveLow ? v > mLow : v >= mLow) && v <= mHigh; }
 };
 
-// Reads word `word` of the running statement into `out` when it lies in the range; otherwise reports and leaves
-// `out` as it was. True when taken.
+// Reads word `word` of the running statement into `out` when it lies in the range; otherwise leaves `out` as it was
+// and reports (unless the conversion has). True when taken.
 bool RangedDouble(Quest& q, int word, const char* what, const NumberRange& range, double& out);
 bool RangedInt(Quest& q, int word, const char* what, const NumberRange& range, int& out);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/widgets/Widget.h"
+#include "game/scene/ToldOnce.h"
 
 namespace Vell {
 
@@ -234,8 +235,8 @@ private:
     bool mIgnoreClicks = false, mKeepSceneStill = false, mDrawn = false;
     int mStepsLeft = 0;
     size_t mCommandAt = 0;  // the '[' of the command being run: where its errors are written
-    // Errors already reported, by place and text: a mistake inside a loop is reported once, not every round.
-    std::set<std::pair<size_t, std::string>> mReported;
+    // A mistake inside a loop is reported once, not every round; the place is the command's position.
+    ToldOnce<size_t> mReported;
 };
 
 } // namespace Vell

@@ -29,7 +29,7 @@ std::string UCD::Place() const {
 }
 
 // A comic that loops over a faulty command says so once for each place and text.
-bool UCD::FirstReport(const std::string& text) { return mReported.emplace(std::min(mCommandAt, mScript.size()), text).second; }
+bool UCD::FirstReport(const std::string& text) { return mReported.First(std::min(mCommandAt, mScript.size()), text); }
 
 void UCD::Error(const std::string& text) {
     // The box keeps the player's words; the one-line form names the comic's file and line.
@@ -106,7 +106,7 @@ void UCD::Start(const std::string& text) {
     mScript = text;
     mRead = 0;
     mCommandAt = 0;
-    mReported.clear();
+    mReported.Forget();
     mState = "Reading";
     mStepTime = mHost.Now();
     SetVisible(true);

@@ -33,6 +33,7 @@
 #include "game/scene/AmbientIni.h"
 #include "game/scene/QICurve.h"
 #include "game/scene/QuestObject.h"
+#include "game/scene/ToldOnce.h"
 #include "game/script/QuestHost.h"
 #include "game/script/TeSk.h"
 #include <array>
@@ -290,7 +291,7 @@ public:
     // Notes where a name of the objects', counters' and lists' name space is made, while the scene's folder loads.
     void NoteNameMade(const std::string& name);
     // What the game goes on without and only the author needs to hear of: no box, a line for the tools (at the
-    // statement being run, or at the line being loaded).
+    // statement being run, or at the line being loaded), once for each place and text until the next load.
     void ReportWarning(const std::string& message);
     void ReportLoadWarning(const std::string& message);
     // The warning for the running statement's words from `from` on (or that word alone), which its command does
@@ -645,7 +646,8 @@ public:
     std::string mQuestion;
     std::vector<std::string> mQuestionStack;
     bool mLoopReentry = false;
-    std::set<std::string> mReportedRepeats;  // places of negative repeat counts already reported, until the next load
+    // Negative repeat counts and warnings told already, by place and text, until the next load.
+    ToldOnce<std::string> mTold;
     std::string mCurrentLine;
     std::string mCurrentFile;
     std::string mScratch;

@@ -377,14 +377,15 @@ void Quest::ReportLoadError(const std::string& message) {
         mHost->RequestStop();
 }
 
+// A warning is told once for each place and text, as a looping statement would repeat it every round.
 void Quest::ReportWarning(const std::string& message) {
     const std::string place = RunPlace();
-    mHost->ScriptWarning(OneLine(place.empty() ? message : place + ": " + message));
+    if (mTold.First(place, message)) mHost->ScriptWarning(OneLine(place.empty() ? message : place + ": " + message));
 }
 
 void Quest::ReportLoadWarning(const std::string& message) {
     const std::string place = LoadPlace();
-    mHost->ScriptWarning(OneLine(place.empty() ? message : place + ": " + message));
+    if (mTold.First(place, message)) mHost->ScriptWarning(OneLine(place.empty() ? message : place + ": " + message));
 }
 
 void Quest::WarnIgnoredWords(int from, bool onward) {

@@ -95,8 +95,9 @@ int Quest::RepeatCount(const std::string& first) {
     int rounds = 0;
     ArgToInt(first.substr(0, first.size() - 1), rounds);
     if (rounds >= 0) return rounds;
-    if (mReportedRepeats.insert(mCurrentFile + '\n' + mCurrentLine + '\n' + first).second)
-        ReportError(StrFormat("Repeat count %d is below 0 in '%s': the statement runs nothing", rounds, first.c_str()));
+    const std::string message =
+        StrFormat("Repeat count %d is below 0 in '%s': the statement runs nothing", rounds, first.c_str());
+    if (mTold.First(RunPlace(), message)) ReportError(message);
     return 0;
 }
 

@@ -57,7 +57,7 @@ bool Quest::ReadScriptSource(const std::string& file, std::string& text) {
 void Quest::LoadScript(const std::string& file) {
     mLoadingFile = file;
     ++mScriptGeneration;
-    mReportedRepeats.clear();
+    mTold.Forget();
     PreprocessScript(file, mScript);
     BuildLabels();
     BuildJumps();

@@ -125,8 +125,8 @@ public:
 std::string OneLine(std::string text);
 
 // Arguments: SCENE_FOLDER --updates N [--post U:NAME]... [--click U:X,Y]... [--seed S]; a comic file (.ucd) in the
-// folder's place plays that comic alone. Prints, per update, the message set the script's pass read, the notes, the
-// save set and the scene changes and comics started; every error goes to err as "FILE, line N: message". Returns the
+// folder's place plays that comic alone. Prints, per update, the message set as the script's pass left it, the notes,
+// the save set and the scene changes and comics started; every error goes to err as "FILE, line N: message". Returns the
 // process exit code: 0 after a run without errors, 1 when the scene did not load or raised an error, 2 for bad
 // arguments.
 int RunSceneTranscript(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -58,6 +58,10 @@ public:
     WindowRect GetWindowRect() const override { return mInner->GetWindowRect(); }
     void SetPosition(int x, int y) override { mInner->SetPosition(x, y); }
     WindowRect GetWorkArea() const override { return mInner->GetWorkArea(); }
+    void SetScreenSaverPermission(const ScreenSaverPermission& permission) override {
+        mInner->SetScreenSaverPermission(permission);
+    }
+    ScreenSaverPermission GetScreenSaverPermission() const override { return mInner->GetScreenSaverPermission(); }
     void GetCursorPos(int& x, int& y) const override { x = y = 0; }
     bool IsMouseInside() const override { return true; }
     void SetCapture(bool) override {}

@@ -183,6 +183,43 @@ TEST_F(WindowProc, MinimisingMutesOnceAndRestoringUnmutes) {
     EXPECT_EQ(mApp->mMuteCount, 0);
 }
 
+// The system's screen saver may start over the game once loading is done and only while it shows in a window, never
+// over the program running as the screen saver itself; the monitor may power down once loading is done when the
+// game allows it, in either screen mode. Each switch of the screen mode tells the window anew.
+TEST_F(WindowProc, SystemScreenSaverFollowsLoadingTheScreenModeAndTheOption) {
+    using P = ScreenSaverPermission;
+    struct Case {
+        bool mAllowMonitorPowerDown, mIsScreenSaver;
+        P mLoading, mWindowed, mFullScreen;
+    };
+    const Case cases[] = {
+        {true, false, {false, false}, {true, true}, {false, true}},
+        {false, false, {false, false}, {true, false}, {false, false}},
+        {true, true, {false, false}, {false, true}, {false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "monitor power-down allowed " << c.mAllowMonitorPowerDown
+                                          << ", screen-saver mode " << c.mIsScreenSaver);
+        TearDown();
+        SetUp();
+        mApp->mAllowMonitorPowersave = c.mAllowMonitorPowerDown;
+        mApp->mIsScreenSaver = c.mIsScreenSaver;
+        const PlatformWindow& window = *mApp->GetMainWindow();
+        ASSERT_TRUE(mApp->mIsPhysWindowed);
+        mApp->SetWindowedMode(false);
+        mApp->SetWindowedMode(true);
+        EXPECT_EQ(window.GetScreenSaverPermission(), c.mLoading);
+        mApp->StartLoadingThread();
+        for (int i = 0; i < 1000000 && !mApp->mLoadingCompletedHookRan; ++i) mApp->PumpOrStep(nullptr);
+        ASSERT_TRUE(mApp->mLoadingCompletedHookRan);
+        EXPECT_EQ(window.GetScreenSaverPermission(), c.mWindowed);
+        mApp->SetWindowedMode(false);
+        EXPECT_EQ(window.GetScreenSaverPermission(), c.mFullScreen);
+        mApp->SetWindowedMode(true);
+        EXPECT_EQ(window.GetScreenSaverPermission(), c.mWindowed);
+    }
+}
+
 TEST(Screenshot, NameFollowsTheHighestNumberPresent) {
     const auto folder = TempFolder("screenshots");
     EXPECT_EQ(NextScreenshotName((folder / "missing").string()), "image1.png");

@@ -9,6 +9,11 @@
 #include "tests/demo/DemoPlaySupport.h"
 #include "tools/demoart/cellar.h"
 
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
 using namespace DemoPlay;
 
 namespace {
@@ -20,19 +25,127 @@ std::pair<int, int> Corner(Player& p, const char* name) {
     return o ? std::pair{static_cast<int>(o->mCorners[0].mX), static_cast<int>(o->mCorners[0].mY)} : std::pair{0, 0};
 }
 
-// The middle of the place a lens object takes on the map: its picture is drawn at the lens's scale of 3.
-std::pair<int, int> MapMiddle(Player& p, const char* name) {
-    const auto [x, y] = Corner(p, name);
-    const QuestObject* o = p.Object(name);
-    return {x + (o ? o->mImage->GetWidth() / 6 : 0), y + (o ? o->mImage->GetHeight() / 6 : 0)};
-}
-
 std::pair<int, int> Middle(Player& p, const char* name) {
     const QuestObject* o = p.Object(name);
     EXPECT_NE(o, nullptr) << name;
     if (!o) return {0, 0};
     return {static_cast<int>((o->mCorners[0].mX + o->mCorners[2].mX) / 2),
             static_cast<int>((o->mCorners[0].mY + o->mCorners[2].mY) / 2)};
+}
+
+// What a player sees of the marks through the lens. Each mark is told by colours of its own, which neither the map
+// nor another mark has: the lens shows one where its pixels of those colours are, while the lens itself shows.
+class LensEye {
+public:
+    // The colours of every mark, less the map's and the other marks', once the lens game has bound its pictures.
+    void Learn(Player& p) {
+        MGLoupe* game = p.Running<MGLoupe>(MiniGameKind::Loupe);
+        ASSERT_TRUE(game && game->mPicture);
+        std::set<std::uint32_t> map, shared;
+        const auto colours = [](Image* image, bool opaqueOnly) {
+            std::set<std::uint32_t> out;
+            auto* memory = dynamic_cast<MemoryImage*>(image);
+            const std::uint32_t* bits = memory ? memory->GetPixels() : nullptr;
+            if (bits)
+                for (size_t i = 0; i < memory->GetPixelCount(); ++i)
+                    if (!opaqueOnly || bits[i] >> 24 == 0xFF) out.insert(bits[i] | 0xFF000000u);
+            return out;
+        };
+        map = colours(game->mPicture, false);
+        for (const int n : {1, 2, 3}) {
+            const QuestObject* o = p.Object(("MG_obj_" + std::to_string(n)).c_str());
+            ASSERT_TRUE(o && o->mImage);
+            for (std::uint32_t c : colours(o->mImage, true))
+                if (!map.count(c)) (mOwn[n].count(c) || shared.count(c) ? shared : mOwn[n]).insert(c);
+        }
+        for (const int n : {1, 2, 3}) {
+            for (std::uint32_t c : shared) mOwn[n].erase(c);
+            EXPECT_FALSE(mOwn[n].empty()) << "mark " << n << " has no colour of its own";
+        }
+    }
+
+    // Where on the map mark N shows in the lens now, when a player can make it out: enough of its own pixels, in a
+    // lens drawn at more than half strength.
+    std::optional<std::pair<int, int>> Sees(Player& p, int n) const {
+        MGLoupe* game = p.Running<MGLoupe>(MiniGameKind::Loupe);
+        if (!game || !game->mLens || game->mAlpha <= 128) return std::nullopt;
+        MemoryImage& lens = *game->mLens;
+        const std::uint32_t* bits = lens.GetPixels();
+        if (!bits) return std::nullopt;
+        const auto found = mOwn.find(n);
+        if (found == mOwn.end()) return std::nullopt;
+        const std::set<std::uint32_t>& own = found->second;
+        long count = 0, sumX = 0, sumY = 0;
+        for (int y = 0; y < lens.mHeight; ++y)
+            for (int x = 0; x < lens.mWidth; ++x) {
+                const std::uint32_t c = bits[size_t(y) * size_t(lens.mWidth) + size_t(x)];
+                if (c >> 24 > 128 && own.count(c | 0xFF000000u)) ++count, sumX += x, sumY += y;
+            }
+        if (count < 40) return std::nullopt;
+        // The lens shows the map part round its middle three times as big.
+        const double scale = game->mScale;
+        const int left = int(game->mCentreX - (lens.mWidth / 2) / scale),
+                  top = int(game->mCentreY - (lens.mHeight / 2) / scale);
+        return std::pair{left + int(sumX / count / scale), top + int(sumY / count / scale)};
+    }
+
+private:
+    std::map<int, std::set<std::uint32_t>> mOwn;
+};
+
+// Wherever the lens shows at all (its middle strictly inside the edges it fades out at), no pixel of its rim and
+// handle lands on the line of text, the buttons round the map or the inventory bar.
+void LensFrameClearOfTheControls(Player& p) {
+    MGLoupe* game = p.Running<MGLoupe>(MiniGameKind::Loupe);
+    ASSERT_TRUE(game && game->mFrame);
+    auto* frame = dynamic_cast<MemoryImage*>(game->mFrame);
+    const std::uint32_t* bits = frame ? frame->GetPixels() : nullptr;
+    ASSERT_TRUE(bits);
+    struct Box {
+        std::string mName;
+        int mLeft, mTop, mRight, mBottom; // right and bottom outside
+    };
+    // The line of text is one line on its paper at the top, the inventory bar the bottom of the screen.
+    std::vector<Box> boxes = {{"the line of text", 95, 0, 705, 40}, {"the inventory bar", 0, 520, 800, 600}};
+    for (const char* name : {"skip", "hint_btn", "back", "gm_open"}) {
+        const QuestObject* o = p.Object(name);
+        ASSERT_NE(o, nullptr) << name;
+        boxes.push_back(
+            {name, int(o->mCorners[0].mX), int(o->mCorners[0].mY), int(o->mCorners[2].mX), int(o->mCorners[2].mY)});
+    }
+    // The frame's pixel (x, y) lands on the screen at the lens's middle less the hot spot, plus (x, y).
+    const int left = game->mLeft.mAt + 1 - game->mHotX, right = game->mRight.mAt - 1 - game->mHotX;
+    const int top = game->mTop.mAt + 1 - game->mHotY, bottom = game->mBottom.mAt - 1 - game->mHotY;
+    for (const Box& box : boxes) {
+        int covered = 0;
+        for (int y = 0; y < frame->mHeight; ++y)
+            for (int x = 0; x < frame->mWidth; ++x)
+                covered += bits[size_t(y) * size_t(frame->mWidth) + size_t(x)] >> 24 != 0 &&
+                           left + x <= box.mRight - 1 && right + x >= box.mLeft && top + y <= box.mBottom - 1 &&
+                           bottom + y >= box.mTop;
+        EXPECT_EQ(covered, 0) << "the lens's frame can cover " << box.mName;
+    }
+}
+
+// The points a player's pointer passes through when it sweeps the lens along LINE, about five pixels apart.
+std::vector<std::pair<int, int>> SweptPoints(const std::vector<std::pair<int, int>>& line) {
+    std::vector<std::pair<int, int>> out;
+    for (size_t k = 0; k + 1 < line.size(); ++k) {
+        const auto [x0, y0] = line[k];
+        const auto [x1, y1] = line[k + 1];
+        const int steps = std::max(1, int(std::hypot(x1 - x0, y1 - y0) / 5));
+        for (int s = 0; s < steps; ++s) out.push_back({x0 + (x1 - x0) * s / steps, y0 + (y1 - y0) * s / steps});
+    }
+    out.push_back(line.back());
+    return out;
+}
+
+// A ring of points round (X, Y) at RADIUS, closed.
+std::vector<std::pair<int, int>> RingOfPoints(int x, int y, int radius) {
+    std::vector<std::pair<int, int>> out;
+    for (int k = 0; k <= 16; ++k)
+        out.push_back({x + int(radius * std::cos(k * 3.14159265 / 8)), y + int(radius * std::sin(k * 3.14159265 / 8))});
+    return out;
 }
 
 void Button(Player& p, bool down, int x, int y) {
@@ -48,11 +161,9 @@ template <size_t N>
 void AddStroke(std::vector<Step>& steps, const char* what, const CellarForm::Point& at,
                const CellarForm::Point (&line)[N], const std::function<bool(Player&)>& ready) {
     steps.push_back({what, ready, [at, &line](Player& p) { p.MoveTo(at.mX + line[0].mX, at.mY + line[0].mY); }});
-    steps.push_back({"pen down", After(2), [at, &line](Player& p) {
-                         // Over the note the pen stands in for the pointer.
-                         EXPECT_EQ(p.Object("CURSOR_PEN")->mOpacity, 1.0);
-                         Button(p, true, at.mX + line[0].mX, at.mY + line[0].mY);
-                     }});
+    // Over the note the pen stands in for the pointer: the player puts it down once it shows.
+    steps.push_back({"pen down", [](Player& p) { return p.Object("CURSOR_PEN")->mOpacity == 1.0; },
+                     [at, &line](Player& p) { Button(p, true, at.mX + line[0].mX, at.mY + line[0].mY); }});
     for (size_t k = 1; k < N; ++k)
         steps.push_back(
             {"stroke", After(0), [at, &line, k](Player& p) { p.MoveTo(at.mX + line[k].mX, at.mY + line[k].mY); }});
@@ -68,6 +179,7 @@ using CellarPlay = DemoGameTest;
 
 TEST_F(CellarPlay, EverythingFoundAndTheNoteSignedThenReplayed) {
     EnterDirectly("scenes/cellar/");
+    auto eye = std::make_shared<LensEye>();
     const auto frame = [this](const char* name) { return [this, name](Player& p) { Frame(p.mApp, name); }; };
 
     std::vector<Step> steps = {
@@ -91,24 +203,67 @@ TEST_F(CellarPlay, EverythingFoundAndTheNoteSignedThenReplayed) {
                              const auto [x, y] = Middle(p, ("MG_obj_" + std::to_string(n)).c_str());
                              p.Click(x, y);
                          }});
-    steps.insert(
-        steps.end(),
-        {
-            {"map", [](Player& p) { return p.InScene("cellar_2") && p.Running<MGLoupe>(MiniGameKind::Loupe); },
-             [](Player& p) {
-                 const auto [x, y] = MapMiddle(p, "MG_obj_1");
-                 p.MoveTo(x, y);
-             }},
-            {"the lens over the cross", After(3), frame("cellar_lens")},
-        });
-    // Each mark is ringed on the map, as the scene answers its found name, before the next click.
-    for (const int n : {1, 2, 3})
-        steps.push_back({"a mark",
-                         [n](Player& p) { return n == 1 || p.AtRest(("ring_" + std::to_string(n - 1)).c_str()); },
-                         [n](Player& p) {
-                             const auto [x, y] = MapMiddle(p, ("MG_obj_" + std::to_string(n)).c_str());
-                             p.Click(x, y);
+    steps.insert(steps.end(),
+                 {
+                     {"map", [](Player& p) { return p.InScene("cellar_2") && p.Running<MGLoupe>(MiniGameKind::Loupe); },
+                      [eye](Player& p) {
+                          eye->Learn(p);
+                          LensFrameClearOfTheControls(p);
+                          p.MoveTo(647, 438);
+                      }},
+                     // As far down and right as the lens goes at full strength: its handle stays above the bar.
+                     {"the lens in the map's lower right corner", After(3), frame("cellar_lens_corner")},
+                 });
+    // The marks are found as the hint tells: "Use the lens by the left trees, along the path and by the ship." The
+    // lens sweeps each place until it shows the mark there, then comes to rest over it for the click, and the mark
+    // is ringed on the map before the next place.
+    using namespace CellarMap;
+    std::vector<std::pair<int, int>> trees, path;
+    for (const CellarForm::Point& t : kLeftTrees) trees.push_back({t.mX, t.mY});
+    trees.push_back({kLeftTrees[0].mX, kLeftTrees[0].mY});
+    for (const auto& point : RingOfPoints(kLeftTrees[1].mX - 16, kLeftTrees[1].mY - 2, 34)) trees.push_back(point);
+    for (int k = 0; k < kPathDashes; ++k)
+        path.push_back({kPathStart.mX + 4 + k * kPathStep.mX, kPathStart.mY + 1 + k * kPathStep.mY});
+    const struct {
+        const char* mPlace;
+        std::vector<std::pair<int, int>> mLine;
+        int mMark;
+    } places[] = {{"by the left trees", trees, 2},
+                  {"along the path", path, 1},
+                  {"by the ship", RingOfPoints(kShip.mX, kShip.mY, 30), 3}};
+    auto seen = std::make_shared<std::map<int, std::pair<int, int>>>();
+    int last = 0;
+    for (const auto& place : places) {
+        const int n = place.mMark;
+        const std::string ring = last ? "ring_" + std::to_string(last) : "";
+        bool first = true;
+        for (const auto& [x, y] : SweptPoints(place.mLine)) {
+            steps.push_back({place.mPlace,
+                             first && last
+                                 ? std::function<bool(Player&)>([ring](Player& p) { return p.AtRest(ring.c_str()); })
+                                 : After(0),
+                             [eye, seen, n, x, y](Player& p) {
+                                 if (seen->count(n)) return;
+                                 if (const auto at = eye->Sees(p, n))
+                                     (*seen)[n] = *at;
+                                 else
+                                     p.MoveTo(x, y);
+                             }});
+            first = false;
+        }
+        steps.push_back({"the lens over what it showed", After(0), [eye, seen, n, place](Player& p) {
+                             if (!seen->count(n))
+                                 if (const auto at = eye->Sees(p, n)) (*seen)[n] = *at;
+                             ASSERT_TRUE(seen->count(n))
+                                 << "mark " << n << " never showed in the lens " << place.mPlace;
+                             p.MoveTo(seen->at(n).first, seen->at(n).second);
                          }});
+        if (n == 1) steps.push_back({"the lens over the cross", After(3), frame("cellar_lens")});
+        steps.push_back({"click", After(2), [seen, n](Player& p) {
+                             if (seen->count(n)) p.Click(seen->at(n).first, seen->at(n).second);
+                         }});
+        last = n;
+    }
     steps.insert(
         steps.end(),
         {

@@ -52,6 +52,12 @@ public:
         WatchCursor();
     }
     std::function<void()> mOnUpdate;
+    // Every pass of the main loop, also those of a game that is idle and makes no updates.
+    bool RunTimedStep(bool maySleep) override {
+        if (mOnPass) mOnPass();
+        return GameApp::RunTimedStep(maySleep);
+    }
+    std::function<void()> mOnPass;
 
     // Two updates after every scene change and every step of the comic (time for the scene to pick its cursor), the
     // player must see a pointer, and the application must show the kind the scene last asked for.

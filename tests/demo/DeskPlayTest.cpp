@@ -147,6 +147,17 @@ TEST_F(DeskPlay, FourWordGamesSolvedThenReplayedFromTheDemo) {
     steps.push_back(SheetHeld("desk_done", MiniGameKind::SplitWords, "Well done! The last sheet."));
     steps.push_back({"done", [](Player& p) { return !p.Running(MiniGameKind::SplitWords); }, [](Player&) {}});
     steps.push_back({"done frame", After(10), frame("desk_done")});
+    // The closing word lies where the game menu opens: the menu's panel covers it.
+    steps.push_back({"menu", After(5), [](Player& p) {
+                         const WindowHandle window = p.mApp.GetMainWindow()->GetHandle();
+                         PushTestKey(window, "Escape", true);
+                         PushTestKey(window, "Escape", false);
+                     }});
+    steps.push_back({"menu over the done desk",
+                     [count = 0](Player& p) mutable { return p.AtRest("gm_continue") && ++count > 5; },
+                     frame("desk_done_menu")});
+    steps.push_back({"continued", After(5), [](Player& p) { p.ClickObject("gm_continue"); }});
+    steps.push_back({"menu shut", [](Player& p) { return !p.AtRest("gm_panel"); }, [](Player&) {}});
     // The way back leads to the hallway, whose desk door now carries its done mark.
     steps.push_back({"back", After(10), [](Player& p) { p.ClickObject("back"); }});
     steps.push_back({"hallway", [](Player& p) {

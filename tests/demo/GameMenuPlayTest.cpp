@@ -156,6 +156,72 @@ TEST_F(GameMenuPlay, HiddenObjectSceneStandsStillUnderTheMenu) {
     PlayUntilQuit(steps);
 }
 
+// The middle of the screen, where the panel opens: while the menu is shut, the study's things there show their names
+// as anywhere else; the open panel hides them, and the hint's ring shown just before goes with the menu too, since
+// the panel and its buttons stand above everything of the scene.
+TEST_F(GameMenuPlay, NamesUnderThePanelsPlaceShowOnlyWhileTheMenuIsShut) {
+    using namespace gamemenu;
+    EnterDirectly("scenes/study/");
+    // The name the player reads at the pointer, typed out, or nothing.
+    const auto nameShown = [](Player& p) -> std::string {
+        const Quest* scene = p.Scene();
+        if (!scene || scene->mHoverObject <= 0 || scene->LabelCharsTyped() != static_cast<int>(scene->mLabelText.size()))
+            return "";
+        return scene->mLabelText;
+    };
+    const auto rest = [](Player& p, const char* name) {
+        const QuestObject* o = p.Object(name);
+        // Each of them lies, at its middle, where the panel stands when it is open.
+        const double x = (o->mCorners[0].mX + o->mCorners[2].mX) / 2, y = (o->mCorners[0].mY + o->mCorners[2].mY) / 2;
+        EXPECT_TRUE(x > 250 && x < 550 && y > 150 && y < 440) << name;
+        p.MoveToObject(name);
+    };
+    const std::vector<Step> steps = {
+        {"splash ready", SplashReady, [](Player& p) { p.Click(400, 300); }},
+        {"study", Settled([](Player& p) { return p.InScene("study/") && p.AtRest("note") && p.AtRest("gm_open"); }),
+         [rest](Player& p) { rest(p, "note"); }},
+        {"on the note", After(80),
+         [nameShown, rest](Player& p) {
+             EXPECT_EQ(nameShown(p), "A blank note");
+             rest(p, "cup");
+         }},
+        {"on the cup", After(80),
+         [nameShown, rest](Player& p) {
+             EXPECT_EQ(nameShown(p), "A cup of tea");
+             rest(p, "feather");
+         }},
+        {"on the feather", After(80),
+         [nameShown](Player& p) {
+             EXPECT_EQ(nameShown(p), "A feather");
+             p.ClickObject("hint_btn");
+         }},
+        {"ring shown", After(10),
+         [](Player& p) {
+             EXPECT_GT(p.Scene()->mHintTimer, 0) << "no ring to cover";
+             PressEscape(p);
+         }},
+        {"menu over the ring", Shown(true),
+         [this](Player& p) {
+             EXPECT_FALSE(p.Scene()->mHintTimer > 0) << "the ring is drawn over the panel";
+             CheckFrame(p.mApp, "study_menu", "record");
+             p.MoveToObject("note");
+         }},
+        {"on the panel over the note", After(80),
+         [nameShown](Player& p) {
+             EXPECT_EQ(nameShown(p), "") << "a name shows through the panel";
+             PressEscape(p);
+         }},
+        {"shut again", Shown(false), [](Player& p) { p.MoveTo(410, 240); }},
+        {"on the note again", After(80),
+         [nameShown](Player& p) {
+             EXPECT_EQ(nameShown(p), "A blank note");
+             PressEscape(p);
+         }},
+        {"menu to quit", Shown(true), [](Player& p) { p.ClickObject("gm_quit"); }},
+    };
+    PlayUntilQuit(steps);
+}
+
 TEST_F(GameMenuPlay, HallwayMainMenuAndAMiniGameInPlay) {
     using namespace gamemenu;
     EnterDirectly("scenes/hub/");

@@ -153,3 +153,89 @@ TEST_F(HintSkipPlay, TheSkipAppearsAfterTheDelayAndWinsTheStageForTheSave) {
     for (const Skipped& stage : kSkipped)
         EXPECT_NE(result.mSaveFile.find(stage.mWon), std::string::npos) << "the save lacks " << stage.mWon;
 }
+
+namespace {
+namespace hintskip {
+
+struct WonWithSkipUp {
+    const char* mDoor;
+    const char* mFlag;                // won before the part
+    const char* mScene;               // the part
+    const char* mNote;                // the part's note in its scene (nullptr: none to wait for)
+    std::vector<const char*> mPosts;  // what the part's game posts when it is won
+    const char* mWon;                 // the note or save flag the win sets
+    const char* mNext;                // where the next part is played
+    const char* mNextNote;            // the next part's note in that scene (nullptr: a scene of its own)
+};
+
+// Parts won while the skip is up, as by a player who took longer than a minute and a half: the win's word is read
+// with no skip to press, and the next part, in the next scene or in the same one, starts without it and with its own
+// minute and a half.
+const WonWithSkipUp kWonWithSkipUp[] = {
+    {"door_puzzles", "puzzles_buttons", "puzzles_2/", nullptr, {"03_REPEATING_SUCCESS_cpp", "03_CURRENT_PHASE_cpp=03"},
+     "switches_won", "puzzles_3/", nullptr},
+    {"door_cellar", "cellar_dark", "cellar_2/", nullptr, {"mg_loupe_done"}, "map_done", "cellar_3/", nullptr},
+    {"door_tokens", nullptr, "tokens/", nullptr, {"mg_match3_done"}, "tray_won", "tokens_2/", nullptr},
+    {"door_storeroom", "storeroom_photo", "storeroom_3/", nullptr, {"mg_memento_done"}, "mosaic_won", "storeroom_4/",
+     nullptr},
+    {"door_playroom", nullptr, "playroom/", "dice_turn", {"mg_3d_roll_4"}, "playroom_rolled", "playroom/", "wall_turn"},
+    {"door_desk", nullptr, "desk/", "on_tiles", {"mg_scrabble_done"}, "desk_tiles", "desk/", "on_keys"},
+};
+
+bool Marked(const Player& p, const char* mark) {
+    return p.Scene() && (p.Scene()->mNotes.count(mark) || p.Saved(mark));
+}
+
+// The skip's clock: the updates left before it shows.
+double SkipWait(Player& p) {
+    const int at = p.Scene()->FindTimerQuiet("skip_wait");
+    return at > 0 ? p.Scene()->mTimers[static_cast<size_t>(at)].mTime : -1;
+}
+
+} // namespace hintskip
+} // namespace
+
+TEST_F(HintSkipPlay, AWinPutsTheSkipAwayUntilTheNextPartBegins) {
+    using namespace hintskip;
+    EnterDirectly("scenes/hub/");
+    std::vector<Step> steps = IntoTheHallway();
+    for (const WonWithSkipUp& part : kWonWithSkipUp) {
+        steps.push_back({part.mScene, After(20), [part](Player& p) {
+                             if (part.mFlag) p.mApp.mSaveSet.insert(part.mFlag);
+                             p.ClickObject(part.mDoor);
+                         }});
+        // A minute and a half gone by: the skip's clock is let run out at once.
+        steps.push_back({part.mScene,
+                         [part, wait = 0](Player& p) mutable {
+                             return p.InScene(part.mScene) && p.Object("skip") &&
+                                    (!part.mNote || p.Scene()->mNotes.count(part.mNote)) && ++wait > 40;
+                         },
+                         [](Player& p) {
+                             const int at = p.Scene()->FindTimerQuiet("skip_wait");
+                             ASSERT_GT(at, 0);
+                             p.Scene()->mTimers[static_cast<size_t>(at)].mTime = 1;
+                         }});
+        steps.push_back({"skip up", [](Player& p) { return Shown(p, "skip"); },
+                         [part](Player& p) {
+                             for (const char* name : part.mPosts) p.Scene()->Post(name);
+                         }});
+        steps.push_back({"won, and on to the next part",
+                         [part, won = false, since = -1](Player& p) mutable {
+                             won = won || Marked(p, part.mWon);
+                             if (!won) return false;
+                             EXPECT_FALSE(Shown(p, "skip")) << part.mScene << ": the skip is up after the win";
+                             if (!p.InScene(part.mNext) || (part.mNextNote && !p.Scene()->mNotes.count(part.mNextNote)))
+                                 return false;
+                             if (since < 0) since = p.mApp.mUpdateCount;
+                             return p.mApp.mUpdateCount - since >= 30;
+                         },
+                         [part](Player& p) {
+                             EXPECT_GT(SkipWait(p), kSkipDelay - 40) << part.mNext << ": the next part's clock began early";
+                             p.ClickObject(part.mNextNote && std::string(part.mNext) == "playroom/" ? "way_back" : "back");
+                         }});
+        steps.push_back({"hallway", [](Player& p) { return p.InScene("hub/") && p.AtRest("door_story"); },
+                         [](Player&) {}});
+    }
+    steps.push_back({"quit", After(10), [](Player& p) { p.mApp.StopApplication(); }});
+    PlaySteps(steps);
+}

@@ -1,12 +1,17 @@
-// The storeroom's mosaic as a player sees its tiles: a tile lying face down is its own mirror image, so every tile
-// must look plainly different mirrored, on its own and against its neighbours, or the player cannot tell which tiles
-// still need turning.
+// The storeroom's mosaic as a player sees its tiles: a tile lying face down is its own mirror image, and the player
+// must be able to tell every such tile from the picture alone. Its stones are squares, so every outline is a
+// staircase, and a thing cut short at a seam looks like any other edge unless it is bold and the picture is quiet
+// there: turned over, every tile must cut the picture's things at its seams, where they run on whole while it lies
+// face up, by far more than the picture's own edges that fall on those seams.
 #include "engine/graphics/ImageLib.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 using namespace Vell;
@@ -14,54 +19,84 @@ using namespace Vell;
 namespace {
 namespace mosaicart {
 
-// Share of a tile's pixels that differ clearly from the pixel its mirror image puts there.
-double MirroredDifference(const ImageLib::Image& image, int left, int top, int w, int h) {
-    int differing = 0;
-    for (int y = top; y < top + h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t a = image.GetBits()[y * image.GetWidth() + left + x];
-            const std::uint32_t b = image.GetBits()[y * image.GetWidth() + left + w - 1 - x];
-            for (int shift = 0; shift < 24; shift += 8)
-                if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 48) {
-                    ++differing;
-                    break;
-                }
-        }
-    return double(differing) / double(w * h);
+// Whether two pixels show different things to the eye: their channels differ by more than 90 in all, more than a
+// stone's tone or a step of the sky's colour.
+bool Differ(std::uint32_t a, std::uint32_t b) {
+    int sum = 0;
+    for (int shift = 0; shift < 24; shift += 8) sum += std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF));
+    return sum > 90;
 }
 
-// Share of a tile's rows whose colour at its left side differs clearly from that at its right side. Mirrored, the tile
-// puts its left side against its right neighbour, which continues its right side: a tile whose sides look alike
-// would sit mirrored in the picture without a break at its seams. A tenth of the rows are grout, alike on both sides.
-double SideDifference(const ImageLib::Image& image, int left, int top, int w, int h) {
-    int differing = 0;
-    for (int y = top; y < top + h; ++y) {
-        // A few pixels in from each side: clear of the grout and of the frame round the picture.
-        const std::uint32_t a = image.GetBits()[y * image.GetWidth() + left + 3];
-        const std::uint32_t b = image.GetBits()[y * image.GetWidth() + left + w - 4];
-        int sum = 0;
-        for (int shift = 0; shift < 24; shift += 8) sum += std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF));
-        differing += sum > 60;
+struct Tiles {
+    const ImageLib::Image& mImage;
+    int mRows, mColumns;
+    int Width() const { return mImage.GetWidth() / mColumns; }
+    int Height() const { return mImage.GetHeight() / mRows; }
+    std::uint32_t At(int x, int y) const { return mImage.GetBits()[y * mImage.GetWidth() + x]; }
+
+    // How many pixels along the seams of the tile (ROW, COLUMN) run whole while it lies face up and are cut when it
+    // lies face down (its columns reversed) among face-up neighbours: a pixel two in from the tile's edge against the
+    // one three out, in the stone beyond the grout.
+    // With LAID, how many of them are cut while the tile lies face up: the picture's own edges at those seams,
+    // against which a break has to stand out.
+    int Breaks(int row, int column, bool laid = false) const {
+        const int left = column * Width(), top = row * Height(), w = Width(), h = Height();
+        const auto mirrored = [&](int x, int y) { return At(2 * left + w - 1 - x, y); };
+        int breaks = 0;
+        const auto seam = [&](int xIn, int yIn, int xOut, int yOut) {
+            const bool cut = Differ(At(xIn, yIn), At(xOut, yOut));
+            breaks += laid ? cut : !cut && Differ(mirrored(xIn, yIn), At(xOut, yOut));
+        };
+        for (int y = top; y < top + h; ++y) {
+            if (column > 0) seam(left + 2, y, left - 3, y);
+            if (column < mColumns - 1) seam(left + w - 3, y, left + w + 2, y);
+        }
+        for (int x = left; x < left + w; ++x) {
+            if (row > 0) seam(x, top + 2, x, top - 3);
+            if (row < mRows - 1) seam(x, top + h - 3, x, top + h + 2);
+        }
+        return breaks;
     }
-    return double(differing) / double(h);
+};
+
+// A cupboard's mosaic game as its scene sets it: the number in "[set_mg_memento_type N]" (1, turning, when none), the
+// rows and columns of "[set_mg_memento_slice R C]" (three by four when none).
+struct Cupboard {
+    int mType = 1, mRows = 3, mColumns = 4;
+};
+Cupboard ReadCupboard(const std::string& scene) {
+    std::ifstream in(std::string(VELL_GAME_DATA_DIR) + "/scenes/" + scene + "/init.scr");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    Cupboard c;
+    if (const size_t at = text.find("[set_mg_memento_type "); at != std::string::npos)
+        std::istringstream(text.substr(at + 21)) >> c.mType;
+    if (const size_t at = text.find("[set_mg_memento_slice "); at != std::string::npos)
+        std::istringstream(text.substr(at + 22)) >> c.mRows >> c.mColumns;
+    return c;
 }
 
 } // namespace mosaicart
 } // namespace
 
-TEST(MosaicArt, EveryTileLooksWrongMirrored) {
-    // The first cupboard's tiles are turned over; its picture is cut three rows by four columns (the game's default).
-    for (const char* scene : {"storeroom_3"}) {
+TEST(MosaicArt, EveryTileTurnedOverCutsThePictureAtItsSeams) {
+    int turned = 0;
+    for (const char* scene : {"storeroom_3", "storeroom_4", "storeroom_5"}) {
+        const mosaicart::Cupboard cupboard = mosaicart::ReadCupboard(scene);
+        if (cupboard.mType != 1) continue;
+        ++turned;
         const std::string path = std::string(VELL_GAME_DATA_DIR) + "/scenes/" + scene + "/mosaic.png";
         ImageLib::ImagePtr image = ImageLib::LoadImageFile(path, false);
         ASSERT_TRUE(image) << path;
-        const int w = image->GetWidth() / 4, h = image->GetHeight() / 3;
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 4; ++c) {
-                EXPECT_GT(mosaicart::MirroredDifference(*image, c * w, r * h, w, h), 0.3)
-                    << scene << " tile row " << r << " column " << c << " looks the same mirrored";
-                EXPECT_GT(mosaicart::SideDifference(*image, c * w, r * h, w, h), 0.5)
-                    << scene << " tile row " << r << " column " << c << " sits mirrored without a break at its sides";
+        const mosaicart::Tiles tiles{*image, cupboard.mRows, cupboard.mColumns};
+        for (int r = 0; r < cupboard.mRows; ++r)
+            for (int c = 0; c < cupboard.mColumns; ++c) {
+                // Six stones' worth of seam at least, and three times what the picture's own edges show there.
+                const int breaks = tiles.Breaks(r, c), edges = tiles.Breaks(r, c, true);
+                EXPECT_GE(breaks, 60) << scene << " tile row " << r << " column " << c
+                                      << " turned over hardly breaks the picture";
+                EXPECT_GE(breaks, 3 * edges) << scene << " tile row " << r << " column " << c << ": its " << breaks
+                                             << " pixels of breaks are lost among " << edges << " of edges";
             }
     }
+    EXPECT_GT(turned, 0) << "no cupboard turns its tiles";
 }

@@ -8,6 +8,7 @@
 #include "game/minigames/MgLogicSudoku.h"
 #include "game/minigames/MgLogicTank3.h"
 #include "tests/demo/DemoPlaySupport.h"
+#include "tests/demo/RoomStages.h"
 
 #include <memory>
 
@@ -103,17 +104,25 @@ struct LampWatch {
     }
 };
 
-} // namespace
-
-using PuzzlesPlay = DemoGameTest;
-
-TEST_F(PuzzlesPlay, FourTablesPlayedToTheirWinsThenReplayed) {
-    EnterDirectly("scenes/puzzles/");
-    const auto frame = [this](const char* name) { return [this, name](Player& p) { Frame(p.mApp, name); }; };
+// The queens and pairs as a player plays them, from the board's first update to the lights-out board dealt.
+std::vector<Step> QueensAndPairs() {
     const auto none = [](Player&) {};
     std::vector<Step> steps = {
         {"board", [](Player& p) { return LogicOf<c_MgLogicButtons>(p) && p.Object("ELEM_8"); }, none},
         {"queen in the middle", After(10), [](Player& p) { ClickButton(p, 4); }},
+        // The crowned board stays as it was won, the queen in the middle, for a second and a half at least with its
+        // word.
+        {"queens held",
+         [since = -1](Player& p) mutable {
+             if (!p.Scene() || !p.Scene()->mNotes.count("chess_won")) return false;
+             if (since < 0) since = p.mApp.mUpdateCount;
+             const auto* b = LogicOf<c_MgLogicButtons>(p);
+             EXPECT_TRUE(b && b->mMode == c_MgLogicButtons::kChess && b->mCells[4].mState == 2)
+                 << "update " << p.mApp.mUpdateCount - since << " after the queen: the crowned board is gone";
+             EXPECT_EQ(p.Text("$title"), "Well done! Now find the pairs.");
+             return p.mApp.mUpdateCount - since >= 150;
+         },
+         none},
         {"pairs dealt",
          [](Player& p) {
              const auto* b = LogicOf<c_MgLogicButtons>(p);
@@ -147,21 +156,39 @@ TEST_F(PuzzlesPlay, FourTablesPlayedToTheirWinsThenReplayed) {
                          return b && b->mMode == c_MgLogicButtons::kInvert;
                      },
                      none});
+    return steps;
+}
+
+// A press of the lights-out board read from the screen, as the player reads it; none once the table is won.
+void RaiseAButton(Player& p, const fs::path& shot) {
+    if (p.mApp.mSaveSet.count("puzzles_buttons")) return;
+    ASSERT_TRUE(p.mApp.GetDisplay()->WriteScreenshot(shot.string()));
+    ImageLib::ImagePtr frame = ImageLib::LoadImageFile(shot.string(), false);
+    ASSERT_TRUE(frame);
+    const int cell = RaisingPress(SunkButtons(*frame));
+    if (cell >= 0)
+        ClickButton(p, cell);
+}
+
+bool SkipShown(const Player& p) {
+    const QuestObject* skip = p.Object("skip");
+    return skip && skip->mVisible;
+}
+
+} // namespace
+
+using PuzzlesPlay = DemoGameTest;
+
+TEST_F(PuzzlesPlay, FourTablesPlayedToTheirWinsThenReplayed) {
+    EnterDirectly("scenes/puzzles/");
+    const auto frame = [this](const char* name) { return [this, name](Player& p) { Frame(p.mApp, name); }; };
+    std::vector<Step> steps = QueensAndPairs();
     // The player reads the board and the title: every button is to stand raised.
     steps.push_back({"invert title", After(40), [](Player& p) {
                          EXPECT_EQ(p.Text("$title"), "Good! Now raise every button: a press flips it and its neighbours.");
                      }});
     for (int press = 0; press < 5; ++press)
-        steps.push_back({"an invert press", After(15), [this](Player& p) {
-                             if (p.mApp.mSaveSet.count("puzzles_buttons")) return;
-                             const fs::path shot = mRoot / "invert.png";
-                             ASSERT_TRUE(p.mApp.GetDisplay()->WriteScreenshot(shot.string()));
-                             ImageLib::ImagePtr frame = ImageLib::LoadImageFile(shot.string(), false);
-                             ASSERT_TRUE(frame);
-                             const int cell = RaisingPress(SunkButtons(*frame));
-                             if (cell >= 0)
-                                 ClickButton(p, cell);
-                         }});
+        steps.push_back({"an invert press", After(15), [this](Player& p) { RaiseAButton(p, mRoot / "invert.png"); }});
     steps.push_back(RewardHeld("puzzles_buttons", "puzzles/", "Well done: every button stands up."));
 
     // The switches: each phase is repeated once the game waits for it.
@@ -250,7 +277,16 @@ TEST_F(PuzzlesPlay, FourTablesPlayedToTheirWinsThenReplayed) {
                              const auto* f = LogicOf<c_MgFireFly>(p);
                              p.ClickObject(StrFormat("w2_list_%.2d", f->mRight + 1).c_str());
                          }});
-    steps.push_back({"room done", [](Player& p) { return p.mApp.mSaveSet.count("puzzles_done") > 0; }, none});
+    // The last right pick: its turn stays in sight, the four paths and the firefly on the one picked.
+    steps.push_back(RewardHeld("puzzles_done", "puzzles_4/", "All four puzzles solved! The arrow leads back to the hallway.",
+                               [](Player& p) {
+                                   for (const char* name : {"_W2_PATH_SM_01", "_W2_PATH_SM_02", "_W2_PATH_SM_03",
+                                                            "_W2_PATH_SM_04", "_W2_PATH_BIG", "_W2_FL"}) {
+                                       const int at = p.Scene()->FindObjectQuiet(name);
+                                       if (at <= 0 || !p.Scene()->mObjects[size_t(at)].mVisible) return false;
+                                   }
+                                   return true;
+                               }));
     steps.push_back({"end", After(20), [](Player& p) { p.mApp.StopApplication(); }});
 
     const Played played = PlayRecordedThenReplayed(steps);
@@ -260,4 +296,43 @@ TEST_F(PuzzlesPlay, FourTablesPlayedToTheirWinsThenReplayed) {
         EXPECT_TRUE(played.mReplayed.mSaveSet.count(flag)) << flag;
     }
     RecordProperty("updates", played.mRecorded.mEndUpdate);
+}
+
+// The lights-out board, the table's third part, dealt after the queens and pairs were played: its skip waits its own
+// minute and a half, counted from the board, not from the table's start. Won by play with the skip up, the table puts
+// the skip away with its word, and the next table opens without it.
+using PuzzlesSkip = RoomsGameTest;
+
+TEST_F(PuzzlesSkip, LightsOutWaitsItsOwnMinuteAndAHalfAndItsWinPutsTheSkipAway) {
+    EnterDirectly("scenes/puzzles/");
+    std::vector<Step> steps = {{"splash ready", SplashReady, [](Player& p) { p.Click(400, 300); }}};
+    for (const Step& step : QueensAndPairs())
+        steps.push_back({step.mWhat, [ready = step.mReady](Player& p) {
+                             EXPECT_FALSE(SkipShown(p)) << "the skip is up before the lights-out board's own time";
+                             return ready(p);
+                         },
+                         step.mAct});
+    auto dealt = std::make_shared<int>(0);
+    steps.push_back({"lights-out", After(0), [dealt](Player& p) { *dealt = p.mApp.mUpdateCount; }});
+    steps.push_back({"skip shown", [](Player& p) { return SkipShown(p); },
+                     [dealt](Player& p) {
+                         const int waited = p.mApp.mUpdateCount - *dealt;
+                         EXPECT_TRUE(waited >= 9000 - 5 && waited <= 9000 + 5)
+                             << "the skip showed " << waited << " updates into the lights-out board";
+                     }});
+    for (int press = 0; press < 5; ++press)
+        steps.push_back({"a press with the skip up", After(15),
+                         [this](Player& p) { RaiseAButton(p, mRoot / "lights.png"); }});
+    steps.push_back({"won",
+                     [](Player& p) {
+                         if (!p.Saved("puzzles_buttons")) return false;
+                         EXPECT_FALSE(SkipShown(p)) << p.Scene()->mSceneName << ": the skip stays up after the win";
+                         return p.InScene("puzzles_2/") && p.AtRest("back");
+                     },
+                     [](Player&) {}});
+    steps.push_back({"next table", After(100), [](Player& p) {
+                         EXPECT_FALSE(SkipShown(p)) << "the switches offer the skip at once";
+                         p.mApp.StopApplication();
+                     }});
+    PlaySteps(steps);
 }

@@ -153,7 +153,16 @@ TEST_F(RoadsPlay, APieceThatClosesTheRoadIsExplained) {
         {"a piece that closes the way",
          [wait = 20, laid = 0](Player& p) mutable {
              if (wait > 0) return --wait, false;
-             if (laid > 0) EXPECT_EQ(p.Text("$title"), "Laid. The piece marked NEXT goes where you click.");
+             if (laid > 0) {
+                 EXPECT_EQ(p.Text("$title"), "Laid. The next piece rides at the pointer: click where it goes.");
+                 // The pointer rests over the cell just laid: the next piece rides there, below and right of it,
+                 // and its NEXT place in the tray is empty.
+                 const QuestObject* next = p.Object("Q_0");
+                 const auto [column, row] = kOffRoad[laid - 1];
+                 EXPECT_NEAR(p.Scene()->mMouseX, kRoadLeft + (column - 1) * 64 + 32, 1);
+                 EXPECT_EQ(next->mX, p.Scene()->mMouseX + 10);
+                 EXPECT_EQ(next->mY, p.Scene()->mMouseY + 10);
+             }
              const Road::QueueEntry& head = CurrentRoadLogic()->mQueue[0];
              const bool opensUp = head.mKind == 1 ? head.mRotation % 180 == 0 : head.mRotation <= 90;
              wait = 20;
@@ -166,6 +175,12 @@ TEST_F(RoadsPlay, APieceThatClosesTheRoadIsExplained) {
          [](Player& p) {
              EXPECT_EQ(p.Text("$title"),
                        "That piece closed the road's only way, so the board is swept clear: lay the pieces again.");
+             p.MoveTo(kRoadLeft - 100, kRoadTop + 100);
+         }},
+        // Off the board, the next piece goes back to its place in the tray, marked NEXT.
+        {"off the board", [](Player& p) { return p.AtRest("Q_0") && p.Object("Q_0")->mX == 208; },
+         [](Player& p) {
+             EXPECT_EQ(p.Object("Q_0")->mY, 448);
              p.mApp.StopApplication();
          }},
     };

@@ -54,10 +54,10 @@ TEST(DiceModel, LineEndingsPositionsAndNumberLimits) {
     EXPECT_EQ(windows[11].mP[2].y, plain[11].mP[2].y);
     EXPECT_EQ(windows[11].mU[2], plain[11].mU[2]);
 
-    // "vp" is a position; a fifth number is ignored; a texture coordinate that is no plain decimal reads as 0; a
-    // tenth face number is ignored; the last line needs no line feed.
+    // "vp" is a position; a fifth number is ignored; a lone '-' reads as 0, and so does a tiny texture coordinate
+    // written with an exponent; a tenth face number is ignored; the last line needs no line feed.
     std::vector<DiceTriangle> model;
-    EXPECT_EQ(ReadDiceModel("vp 1 2 3\nv 4 5 6 7 8 9\nv - -2.5 .5\nvt 0.25 7.5e-1\nvn 0 0 1\n"
+    EXPECT_EQ(ReadDiceModel("vp 1 2 3\nv 4 5 6 7 8 9\nv - -2.5 .5\nvt 0.25 7.5e-9\nvn 0 0 1\n"
                             "f 1/1/1 2/1/1 3/1/1 99\nf 3/1 2/1 1/1",
                             model),
               0);
@@ -207,34 +207,41 @@ TEST_F(Dice, MissingFilesAndBadFacesAreReported) {
     EXPECT_EQ(Die().mModel.size(), 12u);
 }
 
-// Corners out of reach (a die bigger than the screen, or numbers written as an exponent, "nan" or "inf", which would
-// read as 0 and shrink the die) would leave the die invisible, nowhere or a dot: the faces that use them are left out
-// with a box naming the file, its line as written and the range, and the others are drawn.
+// Corners out of reach (a die bigger than the screen, or numbers written as "nan", "inf" or an exponent that reads
+// as 0 where it means more, which would shrink the die) would leave the die invisible, nowhere or a dot, and a
+// texture coordinate outside the texture smears its face with the texture's edge: the faces that use them are left
+// out with a box naming the file, its line as written and the range, and the others are drawn.
 TEST_F(Dice, ModelCornersOutOfReachAreReportedAndTheirFacesLeftOut) {
     const std::string big(31, '9'); // 9.99e30, read as a plain decimal
+    const std::string corner = "' is out of reach: the die model's coordinates must be plain numbers from -10 to 10; ";
+    const std::string texture =
+        "' is out of reach: the die model's texture coordinates must be plain numbers from 0 to 1; ";
     const struct {
-        std::string mCorner;
-        std::string mShown; // the line as the box shows it
+        std::string mLine;
+        std::string mBox; // after the file and line
     } cases[] = {
-        {big, "v 0 " + big + " 0"},
-        {"-" + big, "v 0 -" + big + " 0"},
-        {std::string(400, '9'), "v 0 " + std::string(36, '9') + "..."},
-        {"10.5", "v 0 10.5 0"},
-        {"1e30", "v 0 1e30 0"},
-        {"1e-3", "v 0 1e-3 0"},
-        {"nan", "v 0 nan 0"},
-        {"-NaN", "v 0 -NaN 0"},
-        {"inf", "v 0 inf 0"},
+        {"v 0 " + big + " 0", "the corner 'v 0 " + big + " 0" + corner},
+        {"v 0 -" + big + " 0", "the corner 'v 0 -" + big + " 0" + corner},
+        {"v 0 " + std::string(400, '9') + " 0", "the corner 'v 0 " + std::string(36, '9') + "..." + corner},
+        {"v 0 10.5 0", "the corner 'v 0 10.5 0" + corner},
+        {"v 0 1e30 0", "the corner 'v 0 1e30 0" + corner},
+        {"v 0 5e-1 0", "the corner 'v 0 5e-1 0" + corner},
+        {"v 0 nan 0", "the corner 'v 0 nan 0" + corner},
+        {"v 0 -NaN 0", "the corner 'v 0 -NaN 0" + corner},
+        {"v 0 inf 0", "the corner 'v 0 inf 0" + corner},
+        {"vt nan 0.48", "the texture coordinate 'vt nan 0.48" + texture},
+        {"vt 1e8 0.48", "the texture coordinate 'vt 1e8 0.48" + texture},
+        {"vt 0.5 1.25", "the texture coordinate 'vt 0.5 1.25" + texture},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mShown);
-        mFiles.mFiles["images/3d/dice.obj"] = std::string(kCubeModel) + "v 0 " + c.mCorner + " 0\nf 1/1 2/2 9/3\n";
+        SCOPED_TRACE(c.mLine);
+        const bool isTexture = c.mLine[1] == 't';
+        mFiles.mFiles["images/3d/dice.obj"] =
+            std::string(kCubeModel) + c.mLine + (isTexture ? "\nf 1/1 2/2 3/5\n" : "\nf 1/1 2/2 9/3\n");
         Do("start_mg_3d");
         const std::vector<std::string> boxes = Boxes();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0], "images/3d/dice.obj, line 32: the corner '" + c.mShown +
-                                "' is out of reach: the die model's coordinates must be plain numbers from -10 to "
-                                "10; 1 faces left out");
+        EXPECT_EQ(boxes[0], "images/3d/dice.obj, line 32: " + c.mBox + "1 faces left out");
         EXPECT_EQ(Die().mModel.size(), 12u);
         EXPECT_NE(Screen()->GetPixels()[300 * 800 + 400], 0xFF000000u) << "the die is still drawn";
     }
@@ -243,6 +250,83 @@ TEST_F(Dice, ModelCornersOutOfReachAreReportedAndTheirFacesLeftOut) {
     Do("start_mg_3d");
     EXPECT_EQ(Boxes().size(), 1u);
     EXPECT_TRUE(Die().mModel.empty());
+    // A corner and a texture coordinate out of reach in one file: a box for each.
+    mFiles.mFiles["images/3d/dice.obj"] = std::string(kCubeModel) + "v 0 inf 0\nvt inf 0\nf 1/1 2/2 9/3\n" +
+                                          "f 9/1 2/2 3/5\nf 1/1 2/2 3/5\n";
+    Do("start_mg_3d");
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           "images/3d/dice.obj, line 32: the corner 'v 0 inf 0" + corner + "2 faces left out",
+                           "images/3d/dice.obj, line 33: the texture coordinate 'vt inf 0" + texture +
+                               "1 faces left out"}));
+    EXPECT_EQ(Die().mModel.size(), 12u);
+}
+
+// Every line is read number by number, each run of number characters converted as it stands: a comment or a
+// number the die does not use after its own numbers, a suffix on a number and an exporter's tiny exponent (read as
+// 0) are taken. Refused, with the faces that use them: a word where a number belongs, a run that is no number, an
+// exponent that reads as 0 where it means more, a number the reader splits in two, and values out of reach (a
+// texture coordinate reaches from 0 to 1: the texture is not repeated, and past its edge the face is smeared).
+TEST_F(Dice, ModelLinesTakenAndRefused) {
+    const struct {
+        const char* mLine;
+        bool mTaken;
+        float mA, mB, mC; // taken: the corner (scaled by 20), or u and v
+    } rows[] = {
+        {"v -1.4 -1.4 1.4 # front", true, -28, -28, 28},
+        {"v -1.4 -1.4 1.4 1e-07", true, -28, -28, 28},
+        {"v -1.4 -1.4e-07 1.4", true, -28, 0, 28},
+        {"v 1e-400 1 1", true, 0, 20, 20},
+        {"v 1 2 3 nan", true, 20, 40, 60},
+        {"v 1.0f 2.0f 3.0f", true, 20, 40, 60},
+        {"v nan 0 0", false, 0, 0, 0},
+        {"v 0 -inf 0", false, 0, 0, 0},
+        {"v 1 2 three", false, 0, 0, 0},
+        {"v 0 1.5e0 0", false, 0, 0, 0},
+        {"v 0 0 1e30", false, 0, 0, 0},
+        {"v 0 0 1e400", false, 0, 0, 0},
+        {"v 0 1.2.3 0", false, 0, 0, 0},
+        {"v 0 e 0", false, 0, 0, 0},
+        {"v 0 0 1.0E-5", false, 0, 0, 0},
+        {"vt 0.5 0.48 # top", true, 0.5f, 0.52f, 0},
+        {"vt 0.5 0.48 1e9", true, 0.5f, 0.52f, 0},
+        {"vt 0.5 -4e-08", true, 0.5f, 1, 0},
+        {"vt 1.0000001 0", true, 1, 1, 0},
+        {"vt nan 0.48", false, 0, 0, 0},
+        {"vt 1e8 0.48", false, 0, 0, 0},
+        {"vt 0.5 inf", false, 0, 0, 0},
+        {"vt 1.5 0.48", false, 0, 0, 0},
+        {"vt -0.25 0.5", false, 0, 0, 0},
+        {"vt 5e-1 0.5", false, 0, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mLine);
+        const bool isTexture = row.mLine[1] == 't';
+        mFiles.mFiles["images/3d/dice.obj"] =
+            std::string(kCubeModel) + row.mLine + (isTexture ? "\nf 1/1 2/2 3/5\n" : "\nf 1/1 2/2 9/3\n");
+        Do("start_mg_3d");
+        const std::vector<std::string> boxes = Boxes();
+        if (!row.mTaken) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].find(StrFormat("line 32: the %s '%s' is out of reach",
+                                              isTexture ? "texture coordinate" : "corner", row.mLine)),
+                      std::string::npos)
+                << boxes[0];
+            EXPECT_EQ(Die().mModel.size(), 12u);
+            continue;
+        }
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        ASSERT_EQ(Die().mModel.size(), 13u);
+        const DiceTriangle& t = Die().mModel.back();
+        if (isTexture) {
+            EXPECT_FLOAT_EQ(t.mU[2], row.mA);
+            EXPECT_FLOAT_EQ(t.mV[2], row.mB);
+        } else {
+            EXPECT_FLOAT_EQ(t.mP[2].x, row.mA);
+            EXPECT_FLOAT_EQ(t.mP[2].y, row.mB);
+            EXPECT_FLOAT_EQ(t.mP[2].z, row.mC);
+            EXPECT_EQ(t.mP[2].w, 1);
+        }
+    }
 }
 
 TEST_F(Dice, WithoutTexturesTheDieIsDrawnShadedOnly) {

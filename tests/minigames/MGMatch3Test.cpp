@@ -183,16 +183,16 @@ TEST_F(Match3, ASwapThatMakesARunGlidesAndIsRemoved) {
     }
 }
 
-// A winning share outside 0 <= share <= 1 (or no number at all) is refused with a box naming the command and the
-// range, and the default stays, so neither game counts an untouched tray as won. A share inside the range is taken,
-// and a share of 0 wins at the first resting update.
+// A winning share outside 0 <= share <= 1 is refused with a box naming the command and the range, and the default
+// stays, so neither game counts an untouched tray as won. A share inside the range is taken, and a share of 0 wins
+// at the first resting update, as does a word that is no number, which the conversion's own box reports as 0.
 TEST_F(Match3, WinShareOutsideTheRangeIsRefusedAndZeroWinsAtOnce) {
     Scene(kBoard, 4);
     Object("MG_mask", Picture(8, 8, 0x00000000), 0, 0);
     Object("MG_HL", Picture(36, 26, 0x80FFFFFF), 0, 0);
     MGBloppit& bloppit = *mSet.Get<MGBloppit>(K::Bloppit);
     for (const char* game : {"match3", "bloppit"}) {
-        for (const char* word : {"-5", "-0.0001", "abc", "2", "1.0001"}) {
+        for (const char* word : {"-5", "-0.0001", "2", "1.0001"}) {
             SCOPED_TRACE(std::string(game) + " " + word);
             mQuest->Execute(StrFormat("set_mg_%s_win_cond %s", game, word));
             const std::vector<std::string> boxes = Boxes();
@@ -215,7 +215,8 @@ TEST_F(Match3, WinShareOutsideTheRangeIsRefusedAndZeroWinsAtOnce) {
     EXPECT_EQ(Game().mWinCondition, 0.25);
     EXPECT_EQ(bloppit.mWinCondition, 1.0);
 
-    mQuest->Execute("set_mg_match3_win_cond 0");
+    mQuest->Execute("set_mg_match3_win_cond abc");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Parameter 'abc' should be double"});
     mQuest->Execute("set_mg_bloppit_win_cond 0");
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
     mQuest->Execute("start_mg_match3");

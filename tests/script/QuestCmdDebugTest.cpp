@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace VellTest {
 namespace {
@@ -91,8 +93,28 @@ TEST_F(DebugChannelOnX11, SpyAndLogReachAnotherClientsWindow) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// A burst in one pass reaches a server that answers whole and in order, and the title ends at the newest one.
+TEST_F(DebugChannelOnX11, ABurstReachesAnAnsweringServerWhole) {
+    DebugChannelProbe monitor;
+    ASSERT_NE(monitor.WindowId(), 0) << "run on an X server";
+    const std::string id = std::to_string(monitor.WindowId());
+    constexpr int kValues = 2000, kTitles = 1000;
+    for (int k = 1; k <= kValues; ++k) Run("spy! " + id + " 1 " + std::to_string(k));
+    for (int k = 1; k <= kTitles; ++k) Run("log! " + id + " title_" + std::to_string(k));
+    int received = 0;
+    std::int32_t first = 0, second = 0;
+    while (received < kValues && monitor.NextValues(first, second)) {
+        ++received;
+        ASSERT_EQ(second, received * 100) << "out of order or lost before it";
+    }
+    EXPECT_EQ(received, kValues);
+    ASSERT_TRUE(WaitForDebugChannel(5000));
+    EXPECT_EQ(monitor.Title(), "title_" + std::to_string(kTitles));
+}
+
 // A server that stops answering (stopped, as a debugger or a suspended session leaves it) holds neither command:
-// the scene goes on, and the monitor hears from it again once the server runs.
+// the scene goes on past any backlog, and once the server runs the monitor hears from it again and shows the newest
+// title.
 TEST_F(DebugChannelOnX11, AStoppedServerNeverHoldsTheScene) {
     const char* server = std::getenv("VELL_XVFB_PID");
     ASSERT_NE(server, nullptr) << "run under WithXvfb.sh";
@@ -103,9 +125,9 @@ TEST_F(DebugChannelOnX11, AStoppedServerNeverHoldsTheScene) {
     std::promise<void> done;
     std::future<void> finished = done.get_future();
     std::thread scene([&] {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 1; i <= 3000; ++i) {
             Run("spy! " + id + " 3");
-            Run("log! " + id + " busy");
+            Run("log! " + id + " busy_" + std::to_string(i));
         }
         done.set_value();
     });
@@ -120,7 +142,34 @@ TEST_F(DebugChannelOnX11, AStoppedServerNeverHoldsTheScene) {
     while (monitor.NextValues(first, second) && first != 19) {
     }
     EXPECT_EQ(first, 19);
+    EXPECT_EQ(monitor.Title(), "busy_3000");
     EXPECT_TRUE(Boxes().empty());
+}
+
+// What a program sent just before it ends still reaches the monitor. The sender runs in a child of its own, as the
+// channel is made once per process.
+using DebugChannelExitOnX11 = ObjectCmdTest;
+
+TEST_F(DebugChannelExitOnX11, WhatIsQueuedAtExitIsSent) {
+    DebugChannelProbe monitor;
+    ASSERT_NE(monitor.WindowId(), 0) << "run on an X server";
+    const std::string id = std::to_string(monitor.WindowId());
+    constexpr int kValues = 200;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int k = 1; k <= kValues; ++k) Run("spy! " + id + " 1 " + std::to_string(k));
+        Run("log! " + id + " last");
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    int received = 0;
+    std::int32_t first = 0, second = 0;
+    while (received < kValues && monitor.NextValues(first, second)) ++received;
+    EXPECT_EQ(received, kValues);
+    EXPECT_EQ(monitor.Title(), "last");
 }
 
 TEST_F(DebugTest, HaltShowsItsTextAndTeskEvaluates) {

@@ -37,7 +37,7 @@ TEST_P(SceneRunGolden, TranscriptMatches) {
     EXPECT_EQ(actual, VellTest::ReadText(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, SceneRunGolden, ::testing::Values("basics", "twin", "errors", "nogame", "cmd_flow", "cmd_state", "missing"));
+INSTANTIATE_TEST_SUITE_P(Fixtures, SceneRunGolden, ::testing::Values("basics", "twin", "errors", "nogame", "cmd_flow", "cmd_state", "missing", "warnings"));
 
 TEST(SceneRun, BadArgumentsGiveUsage) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{

@@ -1,6 +1,7 @@
 // The scene authors' guide (docs/scripting.md and the mini-game pages in docs/minigames/) names every command the
 // interpreter knows, so it cannot fall behind as commands are added; and a scene written from the guide alone runs
 // without a single script error.
+#include "engine/foundation/MersenneTwister.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/ParticleSystem.h"
 #include "engine/platform/MessageBox.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -97,10 +99,12 @@ public:
         const fs::path demo(VELL_GAME_DATA_DIR);
         fs::create_directories(mGame / "data" / "particles");
         fs::copy_file(demo / "data" / "particles" / "gfx_spot_01.png", mGame / "data" / "particles" / "gfx_spot_01.png");
-        // The demo's game menu, which the example scenes link into their folders as the guide tells every room to.
-        fs::copy(demo / "scenes" / "gamemenu", mGame / "scenes" / "gamemenu", fs::copy_options::recursive);
+        // The demo's game menu with what it opens and plays.
+        for (const char* folder : {"scenes/gamemenu", "scenes/options"})
+            fs::copy(demo / folder, mGame / folder, fs::copy_options::recursive);
         fs::create_directories(mGame / "sounds");
         fs::copy_file(demo / "sounds" / "click.wav", mGame / "sounds" / "click.wav");
+        std::error_code ec;
         for (const auto& [name, files] : mExamples) {
             const fs::path scene = mGame / "scenes" / ("guide_" + name);
             Pictures(scene);
@@ -109,6 +113,15 @@ public:
                 if (path.parent_path().parent_path().filename() == "scenes") Pictures(path.parent_path());
                 fs::create_directories(path.parent_path());
                 std::ofstream(path, std::ios::binary) << text;
+                // An example that shows only the lines a scene adds to its game.scr (the main menu's) gets an empty
+                // init.scr beside them.
+                if (path.filename() == "game.scr" && !files.count(file.substr(0, file.size() - 8) + "init.scr") &&
+                    !fs::exists(path.parent_path() / "init.scr", ec))
+                    std::ofstream(path.parent_path() / "init.scr", std::ios::binary) << "";
+                // A scene with the game menu reaches its folder through a link, as the demo's rooms do.
+                if (path.filename() == "game.scr" && text.find("#include \"gamemenu/menu.scr\"") != std::string::npos &&
+                    !fs::exists(path.parent_path() / "gamemenu", ec))
+                    fs::create_directory_symlink("../gamemenu", path.parent_path() / "gamemenu");
             }
         }
         mOld = fs::current_path();
@@ -130,7 +143,10 @@ private:
             if (entry.path().extension() == ".png") fs::copy_file(entry.path(), scene / entry.path().filename());
         for (const char* picture : {"hint_btn.png", "hint_off.png", "skip.png"})
             fs::copy_file(fs::path(VELL_GAME_DATA_DIR) / "scenes" / "cellar" / picture, scene / picture);
-        fs::create_directory_symlink("../gamemenu", scene / "gamemenu");
+        for (const char* picture : {"panel.png", "button.png"})
+            fs::copy_file(fs::path(VELL_GAME_DATA_DIR) / "scenes" / "gamemenu" / picture, scene / picture);
+        if (std::error_code ec; !fs::exists(scene / "gamemenu", ec))
+            fs::create_directory_symlink("../gamemenu", scene / "gamemenu");
     }
 
     fs::path mGame, mOld;
@@ -139,13 +155,23 @@ private:
 // Every example scene of the guide runs through the scene runner without an error.
 TEST(ScriptGuide, EveryExampleSceneRunsWithoutErrors) {
     GuideExamplesGame game;
-    for (const char* expected : {"item", "fade", "comic", "bulb", "carry", "sparks", "drip", "talk"})
+    for (const char* expected : {"item", "fade", "comic", "bulb", "carry", "sparks", "drip", "talk", "passes", "lists",
+                                 "ask", "continue", "menu"})
         EXPECT_EQ(game.mExamples.count(expected), 1u) << expected;
     for (const auto& [name, files] : game.mExamples) {
-        std::ostringstream out, err;
-        EXPECT_EQ(Vell::RunSceneTranscript({"scenes/guide_" + name + "/", "--updates", "300"}, out, err), 0)
-            << name << ":\n" << err.str();
-        EXPECT_EQ(err.str(), "") << name;
+        if (name == "messages") continue;  // its mistakes are planted
+        // An example that writes only scenes of the game's own names runs each of them.
+        std::set<std::string> scenes;
+        for (const auto& [file, text] : files)
+            if (file == "game.scr") scenes.insert("scenes/guide_" + name + "/");
+            else if (file.size() > 9 && file.compare(file.size() - 9, 9, "/game.scr") == 0 && !files.count("game.scr"))
+                scenes.insert(file.substr(0, file.size() - 8));
+        EXPECT_FALSE(scenes.empty()) << name;
+        for (const std::string& scene : scenes) {
+            std::ostringstream out, err;
+            EXPECT_EQ(Vell::RunSceneTranscript({scene, "--updates", "300"}, out, err), 0) << scene << ":\n" << err.str();
+            EXPECT_EQ(err.str(), "") << scene;
+        }
     }
 }
 
@@ -436,6 +462,150 @@ TEST(ScriptGuide, TheTalkExampleBranchesAndKeepsTheMenuShut) {
           "[btn comics/meet/no 420 470 no][ask]\n"
           "[new][if yes]Good.[if sure] Very sure.[endif] Then let us go.[endif][wait][out ann]\n");
     EXPECT_EQ(PlayTalk({"no"}).mSaid, (std::vector<std::string>{"Sure?", " Then let us go."}));
+}
+
+// The guide's planted mistakes: a name no one posts and an unknown name in braces pass without a word, the others
+// give the messages the guide explains, each once, at its line.
+TEST(ScriptGuide, TheMessagesExampleSaysWhatTheGuideQuotes) {
+    GuideExamplesGame game;
+    std::ostringstream out, err;
+    EXPECT_EQ(Vell::RunSceneTranscript({"scenes/guide_messages/", "--updates", "1"}, out, err), 1);
+    const std::string at = "scenes/guide_messages/game.scr, line ";
+    EXPECT_EQ(err.str(), at + "3: No such object or reference\"kye\"\n" + at + "4: No such operator\"frobnicate\"\n" + at +
+                             "5: There's no such dialog: comics/nothere\n" + at +
+                             "6: Quest was not loaded. Check paths: scenes/nowhere/\n");
+    EXPECT_EQ(out.str(), "update 1\n");
+}
+
+// A timer runs out after the same ten seconds whether a pass stands for one update (the tools, a 100 Hz display)
+// or for 1.667 (a 60 Hz display); what the script counts itself counts passes.
+TEST(ScriptGuide, ThePassesExampleCountsPassesWhileTheTimerCountsUpdates) {
+    GuideExamplesGame game;
+    struct Row {
+        float mStep;
+        int mPasses;
+        double mTime;
+    };
+    for (const Row row : {Row{1.0f, 1000, 1000.0}, Row{1000.0f / 600.0f, 601, 1001.67}}) {
+        ExampleRun run;
+        run.Load("scenes/guide_passes/");
+        Vell::Quest& scene = *run.mScene.mQuest;
+        int pass = 0;
+        while (!scene.mNotes.count("rang") && pass < 2000) {
+            scene.UpdateF(row.mStep);
+            ++pass;
+        }
+        EXPECT_EQ(pass, row.mPasses) << row.mStep;
+        const int passes = scene.FindCounterQuiet("passes"), rangAt = scene.FindCounterQuiet("rang_at");
+        ASSERT_GT(passes, 0);
+        ASSERT_GT(rangAt, 0);
+        EXPECT_EQ(scene.mCounters[static_cast<size_t>(passes)].mDouble, row.mPasses) << row.mStep;
+        EXPECT_NEAR(scene.mCounters[static_cast<size_t>(rangAt)].mDouble, row.mTime, 0.01) << row.mStep;
+        EXPECT_EQ(run.Object("key").mX, 600) << row.mStep;
+        EXPECT_EQ(run.mErrors, "");
+    }
+}
+
+// A loop's list is cut short at a false word before "and", as the list of "if" is; "let ... if" reads it through.
+TEST(ScriptGuide, TheListsExampleCutsTheLoopListShortAndReadsTheLetListThrough) {
+    GuideExamplesGame game;
+    ExampleRun run;
+    run.Load("scenes/guide_lists/");
+    run.RunTo(2);
+    const std::set<std::string>& notes = run.mScene.mQuest->mNotes;
+    EXPECT_EQ(notes.count("looped"), 0u);
+    EXPECT_EQ(notes.count("if_held"), 0u);
+    EXPECT_EQ(notes.count("let_held"), 1u);
+    EXPECT_EQ(run.mErrors, "");
+}
+
+// The question shows on a click of the door; Cancel puts it away and leaves the door shut, OK opens it.
+TEST(ScriptGuide, TheAskExampleAsksAndEachAnswerDoesItsPart) {
+    GuideExamplesGame game;
+    ExampleRun run;
+    run.Load("scenes/guide_ask/");
+    Vell::SceneRunOptions options;
+    options.mClicks = {{3, 670, 290}, {6, 400, 338}, {9, 670, 290}, {12, 400, 282}};
+    run.RunTo(4, options);
+    EXPECT_TRUE(run.Object("ask_panel").mVisible);
+    EXPECT_TRUE(run.Object("ask_ok").mVisible);
+    Vell::Quest& scene = *run.mScene.mQuest;
+    const int ask = scene.FindStringQuiet("$ask");
+    ASSERT_GE(ask, 0);
+    EXPECT_EQ(scene.mStrings[static_cast<size_t>(ask)].mText, "Open the door?");
+    EXPECT_EQ(scene.mStrings[static_cast<size_t>(ask)].mOpacity, 1.0);
+    run.RunTo(7, options);
+    EXPECT_FALSE(run.Object("ask_panel").mVisible);
+    EXPECT_FALSE(run.Object("ask_cancel").mVisible);
+    EXPECT_TRUE(run.Object("door").mVisible);
+    EXPECT_EQ(run.mScene.mHost.mSaveSet.count("door_open"), 0u);
+    run.RunTo(13, options);
+    EXPECT_FALSE(run.Object("ask_panel").mVisible);
+    EXPECT_FALSE(run.Object("door").mVisible);
+    EXPECT_EQ(run.mScene.mHost.mSaveSet.count("door_open"), 1u);
+    EXPECT_EQ(run.mErrors, "");
+}
+
+// Continue in the main menu opens the room its place names, and the room goes on at the part the player reached.
+TEST(ScriptGuide, TheContinueExampleComesBackIntoTheRoomAtItsPart) {
+    GuideExamplesGame game;
+    std::set<std::string> saved;
+    {
+        ExampleRun run;
+        run.Load("scenes/attic/");
+        run.RunTo(2, Posts({{2, "key_is_clicked"}}));
+        EXPECT_EQ(run.mScene.mQuest->mSceneFolder, "scenes/attic_2/");
+        EXPECT_EQ(run.mErrors, "");
+        saved = run.mScene.mHost.mSaveSet;
+    }
+    EXPECT_EQ(saved.count("place_18"), 1u);
+    ExampleRun run(saved);
+    run.Load("scenes/menu/");
+    run.RunTo(2, Posts({{2, "b_continue_is_clicked"}}));
+    EXPECT_EQ(run.mScene.mQuest->mSceneFolder, "scenes/attic/");
+    run.RunTo(3);
+    EXPECT_EQ(run.mScene.mQuest->mSceneFolder, "scenes/attic_2/");
+    EXPECT_EQ(run.mErrors, "");
+    // The same trip in the tools, the saved names posted.
+    std::ostringstream out, err;
+    EXPECT_EQ(Vell::RunSceneTranscript({"scenes/menu/", "--updates", "3", "--post", "2:b_continue_is_clicked", "--post",
+                                        "2:place_18", "--post", "3:attic_key_found"},
+                                       out, err),
+              0)
+        << err.str();
+    EXPECT_NE(out.str().find("update 2\n"), std::string::npos);
+    EXPECT_NE(out.str().find("switch_to scenes/attic/\nupdate 3\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("switch_to scenes/attic_2/\n"), std::string::npos) << out.str();
+}
+
+// Back from the options screen, a scene that names itself in $gm_here opens afresh and starts its board again.
+TEST(ScriptGuide, TheMenuExampleOpensTheSceneAfreshAfterTheOptions) {
+    GuideExamplesGame game;
+    ExampleRun run;
+    run.Load("scenes/attic_2/");
+    const auto options = Posts({{5, "gm_options_is_clicked"}, {8, "switched_back"}});
+    // The board starts at random, in the scene's second update: this seed leaves it unsolved, so that it runs on.
+    const uint32_t unsolved = 5;
+    run.RunTo(1, options);
+    Vell::SeedRandom(unsolved);
+    run.RunTo(4, options);
+    const Vell::MiniGame* board = run.mScene.mGames.Game(Vell::MiniGameKind::Electrics);
+    ASSERT_TRUE(board);
+    EXPECT_TRUE(board->IsRunning());
+    // The options screen opened above the scene stops the board; the scene opened afresh starts it again.
+    run.RunTo(7, options);
+    EXPECT_FALSE(board->IsRunning());
+    EXPECT_EQ(run.mScene.mQuest->mNotes.count("gm_at_options"), 1u);
+    run.RunTo(9, options);
+    EXPECT_EQ(run.mScene.mQuest->mSceneFolder, "scenes/attic_2/");
+    EXPECT_EQ(run.mScene.mQuest->mNotes.count("gm_at_options"), 0u);
+    const std::vector<std::string> events = run.mScene.mHost.mEvents;
+    EXPECT_NE(std::find(events.begin(), events.end(), "switch scenes/options/"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "switch_to scenes/attic_2/"), events.end());
+    Vell::SeedRandom(unsolved);
+    run.RunTo(10);
+    EXPECT_TRUE(board->IsRunning());
+    EXPECT_EQ(run.mErrors, "");
 }
 
 } // namespace

@@ -184,10 +184,16 @@ void MapTable(Canvas& c) {
     for (int y = 160; y < 400; ++y) c.Rect(330 + int(24 * std::sin(y / 30.0)), y, 3, 1, Mix(kSea, Palette::kInk, 0.3));
     for (const auto& [x, y] : {std::pair{470, 200}, {500, 210}, {530, 196}})
         for (int k = 0; k < 14; ++k) c.Rect(x - k, y + k, 2 * k + 1, 1, 0xFF8A8070);
-    for (const auto& [x, y] : {std::pair{250, 300}, {270, 318}, {236, 330}, {560, 370}, {584, 352}}) {
+    using namespace CellarMap;
+    for (const auto& [x, y] : {kLeftTrees[0], kLeftTrees[1], kLeftTrees[2], Point{560, 370}, Point{584, 352}}) {
         c.Disc(x, y, 7, Palette::kLeaf), c.Rect(x - 1, y + 7, 3, 5, Palette::kWoodDark);
     }
-    for (int k = 0; k < 12; ++k) c.Rect(300 + k * 18, 420 - k * 9, 9, 3, 0xFF8A4A30);
+    for (int k = 0; k < kPathDashes; ++k)
+        c.Rect(kPathStart.mX + k * kPathStep.mX, kPathStart.mY + k * kPathStep.mY, 9, 3, 0xFF8A4A30);
+    // The ship at sea: a hull, a mast and a sail leaning before the wind.
+    for (int k = 0; k < 7; ++k) c.Rect(kShip.mX - 18 + k, kShip.mY + k, 36 - 2 * k, 1, Palette::kWoodDark);
+    c.Rect(kShip.mX - 1, kShip.mY - 24, 2, 24, Palette::kWoodDark);
+    for (int k = 0; k < 20; ++k) c.Rect(kShip.mX + 2, kShip.mY - 22 + k, 2 + k * 3 / 4, 1, Palette::kPaper);
     c.Rect(520, 300, 24, 16, 0xFFB04030), c.Rect(524, 308, 16, 14, Palette::kPaper);
     // The compass rose.
     c.Disc(170, 130, 34, kParchmentEdge), c.Disc(170, 130, 31, kParchment);
@@ -201,9 +207,12 @@ void MapTable(Canvas& c) {
 // place it takes on the map, which the lens enlarges to.
 void TinyCross(Canvas& c) { c.Line(8, 8, 33, 33, 3, kChalk), c.Line(33, 8, 8, 33, 3, kChalk); }
 
+// A brass key, so that the lens shows it apart from the trees' ink and green.
 void TinyKey(Canvas& c) {
-    c.Disc(11, 21, 9, Palette::kInk), c.Disc(11, 21, 4, 0);
-    c.Rect(18, 19, 20, 5, Palette::kInk), c.Rect(30, 24, 3, 7, Palette::kInk), c.Rect(35, 24, 3, 5, Palette::kInk);
+    c.Disc(11, 21, 10, Palette::kInk), c.Disc(11, 21, 8, Palette::kBrass), c.Disc(11, 21, 4, 0);
+    c.Rect(18, 18, 21, 7, Palette::kInk), c.Rect(19, 19, 19, 5, Palette::kBrass);
+    c.Rect(29, 24, 5, 8, Palette::kInk), c.Rect(30, 24, 3, 7, Palette::kBrass);
+    c.Rect(34, 24, 5, 6, Palette::kInk), c.Rect(35, 24, 3, 5, Palette::kBrass);
 }
 
 void TinyBottle(Canvas& c) {
@@ -214,22 +223,27 @@ void TinyBottle(Canvas& c) {
 constexpr const char* kFinePrint = "THE CELLAR KEY LIES NORTH";
 void FinePrint(Canvas& c) { Letters(c, 2, 2, kFinePrint, 2, Palette::kInk); }
 
-// The lens: a disc with a soft edge, its brass rim, and a wooden handle down to the right.
+// The lens: a disc with a soft edge, its brass rim, and a wooden handle straight out to the right. The frame's top
+// left lies as far up and left of the lens's middle as the mask's, so that the lens's hot spot is its middle; the
+// handle goes right, level with the middle, which keeps it off the bar and the buttons below the map.
+constexpr int kLensSize = 120, kLensFrameWidth = 232;
 void LensMask(Canvas& c) {
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 100; ++x) {
-            const double r = std::hypot(x + 0.5 - 50, y + 0.5 - 50);
-            c.Put(x, y, uint32_t(255 * std::clamp(48 - r, 0.0, 1.0)) << 24 | 0xFFFFFF);
+    for (int y = 0; y < kLensSize; ++y)
+        for (int x = 0; x < kLensSize; ++x) {
+            const double r = std::hypot(x + 0.5 - kLensSize / 2, y + 0.5 - kLensSize / 2);
+            c.Put(x, y, uint32_t(255 * std::clamp(kLensSize / 2 - 2 - r, 0.0, 1.0)) << 24 | 0xFFFFFF);
         }
 }
 
 void LensFrame(Canvas& c) {
-    c.Line(88, 88, 140, 140, 6, Palette::kWoodDark), c.Line(90, 88, 140, 138, 2, Palette::kWood);
-    c.Line(84, 84, 92, 92, 7, Palette::kBrass);
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 100; ++x) {
-            const double r = std::hypot(x + 0.5 - 50, y + 0.5 - 50);
-            if (r >= 45 && r <= 50) c.Put(x, y, r < 47 ? Mix(Palette::kBrass, 0xFFFFFFFF, 0.35) : Palette::kBrass);
+    const int m = kLensSize / 2;
+    c.Rect(kLensSize - 4, m - 4, kLensFrameWidth - kLensSize, 8, Palette::kWoodDark);
+    c.Rect(kLensSize, m - 2, kLensFrameWidth - kLensSize - 6, 2, Palette::kWood);
+    c.Rect(kLensSize - 6, m - 6, 10, 12, Palette::kBrass);
+    for (int y = 0; y < kLensSize; ++y)
+        for (int x = 0; x < kLensSize; ++x) {
+            const double r = std::hypot(x + 0.5 - m, y + 0.5 - m);
+            if (r >= m - 6 && r <= m) c.Put(x, y, r < m - 3 ? Mix(Palette::kBrass, 0xFFFFFFFF, 0.35) : Palette::kBrass);
         }
 }
 
@@ -380,8 +394,8 @@ DEMO_ART(cellar) {
     Made(root, "cellar_2/key", 42, 42, TinyKey);
     Made(root, "cellar_2/bottle", 42, 42, TinyBottle);
     Made(root, "cellar_2/fine", LettersWidth(kFinePrint, 2) + 4, 18, FinePrint);
-    Made(root, "cellar_2/mask", 100, 100, LensMask);
-    Made(root, "cellar_2/lens", 150, 150, LensFrame);
+    Made(root, "cellar_2/mask", kLensSize, kLensSize, LensMask);
+    Made(root, "cellar_2/lens", kLensFrameWidth, kLensSize, LensFrame);
     Made(root, "cellar_2/ring", 32, 32, [](Canvas& c) { FoundRing(c, 32, 3); });
 
     Canvas pair(800, 600, 0xFF000000);

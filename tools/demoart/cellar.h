@@ -29,3 +29,19 @@ constexpr Point kZoneAt{230, 220};
 constexpr int kZoneWidth = 340, kZoneHeight = 240;
 
 } // namespace CellarForm
+
+// The map on the cellar's table (scenes/cellar_2/): the places the hint names, which the generator draws and the room's
+// play-through sweeps the lens over as a player who follows the hint would.
+namespace CellarMap {
+
+using CellarForm::Point;
+
+// The three trees on the left of the island.
+constexpr Point kLeftTrees[] = {{250, 300}, {270, 318}, {236, 330}};
+// The path: dashes of 9 x 3 from the shore up to the house, each the step further on from the one before.
+constexpr Point kPathStart{300, 420}, kPathStep{18, -9};
+constexpr int kPathDashes = 12;
+// The ship at sea, off the island's right shore: the middle of its hull.
+constexpr Point kShip{632, 150};
+
+} // namespace CellarMap

@@ -1,5 +1,5 @@
 // The storeroom: a plank floor with two crates and a chalk square to push one onto (scenes/storeroom/), a torn
-// photograph in four pieces on a table (scenes/storeroom_2/), and a tiled mosaic of a flower in three cupboards
+// photograph in four pieces on a table (scenes/storeroom_2/), and a tiled mosaic of a meadow in three cupboards
 // (scenes/storeroom_3/ to storeroom_5/: tiles turned over, tiles exchanged, tiles slid).
 #include "tools/demoart/DemoArt.h"
 
@@ -91,40 +91,48 @@ uint32_t Mix(uint32_t a, uint32_t b, double f) {
 }
 
 // The stone (SX, SY) of the mosaic, 36 x 24 stones of 10 pixels. The picture is cut into 3 x 4 tiles of 9 x 8 stones,
-// and a tile lying face down is its own mirror image: so nothing in it may look the same mirrored, on its own or
-// beside its neighbours. The sky runs from dawn yellow through pink to blue at the right and the hill falls to the right,
-// so a mirrored tile breaks the picture at both its sides; the diagonal stripes turn the other way; and every tile
-// holds part of something lopsided: a bird, a leaning tree, a flower on a bent stem, a sun and a pond, the last two
-// centred on the seams between tiles so that no tile holds a whole round thing.
+// and a tile lying face down is its own mirror image. Stones cut to squares make every outline a staircase, so a thing
+// cut short at a tile's edge looks like any other edge unless it is bold and plainly goes on: the picture is calm,
+// plain colours without a pattern, and its big things sit across the seams. The tree's crown, the sun and the flower
+// each lie on the corner of four tiles, a cloud, a bush and the pond on the seam between two, and the hill's crest and
+// the path run slanting through: turned over, a tile carries its quarters and halves to the wrong sides, where they
+// meet sky or grass, and the lines jump.
 uint32_t MosaicStone(int sx, int sy) {
-    const double across = sx / 35.0;
-    // Stripes three stones wide, so that a tile's two sides (eight stones apart) meet them at different heights.
-    const bool stripe = (sx + sy) % 6 < 3;
-    const auto at = [&](double cx, double cy) { return std::hypot(sx - cx, sy - cy); };
-    // The flower on its stem, and a leaf to the stem's right.
-    const double fr = at(15.5, 11.5), fa = std::atan2(sy - 11.5, sx - 15.5);
-    if (fr < 1.6) return Palette::kBrass;
-    if (fr < 4 + 1.6 * std::cos(5 * fa + 0.6)) return (sx + 2 * sy) % 3 ? 0xFFE07848 : 0xFFB04828;
-    if (sy > 14 && sy < 23 && sx == 15 - (sy - 14) / 3) return Palette::kLeafDark;
-    if (std::hypot((sx - 17.5) / 2.2, (sy - 18) / 1.1) < 1) return Palette::kLeaf;
-    // The sun on the corner of four tiles, its rays leaning.
-    const double sr = at(27, 8), sa = std::atan2(sy - 8.0, sx - 27.0);
-    if (sr < 4.5) return sx >= 27 ? 0xFFF8D040 : 0xFFE8A020;
-    if (sr < 7.5 && std::cos(8 * sa + 0.5) > 0.75) return 0xFFF0C040;
-    // A bird, one wing longer than the other.
-    static const int kBird[][2] = {{2, 2}, {3, 3}, {4, 4}, {5, 3}, {6, 2}, {7, 1}, {8, 0}};
+    const double x = sx + 0.5, y = sy + 0.5, across = x / 36.0;
+    const auto at = [&](double cx, double cy) { return std::hypot(x - cx, y - cy); };
+    // The stones differ a little in tone, as cut stones do, never enough to read as a line.
+    const double tone = 0.97 + 0.06 * (((sx * 7 + sy * 13) * 37) % 11) / 10.0;
+    const auto stone = [&](uint32_t c) { return Shade(c, tone); };
+    // The crest falls across the middle row only, so that it never runs along a seam.
+    const double crest = 9.6 + x * 6 / 36;
+    // The things on seams are as wide on either side, so that the picture runs on whole across them while every
+    // tile lies face up. The flower: eight petals round its heart, on a stem bent down to the left, a leaf beside it.
+    const double fr = at(18, 16), fa = std::atan2(y - 16, x - 18);
+    if (fr < 1.5) return stone(Palette::kBrass);
+    if (fr < 3.5 + 1.1 * std::cos(8 * fa)) return stone(std::cos(4 * fa) > 0 ? 0xFFE0503C : 0xFFF08878);
+    if (y > 16 && std::abs(x - (18 - (y - 16) * 0.5)) < 0.55) return stone(Palette::kLeafDark);
+    if (std::hypot((x - 13.6) / 1.8, (y - 20.2) / 0.9) < 1) return stone(Palette::kLeafDark);
+    // The sun on the corner of the upper right tiles.
+    if (at(27, 8) < 3.6) return stone(0xFFF8C830);
+    // The tree on the corner of the upper left tiles: a dark crown over a trunk down to the hill.
+    if (std::hypot((x - 9) / 4.2, (y - 8) / 3.4) < 1) return stone(Palette::kLeafDark);
+    if (sx == 6 && y > 8 && y < crest + 2) return stone(Palette::kWoodDark);
+    // A bird in the first tile, one wing longer than the other.
+    static const int kBird[][2] = {{1, 3}, {2, 2}, {3, 2}, {4, 3}, {5, 2}, {6, 1}, {7, 1}};
     for (const auto& b : kBird)
-        if (sx == b[0] && sy == b[1]) return Palette::kInk;
-    // A tree on the hill at the left, its crown blown to the right.
-    if (sx == 2 && sy >= 11 && sy <= 16) return Palette::kWoodDark;
-    if (std::hypot((sx - 3.8) / 2.6, (sy - 9.5) / 2.0) < 1) return stripe ? Palette::kLeafDark : 0xFF3A7A30;
-    // The hill, falling from the left, with a pond on the seam of the two lower right tiles.
-    if (sy >= 14 + sx * 8 / 35) {
-        if (std::hypot((sx - 27) / 4.5, (sy - 21.5) / 1.6) < 1) return Mix(0xFF5080C0, 0xFF2C4A88, (sx - 22) / 10.0);
-        return Shade(Mix(0xFF9AD060, 0xFF3A7A30, across), stripe ? 1.0 : 0.6);
+        if (sx == b[0] && sy == b[1]) return stone(Palette::kInk);
+    // A long cloud on the seam of the two middle tiles of the top row.
+    if (std::hypot((x - 18) / 5.0, (y - 2.6) / 1.3) < 1) return stone(0xFFF8F4EC);
+    if (y >= crest) {
+        // The pond on the seam of the two lower right tiles, a bush on the seam of the two lower left ones, another
+        // on the seam under the sun, and the path from the lower left corner up towards the flower.
+        if (std::hypot((x - 27) / 5.0, (y - 20.5) / 2.0) < 1) return stone(0xFF3C6CB8);
+        if (std::hypot((x - 9) / 3.0, (y - 22.4) / 2.2) < 1) return stone(0xFF2E6A28);
+        if (std::hypot((x - 34) / 1.8, (y - 16) / 1.8) < 1) return stone(0xFF2E6A28);
+        if (x < 12 && std::abs(y - (24 - 0.6 * x)) < 1.3) return stone(0xFFC89858);
+        return stone(Mix(0xFF9AD060, 0xFF5A9A40, across));
     }
-    const uint32_t sky = across < 0.5 ? Mix(0xFFF4D070, 0xFFE890A8, 2 * across) : Mix(0xFFE890A8, 0xFF2C4A98, 2 * across - 1);
-    return Shade(sky, stripe ? 1.0 : 0.6);
+    return stone(across < 0.5 ? Mix(0xFFF4D890, 0xFFECA8B8, 2 * across) : Mix(0xFFECA8B8, 0xFF7898D0, 2 * across - 1));
 }
 
 // The mosaic, 360 x 240, a grout line every 10 pixels.

@@ -36,6 +36,8 @@ public:
         mDesc.mY = y;
     }
     WindowRect GetWorkArea() const override { return WindowRect{0, 0, 1920, 1080}; }
+    void SetScreenSaverPermission(const ScreenSaverPermission& permission) override { mScreenSaver = permission; }
+    ScreenSaverPermission GetScreenSaverPermission() const override { return mScreenSaver; }
     // There is no pointer: it stands where the program last put it.
     void GetCursorPos(int& x, int& y) const override {
         x = mPointerX;
@@ -75,6 +77,7 @@ public:
 private:
     static inline WindowHandle sNextHandle = 0;
     WindowDesc mDesc;
+    ScreenSaverPermission mScreenSaver;
     bool mCreated = false;
     WindowHandle mHandle = 0;
     int mBitmapCursors = 0;

@@ -4,6 +4,7 @@
 #include "engine/platform/PlatformWindow.h"
 #include "engine/platform/TextEncoding.h"
 #include "engine/platform/sdl/SdlEventTranslator.h"
+#include "engine/platform/x11/X11ScreenSaverSuspension.h"
 #include <SDL.h>
 #include <algorithm>
 #include <atomic>
@@ -53,6 +54,8 @@ public:
         mTranslator.SetWindow(GetHandle(), SDL_GetWindowID(mWindow));
         UpdateGeometry();
         SDL_StartTextInput();
+        // SDL's video start held the screen saver off.
+        ApplyScreenSaverPermission();
         return true;
     }
 
@@ -120,6 +123,12 @@ public:
         if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &r) != 0) SDL_GetDisplayBounds(0, &r);
         return WindowRect{r.x, r.y, r.w, r.h};
     }
+
+    void SetScreenSaverPermission(const ScreenSaverPermission& permission) override {
+        mScreenSaver = permission;
+        ApplyScreenSaverPermission();
+    }
+    ScreenSaverPermission GetScreenSaverPermission() const override { return mScreenSaver; }
 
     void GetCursorPos(int& x, int& y) const override {
         x = mMouseX.load(std::memory_order_relaxed);
@@ -259,6 +268,22 @@ private:
         return mVideoStarted;
     }
 
+    // On X the screen saver and the monitor's power saving count the same idle time, and SDL holds off or lets go
+    // both at once: the system may start them only when both are allowed. A change restarts the server's idle time.
+    void ApplyScreenSaverPermission() {
+        if (!mVideoStarted) return;
+        const bool allow = mScreenSaver.mScreenSaver && mScreenSaver.mMonitorPowerDown;
+        if (allow != (SDL_IsScreenSaverEnabled() == SDL_TRUE)) {
+            if (allow) SDL_EnableScreenSaver();
+            else SDL_DisableScreenSaver();
+            mSuspensionToRelease = allow;
+        }
+        if (mSuspensionToRelease && mWindow) {
+            ReleaseX11ScreenSaverSuspension(mWindow);
+            mSuspensionToRelease = false;
+        }
+    }
+
     // The frame of a window in a window: SDL learns it a moment after the window manager framed the window, and a
     // full-screen window has none.
     void KeepFrameExtents() const {
@@ -283,6 +308,8 @@ private:
     SDL_Window* mWindow = nullptr;
     bool mVideoStarted = false;
     WindowDesc mDesc;
+    ScreenSaverPermission mScreenSaver;
+    bool mSuspensionToRelease = false;
     mutable FrameExtents mFrame;
     SdlEventTranslator mTranslator;
     std::deque<WindowMessage> mPosted;

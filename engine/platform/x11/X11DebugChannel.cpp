@@ -1,10 +1,14 @@
-// The debug channel on X11. The game never waits for the monitor: requests go to a thread of their own, which owns
-// a connection of its own and may wait there as long as the server takes (a stopped server never answers). While it
-// waits, requests beyond a small backlog are dropped. Requests are checked one by one, so a bad window id comes back
-// as that request's error instead of reaching a process-wide error handler.
+// The debug channel on X11. Requests go to a thread of their own, which owns a connection of its own and may wait
+// there as long as the server takes (a stopped server never answers). While the server answers, every request is
+// sent: a burst beyond the backlog waits for room, as the server takes requests one by one. Once the thread has waited
+// a second on one request, the server is taken as not answering and the oldest requests give way to new ones, so a
+// stopped server holds the game at most that second. Requests are checked one by one, so a
+// bad window id comes back as that request's error instead of reaching a process-wide error handler.
 #include "engine/platform/DebugChannel.h"
 #include "engine/platform/TextEncoding.h"
 #include "engine/platform/x11/X11Connection.h"
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -14,14 +18,20 @@
 #include <poll.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 namespace Vell {
 
 namespace {
 
 constexpr const char* kMessageType = "_VELL_SPY";
-// A monitor shows the latest values; what a stalled server could not take in time is of no use later.
-constexpr std::size_t kMaxBacklog = 64;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kMaxBacklog = 1024;
+// A request the server has not taken within this time is taken as a server that does not answer.
+constexpr Clock::duration kNoAnswer = std::chrono::seconds(1);
+// What is still queued when the program ends is sent, waiting at most this long for a server that answers.
+constexpr Clock::duration kExitFlush = std::chrono::seconds(1);
 
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
@@ -69,23 +79,60 @@ class Channel {
 public:
     // Never destroyed: at exit its thread may still be waiting on a server that does not answer.
     static Channel& Get() {
-        static Channel* channel = new Channel();
+        static Channel* channel = [] {
+            auto* made = new Channel();
+            std::atexit([] {
+                // A forked child that exits has its parent's queue and lock but not its thread.
+                if (Get().mOwner.load() == ::getpid()) Get().Flush(kExitFlush);
+            });
+            return made;
+        }();
         return *channel;
     }
 
     void Post(Request request) {
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (mQueue.size() >= kMaxBacklog || !StartThread()) return;
+        std::unique_lock<std::mutex> lock(mMutex);
+        if (!StartThread()) return;
+        // A monitor shows the latest title: one not sent yet gives way to the newer one.
+        if (request.mTitle) {
+            const auto older = std::find_if(mQueue.begin(), mQueue.end(), [&request](const Request& queued) {
+                return queued.mTitle && queued.mWindow == request.mWindow;
+            });
+            if (older != mQueue.end()) mQueue.erase(older);
+        }
+        while (mQueue.size() >= kMaxBacklog) {
+            const Clock::time_point now = Clock::now();
+            if (NotAnswering(now)) {
+                // What a stalled server could not take in time is of no use later.
+                mQueue.pop_front();
+                break;
+            }
+            mSent.wait_until(lock, mBusy ? mBusySince + kNoAnswer : now + kNoAnswer);
+        }
         mQueue.push_back(std::move(request));
         mWake.notify_one();
     }
 
     bool WaitUntilSent(int timeoutMs) {
         std::unique_lock<std::mutex> lock(mMutex);
-        return mSent.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return mQueue.empty() && !mBusy; });
+        return mSent.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return Idle(); });
+    }
+
+    // Waits at most `limit` for what is queued to be sent; not at all, or no longer, once the server does not answer.
+    void Flush(Clock::duration limit) {
+        std::unique_lock<std::mutex> lock(mMutex);
+        const Clock::time_point deadline = Clock::now() + limit;
+        while (!Idle()) {
+            const Clock::time_point now = Clock::now();
+            if (now >= deadline || NotAnswering(now)) return;
+            mSent.wait_until(lock, mBusy ? std::min(deadline, mBusySince + kNoAnswer) : deadline);
+        }
     }
 
 private:
+    bool Idle() const { return mQueue.empty() && !mBusy; }
+    bool NotAnswering(Clock::time_point now) const { return mBusy && now - mBusySince >= kNoAnswer; }
+
     bool StartThread() {
         if (mStarted) return true;
         try {
@@ -94,6 +141,7 @@ private:
             return false;
         }
         mStarted = true;
+        mOwner = ::getpid();
         return true;
     }
 
@@ -106,6 +154,7 @@ private:
                 request = std::move(mQueue.front());
                 mQueue.pop_front();
                 mBusy = true;
+                mBusySince = Clock::now();
             }
             if (xcb_connection_t* connection = Connection())
                 request.mTitle ? SetTitle(connection, request) : SendValues(connection, request);
@@ -131,6 +180,8 @@ private:
     std::condition_variable mWake, mSent;
     std::deque<Request> mQueue;
     bool mStarted = false, mBusy = false;
+    std::atomic<pid_t> mOwner{0};  // the process the thread runs in
+    Clock::time_point mBusySince;  // when the thread took the request it is sending
     xcb_connection_t* mConnection = nullptr;  // the thread's own
 };
 

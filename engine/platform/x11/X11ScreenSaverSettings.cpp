@@ -4,6 +4,7 @@
 #include "engine/platform/ScreenSaverSettings.h"
 #include "engine/platform/x11/X11Connection.h"
 #include <SDL.h>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -50,5 +51,22 @@ ScreenSaverSettings QueryX11() {
 ScreenSaverSettings QueryScreenSaverSettings() { return Query() ? Query()() : QueryX11(); }
 
 ScreenSaverQuery SetScreenSaverQuery(ScreenSaverQuery query) { return std::exchange(Query(), std::move(query)); }
+
+int SetServerScreenSaverTimeout(int seconds) {
+    xcb_connection_t* connection = SharedX11Connection();
+    if (!connection) return -1;
+    xcb_get_screen_saver_reply_t* saver =
+        xcb_get_screen_saver_reply(connection, xcb_get_screen_saver(connection), nullptr);
+    if (!saver) return -1;
+    const int old = saver->timeout;
+    xcb_void_cookie_t cookie = xcb_set_screen_saver_checked(connection, static_cast<std::int16_t>(seconds),
+                                                            static_cast<std::int16_t>(saver->interval),
+                                                            saver->prefer_blanking, saver->allow_exposures);
+    std::free(saver);
+    xcb_generic_error_t* error = xcb_request_check(connection, cookie);
+    const bool refused = error != nullptr;
+    std::free(error);
+    return refused ? -1 : old;
+}
 
 } // namespace Vell
