@@ -49,16 +49,22 @@ float RunTexts(ToolHost& host, const std::vector<std::string>& texts) {
     float value = 0;
     for (const std::string& text : texts) {
         ++host.mLine;
+        const unsigned compileErrors = tesk.mCompileErrors;
         const std::string compiled = tesk.Compile(text);
+        // A text that did not compile keeps its written order, where a '(' is no sign of a missing ')'.
+        const bool compiledWell = tesk.mCompileErrors == compileErrors;
+        const Vell::TeSk::Faults faults = tesk.FindFaults(compiled);
         if (host.mLine == static_cast<int>(texts.size())) {
             std::printf("%s\n", compiled.c_str());
             std::fflush(stdout);
         }
         value = tesk.Evaluate(compiled);
-        // The stray tokens of the text are among its unknown names.
-        for (const std::string& name : tesk.mUnknownNames) host.Error(Vell::TeSk::NoNameMessage(name));
+        // The stray tokens of the text are among its unknown names, and so is an unclosed '(', which says itself.
+        for (const std::string& name : tesk.mUnknownNames)
+            if (!(compiledWell && name == "(")) host.Error(Vell::TeSk::NoNameMessage(name));
         tesk.mUnknownNames.clear();
-        if (tesk.FindFaults(compiled).mLacksOperand) host.Error(Vell::TeSk::kLacksOperandMessage);
+        if (compiledWell && faults.mUnclosed) host.Error(Vell::TeSk::kUnclosedMessage);
+        if (faults.mLacksOperand) host.Error(Vell::TeSk::kLacksOperandMessage);
     }
     return value;
 }

@@ -50,7 +50,8 @@ ParticleKestrunAPI::~ParticleKestrunAPI() {
 std::unique_ptr<ParticleSystemAPI::Image> ParticleKestrunAPI::LoadImage(const std::string& fileName) {
     if (!mHost) return nullptr;
     if (!mHost->FileExists(fileName)) {
-        mHost->ShowMessage(fileName, "No such PS image");
+        if (mMessageRoute) mMessageRoute(fileName, "No such PS image");
+        else mHost->ShowMessage(fileName, "No such PS image");
         return nullptr;
     }
     return std::make_unique<KestrunImage>(mHost->LoadImageFile(fileName), fileName, mHost);

@@ -9,6 +9,7 @@
 #include "engine/graphics/Image.h"
 #include "engine/graphics/ParticleSystemAPI.h"
 #include "engine/graphics/Transform2D.h"
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +121,11 @@ public:
     void SetGraphics(ParticleDrawTarget* graphics) { mGraphics = graphics; }
     ParticleDrawTarget* GetGraphics() const { return mGraphics; }
 
+    // While set, a sprite's message goes here instead of to the host: a caller that knows more of where the load
+    // came from (a script statement) says it with the box. Clear it when the load is over.
+    using MessageRoute = std::function<void(const std::string& text, const std::string& caption)>;
+    void SetMessageRoute(MessageRoute route) { mMessageRoute = std::move(route); }
+
     std::unique_ptr<ParticleSystemAPI::Image> LoadImage(const std::string& fileName) override;
     void SetBlendMode(int mode) override;
     void SetColor(float r, float g, float b, float a) override;
@@ -133,6 +139,7 @@ public:
 private:
     ParticleHost* mHost;
     ParticleDrawTarget* mGraphics = nullptr;
+    MessageRoute mMessageRoute;
 };
 
 } // namespace Vell

@@ -6,6 +6,7 @@
 #include "engine/graphics/ParticleFile.h"
 #include "engine/graphics/ParticleKestrunAPI.h"
 #include "engine/graphics/ParticleSystem.h"
+#include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
 #include "game/script/QuestCmdSupport.h"
 #include "game/script/QuestCommands.h"
@@ -288,9 +289,32 @@ bool CmdAddPs(Quest& q) {
         q.ReportError(StrFormat("No such particle effect \"%s\"", q.Word(2).c_str()));
         return true;
     }
-    std::unique_ptr<ParticleSystem> system = LoadParticleData(data.data(), data.size(), q.mHost->ParticleApi());
+    std::string problem;
+    std::unique_ptr<ParticleSystem> system;
+    {
+        // A sprite the file names that is missing is said at this statement, the game's stderr line included.
+        struct PlacedSpriteMessages {
+            ParticleKestrunAPI* mApi;
+            ~PlacedSpriteMessages() {
+                if (mApi) mApi->SetMessageRoute(nullptr);
+            }
+        } placed{q.mHost->ParticleApi()};
+        if (placed.mApi)
+            placed.mApi->SetMessageRoute([&q](const std::string& text, const std::string& caption) {
+                q.ShowPlacedBox(q.ErrorPlace(), caption + ": " + text, text, caption, MB_OK);
+            });
+        system = LoadParticleData(data.data(), data.size(), placed.mApi, &problem);
+    }
     o.mHasParticles = system != nullptr;
-    if (!system) return true;
+    if (!system) {
+        // The game goes on without the effect; the author hears why, and not of the placing words, which were
+        // meant but have nothing to place.
+        (void)q.Word(std::min(q.mWordCount, 5) - 1);
+        q.ReportWarning(
+            StrFormat("Warning: 'add_ps' did not read the particle effect \"%s\", and '%s' has no particles: %s",
+                      q.Word(2).c_str(), q.Word(1).c_str(), problem.c_str()));
+        return true;
+    }
     o.mParticles = std::move(system);
     if (q.mWordCount == 4 && q.Word(3) == "center") {
         o.mParticleOffsetX = o.mWidth / 2;

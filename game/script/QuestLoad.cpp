@@ -176,6 +176,7 @@ void Quest::WarnExpressionFaults(const std::string& expression, const std::strin
     const TeSk::Faults faults = mTeSk->FindFaults(compiled);
     for (const std::string& token : faults.mStrayTokens)
         ReportLoadWarning("{" + expression + "}: " + TeSk::NoNameMessage(token));
+    if (faults.mUnclosed) ReportLoadWarning("{" + expression + "}: " + TeSk::kUnclosedMessage);
     if (faults.mLacksOperand) ReportLoadWarning("{" + expression + "}: " + TeSk::kLacksOperandMessage);
 }
 

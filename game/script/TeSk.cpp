@@ -435,10 +435,15 @@ void TeSk::FindFaults(const std::vector<std::string>& tokens, size_t begin, size
         const std::string& token = tokens[i];
         const FixedToken* fixed = FindFixedToken(token);
         if (!fixed) {
-            // Names, numbers and "&" rewrites are runs of name characters; any other run names nothing.
-            if (mCharClass[static_cast<unsigned char>(token[0])] != 1 &&
-                std::find(faults.mStrayTokens.begin(), faults.mStrayTokens.end(), token) == faults.mStrayTokens.end())
+            // Names, numbers and "&" rewrites are runs of name characters; any other run names nothing. A '(' is
+            // in the compiled text only when nothing closed it.
+            if (token == "(") {
+                faults.mUnclosed = true;
+            } else if (mCharClass[static_cast<unsigned char>(token[0])] != 1 &&
+                       std::find(faults.mStrayTokens.begin(), faults.mStrayTokens.end(), token) ==
+                           faults.mStrayTokens.end()) {
                 faults.mStrayTokens.push_back(token);
+            }
             if (i + 1 >= end || tokens[i + 1] != "=") ++depth;
             continue;
         }

@@ -56,14 +56,18 @@ public:
     const TeSkMacro* FindMacro(std::string_view name) const;
 
     // Faults of a compiled text that evaluation passes over: tokens that can be no name (a stray operator or
-    // parenthesis, which is read as an unknown name) and an operator or function short of an operand (which takes
-    // the 0 under the stack). Found without evaluating, so any scene's text can be judged at load.
+    // parenthesis, which is read as an unknown name), a '(' that no ')' closes (left in the compiled text, where it
+    // too reads as an unknown name) and an operator or function short of an operand (which takes the 0 under the
+    // stack). Found without evaluating, so any scene's text can be judged at load; a text that did not compile keeps
+    // its written order, which these do not judge.
     struct Faults {
         std::vector<std::string> mStrayTokens;  // each once, in the order met
+        bool mUnclosed = false;
         bool mLacksOperand = false;
     };
     Faults FindFaults(std::string_view compiled) const;
     static std::string NoNameMessage(const std::string& token);
+    static constexpr const char* kUnclosedMessage = "a ')' is missing: a '(' is never closed";
     static constexpr const char* kLacksOperandMessage = "an operator lacks an operand, and the evaluator takes 0 for it";
 
     // While set, names read as values that stood for nothing (each read as 0) are kept, in the order read, for a

@@ -99,6 +99,16 @@ TEST_F(ParticleKestrunAPITest, LoadsSpritesThroughTheApplication) {
 
     EXPECT_FALSE(api.LoadImage("missing.png"));
     EXPECT_EQ(mHost.mMessages, std::vector<std::string>{"No such PS image: missing.png"});
+    // While a caller routes the messages (a script statement that says its place), they go to it instead.
+    std::vector<std::string> routed;
+    api.SetMessageRoute(
+        [&routed](const std::string& text, const std::string& caption) { routed.push_back(caption + ": " + text); });
+    EXPECT_FALSE(api.LoadImage("gone.png"));
+    api.SetMessageRoute(nullptr);
+    EXPECT_FALSE(api.LoadImage("lost.png"));
+    EXPECT_EQ(routed, std::vector<std::string>{"No such PS image: gone.png"});
+    EXPECT_EQ(mHost.mMessages,
+              (std::vector<std::string>{"No such PS image: missing.png", "No such PS image: lost.png"}));
 
     // A file that exists but does not decode still gives an image, of no size, which the emitter treats as none.
     auto broken = api.LoadImage("broken.png");

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -227,6 +228,24 @@ TEST_F(GameShell, EntrySceneThatDoesNotLoadStopsTheGame) {
     EXPECT_TRUE(mApp->mStartFailed);
     ASSERT_FALSE(mBoxes.empty());
     EXPECT_NE(mBoxes.back().find("Quest was not loaded. Check paths"), std::string::npos) << mBoxes.back();
+}
+
+// A sprite that an effect file names and that is missing shows the adapter's box as it stands, and its line on the
+// standard error stream names the statement that loaded the effect, as every script error's does.
+TEST_F(GameShell, MissingParticleSpriteIsPlacedOnStandardError) {
+    std::filesystem::copy_file(GamePath("images/pixel.png"), GamePath("scenes/entry/dot.png"));
+    WriteGameFile(
+        "scenes/entry/sparks.xml",
+        "<Effect><ParticleEmitter><GeneralSettings name=\"s\"/><VisualParams spriteName=\"images/sprak.png\"/>"
+        "<MovingAandDynamic/><GravityAndPhisic/></ParticleEmitter></Effect>");
+    WriteGameFile("scenes/entry/init.scr",
+                  "A misspelt sprite.\n[load dot.png as dot] [add_ps dot scenes/entry/sparks.xml center]\n");
+    ::testing::internal::CaptureStderr();
+    StartAndEnter();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("scenes/entry/init.scr, line 2: No such PS image: images/sprak.png\n"), std::string::npos)
+        << err;
+    EXPECT_NE(std::find(mBoxes.begin(), mBoxes.end(), "No such PS image: images/sprak.png"), mBoxes.end());
 }
 
 TEST_F(GameShell, SplashWithoutFadeStartsTheGameAtOnce) {

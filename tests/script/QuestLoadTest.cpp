@@ -198,7 +198,7 @@ TEST_F(LoadTest, ExpressionFaultsAreWarnedOfAtTheirLine) {
     const std::vector<std::string> expected = {
         game + ", line 1: {y = 1 +}: an operator lacks an operand, and the evaluator takes 0 for it",
         inner + ", line 1: {2 +* 3}: '+*' is no variable, timer, counter, property, list or macro",
-        game + ", line 4: {x = (1 + }: '(' is no variable, timer, counter, property, list or macro",
+        game + ", line 4: {x = (1 + }: a ')' is missing: a '(' is never closed",
         game + ", line 4: {x = (1 + }: an operator lacks an operand, and the evaluator takes 0 for it",
     };
     EXPECT_EQ(mHost.mWarnings, expected);

@@ -6,6 +6,7 @@
 #include "engine/graphics/ParticleSystem.h"
 #include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
+#include "game/scene/UCD.h"
 #include "game/script/QuestCommands.h"
 #include "game/script/SceneRun.h"
 #include "tests/ReadText.h"
@@ -144,6 +145,8 @@ private:
             fs::copy_file(fs::path(VELL_GAME_DATA_DIR) / "scenes" / "cellar" / picture, scene / picture);
         for (const char* picture : {"panel.png", "button.png"})
             fs::copy_file(fs::path(VELL_GAME_DATA_DIR) / "scenes" / "gamemenu" / picture, scene / picture);
+        if (std::error_code ec; !fs::exists(scene / "gamemenu", ec))
+            fs::create_directory_symlink("../gamemenu", scene / "gamemenu");
     }
 
     fs::path mGame, mOld;
@@ -152,8 +155,8 @@ private:
 // Every example scene of the guide runs through the scene runner without an error.
 TEST(ScriptGuide, EveryExampleSceneRunsWithoutErrors) {
     GuideExamplesGame game;
-    for (const char* expected : {"item", "fade", "comic", "bulb", "carry", "sparks", "passes", "lists", "ask",
-                                 "continue", "menu"})
+    for (const char* expected : {"item", "fade", "comic", "bulb", "carry", "sparks", "drip", "talk", "passes", "lists",
+                                 "ask", "continue", "menu"})
         EXPECT_EQ(game.mExamples.count(expected), 1u) << expected;
     for (const auto& [name, files] : game.mExamples) {
         if (name == "messages") continue;  // its mistakes are planted
@@ -303,6 +306,162 @@ TEST(ScriptGuide, TheSparksExampleFiresAtTheClick) {
     EXPECT_NEAR(spark.mParticles->GetX(), 170 + spark.mWidth / 2, 1);
     EXPECT_NEAR(spark.mParticles->GetY(), 268 + spark.mHeight / 2, 1);
     EXPECT_EQ(run.mErrors, "");
+}
+
+// The drip's sparks fall onto the floor line and end there, none below it; the reader's rules the guide gives beside
+// the example hold for it: a comment before the emitter, or an element spelt otherwise, leaves the effect without an
+// emitter, while a comment after the last one changes nothing.
+TEST(ScriptGuide, TheDripExampleEndsItsSparksOnTheFloorLine) {
+    GuideExamplesGame game;
+    ExampleRun run;
+    run.Load("scenes/guide_drip/");
+    const Vell::QuestObject& drip = run.Object("drip");
+    ASSERT_TRUE(drip.mParticles);
+    ASSERT_EQ(drip.mParticles->GetEmitters().size(), 1u);
+    float lowest = -1e9f;
+    int seen = 0;
+    for (int update = 1; update <= 400; ++update) {
+        run.RunTo(update);
+        const float floor = drip.mParticles->GetY() + 50;
+        for (const Vell::Particle& p : drip.mParticles->GetEmitters()[0]->GetParticles()) {
+            lowest = std::max(lowest, p.mY - floor);
+            ++seen;
+        }
+    }
+    EXPECT_GT(seen, 1000);
+    EXPECT_LE(lowest, 0.5f) << "a spark went through the floor";
+    EXPECT_GT(lowest, -5.0f) << "no spark came down to the floor";
+    EXPECT_EQ(run.mErrors, "");
+
+    const std::string& xml = game.mExamples["drip"]["effects/drip.xml"];
+    // Every place of the text, closing tags too.
+    const auto replaced = [&xml](const std::string& from, const std::string& to) {
+        std::string text = xml;
+        EXPECT_NE(text.find(from), std::string::npos) << from;
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        size_t emitters;
+    } cases[] = {
+        {"the example", xml, 1},
+        {"a comment before the emitter", replaced("  <ParticleEmitter>", "  <!-- drip -->\n  <ParticleEmitter>"), 0},
+        {"a section spelt otherwise", replaced("GravityAndPhisic", "GravityAndPhysic"), 0},
+        {"the emitter spelt otherwise", replaced("ParticleEmitter>", "ParticleEmiter>"), 0},
+    };
+    for (const auto& c : cases) {
+        std::ofstream("effects/variant.xml", std::ios::binary) << c.text;
+        run.mScene.mQuest->Execute("add_ps drip effects/variant.xml center");
+        ASSERT_TRUE(drip.mParticles) << c.what;
+        EXPECT_EQ(drip.mParticles->GetEmitters().size(), c.emitters) << c.what;
+        EXPECT_EQ(run.mErrors, "") << c.what;
+    }
+}
+
+// The talk as a player answers it, the comic driven by its state: each wait is clicked away, each question answered
+// with the left button ("yes") or the right one ("no"). What the speaker says at every wait and question, the line
+// breaks the comic's file typed at the end of a speech left out; and what the game menu does with Escape while the
+// comic plays and after it.
+struct TalkPlay {
+    std::vector<std::string> mSaid;
+    bool mMenuOpenedDuringTheComic = true;
+    bool mPlateBack = false;
+    bool mMenuOpensAfter = false;
+    std::set<std::string> mNotesAfter;
+};
+
+TalkPlay PlayTalk(const std::vector<std::string>& answers) {
+    TalkPlay play;
+    ExampleRun run;
+    run.Load("scenes/guide_talk/");
+    const Vell::UCD& comic = *run.mScene.mHost.mComic;
+    const int escape = 30;
+    int ended = 0; // the update that found the comic over
+    size_t answered = 0;
+    for (int update = 1; update <= 3000; ++update) {
+        Vell::SceneRunOptions options;
+        if (update == escape || (ended && update == ended + 2)) options.mPosts.push_back({update, "#27_pressed"});
+        run.RunTo(update, options);
+        const Vell::Quest& scene = *run.mScene.mQuest;
+        if (update == escape) play.mMenuOpenedDuringTheComic = scene.mNotes.count("gm_shown") > 0;
+        if (ended) {
+            if (update < ended + 2) continue;
+            play.mPlateBack = run.Object("gm_open").mVisible && !scene.mNotes.count("gm_off");
+            play.mMenuOpensAfter = scene.mNotes.count("gm_shown") > 0;
+            play.mNotesAfter = scene.mNotes;
+            break;
+        }
+        if (!comic.Visible() && update > escape) {
+            ended = update;
+            continue;
+        }
+        const std::string& state = comic.State();
+        if (state != "Waiting" && state != "Asking") continue;
+        std::string said = comic.Characters()[static_cast<size_t>(comic.CurrentCharacter())].speech;
+        while (!said.empty() && (said.back() == '\r' || said.back() == '\n')) said.pop_back();
+        play.mSaid.push_back(said);
+        if (state == "Waiting") {
+            run.mScene.Click(400, 100);
+        } else if (answered < answers.size()) {
+            run.mScene.Click(answers[answered++] == "yes" ? 250 : 430, 480);
+        } else {
+            ADD_FAILURE() << "a question too many: " << said;
+            break;
+        }
+    }
+    EXPECT_NE(ended, 0) << "the comic never ended";
+    EXPECT_EQ(answered, answers.size());
+    EXPECT_EQ(run.mErrors, "");
+    return play;
+}
+
+// The talk's branches say what the guide says they do; the game menu stays shut while the comic plays and opens
+// again after it; and the two traps the guide warns of do what it says: a line break after [new] starts the speech a
+// line down, and an [if] inside another is ended by the first [endif].
+TEST(ScriptGuide, TheTalkExampleBranchesAndKeepsTheMenuShut) {
+    GuideExamplesGame game;
+    const std::string hello = "Hello! I have been waiting for you.";
+    const struct {
+        std::vector<std::string> answers;
+        std::vector<std::string> said;
+    } paths[] = {
+        {{"yes", "yes"}, {hello, "Shall we go?", "Now, or after tea?", "Off we go!"}},
+        {{"yes", "no"}, {hello, "Shall we go?", "Now, or after tea?", "After tea, then."}},
+        {{"no"}, {hello, "Shall we go?", "Then we stay."}},
+    };
+    for (const auto& path : paths) {
+        const TalkPlay play = PlayTalk(path.answers);
+        EXPECT_EQ(play.mSaid, path.said) << path.answers.size();
+        EXPECT_FALSE(play.mMenuOpenedDuringTheComic);
+        EXPECT_TRUE(play.mPlateBack);
+        EXPECT_TRUE(play.mMenuOpensAfter);
+    }
+
+    const std::string comic = game.mExamples["talk"]["comics/talk.ucd"];
+    const auto write = [](const std::string& text) { std::ofstream("comics/talk.ucd", std::ios::binary) << text; };
+    const std::string rightBreak = "you.[wait]\n[clear_all][new]", wrongBreak = "you.[wait][clear_all][new]\n";
+    ASSERT_NE(comic.find(rightBreak), std::string::npos);
+    std::string moved = comic;
+    moved.replace(moved.find(rightBreak), rightBreak.size(), wrongBreak);
+    write(moved);
+    EXPECT_EQ(PlayTalk({"no"}).mSaid, (std::vector<std::string>{hello, "\r\nShall we go?", "Then we stay."}));
+
+    write(comic);
+    // Without the note, Escape opens the menu under the comic, and a line below the include never hears the end.
+    std::ofstream("scenes/guide_talk/game.scr", std::ios::binary)
+        << "[if scene_is_ready] [play_scene comics/talk] [endif]\n#include \"gamemenu/menu.scr\"\n"
+           "[if scene_done] [note heard_the_end] [endif]\n";
+    const TalkPlay unguarded = PlayTalk({"no"});
+    EXPECT_TRUE(unguarded.mMenuOpenedDuringTheComic);
+    EXPECT_EQ(unguarded.mNotesAfter.count("heard_the_end"), 0u);
+
+    write("[char ann comics/meet/ann 80 250 8][in ann]Sure?[btn comics/meet/yes 240 470 yes]"
+          "[btn comics/meet/no 420 470 no][ask]\n"
+          "[new][if yes]Good.[if sure] Very sure.[endif] Then let us go.[endif][wait][out ann]\n");
+    EXPECT_EQ(PlayTalk({"no"}).mSaid, (std::vector<std::string>{"Sure?", " Then let us go."}));
 }
 
 // The guide's planted mistakes: a name no one posts and an unknown name in braces pass without a word, the others

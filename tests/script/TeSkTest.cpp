@@ -237,6 +237,7 @@ TEST_F(TeSkTest, FaultsOfCompiledTexts) {
         const char* source;
         std::vector<std::string> stray;
         bool lacks;
+        bool unclosed = false;
     } cases[] = {
         {"1 + 2 * 3", {}, false},
         {"x = x + 1; x", {}, false},
@@ -251,7 +252,10 @@ TEST_F(TeSkTest, FaultsOfCompiledTexts) {
         {"log(2, -8)", {}, true},
         {"f = {* 2}", {}, true},
         {"2 +* 3", {"+*"}, false},
-        {"x = (1 + ", {"("}, true},
+        // A '(' that nothing closes is left in the compiled text: a ')' is missing, which is no stray name.
+        {"x = (1 + ", {}, true, true},
+        {"x = (1 + 2", {}, false, true},
+        {"((1 + 2) * 3", {}, false, true},
         {"a % b % c", {"%"}, false},
         // Nothing to take at all ends the evaluation with the evaluator's own error.
         {"*", {}, false},
@@ -260,6 +264,7 @@ TEST_F(TeSkTest, FaultsOfCompiledTexts) {
         const TeSk::Faults faults = Tesk().FindFaults(Tesk().Compile(c.source));
         EXPECT_EQ(faults.mStrayTokens, c.stray) << c.source;
         EXPECT_EQ(faults.mLacksOperand, c.lacks) << c.source;
+        EXPECT_EQ(faults.mUnclosed, c.unclosed) << c.source;
     }
     EXPECT_TRUE(mHost.mBoxes.empty());
 }

@@ -80,6 +80,24 @@ check "missing scene" '[switch_to scenes/nowhere/]' \
     "scenes/attic/game.scr, line $line: Quest was not loaded. Check paths: scenes/nowhere/"
 check "missing comic" '[play_scene comics/nowhere]' \
     "scenes/attic/game.scr, line $line: There's no such dialog: comics/nowhere"
+check "open parenthesis" '[let {x = (1 + 2}]' \
+    "scenes/attic/game.scr, line $line: {x = (1 + 2}: a ')' is missing: a '(' is never closed"
+# Particle files: one that is no XML, one with an attribute's quote left open, one whose sprite is misspelt (the
+# default sprite, which every emitter loads first, is there).
+mkdir -p data/particles effects
+cp "$data/data/particles/gfx_spot_01.png" data/particles/
+printf 'crumbs, not XML\n' >effects/crumbs.xml
+emitter='<GeneralSettings name="crumbs"/><VisualParams spriteName="data/particles/gfx_spt_01.png"/><MovingAandDynamic/><GravityAndPhisic/>'
+printf '<Effect><ParticleEmitter>%s</ParticleEmitter></Effect>\n' "$emitter" >effects/misspelt.xml
+printf '<Effect><ParticleEmitter>%s</ParticleEmitter></Effect>\n' "${emitter/name=\"crumbs\"/name=\"crumbs}" >effects/quote.xml
+for file in crumbs quote; do
+    reason="Error document empty."
+    [ $file = quote ] && reason="Error reading Attributes."
+    check "particle file $file" "[add_ps cup effects/$file.xml center]" \
+        "scenes/attic/game.scr, line $line: Warning: 'add_ps' did not read the particle effect \"effects/$file.xml\", and 'cup' has no particles: $reason"
+done
+check "particle sprite" '[add_ps cup effects/misspelt.xml center]' \
+    "scenes/attic/game.scr, line $line: No such PS image: data/particles/gfx_spt_01.png"
 cp "$work/game.scr" scenes/attic/game.scr
 printf 'Hello.[wiat 300]\n' >comics/planted.ucd
 want="comics/planted.ucd, line 1: Unknown command [wiat 300]"
