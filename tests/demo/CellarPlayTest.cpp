@@ -18,13 +18,6 @@ using namespace DemoPlay;
 
 namespace {
 
-// The top-left corner of an object's box (hidden objects have one too).
-std::pair<int, int> Corner(Player& p, const char* name) {
-    const QuestObject* o = p.Object(name);
-    EXPECT_NE(o, nullptr) << name;
-    return o ? std::pair{static_cast<int>(o->mCorners[0].mX), static_cast<int>(o->mCorners[0].mY)} : std::pair{0, 0};
-}
-
 std::pair<int, int> Middle(Player& p, const char* name) {
     const QuestObject* o = p.Object(name);
     EXPECT_NE(o, nullptr) << name;
