@@ -231,7 +231,8 @@ TEST_F(MainLoop, PresentsKeepToTheRefreshInFullScreenAndInAWindowBySleeping) {
         // The game's time keeps its hundred updates a second however the frames are paced.
         EXPECT_NEAR(mApp->mUpdateCount - updates, 100, 2) << row.mWhat;
         // Updates at the refresh's pace are drawn and shown on the wake that runs them: one rest a frame, not two.
-        if (row.mSmooth)
+        if (row.mSmooth) {
             EXPECT_LE(mApp->mSleepCount - sleeps, mApp->mPresentCount - presents + 2) << row.mWhat;
+        }
     }
 }

@@ -353,6 +353,14 @@ public:
         PushTestKey(window, "Return", true);
         PushTestKey(window, "Return", false);
     }
+    // Alt pressed, Enter pressed and released with it, Alt released: what a keyboard sends.
+    void PressAltEnter() {
+        const WindowHandle window = mApp.GetMainWindow()->GetHandle();
+        PushTestKey(window, "Left Alt", true, {.mAlt = true});
+        PushTestKey(window, "Return", true, {.mAlt = true});
+        PushTestKey(window, "Return", false, {.mAlt = true});
+        PushTestKey(window, "Left Alt", false);
+    }
 
     PlayedGame& mApp;
 };

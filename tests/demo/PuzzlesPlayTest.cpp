@@ -227,7 +227,9 @@ TEST_F(PuzzlesPlay, FourTablesPlayedToTheirWinsThenReplayed) {
                              [phase, k](Player& p) {
                                  const auto* t = LogicOf<c_MgLogicTank3>(p);
                                  // A good round is told as such, and the next sequence is watched whole.
-                                 if (phase > 0 && k == 0) EXPECT_EQ(p.Text("$title"), "Right! Now watch a longer one.");
+                                 if (phase > 0 && k == 0) {
+                                     EXPECT_EQ(p.Text("$title"), "Right! Now watch a longer one.");
+                                 }
                                  p.ClickObject(StrFormat("sw_%.2d", t->mSequences[phase][k] + 1).c_str());
                              }});
 

@@ -22,9 +22,10 @@ TEST_F(RoomStagesPlay, EveryStageLeadsBackToTheHallwayAndIsComeBackTo) {
                              return p.InScene(stage.mScene) && (!stage.mBack || p.AtRest(stage.mBack)) && ++wait > 40;
                          },
                          [stage](Player& p) {
-                             if (stage.mNote)
+                             if (stage.mNote) {
                                  EXPECT_TRUE(p.Scene()->mNotes.count(stage.mNote))
                                      << stage.mScene << " is not at " << stage.mNote;
+                             }
                              if (stage.mBack) p.ClickObject(stage.mBack);
                          }});
         if (stage.mBack)

@@ -8,35 +8,19 @@
 
 using namespace DemoPlay;
 
-namespace {
-namespace screenmodedemo {
-
-// Alt pressed, Enter pressed and released with it, Alt released: what a keyboard sends.
-void PressAltEnter(Player& p) {
-    const WindowHandle window = p.mApp.GetMainWindow()->GetHandle();
-    PushTestKey(window, "Left Alt", true, {.mAlt = true});
-    PushTestKey(window, "Return", true, {.mAlt = true});
-    PushTestKey(window, "Return", false, {.mAlt = true});
-    PushTestKey(window, "Left Alt", false);
-}
-
-} // namespace screenmodedemo
-} // namespace
-
 using DemoScreenMode = DemoGameTest;
 
 TEST_F(DemoScreenMode, AltEnterRecordedThenReplayed) {
-    using screenmodedemo::PressAltEnter;
     EnterDirectly("scenes/study/");
     const std::vector<Step> steps = {
         {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
          [](Player& p) { p.Click(400, 300); }},
         {"study, full screen", [](Player& p) { return p.InScene("study") && p.Object("key") && !p.mApp.mIsWindowed; },
-         PressAltEnter},
+         [](Player& p) { p.PressAltEnter(); }},
         {"windowed", [](Player& p) { return p.mApp.mIsWindowed; }, [](Player&) {}},
         {"key", After(10), [](Player& p) { p.ClickObject("key"); }},
         {"key in inventory", [](Player& p) { return p.Object("key")->mInInventory && p.AtRest("key"); },
-         PressAltEnter},
+         [](Player& p) { p.PressAltEnter(); }},
         {"full screen again", [](Player& p) { return !p.mApp.mIsWindowed; },
          [](Player& p) { p.ClickObject("key"); }},
         {"key on door", After(8), [](Player& p) { p.ClickObject("door"); }},

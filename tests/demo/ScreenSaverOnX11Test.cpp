@@ -15,15 +15,6 @@ namespace saverx11 {
 using Clock = std::chrono::steady_clock;
 constexpr int kTimeoutSeconds = 2;
 
-// Alt pressed, Enter pressed and released with it, Alt released: what a keyboard sends.
-void PressAltEnter(Player& p) {
-    const WindowHandle window = p.mApp.GetMainWindow()->GetHandle();
-    PushTestKey(window, "Left Alt", true, {.mAlt = true});
-    PushTestKey(window, "Return", true, {.mAlt = true});
-    PushTestKey(window, "Return", false, {.mAlt = true});
-    PushTestKey(window, "Left Alt", false);
-}
-
 } // namespace saverx11
 } // namespace
 
@@ -55,7 +46,7 @@ TEST_F(ScreenSaverOnX11, StartsOverTheWindowNeverOverFullScreen) {
             sawFullScreen |= !app.mIsPhysWindowed;
             onInFullScreen |= on;
             if (now - since >= std::chrono::seconds(kTimeoutSeconds + 2) && app.mAllowScreenModeKey) {
-                PressAltEnter(p);
+                p.PressAltEnter();
                 phase = Phase::Switching;
             }
             break;

@@ -86,7 +86,9 @@ protected:
         std::mt19937 random(5);
         for (uint32_t& p : background) p = random() | 0xFF000000u;
         image->SetPixels(background.data(), kSide, kSide, true);
-        if (auto* dd = dynamic_cast<DDImage*>(image.get()); dd && mDisplay) EXPECT_TRUE(dd->GetSurface()) << kind;
+        if (auto* dd = dynamic_cast<DDImage*>(image.get()); dd && mDisplay) {
+            EXPECT_TRUE(dd->GetSurface()) << kind;
+        }
         return image;
     }
     std::vector<uint32_t> Pixels(MemoryImage& image) {
@@ -122,7 +124,9 @@ TEST_F(MirroredBlit, EveryImageKindDrawsTheMirrorAsThePlainBlitOfTheTurnedPictur
                             MemoryImage picture(&mHost), byHand(&mHost);
                             picture.SetPixels(bits.data(), w, h, true);
                             byHand.SetPixels(turned.data(), w, h, true);
-                            if (palette) ASSERT_TRUE(picture.ConvertToPalette() && byHand.ConvertToPalette()) << at;
+                            if (palette) {
+                                ASSERT_TRUE(picture.ConvertToPalette() && byHand.ConvertToPalette()) << at;
+                            }
                             auto mirrored = Destination(kind.kind), plain = Destination(kind.kind);
                             const std::vector<uint32_t> before = Pixels(*mirrored);
                             for (auto& [target, image, mirror] :
