@@ -166,6 +166,12 @@ void AddStroke(std::vector<Step>& steps, const char* what, const CellarForm::Poi
                      }});
 }
 
+void PressEscape(Player& p) {
+    const WindowHandle window = p.mApp.GetMainWindow()->GetHandle();
+    PushTestKey(window, "Escape", true);
+    PushTestKey(window, "Escape", false);
+}
+
 } // namespace
 
 using CellarPlay = DemoGameTest;
@@ -206,6 +212,15 @@ TEST_F(CellarPlay, EverythingFoundAndTheNoteSignedThenReplayed) {
                       }},
                      // As far down and right as the lens goes at full strength: its handle stays above the bar.
                      {"the lens in the map's lower right corner", After(3), frame("cellar_lens_corner")},
+                     // The lens's frame is drawn above every object of the scene, but not above the open game menu:
+                     // Escape with the lens where the panel opens.
+                     {"the lens where the menu's panel opens", After(0), [](Player& p) { p.MoveTo(330, 280); }},
+                     {"menu", After(3), [](Player& p) { PressEscape(p); }},
+                     {"the menu over the lens",
+                      [count = 0](Player& p) mutable { return p.AtRest("gm_continue") && ++count > 5; },
+                      frame("cellar_lens_menu")},
+                     {"menu shut", After(0), [](Player& p) { PressEscape(p); }},
+                     {"the lens back", [](Player& p) { return !p.Object("gm_panel")->mVisible; }, [](Player&) {}},
                  });
     // The marks are found as the hint tells: "Use the lens by the left trees, along the path and by the ship." The
     // lens sweeps each place until it shows the mark there, then comes to rest over it for the click, and the mark

@@ -149,8 +149,15 @@ TEST_F(GameMenuPlay, HiddenObjectSceneStandsStillUnderTheMenu) {
              p.ClickObject("gm_continue");
          }},
         {"continued", Shown(false), [](Player& p) { p.ClickObject("feather"); }},
-        {"feather found after the menu", [](Player& p) { return p.Saved("got_feather"); },
-         [](Player& p) { PressEscape(p); }},
+        {"feather found after the menu", [](Player& p) { return p.Saved("got_feather"); }, [](Player&) {}},
+        {"key", After(10), [](Player& p) { p.ClickObject("key"); }},
+        // A find flies into the inventory above every object of the scene: Escape pressed while it is in the air
+        // opens the menu only once it has landed, so that nothing is drawn over the panel.
+        {"key in the air", [](Player& p) { return p.Object("key")->mFlightTime > 0; }, [](Player& p) { PressEscape(p); }},
+        {"menu asked for", After(5),
+         [](Player& p) { EXPECT_GT(p.Object("key")->mFlightTime, 0) << "the key landed too soon"; }},
+        {"panel shown", [](Player& p) { return p.Object("gm_panel")->mVisible; },
+         [](Player& p) { EXPECT_EQ(p.Object("key")->mFlightTime, 0) << "the key flies over the open menu"; }},
         {"menu again", Shown(true), [](Player& p) { p.ClickObject("gm_quit"); }},
     };
     PlayUntilQuit(steps);
