@@ -166,12 +166,6 @@ void AddStroke(std::vector<Step>& steps, const char* what, const CellarForm::Poi
                      }});
 }
 
-void PressEscape(Player& p) {
-    const WindowHandle window = p.mApp.GetMainWindow()->GetHandle();
-    PushTestKey(window, "Escape", true);
-    PushTestKey(window, "Escape", false);
-}
-
 } // namespace
 
 using CellarPlay = DemoGameTest;
@@ -215,11 +209,11 @@ TEST_F(CellarPlay, EverythingFoundAndTheNoteSignedThenReplayed) {
                      // The lens's frame is drawn above every object of the scene, but not above the open game menu:
                      // Escape with the lens where the panel opens.
                      {"the lens where the menu's panel opens", After(0), [](Player& p) { p.MoveTo(330, 280); }},
-                     {"menu", After(3), [](Player& p) { PressEscape(p); }},
+                     {"menu", After(3), [](Player& p) { p.PressEscape(); }},
                      {"the menu over the lens",
                       [count = 0](Player& p) mutable { return p.AtRest("gm_continue") && ++count > 5; },
                       frame("cellar_lens_menu")},
-                     {"menu shut", After(0), [](Player& p) { PressEscape(p); }},
+                     {"menu shut", After(0), [](Player& p) { p.PressEscape(); }},
                      {"the lens back", [](Player& p) { return !p.Object("gm_panel")->mVisible; }, [](Player&) {}},
                  });
     // The marks are found as the hint tells: "Use the lens by the left trees, along the path and by the ship." The
@@ -245,7 +239,8 @@ TEST_F(CellarPlay, EverythingFoundAndTheNoteSignedThenReplayed) {
         const int n = place.mMark;
         const std::string ring = last ? "ring_" + std::to_string(last) : "";
         bool first = true;
-        for (const auto& [x, y] : SweptPoints(place.mLine)) {
+        for (const auto& point : SweptPoints(place.mLine)) {
+            const int x = point.first, y = point.second;
             steps.push_back({place.mPlace,
                              first && last
                                  ? std::function<bool(Player&)>([ring](Player& p) { return p.AtRest(ring.c_str()); })

@@ -353,6 +353,11 @@ public:
         PushTestKey(window, "Return", true);
         PushTestKey(window, "Return", false);
     }
+    void PressEscape() {
+        const WindowHandle window = mApp.GetMainWindow()->GetHandle();
+        PushTestKey(window, "Escape", true);
+        PushTestKey(window, "Escape", false);
+    }
     // Alt pressed, Enter pressed and released with it, Alt released: what a keyboard sends.
     void PressAltEnter() {
         const WindowHandle window = mApp.GetMainWindow()->GetHandle();

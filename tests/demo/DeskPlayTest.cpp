@@ -148,11 +148,7 @@ TEST_F(DeskPlay, FourWordGamesSolvedThenReplayedFromTheDemo) {
     steps.push_back({"done", [](Player& p) { return !p.Running(MiniGameKind::SplitWords); }, [](Player&) {}});
     steps.push_back({"done frame", After(10), frame("desk_done")});
     // The closing word lies where the game menu opens: the menu's panel covers it.
-    steps.push_back({"menu", After(5), [](Player& p) {
-                         const WindowHandle window = p.mApp.GetMainWindow()->GetHandle();
-                         PushTestKey(window, "Escape", true);
-                         PushTestKey(window, "Escape", false);
-                     }});
+    steps.push_back({"menu", After(5), [](Player& p) { p.PressEscape(); }});
     steps.push_back({"menu over the done desk",
                      [count = 0](Player& p) mutable { return p.AtRest("gm_continue") && ++count > 5; },
                      frame("desk_done_menu")});

@@ -15,12 +15,6 @@ using namespace DemoPlay;
 namespace {
 namespace gamemenu {
 
-void PressEscape(Player& p) {
-    const WindowHandle window = p.mApp.GetMainWindow()->GetHandle();
-    PushTestKey(window, "Escape", true);
-    PushTestKey(window, "Escape", false);
-}
-
 bool MenuShown(Player& p) { return p.Scene() && p.Scene()->mNotes.count("gm_shown") && p.AtRest("gm_continue"); }
 bool MenuShut(Player& p) {
     const QuestObject* panel = p.Object("gm_panel");
@@ -125,11 +119,11 @@ TEST_F(GameMenuPlay, HiddenObjectSceneStandsStillUnderTheMenu) {
         {"cup found", [](Player& p) { return p.Saved("got_cup"); },
          [&line](Player& p) {
              line = p.Text("$line");
-             PressEscape(p);
+             p.PressEscape();
          }},
         // Clicks on the scene under the open menu find nothing.
         {"menu by Escape", Shown(true), [](Player& p) { p.ClickObject("feather"); }},
-        {"feather clicked under the menu", After(20), [](Player& p) { PressEscape(p); }},
+        {"feather clicked under the menu", After(20), [](Player& p) { p.PressEscape(); }},
         {"shut by Escape", Shown(false),
          [&line](Player& p) {
              EXPECT_FALSE(p.Saved("got_feather"));
@@ -153,7 +147,8 @@ TEST_F(GameMenuPlay, HiddenObjectSceneStandsStillUnderTheMenu) {
         {"key", After(10), [](Player& p) { p.ClickObject("key"); }},
         // A find flies into the inventory above every object of the scene: Escape pressed while it is in the air
         // opens the menu only once it has landed, so that nothing is drawn over the panel.
-        {"key in the air", [](Player& p) { return p.Object("key")->mFlightTime > 0; }, [](Player& p) { PressEscape(p); }},
+        {"key in the air", [](Player& p) { return p.Object("key")->mFlightTime > 0; },
+         [](Player& p) { p.PressEscape(); }},
         {"menu asked for", After(5),
          [](Player& p) { EXPECT_GT(p.Object("key")->mFlightTime, 0) << "the key landed too soon"; }},
         {"panel shown", [](Player& p) { return p.Object("gm_panel")->mVisible; },
@@ -205,7 +200,7 @@ TEST_F(GameMenuPlay, NamesUnderThePanelsPlaceShowOnlyWhileTheMenuIsShut) {
         {"ring shown", After(10),
          [](Player& p) {
              EXPECT_GT(p.Scene()->mHintTimer, 0) << "no ring to cover";
-             PressEscape(p);
+             p.PressEscape();
          }},
         {"menu over the ring", Shown(true),
          [this](Player& p) {
@@ -216,13 +211,13 @@ TEST_F(GameMenuPlay, NamesUnderThePanelsPlaceShowOnlyWhileTheMenuIsShut) {
         {"on the panel over the note", After(80),
          [nameShown](Player& p) {
              EXPECT_EQ(nameShown(p), "") << "a name shows through the panel";
-             PressEscape(p);
+             p.PressEscape();
          }},
         {"shut again", Shown(false), [](Player& p) { p.MoveTo(410, 240); }},
         {"on the note again", After(80),
          [nameShown](Player& p) {
              EXPECT_EQ(nameShown(p), "A blank note");
-             PressEscape(p);
+             p.PressEscape();
          }},
         {"menu to quit", Shown(true), [](Player& p) { p.ClickObject("gm_quit"); }},
     };
@@ -241,7 +236,7 @@ TEST_F(GameMenuPlay, HallwayMainMenuAndAMiniGameInPlay) {
              p.ClickObject("gm_open");
          }},
         {"menu by the button", Shown(true), [](Player& p) { p.ClickObject("gm_continue"); }},
-        {"continued", Shown(false), [](Player& p) { PressEscape(p); }},
+        {"continued", Shown(false), [](Player& p) { p.PressEscape(); }},
         {"menu by Escape", Shown(true), [](Player& p) { p.ClickObject("gm_main"); }},
         {"main menu", Settled([](Player& p) { return p.InScene("menu/") && p.AtRest("b_continue"); }),
          [](Player& p) { p.ClickObject("b_continue"); }},
@@ -253,7 +248,7 @@ TEST_F(GameMenuPlay, HallwayMainMenuAndAMiniGameInPlay) {
         {"tile turned", [count = 0](Player& p) mutable { return !Turns(p).empty() && ++count > 3; },
          [&turns](Player& p) {
              turns = Turns(p);
-             PressEscape(p);
+             p.PressEscape();
          }},
         {"menu over the fuse box", Shown(true), [](Player& p) { ClickFuseTile(p, 1, 0); }},
         {"tile clicked under the menu", After(30),
@@ -265,7 +260,7 @@ TEST_F(GameMenuPlay, HallwayMainMenuAndAMiniGameInPlay) {
          [&turns](Player& p) {
              EXPECT_TRUE(p.InScene("workshop/"));
              EXPECT_EQ(Turns(p), turns) << "the fuse box changed under the menu";
-             PressEscape(p);
+             p.PressEscape();
          }},
         {"menu for the options", Shown(true), [](Player& p) { p.ClickObject("gm_options"); }},
         {"options", Settled([](Player& p) { return p.InScene("options/") && p.AtRest("b_back"); }),
@@ -274,7 +269,7 @@ TEST_F(GameMenuPlay, HallwayMainMenuAndAMiniGameInPlay) {
          [count = 0](Player& p) mutable { return p.InScene("workshop/") && !Turns(p).empty() && ++count > 5; },
          [](Player& p) {
              EXPECT_FALSE(p.Scene()->mNotes.count("gm_shown"));
-             PressEscape(p);
+             p.PressEscape();
          }},
         {"menu to quit", Shown(true), [](Player& p) { p.ClickObject("gm_quit"); }},
     };
@@ -292,11 +287,11 @@ TEST_F(GameMenuPlay, LogicGameBoardWaitsUnderTheMenu) {
         {"board", Settled([](Player& p) { return Board(p) && p.Object("ELEM_8") && p.AtRest("gm_open"); }),
          [&cells](Player& p) {
              cells = Cells(p);
-             PressEscape(p);
+             p.PressEscape();
          }},
         // The first column's middle button, where the panel has no plate (between Options and Main menu).
         {"menu over the board", Shown(true), [](Player& p) { p.Click(335, 307); }},
-        {"board clicked under the menu", After(30), [](Player& p) { PressEscape(p); }},
+        {"board clicked under the menu", After(30), [](Player& p) { p.PressEscape(); }},
         {"continued", Shown(false),
          [&cells](Player& p) {
              EXPECT_EQ(Cells(p), cells) << "a queen was placed under the menu";
@@ -330,7 +325,7 @@ TEST_F(GameMenuPlay, ComicOpensTheMenuAndStartsAgainAfterIt) {
              // As the shed and the finds would have saved them: the talk begins.
              for (const char* flag : {"got_shell", "got_coin", "lamp_seen"}) p.mApp.mSaveSet.insert(flag);
          }},
-        {"greeting", [](Player& p) { return p.ComicIs("Waiting"); }, [](Player& p) { PressEscape(p); }},
+        {"greeting", [](Player& p) { return p.ComicIs("Waiting"); }, [](Player& p) { p.PressEscape(); }},
         {"menu by Escape", Settled(menuOverGarden),
          [this](Player& p) {
              CheckFrame(p.mApp, "comic_menu", "record");
@@ -347,7 +342,7 @@ TEST_F(GameMenuPlay, ComicOpensTheMenuAndStartsAgainAfterIt) {
         {"farewell", [](Player& p) { return p.ComicIs("Waiting"); }, [](Player& p) { p.Click(400, 300); }},
         {"hallway after the talk",
          Settled([](Player& p) { return p.InScene("hub/") && p.Saved("finished") && p.AtRest("gm_open"); }),
-         [](Player& p) { PressEscape(p); }},
+         [](Player& p) { p.PressEscape(); }},
         {"menu to quit", Shown(true), [](Player& p) { p.ClickObject("gm_quit"); }},
     };
     PlayUntilQuit(steps);
