@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         quest->mJumps.clear();
         quest->mDialogs.clear();
         quest->mIncludeStack.clear();
-        quest->mReportedRepeats.clear();
+        quest->mTold.Forget();
     };
     folder.Fill(data, size);
     quest->mShutdownRequested = false;
