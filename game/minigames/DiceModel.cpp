@@ -115,8 +115,13 @@ Vector4 VertexNumbers(const std::string& line, int used, bool& asWritten) {
     }
     if (count > used && used > 0 && Glued(line, runs[used - 1].mEnd, runs[used].mStart))
         asWritten = false;
-    if (count < used && WordBetween(line, count > 0 ? runs[count - 1].mEnd : keywordEnd, line.size(),
-                                    count > 0 && hasDigit(runs[count - 1]), false))
+    // After the last number it uses, the line holds a word where a number belongs when it gives too few numbers, or
+    // when that number is a lone sign or point with the word after it ("-inf" reads as 0).
+    const int taken = std::min(count, used);
+    const bool lastHasDigit = taken > 0 && hasDigit(runs[taken - 1]);
+    if ((count < used || (taken > 0 && !lastHasDigit)) &&
+        WordBetween(line, taken > 0 ? runs[taken - 1].mEnd : keywordEnd, count > used ? runs[used].mStart : line.size(),
+                    lastHasDigit, false))
         asWritten = false;
     return {values[0], values[1], values[2], values[3]};
 }
@@ -128,7 +133,7 @@ struct Lists {
     std::vector<Vector4> mPositions;
     std::vector<bool> mFarCorner; // per position: out of reach
     std::vector<Vector4> mTexCoords;
-    std::vector<bool> mFarTexture; // per texture coordinate: outside the texture
+    std::vector<bool> mFarTexture; // per texture coordinate: out of reach
     std::vector<Vector4> mNormals;
 };
 
@@ -151,10 +156,11 @@ bool InReach(const Vector4& p) {
     return true;
 }
 
-// The texture is drawn once, not repeated: a coordinate past its edges smears the edge over the face.
-bool OnTexture(const Vector4& t) {
+// A coordinate past the texture's edges is drawn with the edge (exporters write them for repeated textures); one
+// that is no finite number, or one thousands of pictures away, can only be a damaged line.
+bool TextureInReach(const Vector4& t) {
     for (float c : {t.x, t.y})
-        if (!(c >= -kHair && c <= 1 + kHair))
+        if (!(std::fabs(c) <= kDiceTextureReach))
             return false;
     return true;
 }
@@ -256,7 +262,7 @@ int ReadDiceModel(std::string_view text, std::vector<DiceTriangle>& out, DiceMod
             Vector4 v = VertexNumbers(line, isTexture ? 2 : isNormal ? 0 : 3, asWritten);
             if (isTexture) {
                 lists.mTexCoords.push_back(v);
-                lists.mFarTexture.push_back(!asWritten || !OnTexture(v));
+                lists.mFarTexture.push_back(!asWritten || !TextureInReach(v));
                 if (far)
                     NoteFar(far->mTexture, lists.mFarTexture.back(), lineNumber, line);
             } else if (isNormal) {

@@ -55,6 +55,9 @@ struct DiceTriangle {
 // at all, or written in a form the reader takes as another number: "nan", "inf", an exponent that reads as 0 where
 // it means more) would put the die off the screen, nowhere, or shrink it to a dot.
 inline constexpr float kDiceModelReach = 10.0f;
+// A texture coordinate names a place on the texture, 0 to 1 across it; past that the edge is drawn. A model that
+// means its texture repeated writes a few widths, never a thousand.
+inline constexpr float kDiceTextureReach = 1000.0f;
 
 // The first line of one kind whose value lies out of reach, and the faces left out for such values.
 struct DiceModelFarLines {
@@ -63,7 +66,7 @@ struct DiceModelFarLines {
     std::string mWritten;  // that line as written, cut short when long
 };
 
-// Corners out of reach, and texture coordinates outside the texture (from 0 to 1), with the same exceptions.
+// Corners out of reach, and texture coordinates out of theirs, with the same exceptions.
 struct DiceModelFar {
     DiceModelFarLines mCorners;
     DiceModelFarLines mTexture;

@@ -91,7 +91,7 @@ void MG3D::LoadFiles() {
         const char* mWhich;
         double mLow, mHigh;
     } farKinds[] = {{far.mCorners, "corner", "coordinates", -kDiceModelReach, kDiceModelReach},
-                    {far.mTexture, "texture coordinate", "texture coordinates", 0, 1}};
+                    {far.mTexture, "texture coordinate", "texture coordinates", -kDiceTextureReach, kDiceTextureReach}};
     for (const auto& kind : farKinds)
         if (kind.mLines.mFaces > 0)
             scene->ReportError(StrFormat("%s, line %d: the %s '%s' is out of reach: the die model's %s must be plain "

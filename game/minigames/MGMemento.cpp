@@ -237,8 +237,15 @@ void MGMemento::StepF(float step) {
             const bool wasDone = Done(t);
             const double dx = t.mTargetX - t.mX, dy = t.mTargetY - t.mY;
             const double distance = std::sqrt(dx * dx + dy * dy);
-            // A tile at its target stays there whatever the speed (a speed of 0 would divide 0 by 0).
-            if (distance < mMoveSpeed || distance == 0) {
+            // A tile within one step of its target is put there, and so is one whose steps both truncate to nothing
+            // (a speed below two pixels can do that far from the target): it would stop short for good. A tile at its
+            // target stays there whatever the speed (a speed of 0 would divide 0 by 0).
+            int stepX = 0, stepY = 0;
+            if (distance >= mMoveSpeed && distance > 0) {
+                stepX = static_cast<int>(dx * mMoveSpeed / distance);
+                stepY = static_cast<int>(dy * mMoveSpeed / distance);
+            }
+            if (stepX == 0 && stepY == 0) {
                 t.mX = t.mTargetX;
                 t.mY = t.mTargetY;
                 open += int(wasDone) - int(Done(t));
@@ -249,8 +256,8 @@ void MGMemento::StepF(float step) {
                     scene->Post("mg_memento_done");
                 }
             } else {
-                t.mX += static_cast<int>(dx * mMoveSpeed / distance);
-                t.mY += static_cast<int>(dy * mMoveSpeed / distance);
+                t.mX += stepX;
+                t.mY += stepY;
                 open += int(wasDone) - int(Done(t));
             }
         }

@@ -33,6 +33,12 @@ bool OnlyChars(const std::string& word, std::string_view allowed) {
     return true;
 }
 
+// Whether a word of number characters is a number: the conversion takes a lone sign or point as 0, and a script
+// word that holds no digit means no number.
+bool IsNumber(const std::string& word, bool converted) {
+    return converted && std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 int ClampToInt(int64_t value) {
     return static_cast<int>(value < INT32_MIN ? INT32_MIN : (value > INT32_MAX ? INT32_MAX : value));
 }
@@ -98,10 +104,7 @@ void Quest::ArgToInt(const std::string& word, int& out) {
         out = ClampToInt(a + static_cast<int64_t>(step) * RandomInt(ClampToInt(choices)));
         return;
     }
-    if (OnlyChars(word, "0123456789-")) {
-        StringToInt(word, out);
-        return;
-    }
+    if (OnlyChars(word, "0123456789-") && IsNumber(word, StringToInt(word, out))) return;
     ReportError(StrFormat("Parameter '%s' should be integer", word.c_str()));
     out = 0;
 }
@@ -128,10 +131,7 @@ void Quest::ArgToDouble(const std::string& word, double& out) {
         else out = a + step * RandomInt(RoundToInt((b - a) / step));
         return;
     }
-    if (OnlyChars(word, "0123456789-.")) {
-        StringToDouble(word, out);
-        return;
-    }
+    if (OnlyChars(word, "0123456789-.") && IsNumber(word, StringToDouble(word, out))) return;
     ReportError(StrFormat("Parameter '%s' should be double", word.c_str()));
     out = 0;
 }

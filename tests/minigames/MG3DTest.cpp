@@ -208,14 +208,14 @@ TEST_F(Dice, MissingFilesAndBadFacesAreReported) {
 }
 
 // Corners out of reach (a die bigger than the screen, or numbers written as "nan", "inf" or an exponent that reads
-// as 0 where it means more, which would shrink the die) would leave the die invisible, nowhere or a dot, and a
-// texture coordinate outside the texture smears its face with the texture's edge: the faces that use them are left
-// out with a box naming the file, its line as written and the range, and the others are drawn.
+// as 0 where it means more, which would shrink the die) would leave the die invisible, nowhere or a dot, and so
+// would texture coordinates that are no numbers or thousands of pictures away: the faces that use them are left out
+// with a box naming the file, its line as written and the range, and the others are drawn.
 TEST_F(Dice, ModelCornersOutOfReachAreReportedAndTheirFacesLeftOut) {
     const std::string big(31, '9'); // 9.99e30, read as a plain decimal
     const std::string corner = "' is out of reach: the die model's coordinates must be plain numbers from -10 to 10; ";
     const std::string texture =
-        "' is out of reach: the die model's texture coordinates must be plain numbers from 0 to 1; ";
+        "' is out of reach: the die model's texture coordinates must be plain numbers from -1000 to 1000; ";
     const struct {
         std::string mLine;
         std::string mBox; // after the file and line
@@ -231,7 +231,7 @@ TEST_F(Dice, ModelCornersOutOfReachAreReportedAndTheirFacesLeftOut) {
         {"v 0 inf 0", "the corner 'v 0 inf 0" + corner},
         {"vt nan 0.48", "the texture coordinate 'vt nan 0.48" + texture},
         {"vt 1e8 0.48", "the texture coordinate 'vt 1e8 0.48" + texture},
-        {"vt 0.5 1.25", "the texture coordinate 'vt 0.5 1.25" + texture},
+        {"vt 0.5 1250", "the texture coordinate 'vt 0.5 1250" + texture},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mLine);
@@ -263,9 +263,10 @@ TEST_F(Dice, ModelCornersOutOfReachAreReportedAndTheirFacesLeftOut) {
 
 // Every line is read number by number, each run of number characters converted as it stands: a comment or a
 // number the die does not use after its own numbers, a suffix on a number and an exporter's tiny exponent (read as
-// 0) are taken. Refused, with the faces that use them: a word where a number belongs, a run that is no number, an
-// exponent that reads as 0 where it means more, a number the reader splits in two, and values out of reach (a
-// texture coordinate reaches from 0 to 1: the texture is not repeated, and past its edge the face is smeared).
+// 0) are taken, and so are texture coordinates past the texture's edges (exporters write them for repeated textures;
+// the edge is drawn there). Refused, with the faces that use them: a word where a number belongs (also after a lone
+// sign, in any place), a run that is no number, an exponent that reads as 0 where it means more, a number the reader
+// splits in two, and values out of reach (a texture coordinate beyond a thousand widths).
 TEST_F(Dice, ModelLinesTakenAndRefused) {
     const struct {
         const char* mLine;
@@ -287,15 +288,24 @@ TEST_F(Dice, ModelLinesTakenAndRefused) {
         {"v 0 1.2.3 0", false, 0, 0, 0},
         {"v 0 e 0", false, 0, 0, 0},
         {"v 0 0 1.0E-5", false, 0, 0, 0},
+        {"v -1.4 -1.4 -inf", false, 0, 0, 0},
+        {"v -1.4 -1.4 -nan", false, 0, 0, 0},
+        {"v -1.4 -1.4 -inf 1", false, 0, 0, 0},
+        {"v -1.4 -1.4 -", true, -28, -28, 0},
         {"vt 0.5 0.48 # top", true, 0.5f, 0.52f, 0},
         {"vt 0.5 0.48 1e9", true, 0.5f, 0.52f, 0},
         {"vt 0.5 -4e-08", true, 0.5f, 1, 0},
         {"vt 1.0000001 0", true, 1, 1, 0},
+        {"vt 1.3467 0.48", true, 1.3467f, 0.52f, 0},
+        {"vt -0.3467 0.48", true, -0.3467f, 0.52f, 0},
+        {"vt 0.3467 1.002", true, 0.3467f, 1 - 1.002f, 0},
+        {"vt -1000 1000", true, -1000, -999, 0},
         {"vt nan 0.48", false, 0, 0, 0},
         {"vt 1e8 0.48", false, 0, 0, 0},
         {"vt 0.5 inf", false, 0, 0, 0},
-        {"vt 1.5 0.48", false, 0, 0, 0},
-        {"vt -0.25 0.5", false, 0, 0, 0},
+        {"vt 0.5 -inf", false, 0, 0, 0},
+        {"vt 1000.5 0.48", false, 0, 0, 0},
+        {"vt 0.5 -1001", false, 0, 0, 0},
         {"vt 5e-1 0.5", false, 0, 0, 0},
     };
     for (const auto& row : rows) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <queue>
+#include <utility>
 
 namespace Vell::Test {
 namespace {
@@ -56,6 +57,18 @@ protected:
         const std::vector<std::string> names = Posted();
         return std::find(names.begin(), names.end(), "mg_memento_done") != names.end();
     }
+    // Every tile away from home exchanged with the tile on its home, one pair at a time.
+    void SolveByExchanges() {
+        const int w = Game().mTileWidth, h = Game().mTileHeight;
+        for (Tile* t : Tiles()) {
+            if (Game().Home(*t)) continue;
+            Tile* there = TileOnPlace(t->mColumn * w, t->mRow * h);
+            ASSERT_NE(there, nullptr);
+            ClickTile(*t);
+            ClickTile(*there);
+            Settle();
+        }
+    }
 };
 
 TEST_F(Memento, MirrorScrambleIsSolvedByTurningTheFaceDownTiles) {
@@ -90,15 +103,38 @@ TEST_F(Memento, MirrorScrambleIsSolvedByTurningTheFaceDownTiles) {
 TEST_F(Memento, ExchangeScrambleIsSolvedByClickingPairs) {
     Started("set_mg_memento_type 2");
     EXPECT_FALSE(Game().IsComplete());
+    SolveByExchanges();
+    EXPECT_TRUE(Game().IsComplete());
+    EXPECT_TRUE(Done());
+}
+
+// Below two pixels an update both steps of a glide can truncate to nothing far from the target (half a pixel on a
+// line, one on a diagonal): the tile is put at its target then, and the picture still completes. A pixel an update
+// along a line still glides.
+TEST_F(Memento, AGlidingTileArrivesAtAnySpeed) {
+    Started("set_mg_memento_type 2");
     const int w = Game().mTileWidth, h = Game().mTileHeight;
-    for (Tile* t : Tiles()) {
-        if (Game().Home(*t)) continue;
-        Tile* there = TileOnPlace(t->mColumn * w, t->mRow * h);
-        ASSERT_NE(there, nullptr);
-        ClickTile(*t);
-        ClickTile(*there);
+    const struct {
+        const char* mSpeed;
+        int mX, mY;     // the place exchanged with (0, 0)
+        int mFirstStep; // how far the tile from (0, 0) has come after one update
+    } rows[] = {{"0.5", w, 0, w}, {"1", w, h, w}, {"1", 0, h, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(StrFormat("speed %s to (%d, %d)", row.mSpeed, row.mX, row.mY));
+        mQuest->Execute(std::string("set_mg_memento_move_speed ") + row.mSpeed);
+        Tile& a = *TileOnPlace(0, 0);
+        Tile& b = *TileOnPlace(row.mX, row.mY);
+        ClickTile(a);
+        ClickTile(b);
+        Step();
+        EXPECT_EQ(std::max(a.mX, a.mY), row.mFirstStep);
         Settle();
+        EXPECT_TRUE(Resting());
+        EXPECT_EQ(std::pair(a.mX, a.mY), std::pair(row.mX, row.mY));
+        EXPECT_EQ(std::pair(b.mX, b.mY), std::pair(0, 0));
     }
+    mQuest->Execute("set_mg_memento_move_speed 0.5");
+    SolveByExchanges();
     EXPECT_TRUE(Game().IsComplete());
     EXPECT_TRUE(Done());
 }
