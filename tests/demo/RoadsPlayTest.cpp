@@ -11,6 +11,7 @@
 #include "tests/demo/DemoPlaySupport.h"
 
 #include <cstdlib>
+#include <utility>
 
 using namespace DemoPlay;
 
@@ -50,14 +51,15 @@ std::pair<int, int> HeadMiddle(Player& p) {
 
 // Lays a piece that fits a gap, else on a free cell off the road, else bins the head when the bin is ready. A piece
 // is laid as a player lays it by eye: the pointer goes over the board, then where the piece's picture covers the
-// chosen cell, and the click comes there without a move; the piece must land in that cell. Counts the pieces binned.
-std::function<bool(Player&)> BuildRoad(int& binned) {
+// chosen cell, and the click comes there without a move; the piece must land in that cell. Counts the pieces binned;
+// SEEN is shown the first piece over its cell before the click.
+std::function<bool(Player&)> BuildRoad(int& binned, std::function<void(Player&)> seen) {
     struct Aim {
         int mColumn = 0, mRow = 0;
         int mStage = 0; // 0 choose, 1 over the board, 2 picture over the cell, 3 clicked
         int mX = 0, mY = 0;
     };
-    return [&binned, wait = 0, aim = Aim{}](Player& p) mutable {
+    return [&binned, seen, wait = 0, aim = Aim{}](Player& p) mutable {
         c_MgLogicRoad* road = CurrentRoadLogic();
         if (!road || road->RoadComplete()) return road != nullptr;
         if (wait > 0) return --wait, false;
@@ -73,6 +75,7 @@ std::function<bool(Player&)> BuildRoad(int& binned) {
             const auto [x, y] = HeadMiddle(p);
             EXPECT_TRUE(std::abs(x - middleX) <= 1 && std::abs(y - middleY) <= 1)
                 << "the picture does not cover the cell: its middle is at " << x << "," << y;
+            if (seen) std::exchange(seen, nullptr)(p);
             p.Click(aim.mX, aim.mY);
             return aim.mStage = 3, wait = 12, false;
         }
@@ -151,21 +154,33 @@ TEST_F(RoadsPlay, RoadBuiltDrivenThenPursuitWon) {
     std::string version;
     const auto frame = [this](const char* name) { return [this, name](Player& p) { Frame(p.mApp, name); }; };
     int binned = 0;
+    bool skipWasUp = false;
     const std::vector<Step> steps = {
-        // A player slower than a minute and a half: the skip's clock is let run out at once, so Skip is up while
-        // the road is built.
         {"road scene", [](Player& p) { return p.InScene("roads") && CurrentRoadLogic(); },
          [&](Player& p) {
              recordedSeed = p.mApp.mRandSeed;
              version = p.mApp.mProductVersion;
-             const int clock = p.Scene()->FindTimerQuiet("skip_wait");
-             ASSERT_GT(clock, 0);
-             p.Scene()->mTimers[static_cast<size_t>(clock)].mTime = 1;
          }},
-        {"skip up", [](Player& p) { return p.AtRest("skip"); }, [](Player&) {}},
-        // The road complete, there is nothing left to skip: Skip goes at once and stays away while the car drives.
-        {"road built", BuildRoad(binned),
-         [](Player& p) { EXPECT_FALSE(p.Object("skip")->mVisible) << "Skip is up with the road complete"; }},
+        // The first piece over its cell is seen; then the player is taken to be slower than a minute and a half:
+        // the skip's clock is let run out at once (in the recording only, after the frame), so Skip is up while the
+        // rest of the road is built. The road complete, there is nothing left to skip: Skip goes at once and stays
+        // away while the car drives.
+        {"road built",
+         [build = BuildRoad(binned,
+                            [&](Player& p) {
+                                Frame(p.mApp, "roads_piece_at_pointer");
+                                const int clock = p.Scene()->FindTimerQuiet("skip_wait");
+                                ASSERT_GT(clock, 0);
+                                p.Scene()->mTimers[static_cast<size_t>(clock)].mTime = 1;
+                            }),
+          &skipWasUp](Player& p) mutable {
+             skipWasUp = skipWasUp || p.Object("skip")->mVisible;
+             return build(p);
+         },
+         [&skipWasUp](Player& p) {
+             EXPECT_TRUE(skipWasUp) << "Skip never came up while the road was built";
+             EXPECT_FALSE(p.Object("skip")->mVisible) << "Skip is up with the road complete";
+         }},
         {"car over the finish",
          [](Player& p) {
              EXPECT_FALSE(p.Object("skip")->mVisible) << "Skip is up while the car drives";
