@@ -1,9 +1,9 @@
 // The roads room played by the real game program on SDL's dummy drivers, entered directly: the road is built from
 // the queue (a piece that fits one of the gaps is laid there, any other on a free cell off the road or in the bin),
 // the car drives it to the finish, and the pursuit is played until the blue car catches the red one; the arrow leads
-// back to the hallway, whose door for the room shows it done. The player reads the games' state to choose its clicks; the clicks
-// themselves go through SDL's queue, so the demo records them. The run's seed is fixed by the clock the recording
-// starts at; the replay takes it from the recording.
+// back to the hallway, whose door for the room shows it done. The player reads the games' state to choose its
+// clicks; the clicks themselves go through SDL's queue, so the demo records them. The run's seed is fixed by the
+// clock the recording starts at; the replay takes it from the recording.
 #include "engine/app/DemoRecorder.h"
 #include "engine/foundation/Buffer.h"
 #include "game/minigames/MgLogicPursuit.h"
