@@ -26,6 +26,15 @@ std::pair<int, int> Middle(Player& p, const char* name) {
             static_cast<int>((o->mCorners[0].mY + o->mCorners[2].mY) / 2)};
 }
 
+// The key in the vault is taken by its ring, where a player clicks it: the middle of the ring.
+std::pair<int, int> KeyRingMiddle(Player& p) {
+    const QuestObject* key = p.Object("MG_obj_1");
+    EXPECT_NE(key, nullptr);
+    if (!key) return {0, 0};
+    return {static_cast<int>(key->mCorners[0].mX) + CellarVault::kKeyRing.mX,
+            static_cast<int>(key->mCorners[0].mY) + CellarVault::kKeyRing.mY};
+}
+
 // What a player sees of the marks through the lens. Each mark is told by colours of its own, which neither the map
 // nor another mark has: the lens shows one where its pixels of those colours are, while the lens itself shows.
 class LensEye {
@@ -193,7 +202,8 @@ TEST_F(CellarPlay, EverythingFoundAndTheNoteSignedThenReplayed) {
                              return n == 1 || (game->mFound.size() == 3 && game->mFound[size_t(n - 2)]);
                          },
                          [n](Player& p) {
-                             const auto [x, y] = Middle(p, ("MG_obj_" + std::to_string(n)).c_str());
+                             const auto [x, y] =
+                                 n == 1 ? KeyRingMiddle(p) : Middle(p, ("MG_obj_" + std::to_string(n)).c_str());
                              p.Click(x, y);
                          }});
     steps.insert(steps.end(),

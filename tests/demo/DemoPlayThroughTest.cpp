@@ -202,9 +202,11 @@ TEST_F(DemoPlayThrough, PlayedWithInputThenReplayedFromItsDemo) {
          [](Player& p) { p.Click(400, 300); }},
         {"menu", InSceneWith("menu", "b_new"), [](Player&) {}},
         {"menu settled", After(30), [&frame](Player& p) { frame(p, "menu"); }},
-        // A player of one's own: the players screen, a name typed, back to the menu.
-        {"players", After(1), [](Player& p) { p.ClickObject("b_player"); }},
-        {"players screen", InSceneWith("players", "b_add"), [](Player&) {}},
+        // A player of one's own: the players screen, a name typed, back to the menu. The menu's Player button lies
+        // in the middle of the screen, where a click meant for the splash lands once the menu is up.
+        {"players", After(1), [](Player& p) { p.Click(400, 300); }},
+        {"players screen", InSceneWith("players", "b_add"),
+         [](Player& p) { EXPECT_EQ(p.Text("$title"), "Who is playing"); }},
         {"new player", After(10), [](Player& p) { p.ClickObject("b_add"); }},
         {"type the name", After(10), [](Player& p) { p.Type("Robin"); }},
         {"named", [](Player& p) { return p.mApp.mCurrentPlayer == "Robin"; }, [](Player&) {}},

@@ -276,6 +276,29 @@ private:
               true);
         entry.mString = typed;
         entry.mShowingCursor = caret;
+        EntryClearOfTexts(scene, entry);
+    }
+
+    // The field is drawn over the scene: where it lies on a line of text or its paper, it cuts into them. The scene's
+    // texts are the pixels that change when every one of them goes.
+    void EntryClearOfTexts(Quest& scene, const EditWidget& entry) {
+        const Frame with = Draw(scene);
+        std::vector<double> opacities;
+        for (int i = 0; i < scene.mStringCount; ++i) {
+            opacities.push_back(scene.mStrings[static_cast<size_t>(i)].mOpacity);
+            scene.mStrings[static_cast<size_t>(i)].mOpacity = 0;
+        }
+        const Frame without = Draw(scene);
+        for (int i = 0; i < scene.mStringCount; ++i)
+            scene.mStrings[static_cast<size_t>(i)].mOpacity = opacities[static_cast<size_t>(i)];
+        const Pixels withAt(with), withoutAt(without);
+        int covered = 0;
+        for (int y = std::max(entry.mY, -kMargin); y < std::min(entry.mY + entry.mHeight, kScreenH + kMargin); ++y)
+            for (int x = std::max(entry.mX, -kMargin); x < std::min(entry.mX + entry.mWidth, kScreenW + kMargin); ++x)
+                covered += withAt(kMargin + x, kMargin + y) != withoutAt(kMargin + x, kMargin + y);
+        if (covered > 0)
+            mFaults.push_back(scene.mSceneName + " name entry: it covers " + std::to_string(covered) +
+                              " pixels of the scene's texts");
     }
 
     std::map<std::string, Seen> mSeen;

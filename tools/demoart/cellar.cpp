@@ -141,8 +141,12 @@ void LightEdge(Canvas& c) {
             }
 }
 
+// The flashlight finds a thing by a click on a pixel of its picture that is not see-through: the ring's hole is
+// painted in the vault's dark, not cut out, so that a click in the middle of the ring finds the key.
 void Key(Canvas& c) {
-    c.Disc(9, 10, 9, Palette::kBrass), c.Disc(9, 10, 4, 0);
+    using namespace CellarVault;
+    c.Disc(kKeyRing.mX, kKeyRing.mY, kKeyRingRadius, Palette::kBrass);
+    c.Disc(kKeyRing.mX, kKeyRing.mY, kKeyHoleRadius, kMortar);
     c.Rect(17, 8, 26, 5, Palette::kBrass);
     c.Rect(32, 13, 4, 6, Palette::kBrass), c.Rect(39, 13, 4, 5, Palette::kBrass);
     c.Rect(18, 8, 24, 1, 0xFFFFF0B0);

@@ -30,6 +30,17 @@ constexpr int kZoneWidth = 340, kZoneHeight = 240;
 
 } // namespace CellarForm
 
+// The key hidden in the dark vault (scenes/cellar/): the middle of its ring in its picture, where the room's
+// play-through clicks as a player who takes the key by its ring would.
+namespace CellarVault {
+
+using CellarForm::Point;
+
+constexpr Point kKeyRing{9, 10};
+constexpr int kKeyRingRadius = 9, kKeyHoleRadius = 4;
+
+} // namespace CellarVault
+
 // The map on the cellar's table (scenes/cellar_2/): the places the hint names, which the generator draws and the room's
 // play-through sweeps the lens over as a player who follows the hint would.
 namespace CellarMap {
