@@ -156,7 +156,7 @@ private:
 TEST(ScriptGuide, EveryExampleSceneRunsWithoutErrors) {
     GuideExamplesGame game;
     for (const char* expected : {"item", "fade", "comic", "bulb", "carry", "sparks", "drip", "talk", "passes", "lists",
-                                 "ask", "continue", "menu"})
+                                 "ask", "continue", "tryout", "menu"})
         EXPECT_EQ(game.mExamples.count(expected), 1u) << expected;
     for (const auto& [name, files] : game.mExamples) {
         if (name == "messages") continue;  // its mistakes are planted
@@ -180,6 +180,7 @@ class ExampleRun {
 public:
     explicit ExampleRun(const std::set<std::string>& saved = {}) {
         mPrevious = Vell::SetMessageBoxHook([this](const Vell::MessageBoxRequest& request) {
+            mBoxes.push_back(request.mText);
             mErrors += request.mText + "\n";
             return Vell::IDOK;
         });
@@ -209,7 +210,8 @@ public:
     }
 
     Vell::HeadlessScene mScene;
-    std::string mErrors;
+    std::string mErrors;             // the boxes' texts and the standard error stream's lines
+    std::vector<std::string> mBoxes; // the boxes the game would show
     int mUpdate = 0;
 
 private:
@@ -308,6 +310,29 @@ TEST(ScriptGuide, TheSparksExampleFiresAtTheClick) {
     EXPECT_EQ(run.mErrors, "");
 }
 
+// A particle file that is no XML: the add_ps line only warns, with no box, and so do the commands that set the
+// effect up; each later start, stop and play of the effect is a script error with its box, in the game as in the
+// tools.
+TEST(ScriptGuide, AParticleFileThatIsNoXmlBoxesAtTheStartStopAndPlayOfItsEffect) {
+    GuideExamplesGame game;
+    std::ofstream("effects/sparks.xml", std::ios::binary) << "sparks, not XML\n";
+    ExampleRun run;
+    run.Load("scenes/guide_sparks/");
+    Vell::SceneRunOptions options;
+    options.mClicks.push_back({5, 170, 268});
+    run.RunTo(10, options);
+    const std::string noParticles = "Object 'spark' has no particles attached to it.";
+    ASSERT_EQ(run.mBoxes.size(), 2u) << run.mErrors; // stop_ps_emit in init.scr, play_ps at the click
+    for (const std::string& box : run.mBoxes) EXPECT_NE(box.find(noParticles), std::string::npos) << box;
+    EXPECT_NE(
+        run.mErrors.find("scenes/guide_sparks/init.scr, line 3: Warning: 'add_ps' did not read the particle effect "
+                         "\"effects/sparks.xml\", and 'spark' has no particles: Error document empty."),
+        std::string::npos)
+        << run.mErrors;
+    EXPECT_NE(run.mErrors.find("scenes/guide_sparks/game.scr, line 1: " + noParticles), std::string::npos)
+        << run.mErrors;
+}
+
 // The drip's sparks fall onto the floor line and end there, none below it; the reader's rules the guide gives beside
 // the example hold for it: a comment before the emitter, or an element spelt otherwise, leaves the effect without an
 // emitter, while a comment after the last one changes nothing.
@@ -367,16 +392,17 @@ TEST(ScriptGuide, TheDripExampleEndsItsSparksOnTheFloorLine) {
 // comic plays and after it.
 struct TalkPlay {
     std::vector<std::string> mSaid;
+    std::vector<bool> mInABubble; // for each of mSaid
     bool mMenuOpenedDuringTheComic = true;
     bool mPlateBack = false;
     bool mMenuOpensAfter = false;
     std::set<std::string> mNotesAfter;
 };
 
-TalkPlay PlayTalk(const std::vector<std::string>& answers) {
+TalkPlay PlayTalk(const std::vector<std::string>& answers, const std::string& scene = "scenes/guide_talk/") {
     TalkPlay play;
     ExampleRun run;
-    run.Load("scenes/guide_talk/");
+    run.Load(scene);
     const Vell::UCD& comic = *run.mScene.mHost.mComic;
     const int escape = 30;
     int ended = 0; // the update that found the comic over
@@ -389,7 +415,8 @@ TalkPlay PlayTalk(const std::vector<std::string>& answers) {
         if (update == escape) play.mMenuOpenedDuringTheComic = scene.mNotes.count("gm_shown") > 0;
         if (ended) {
             if (update < ended + 2) continue;
-            play.mPlateBack = run.Object("gm_open").mVisible && !scene.mNotes.count("gm_off");
+            play.mPlateBack = run.mScene.mQuest->FindObjectQuiet("gm_open") > 0 && run.Object("gm_open").mVisible &&
+                              !scene.mNotes.count("gm_off");
             play.mMenuOpensAfter = scene.mNotes.count("gm_shown") > 0;
             play.mNotesAfter = scene.mNotes;
             break;
@@ -399,11 +426,14 @@ TalkPlay PlayTalk(const std::vector<std::string>& answers) {
             continue;
         }
         const std::string& state = comic.State();
-        if (state != "Waiting" && state != "Asking") continue;
+        if (state != "Waiting" && state != "WaitPause" && state != "Asking") continue;
         std::string said = comic.Characters()[static_cast<size_t>(comic.CurrentCharacter())].speech;
         while (!said.empty() && (said.back() == '\r' || said.back() == '\n')) said.pop_back();
         play.mSaid.push_back(said);
-        if (state == "Waiting") {
+        const auto& pictures = comic.Pictures();
+        play.mInABubble.push_back(std::any_of(pictures.begin(), pictures.end(),
+                                              [](const Vell::UCD::Picture& p) { return p.bubbleWidth > 0; }));
+        if (state != "Asking") {
             run.mScene.Click(400, 100);
         } else if (answered < answers.size()) {
             run.mScene.Click(answers[answered++] == "yes" ? 250 : 430, 480);
@@ -462,6 +492,24 @@ TEST(ScriptGuide, TheTalkExampleBranchesAndKeepsTheMenuShut) {
           "[btn comics/meet/no 420 470 no][ask]\n"
           "[new][if yes]Good.[if sure] Very sure.[endif] Then let us go.[endif][wait][out ann]\n");
     EXPECT_EQ(PlayTalk({"no"}).mSaid, (std::vector<std::string>{"Sure?", " Then let us go."}));
+}
+
+// The comic example's answers are typed into a bubble of their own, as its question is; and [new] keeps the bubble
+// it empties the speech of, so the next speech is typed into it.
+TEST(ScriptGuide, TheComicExampleTypesEachAnswerInABubble) {
+    GuideExamplesGame game;
+    for (const auto& [answer, said] : {std::pair<std::string, std::string>{"yes", "Then let us go."},
+                                       std::pair<std::string, std::string>{"no", "Then we stay."}}) {
+        const TalkPlay play = PlayTalk({answer}, "scenes/guide_comic/");
+        EXPECT_EQ(play.mSaid, (std::vector<std::string>{"Shall we go?", said})) << answer;
+        EXPECT_EQ(play.mInABubble, (std::vector<bool>{true, true})) << answer;
+    }
+    std::ofstream("comics/meet.ucd", std::ios::binary)
+        << "[char ann comics/meet/ann 80 250 8][in ann][bkg comics/meet/bubble 40 214 330 18 auto left top]Hello.[wait]"
+           "[new]Bye.[wait][out ann]";
+    const TalkPlay kept = PlayTalk({}, "scenes/guide_comic/");
+    EXPECT_EQ(kept.mSaid, (std::vector<std::string>{"Hello.", "Bye."}));
+    EXPECT_EQ(kept.mInABubble, (std::vector<bool>{true, true}));
 }
 
 // The guide's planted mistakes: a name no one posts and an unknown name in braces pass without a word, the others
@@ -546,6 +594,65 @@ TEST(ScriptGuide, TheAskExampleAsksAndEachAnswerDoesItsPart) {
     EXPECT_EQ(run.mErrors, "");
 }
 
+// While the question shows, the pointer over the cup under its panel names nothing, and Escape leaves the game menu
+// shut; after the answer both come back. The example's lines that do it taken out, the cup's name shows over the
+// question and Escape opens the menu under the question's words.
+struct AskGuards {
+    bool mCupHoveredWhileAsking = true;
+    bool mMenuOpenedWhileAsking = true;
+    bool mPlateShownWhileAsking = true;
+    bool mCupHoveredAfter = false;
+    bool mMenuOpensAfter = false;
+};
+
+AskGuards PlayAskGuards() {
+    AskGuards seen;
+    ExampleRun run;
+    run.Load("scenes/guide_ask/");
+    const int cup = run.mScene.mQuest->FindObjectQuiet("cup");
+    const auto hovered = [&] {
+        run.mScene.mQuest->WarpCursor(352, 408);
+        run.mScene.mQuest->UpdateHover();
+        return run.mScene.mQuest->mHoverObject == cup;
+    };
+    Vell::SceneRunOptions options;
+    options.mClicks = {{3, 670, 290}, {8, 400, 338}};
+    options.mPosts = {{5, "#27_pressed"}, {12, "#27_pressed"}};
+    run.RunTo(4, options);
+    seen.mCupHoveredWhileAsking = hovered();
+    run.RunTo(6, options);
+    seen.mMenuOpenedWhileAsking = run.mScene.mQuest->mNotes.count("gm_shown") > 0;
+    seen.mPlateShownWhileAsking = run.Object("gm_open").mVisible;
+    run.RunTo(10, options);
+    seen.mCupHoveredAfter = hovered();
+    run.RunTo(13, options);
+    seen.mMenuOpensAfter = run.mScene.mQuest->mNotes.count("gm_shown") > 0;
+    EXPECT_EQ(run.mErrors, "");
+    return seen;
+}
+
+TEST(ScriptGuide, TheAskExampleKeepsHoverNamesAndTheGameMenuOffItsQuestion) {
+    GuideExamplesGame game;
+    const AskGuards guarded = PlayAskGuards();
+    EXPECT_FALSE(guarded.mCupHoveredWhileAsking);
+    EXPECT_FALSE(guarded.mMenuOpenedWhileAsking);
+    EXPECT_FALSE(guarded.mPlateShownWhileAsking);
+    EXPECT_TRUE(guarded.mCupHoveredAfter);
+    EXPECT_TRUE(guarded.mMenuOpensAfter);
+
+    std::string script = game.mExamples["ask"]["game.scr"];
+    for (const std::string guard : {" [note gm_off]", " [no_highlight_through ask_panel]",
+                                    " [forget gm_off] [show gm_open]", " [highlight_through ask_panel]"}) {
+        const size_t at = script.find(guard);
+        ASSERT_NE(at, std::string::npos) << guard;
+        script.erase(at, guard.size());
+    }
+    std::ofstream("scenes/guide_ask/game.scr", std::ios::binary) << script;
+    const AskGuards unguarded = PlayAskGuards();
+    EXPECT_TRUE(unguarded.mCupHoveredWhileAsking);
+    EXPECT_TRUE(unguarded.mMenuOpenedWhileAsking);
+}
+
 // Continue in the main menu opens the room its place names, and the room goes on at the part the player reached.
 TEST(ScriptGuide, TheContinueExampleComesBackIntoTheRoomAtItsPart) {
     GuideExamplesGame game;
@@ -576,6 +683,26 @@ TEST(ScriptGuide, TheContinueExampleComesBackIntoTheRoomAtItsPart) {
     EXPECT_NE(out.str().find("update 2\n"), std::string::npos);
     EXPECT_NE(out.str().find("switch_to scenes/attic/\nupdate 3\n"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("switch_to scenes/attic_2/\n"), std::string::npos) << out.str();
+}
+
+// A posted name reaches game.scr but not init.scr, which runs before it; a scene that saves the name and goes on to
+// the room brings the room's init.scr to its later part.
+TEST(ScriptGuide, TheTryoutSceneBringsTheSavedNameToTheRoomsInitScript) {
+    GuideExamplesGame game;
+    const struct {
+        std::vector<std::string> args;
+        const char* last;
+    } runs[] = {
+        {{"scenes/shelf/", "--updates", "2", "--post", "1:shelf_key_found"}, "counter part 1\n"},
+        {{"scenes/try_shelf/", "--updates", "2"}, "counter part 2\n"},
+    };
+    for (const auto& r : runs) {
+        std::ostringstream out, err;
+        EXPECT_EQ(Vell::RunSceneTranscript(r.args, out, err), 0) << err.str();
+        const std::string transcript = out.str();
+        ASSERT_GE(transcript.size(), std::string(r.last).size());
+        EXPECT_EQ(transcript.substr(transcript.size() - std::string(r.last).size()), r.last) << transcript;
+    }
 }
 
 // Back from the options screen, a scene that names itself in $gm_here opens afresh and starts its board again.
