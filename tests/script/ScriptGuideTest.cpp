@@ -180,7 +180,7 @@ class ExampleRun {
 public:
     explicit ExampleRun(const std::set<std::string>& saved = {}) {
         mPrevious = Vell::SetMessageBoxHook([this](const Vell::MessageBoxRequest& request) {
-            mBoxes.push_back(request.mText);
+            mBoxes.push_back(request);
             mErrors += request.mText + "\n";
             return Vell::IDOK;
         });
@@ -211,7 +211,7 @@ public:
 
     Vell::HeadlessScene mScene;
     std::string mErrors;             // the boxes' texts and the standard error stream's lines
-    std::vector<std::string> mBoxes; // the boxes the game would show
+    std::vector<Vell::MessageBoxRequest> mBoxes; // the boxes the game would show
     int mUpdate = 0;
 
 private:
@@ -323,7 +323,8 @@ TEST(ScriptGuide, AParticleFileThatIsNoXmlBoxesAtTheStartStopAndPlayOfItsEffect)
     run.RunTo(10, options);
     const std::string noParticles = "Object 'spark' has no particles attached to it.";
     ASSERT_EQ(run.mBoxes.size(), 2u) << run.mErrors; // stop_ps_emit in init.scr, play_ps at the click
-    for (const std::string& box : run.mBoxes) EXPECT_NE(box.find(noParticles), std::string::npos) << box;
+    for (const Vell::MessageBoxRequest& box : run.mBoxes)
+        EXPECT_NE(box.mText.find(noParticles), std::string::npos) << box.mText;
     EXPECT_NE(
         run.mErrors.find("scenes/guide_sparks/init.scr, line 3: Warning: 'add_ps' did not read the particle effect "
                          "\"effects/sparks.xml\", and 'spark' has no particles: Error document empty."),
@@ -523,6 +524,101 @@ TEST(ScriptGuide, TheMessagesExampleSaysWhatTheGuideQuotes) {
                              "5: There's no such dialog: comics/nothere\n" + at +
                              "6: Quest was not loaded. Check paths: scenes/nowhere/\n");
     EXPECT_EQ(out.str(), "update 1\n");
+}
+
+// The text of "Reading the messages", up to the next section.
+std::string MessagesSection(const std::string& guide) {
+    const size_t start = guide.find("## Reading the messages");
+    if (start == std::string::npos) return std::string();
+    const size_t end = guide.find("\n## ", start + 1);
+    return guide.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Each message the table of "Reading the messages" quotes comes, word for word, from a small scene with the slip the
+// table names, at the file and line of the slip; and the statement does what the table says it does after it.
+TEST(ScriptGuide, TheMessagesTableQuotesWhatTheProgramSays) {
+    GuideExamplesGame game;
+    const std::string section = MessagesSection(GuideText());
+    ASSERT_FALSE(section.empty());
+    fs::create_directories("scenes/planted");
+    for (const char* picture : {"bk.png", "key.png", "cup.png"})
+        fs::copy_file(fs::path("scenes/guide_messages") / picture, fs::path("scenes/planted") / picture);
+    std::ofstream("scenes/planted/init.scr", std::ios::binary)
+        << "[back bk.png]\n[load key.png as key] [load key.png as button]\n"
+           "[load cup.png as cup] [tport cup 100 100] [hide cup]\n[make_counter tries 2]\n";
+    const auto counter = [](ExampleRun& run, const char* name) {
+        Vell::Quest& scene = *run.mScene.mQuest;
+        const int at = scene.FindCounterQuiet(name);
+        return at > 0 ? scene.mCounters[static_cast<size_t>(at)].mDouble : -1.0;
+    };
+    const struct {
+        const char* script;  // scenes/planted/game.scr
+        const char* place;   // where the message says it is
+        const char* quote;   // what the table quotes, found in the message
+        std::function<void(ExampleRun&)> after;
+        int updates = 3;
+    } cases[] = {
+        {"\n\n[hide key [show cup]\n", "scenes/planted/game.scr, line 3",
+         "Error in '[] [' like expression in line 3: '[hide key [show cup]'",
+         [](ExampleRun& run) {
+             EXPECT_TRUE(run.Object("key").mVisible);
+             EXPECT_TRUE(run.Object("cup").mVisible);
+         }},
+        {"[hide key\n", "scenes/planted/game.scr, line 1", "Error in '[] ]' like expression",
+         [](ExampleRun& run) { EXPECT_TRUE(run.Object("key").mVisible); }},
+        {"[goto @nowhere]\n[note after]\n", "scenes/planted/game.scr, line 1", "No such label: '@nowhere'",
+         [](ExampleRun& run) { EXPECT_EQ(run.mScene.mQuest->mNotes.count("after"), 1u); }},
+        {"[gosub @nosub]\n[note after]\n", "scenes/planted/game.scr, line 1", "No such subroutine: '@nosub'",
+         [](ExampleRun& run) { EXPECT_EQ(run.mScene.mQuest->mNotes.count("after"), 1u); }},
+        {"[tport cup key_x 300]\n", "scenes/planted/game.scr, line 1", "Parameter 'key_x' should be double",
+         [](ExampleRun& run) {
+             EXPECT_EQ(run.Object("cup").mX, 0);
+             EXPECT_EQ(run.Object("cup").mY, 300);
+         }},
+        {"[set_frame cup one]\n", "scenes/planted/game.scr, line 1", "Parameter 'one' should be integer", nullptr},
+        {"[set_counter tries 1,5]\n", "scenes/planted/game.scr, line 1", "Syntax error: expecting 3 params. Found 4",
+         [&counter](ExampleRun& run) { EXPECT_EQ(counter(run, "tries"), 2); }},
+        {"[while {1}]\n[endw]\n[note after]\n", "scenes/planted/game.scr, line 2",
+         "More than 100000 loop turns in one pass: a block end is missing or a loop never ends",
+         [](ExampleRun& run) { EXPECT_EQ(run.mScene.mQuest->mNotes.count("after"), 0u); }},
+        {"[move button 10 20 30 40 50 60 70]\n", "scenes/planted/game.scr, line 1",
+         "Warning: 'move' ignores the words from '50' on", nullptr},
+        {"[if scene_is_ready] [play_scene comics/meet] [endif]\n", "comics/meet.ucd, line 2",
+         "Unknown command [wiat 300]", nullptr, 300},
+    };
+    std::ofstream("comics/meet.ucd", std::ios::binary)
+        << "[char ann comics/meet/ann 80 250 8][in ann]Hello.\n[wiat 300]Bye.[wait 100][out ann]\n";
+    for (const auto& c : cases) {
+        EXPECT_NE(section.find(c.quote), std::string::npos) << "the table does not quote: " << c.quote;
+        std::ofstream("scenes/planted/game.scr", std::ios::binary) << c.script;
+        ExampleRun run;
+        run.Load("scenes/planted/");
+        run.RunTo(c.updates);
+        EXPECT_NE(run.mErrors.find(std::string(c.place) + ": " + c.quote), std::string::npos)
+            << c.script << "\n" << run.mErrors;
+        if (c.after) c.after(run);
+    }
+    // The top of the guide quotes the words to spare as the table does, for the statement the case runs.
+    std::string flat = GuideText();
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    EXPECT_NE(flat.find("`[move button 10 20 30 40 50 60 70]` reports \"Warning: 'move' ignores the words from '50' on\""),
+              std::string::npos);
+
+    // A scene folder without init.scr: the box and its line, and game.scr runs.
+    const std::string missing = "scenes/attic/init.scr";
+    EXPECT_NE(section.find("\"Error loading\" that names `" + missing + "`"), std::string::npos);
+    EXPECT_NE(section.find("\"" + missing + ": cannot be read\""), std::string::npos);
+    fs::remove_all("scenes/attic");
+    fs::create_directories("scenes/attic");
+    std::ofstream("scenes/attic/game.scr", std::ios::binary) << "[note ran]\n";
+    ExampleRun run;
+    run.Load("scenes/attic/");
+    run.RunTo(1);
+    ASSERT_EQ(run.mBoxes.size(), 1u) << run.mErrors;
+    EXPECT_EQ(run.mBoxes[0].mCaption, "Error loading");
+    EXPECT_EQ(run.mBoxes[0].mText, missing);
+    EXPECT_NE(run.mErrors.find(missing + ": cannot be read\n"), std::string::npos) << run.mErrors;
+    EXPECT_EQ(run.mScene.mQuest->mNotes.count("ran"), 1u);
 }
 
 // A timer runs out after the same ten seconds whether a pass stands for one update (the tools, a 100 Hz display)
