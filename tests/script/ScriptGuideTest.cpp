@@ -50,6 +50,37 @@ TEST(ScriptGuide, NamesEveryCommandOfTheTable) {
     EXPECT_TRUE(missing.empty()) << missing.size() << " commands are not in the guide:" << list;
 }
 
+// The speeds that the mini-games' tests show to move a fixed amount each pass, whatever the frame's step, are "per
+// pass" on their pages; those that count the step are "per update".
+TEST(ScriptGuide, TheMiniGamePagesSayWhatEachSpeedCounts) {
+    const fs::path pages = fs::path(VELL_DOCS_DIR) / "minigames";
+    const struct {
+        const char* page;
+        const char* row;  // the start of the command's row in the page's table
+        const char* counts;
+    } speeds[] = {
+        {"memento.md", "| `set_mg_memento_move_speed` |", "pixels per pass"},
+        {"memento.md", "| `set_mg_memento_mirror_speed` |", "per pass"},
+        {"memento.md", "| `set_mg_memento_select_anim` |", "per update"},
+        {"match3.md", "| `set_mg_match3_ret_speed` |", "pixels per pass"},
+        {"flashlight.md", "| `set_mg_flashlight_anim` |", "per pass"},
+        {"gears.md", "| `set_mg_gears_speed` |", "degrees per pass"},
+        {"gears.md", "| `set_mg_gears_rs` |", "pixels per pass"},
+        {"scrabble.md", "| `set_mg_scrabble_RS` |", "per pass"},
+        {"pong.md", "| `set_mg_pong_params` ",
+         "bat speed, pixels per update (1.0), and the ball's speed, pixels per pass"},
+        {"electrics.md", "| `set_mg_electrics_rot` |", "degrees per update"},
+        {"puzzle.md", "| `set_mg_puzzle_anim` |", "lift speed per update"},
+    };
+    for (const auto& speed : speeds) {
+        const std::string text = VellTest::ReadText(pages / speed.page);
+        const size_t row = text.find(speed.row);
+        ASSERT_NE(row, std::string::npos) << speed.page << ": " << speed.row;
+        const std::string line = text.substr(row, text.find('\n', row) - row);
+        EXPECT_NE(line.find(speed.counts), std::string::npos) << line;
+    }
+}
+
 TEST(ScriptGuide, ASceneWrittenFromTheGuideRunsWithoutErrors) {
     const std::string folder = std::string(VELL_TEST_DATA_DIR) + "/script/guide/";
     std::ostringstream out, err;
@@ -601,8 +632,9 @@ TEST(ScriptGuide, TheMessagesTableQuotesWhatTheProgramSays) {
     // The top of the guide quotes the words to spare as the table does, for the statement the case runs.
     std::string flat = GuideText();
     std::replace(flat.begin(), flat.end(), '\n', ' ');
-    EXPECT_NE(flat.find("`[move button 10 20 30 40 50 60 70]` reports \"Warning: 'move' ignores the words from '50' on\""),
-              std::string::npos);
+    EXPECT_NE(
+        flat.find("`[move button 10 20 30 40 50 60 70]` reports \"Warning: 'move' ignores the words from '50' on\""),
+        std::string::npos);
 
     // A scene folder without init.scr: the box and its line, and game.scr runs.
     const std::string missing = "scenes/attic/init.scr";
