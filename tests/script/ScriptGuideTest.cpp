@@ -599,6 +599,8 @@ TEST(ScriptGuide, TheMessagesTableQuotesWhatTheProgramSays) {
          [](ExampleRun& run) { EXPECT_TRUE(run.Object("key").mVisible); }},
         {"[goto @nowhere]\n[note after]\n", "scenes/planted/game.scr, line 1", "No such label: '@nowhere'",
          [](ExampleRun& run) { EXPECT_EQ(run.mScene.mQuest->mNotes.count("after"), 1u); }},
+        {"[goto here]\n[note after]\n[@here]\n", "scenes/planted/game.scr, line 1", "No such label: 'here'",
+         [](ExampleRun& run) { EXPECT_EQ(run.mScene.mQuest->mNotes.count("after"), 1u); }},
         {"[gosub @nosub]\n[note after]\n", "scenes/planted/game.scr, line 1", "No such subroutine: '@nosub'",
          [](ExampleRun& run) { EXPECT_EQ(run.mScene.mQuest->mNotes.count("after"), 1u); }},
         {"[tport cup key_x 300]\n", "scenes/planted/game.scr, line 1", "Parameter 'key_x' should be double",
