@@ -631,6 +631,14 @@ TEST(ScriptGuide, TheMessagesTableQuotesWhatTheProgramSays) {
             << c.script << "\n" << run.mErrors;
         if (c.after) c.after(run);
     }
+    // The box of a line that cannot be read has its Cancel end the game.
+    {
+        std::ofstream("scenes/planted/game.scr", std::ios::binary) << cases[0].script;
+        ExampleRun run;
+        Vell::SetMessageBoxHook([](const Vell::MessageBoxRequest&) { return Vell::IDCANCEL; });
+        run.Load("scenes/planted/");
+        EXPECT_TRUE(run.mScene.mHost.mStopRequested);
+    }
     // The top of the guide quotes the words to spare as the table does, for the statement the case runs.
     std::string flat = GuideText();
     std::replace(flat.begin(), flat.end(), '\n', ' ');
