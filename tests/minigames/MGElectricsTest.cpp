@@ -205,6 +205,20 @@ TEST_F(Electrics, QuarterTurnsWrapAndATurningTileConductsNothing) {
                                                   "mg_electrics_found"}));
 }
 
+// The turning speed counts the step: at a 60 Hz display's step of 1.667 a quarter turn takes the same 18 updates,
+// in 11 passes.
+TEST_F(Electrics, AQuarterTurnTakesTheSameUpdatesAtAnyStep) {
+    Game().Start();
+    Board(kSolved);
+    Game().mTiles[0][0].mK = 0, Game().mTiles[0][0].mAngle = Game().mTiles[0][0].mTarget = 0;
+    Click(0, 0, 0);
+    for (int pass = 0; pass < 10; ++pass) Game().UpdateF(1000.0f / 600.0f);
+    EXPECT_EQ(Game().mTiles[0][0].mK, -1);
+    Game().UpdateF(1000.0f / 600.0f);
+    EXPECT_EQ(Game().mTiles[0][0].mAngle, 270);
+    EXPECT_EQ(Game().mTiles[0][0].mK, 3);
+}
+
 TEST_F(Electrics, AClickBetweenTilesTurnsNothing) {
     Game().Start();
     Board(kSolved);

@@ -95,6 +95,14 @@ TEST_F(Flashlight, ACoverStripPlaysItsCelsTenStepsEach) {
         Game().UpdateF(1.0f);
     }
     for (int n = 0; n < 80; ++n) EXPECT_EQ(cels[size_t(n)], (n / 10) % 4) << "step " << n;
+    // The cels change by passes, whatever the frame's step (1.667 on a 60 Hz display).
+    Start();
+    cels.clear();
+    for (int n = 0; n < 40; ++n) {
+        cels.push_back(Game().Cel());
+        Game().UpdateF(1000.0f / 600.0f);
+    }
+    for (int n = 0; n < 40; ++n) EXPECT_EQ(cels[size_t(n)], (n / 10) % 4) << "pass " << n;
     // Another cover, and another speed.
     Object("OTHER_COVER", Picture(300, 100, 0), 0, 0);
     mQuest->Execute("reload_mg_flashlight_cover OTHER_COVER");

@@ -172,6 +172,21 @@ TEST_F(Gears, ARefusedDropReturnsHomeAtTheReturnSpeed) {
     EXPECT_LE(steps, int(std::ceil(far / 20)) + 1);
 }
 
+// The driving speed and the way home are per pass: a 60 Hz display's step of 1.667 turns and moves as far as a step
+// of 1 does.
+TEST_F(Gears, TheTurnAndTheWayHomeGoAsFarEachPassAtAnyStep) {
+    Started();
+    Carry(0, 190, 300);
+    Carry(1, 190, 300);  // refused: it goes home
+    const G::Gear &placed = Game().mGears[0], &refused = Game().mGears[1];
+    ASSERT_EQ(Speed(0), -10);
+    const double angle = placed.mAngle, far = std::hypot(refused.mX - refused.mHomeX, refused.mY - refused.mHomeY);
+    ASSERT_GT(far, 40);
+    Game().UpdateF(1000.0f / 600.0f);
+    EXPECT_DOUBLE_EQ(std::fmod(angle - placed.mAngle + 360, 360), 10);
+    EXPECT_NEAR(far - std::hypot(refused.mX - refused.mHomeX, refused.mY - refused.mHomeY), 20, 1.5);
+}
+
 // A gear picked up off its middle keeps that offset while it follows the pointer; a peg takes it when the gear's
 // middle lies inside the peg's circle (radius 20 here), wherever the pointer is.
 TEST_F(Gears, APegTakesTheGearWhoseMiddleIsInsideIt) {

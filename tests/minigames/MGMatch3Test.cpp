@@ -14,8 +14,9 @@ protected:
     MGMatch3& Game() { return *mSet.Get<MGMatch3>(K::Match3); }
     TokenNet& Net() { return Game().mNet; }
     void Step(int count = 1) {
-        for (int n = 0; n < count; ++n) Game().UpdateF(1.0f);
+        for (int n = 0; n < count; ++n) Game().UpdateF(mStep);
     }
+    float mStep = 1.0f;  // the frame's step: 1 in the tools, 1.667 on a 60 Hz display
     void ClickCell(int i, int j) {
         const auto [x, y] = TokenPoint(Net(), i, j);
         mQuest->MouseDown(x, y, 0, 1);
@@ -154,10 +155,18 @@ TEST_F(Match3, ASwapWithoutARunShowsNoMovementAndSelectsTheClickedToken) {
 }
 
 // A swap that makes a run stays: the tokens glide to their new cells, and once they rest the pass removes the run.
-// Dragging from the selected token onto its neighbour swaps the same way.
+// Dragging from the selected token onto its neighbour swaps the same way. The glide is as many pixels a pass at a 60 Hz
+// display's step.
 TEST_F(Match3, ASwapThatMakesARunGlidesAndIsRemoved) {
-    for (const bool drag : {false, true}) {
+    const struct {
+        bool drag;
+        float step;
+    } ways[] = {{false, 1.0f}, {true, 1.0f}, {false, 1000.0f / 600.0f}};
+    for (const auto& way : ways) {
+        const bool drag = way.drag;
         SCOPED_TRACE(drag ? "drag" : "clicks");
+        SCOPED_TRACE(way.step);
+        mStep = way.step;
         Fresh();
         Started({"abcd", "bcaa", "aabc", "dcab"}, 4); // (2,1) moved down completes a, a, a in the third row
         const int moving = Net().TokenAt(2, 1);

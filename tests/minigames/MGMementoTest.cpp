@@ -284,6 +284,40 @@ TEST_F(Memento, SettingsTheGameCannotUseAreRefused) {
     }
 }
 
+// The glide and the turn go a fixed amount each pass, whatever the frame's step: at speed 1 two tiles 100 pixels
+// apart change places in 100 passes, 100 updates at a step of 1 (the tools) and 166.7 at a 60 Hz display's step of
+// 1.667. The selection's pulse counts the step.
+TEST_F(Memento, TheGlideAndTheTurnCountPassesAndThePulseCountsUpdates) {
+    for (const float step : {1.0f, 1000.0f / 600.0f}) {
+        SCOPED_TRACE(step);
+        Fresh();
+        Object("MG_image", Blocks(200, 100, 50), 0, 0);
+        for (const char* setup : {"set_mg_memento_type 2", "set_mg_memento_slice 1 2", "set_mg_memento_move_speed 1",
+                                  "set_mg_memento_select_anim 0.5 50", "start_mg_memento"})
+            mQuest->Execute(setup);
+        ASSERT_TRUE(Game().IsRunning());
+        ClickTile(Game().TileAt(0, 0));
+        ClickTile(Game().TileAt(0, 1));
+        EXPECT_EQ(std::abs(Game().TileAt(0, 0).mTargetX - Game().TileAt(0, 0).mX), 100);
+        int passes = 0;
+        for (; passes < 1000 && !Resting(); ++passes) Game().UpdateF(step);
+        EXPECT_EQ(passes, 100);
+        EXPECT_NEAR(Game().mPhase, passes * step * 0.5, 1e-3);
+
+        Fresh();
+        Object("MG_image", Blocks(120, 90, 30), 0, 0);
+        for (const char* setup : {"set_mg_memento_type 1", "set_mg_memento_mirror_speed 0.1", "start_mg_memento"})
+            mQuest->Execute(setup);
+        Tile* down = nullptr;
+        for (Tile* t : Tiles())
+            if (t->mMirror < 0) down = t;
+        ASSERT_NE(down, nullptr);
+        ClickTile(*down);
+        for (passes = 0; passes < 1000 && down->mMirror < 1; ++passes) Game().UpdateF(step);
+        EXPECT_NEAR(passes, 20, 1);
+    }
+}
+
 // Each start cuts new tile images and lets go of the last start's; stop lets go of them too.
 TEST_F(Memento, TileImagesLiveFromOneStartToTheNext) {
     Started("set_mg_memento_slice 2 2");

@@ -87,15 +87,18 @@ TEST_F(Pong, ComputersBatMovesAtMostItsSpeedPerStep) {
     Playing();
     MGPong& game = Game();
     game.mOpponentY = 250;
-    Ball(400, 100, 0.001, 0);  // far above the bat's middle
+    Ball(400, 100, 3, 0);  // far above the bat's middle
+    // The bat's speed counts the step; the ball moves by its speed each pass, whatever the step.
     const struct {
         float dt;
         double y;
     } steps[] = {{1, 248}, {1, 246}, {0.5f, 245}, {2, 241}};
+    double ballX = 400;
     for (const auto& step : steps) {
         mQuest->mMessages.clear();
         game.UpdateF(step.dt);
         EXPECT_DOUBLE_EQ(game.mOpponentY, step.y) << step.dt;
+        EXPECT_DOUBLE_EQ(game.mBall.mX, ballX += 3) << step.dt;
     }
     // Within reach it lands on the ball; it stays inside the area.
     game.mOpponentY = 237;

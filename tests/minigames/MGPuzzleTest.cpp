@@ -175,6 +175,19 @@ TEST_F(Puzzle, AClickLiftsThePieceAndTheNextClickPutsItDown) {
     EXPECT_EQ(Game().mHeld, -1);
 }
 
+// The lift counts the step: at a 60 Hz display's step of 1.667 a piece rises in the same 10 updates, some 6 passes
+// (not the 10 passes of a step of 1).
+TEST_F(Puzzle, ThePieceRisesInTheSameUpdatesAtAnyStep) {
+    Pieces(2, 2);
+    Started();
+    Click(P(0).mX + 20, P(0).mY + 20);
+    for (int pass = 0; pass < 5; ++pass) Game().UpdateF(1000.0f / 600.0f);
+    EXPECT_NEAR(P(0).mLift, 5 * 1000.0 / 600.0 * 0.1, 1e-5);
+    Game().UpdateF(1000.0f / 600.0f);
+    Game().UpdateF(1000.0f / 600.0f);
+    EXPECT_EQ(P(0).mLift, 1);
+}
+
 TEST_F(Puzzle, AReleaseWhileThePieceRisesDoesNotPutItDown) {
     Pieces(2, 2);
     Started();

@@ -4,6 +4,7 @@
 #include "tests/minigames/WordGameTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Vell::Test {
 namespace {
@@ -105,6 +106,14 @@ TEST_F(Scrabble, ATileDroppedOnAnOccupiedSlotSendsTheOtherHome) {
     Drag(second, 0);
     EXPECT_TRUE(Tile(second).mPlaced);
     EXPECT_FALSE(Tile(first).mPlaced);
+    // It flies home 20 pixels a pass, also at a 60 Hz display's step of 1.667.
+    const auto away = [&] {
+        return std::hypot(Tile(first).mX - Tile(first).mHomeX, Tile(first).mY - Tile(first).mHomeY);
+    };
+    const double far = away();
+    ASSERT_GT(far, 40);
+    Game().UpdateF(1000.0f / 600.0f);
+    EXPECT_NEAR(far - away(), 20, 1.5);
     Step(Game(), 30);
     EXPECT_EQ(Tile(first).mX, Tile(first).mHomeX);
     EXPECT_EQ(Tile(first).mY, Tile(first).mHomeY);

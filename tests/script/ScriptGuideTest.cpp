@@ -50,6 +50,37 @@ TEST(ScriptGuide, NamesEveryCommandOfTheTable) {
     EXPECT_TRUE(missing.empty()) << missing.size() << " commands are not in the guide:" << list;
 }
 
+// The speeds that the mini-games' tests show to move a fixed amount each pass, whatever the frame's step, are "per
+// pass" on their pages; those that count the step are "per update".
+TEST(ScriptGuide, TheMiniGamePagesSayWhatEachSpeedCounts) {
+    const fs::path pages = fs::path(VELL_DOCS_DIR) / "minigames";
+    const struct {
+        const char* page;
+        const char* row;  // the start of the command's row in the page's table
+        const char* counts;
+    } speeds[] = {
+        {"memento.md", "| `set_mg_memento_move_speed` |", "pixels per pass"},
+        {"memento.md", "| `set_mg_memento_mirror_speed` |", "per pass"},
+        {"memento.md", "| `set_mg_memento_select_anim` |", "per update"},
+        {"match3.md", "| `set_mg_match3_ret_speed` |", "pixels per pass"},
+        {"flashlight.md", "| `set_mg_flashlight_anim` |", "per pass"},
+        {"gears.md", "| `set_mg_gears_speed` |", "degrees per pass"},
+        {"gears.md", "| `set_mg_gears_rs` |", "pixels per pass"},
+        {"scrabble.md", "| `set_mg_scrabble_RS` |", "per pass"},
+        {"pong.md", "| `set_mg_pong_params` ",
+         "bat speed, pixels per update (1.0), and the ball's speed, pixels per pass"},
+        {"electrics.md", "| `set_mg_electrics_rot` |", "degrees per update"},
+        {"puzzle.md", "| `set_mg_puzzle_anim` |", "lift speed per update"},
+    };
+    for (const auto& speed : speeds) {
+        const std::string text = VellTest::ReadText(pages / speed.page);
+        const size_t row = text.find(speed.row);
+        ASSERT_NE(row, std::string::npos) << speed.page << ": " << speed.row;
+        const std::string line = text.substr(row, text.find('\n', row) - row);
+        EXPECT_NE(line.find(speed.counts), std::string::npos) << line;
+    }
+}
+
 TEST(ScriptGuide, ASceneWrittenFromTheGuideRunsWithoutErrors) {
     const std::string folder = std::string(VELL_TEST_DATA_DIR) + "/script/guide/";
     std::ostringstream out, err;
@@ -156,7 +187,7 @@ private:
 TEST(ScriptGuide, EveryExampleSceneRunsWithoutErrors) {
     GuideExamplesGame game;
     for (const char* expected : {"item", "fade", "comic", "bulb", "carry", "sparks", "drip", "talk", "passes", "lists",
-                                 "ask", "continue", "menu"})
+                                 "ask", "continue", "tryout", "menu"})
         EXPECT_EQ(game.mExamples.count(expected), 1u) << expected;
     for (const auto& [name, files] : game.mExamples) {
         if (name == "messages") continue;  // its mistakes are planted
@@ -180,6 +211,7 @@ class ExampleRun {
 public:
     explicit ExampleRun(const std::set<std::string>& saved = {}) {
         mPrevious = Vell::SetMessageBoxHook([this](const Vell::MessageBoxRequest& request) {
+            mBoxes.push_back(request);
             mErrors += request.mText + "\n";
             return Vell::IDOK;
         });
@@ -209,7 +241,8 @@ public:
     }
 
     Vell::HeadlessScene mScene;
-    std::string mErrors;
+    std::string mErrors;             // the boxes' texts and the standard error stream's lines
+    std::vector<Vell::MessageBoxRequest> mBoxes; // the boxes the game would show
     int mUpdate = 0;
 
 private:
@@ -308,6 +341,30 @@ TEST(ScriptGuide, TheSparksExampleFiresAtTheClick) {
     EXPECT_EQ(run.mErrors, "");
 }
 
+// A particle file that is no XML: the add_ps line only warns, with no box, and so do the commands that set the
+// effect up; each later start, stop and play of the effect is a script error with its box, in the game as in the
+// tools.
+TEST(ScriptGuide, AParticleFileThatIsNoXmlBoxesAtTheStartStopAndPlayOfItsEffect) {
+    GuideExamplesGame game;
+    std::ofstream("effects/sparks.xml", std::ios::binary) << "sparks, not XML\n";
+    ExampleRun run;
+    run.Load("scenes/guide_sparks/");
+    Vell::SceneRunOptions options;
+    options.mClicks.push_back({5, 170, 268});
+    run.RunTo(10, options);
+    const std::string noParticles = "Object 'spark' has no particles attached to it.";
+    ASSERT_EQ(run.mBoxes.size(), 2u) << run.mErrors; // stop_ps_emit in init.scr, play_ps at the click
+    for (const Vell::MessageBoxRequest& box : run.mBoxes)
+        EXPECT_NE(box.mText.find(noParticles), std::string::npos) << box.mText;
+    EXPECT_NE(
+        run.mErrors.find("scenes/guide_sparks/init.scr, line 3: Warning: 'add_ps' did not read the particle effect "
+                         "\"effects/sparks.xml\", and 'spark' has no particles: Error document empty."),
+        std::string::npos)
+        << run.mErrors;
+    EXPECT_NE(run.mErrors.find("scenes/guide_sparks/game.scr, line 1: " + noParticles), std::string::npos)
+        << run.mErrors;
+}
+
 // The drip's sparks fall onto the floor line and end there, none below it; the reader's rules the guide gives beside
 // the example hold for it: a comment before the emitter, or an element spelt otherwise, leaves the effect without an
 // emitter, while a comment after the last one changes nothing.
@@ -367,16 +424,17 @@ TEST(ScriptGuide, TheDripExampleEndsItsSparksOnTheFloorLine) {
 // comic plays and after it.
 struct TalkPlay {
     std::vector<std::string> mSaid;
+    std::vector<bool> mInABubble; // for each of mSaid
     bool mMenuOpenedDuringTheComic = true;
     bool mPlateBack = false;
     bool mMenuOpensAfter = false;
     std::set<std::string> mNotesAfter;
 };
 
-TalkPlay PlayTalk(const std::vector<std::string>& answers) {
+TalkPlay PlayTalk(const std::vector<std::string>& answers, const std::string& scene = "scenes/guide_talk/") {
     TalkPlay play;
     ExampleRun run;
-    run.Load("scenes/guide_talk/");
+    run.Load(scene);
     const Vell::UCD& comic = *run.mScene.mHost.mComic;
     const int escape = 30;
     int ended = 0; // the update that found the comic over
@@ -389,7 +447,8 @@ TalkPlay PlayTalk(const std::vector<std::string>& answers) {
         if (update == escape) play.mMenuOpenedDuringTheComic = scene.mNotes.count("gm_shown") > 0;
         if (ended) {
             if (update < ended + 2) continue;
-            play.mPlateBack = run.Object("gm_open").mVisible && !scene.mNotes.count("gm_off");
+            play.mPlateBack = run.mScene.mQuest->FindObjectQuiet("gm_open") > 0 && run.Object("gm_open").mVisible &&
+                              !scene.mNotes.count("gm_off");
             play.mMenuOpensAfter = scene.mNotes.count("gm_shown") > 0;
             play.mNotesAfter = scene.mNotes;
             break;
@@ -399,11 +458,14 @@ TalkPlay PlayTalk(const std::vector<std::string>& answers) {
             continue;
         }
         const std::string& state = comic.State();
-        if (state != "Waiting" && state != "Asking") continue;
+        if (state != "Waiting" && state != "WaitPause" && state != "Asking") continue;
         std::string said = comic.Characters()[static_cast<size_t>(comic.CurrentCharacter())].speech;
         while (!said.empty() && (said.back() == '\r' || said.back() == '\n')) said.pop_back();
         play.mSaid.push_back(said);
-        if (state == "Waiting") {
+        const auto& pictures = comic.Pictures();
+        play.mInABubble.push_back(std::any_of(pictures.begin(), pictures.end(),
+                                              [](const Vell::UCD::Picture& p) { return p.bubbleWidth > 0; }));
+        if (state != "Asking") {
             run.mScene.Click(400, 100);
         } else if (answered < answers.size()) {
             run.mScene.Click(answers[answered++] == "yes" ? 250 : 430, 480);
@@ -464,6 +526,24 @@ TEST(ScriptGuide, TheTalkExampleBranchesAndKeepsTheMenuShut) {
     EXPECT_EQ(PlayTalk({"no"}).mSaid, (std::vector<std::string>{"Sure?", " Then let us go."}));
 }
 
+// The comic example's answers are typed into a bubble of their own, as its question is; and [new] keeps the bubble
+// it empties the speech of, so the next speech is typed into it.
+TEST(ScriptGuide, TheComicExampleTypesEachAnswerInABubble) {
+    GuideExamplesGame game;
+    for (const auto& [answer, said] : {std::pair<std::string, std::string>{"yes", "Then let us go."},
+                                       std::pair<std::string, std::string>{"no", "Then we stay."}}) {
+        const TalkPlay play = PlayTalk({answer}, "scenes/guide_comic/");
+        EXPECT_EQ(play.mSaid, (std::vector<std::string>{"Shall we go?", said})) << answer;
+        EXPECT_EQ(play.mInABubble, (std::vector<bool>{true, true})) << answer;
+    }
+    std::ofstream("comics/meet.ucd", std::ios::binary)
+        << "[char ann comics/meet/ann 80 250 8][in ann][bkg comics/meet/bubble 40 214 330 18 auto left top]Hello.[wait]"
+           "[new]Bye.[wait][out ann]";
+    const TalkPlay kept = PlayTalk({}, "scenes/guide_comic/");
+    EXPECT_EQ(kept.mSaid, (std::vector<std::string>{"Hello.", "Bye."}));
+    EXPECT_EQ(kept.mInABubble, (std::vector<bool>{true, true}));
+}
+
 // The guide's planted mistakes: a name no one posts and an unknown name in braces pass without a word, the others
 // give the messages the guide explains, each once, at its line.
 TEST(ScriptGuide, TheMessagesExampleSaysWhatTheGuideQuotes) {
@@ -475,6 +555,112 @@ TEST(ScriptGuide, TheMessagesExampleSaysWhatTheGuideQuotes) {
                              "5: There's no such dialog: comics/nothere\n" + at +
                              "6: Quest was not loaded. Check paths: scenes/nowhere/\n");
     EXPECT_EQ(out.str(), "update 1\n");
+}
+
+// The text of "Reading the messages", up to the next section.
+std::string MessagesSection(const std::string& guide) {
+    const size_t start = guide.find("## Reading the messages");
+    if (start == std::string::npos) return std::string();
+    const size_t end = guide.find("\n## ", start + 1);
+    return guide.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Each message the table of "Reading the messages" quotes comes, word for word, from a small scene with the slip the
+// table names, at the file and line of the slip; and the statement does what the table says it does after it.
+TEST(ScriptGuide, TheMessagesTableQuotesWhatTheProgramSays) {
+    GuideExamplesGame game;
+    const std::string section = MessagesSection(GuideText());
+    ASSERT_FALSE(section.empty());
+    fs::create_directories("scenes/planted");
+    for (const char* picture : {"bk.png", "key.png", "cup.png"})
+        fs::copy_file(fs::path("scenes/guide_messages") / picture, fs::path("scenes/planted") / picture);
+    std::ofstream("scenes/planted/init.scr", std::ios::binary)
+        << "[back bk.png]\n[load key.png as key] [load key.png as button]\n"
+           "[load cup.png as cup] [tport cup 100 100] [hide cup]\n[make_counter tries 2]\n";
+    const auto counter = [](ExampleRun& run, const char* name) {
+        Vell::Quest& scene = *run.mScene.mQuest;
+        const int at = scene.FindCounterQuiet(name);
+        return at > 0 ? scene.mCounters[static_cast<size_t>(at)].mDouble : -1.0;
+    };
+    const struct {
+        const char* script;  // scenes/planted/game.scr
+        const char* place;   // where the message says it is
+        const char* quote;   // what the table quotes, found in the message
+        std::function<void(ExampleRun&)> after;
+        int updates = 3;
+    } cases[] = {
+        {"\n\n[hide key [show cup]\n", "scenes/planted/game.scr, line 3",
+         "Error in '[] [' like expression in line 3: '[hide key [show cup]'",
+         [](ExampleRun& run) {
+             EXPECT_TRUE(run.Object("key").mVisible);
+             EXPECT_TRUE(run.Object("cup").mVisible);
+         }},
+        {"[hide key\n", "scenes/planted/game.scr, line 1", "Error in '[] ]' like expression",
+         [](ExampleRun& run) { EXPECT_TRUE(run.Object("key").mVisible); }},
+        {"[goto @nowhere]\n[note after]\n", "scenes/planted/game.scr, line 1", "No such label: '@nowhere'",
+         [](ExampleRun& run) { EXPECT_EQ(run.mScene.mQuest->mNotes.count("after"), 1u); }},
+        {"[goto here]\n[note after]\n[@here]\n", "scenes/planted/game.scr, line 1", "No such label: 'here'",
+         [](ExampleRun& run) { EXPECT_EQ(run.mScene.mQuest->mNotes.count("after"), 1u); }},
+        {"[gosub @nosub]\n[note after]\n", "scenes/planted/game.scr, line 1", "No such subroutine: '@nosub'",
+         [](ExampleRun& run) { EXPECT_EQ(run.mScene.mQuest->mNotes.count("after"), 1u); }},
+        {"[tport cup key_x 300]\n", "scenes/planted/game.scr, line 1", "Parameter 'key_x' should be double",
+         [](ExampleRun& run) {
+             EXPECT_EQ(run.Object("cup").mX, 0);
+             EXPECT_EQ(run.Object("cup").mY, 300);
+         }},
+        {"[set_frame cup one]\n", "scenes/planted/game.scr, line 1", "Parameter 'one' should be integer", nullptr},
+        {"[set_counter tries 1,5]\n", "scenes/planted/game.scr, line 1", "Syntax error: expecting 3 params. Found 4",
+         [&counter](ExampleRun& run) { EXPECT_EQ(counter(run, "tries"), 2); }},
+        {"[while {1}]\n[endw]\n[note after]\n", "scenes/planted/game.scr, line 2",
+         "More than 100000 loop turns in one pass: a block end is missing or a loop never ends",
+         [](ExampleRun& run) { EXPECT_EQ(run.mScene.mQuest->mNotes.count("after"), 0u); }},
+        {"[move button 10 20 30 40 50 60 70]\n", "scenes/planted/game.scr, line 1",
+         "Warning: 'move' ignores the words from '50' on", nullptr},
+        {"[if scene_is_ready] [play_scene comics/meet] [endif]\n", "comics/meet.ucd, line 2",
+         "Unknown command [wiat 300]", nullptr, 300},
+    };
+    std::ofstream("comics/meet.ucd", std::ios::binary)
+        << "[char ann comics/meet/ann 80 250 8][in ann]Hello.\n[wiat 300]Bye.[wait 100][out ann]\n";
+    for (const auto& c : cases) {
+        EXPECT_NE(section.find(c.quote), std::string::npos) << "the table does not quote: " << c.quote;
+        std::ofstream("scenes/planted/game.scr", std::ios::binary) << c.script;
+        ExampleRun run;
+        run.Load("scenes/planted/");
+        run.RunTo(c.updates);
+        EXPECT_NE(run.mErrors.find(std::string(c.place) + ": " + c.quote), std::string::npos)
+            << c.script << "\n" << run.mErrors;
+        if (c.after) c.after(run);
+    }
+    // The box of a line that cannot be read has its Cancel end the game.
+    {
+        std::ofstream("scenes/planted/game.scr", std::ios::binary) << cases[0].script;
+        ExampleRun run;
+        Vell::SetMessageBoxHook([](const Vell::MessageBoxRequest&) { return Vell::IDCANCEL; });
+        run.Load("scenes/planted/");
+        EXPECT_TRUE(run.mScene.mHost.mStopRequested);
+    }
+    // The top of the guide quotes the words to spare as the table does, for the statement the case runs.
+    std::string flat = GuideText();
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    EXPECT_NE(
+        flat.find("`[move button 10 20 30 40 50 60 70]` reports \"Warning: 'move' ignores the words from '50' on\""),
+        std::string::npos);
+
+    // A scene folder without init.scr: the box and its line, and game.scr runs.
+    const std::string missing = "scenes/attic/init.scr";
+    EXPECT_NE(section.find("\"Error loading\" that names `" + missing + "`"), std::string::npos);
+    EXPECT_NE(section.find("\"" + missing + ": cannot be read\""), std::string::npos);
+    fs::remove_all("scenes/attic");
+    fs::create_directories("scenes/attic");
+    std::ofstream("scenes/attic/game.scr", std::ios::binary) << "[note ran]\n";
+    ExampleRun run;
+    run.Load("scenes/attic/");
+    run.RunTo(1);
+    ASSERT_EQ(run.mBoxes.size(), 1u) << run.mErrors;
+    EXPECT_EQ(run.mBoxes[0].mCaption, "Error loading");
+    EXPECT_EQ(run.mBoxes[0].mText, missing);
+    EXPECT_NE(run.mErrors.find(missing + ": cannot be read\n"), std::string::npos) << run.mErrors;
+    EXPECT_EQ(run.mScene.mQuest->mNotes.count("ran"), 1u);
 }
 
 // A timer runs out after the same ten seconds whether a pass stands for one update (the tools, a 100 Hz display)
@@ -546,6 +732,65 @@ TEST(ScriptGuide, TheAskExampleAsksAndEachAnswerDoesItsPart) {
     EXPECT_EQ(run.mErrors, "");
 }
 
+// While the question shows, the pointer over the cup under its panel names nothing, and Escape leaves the game menu
+// shut; after the answer both come back. The example's lines that do it taken out, the cup's name shows over the
+// question and Escape opens the menu under the question's words.
+struct AskGuards {
+    bool mCupHoveredWhileAsking = true;
+    bool mMenuOpenedWhileAsking = true;
+    bool mPlateShownWhileAsking = true;
+    bool mCupHoveredAfter = false;
+    bool mMenuOpensAfter = false;
+};
+
+AskGuards PlayAskGuards() {
+    AskGuards seen;
+    ExampleRun run;
+    run.Load("scenes/guide_ask/");
+    const int cup = run.mScene.mQuest->FindObjectQuiet("cup");
+    const auto hovered = [&] {
+        run.mScene.mQuest->WarpCursor(352, 408);
+        run.mScene.mQuest->UpdateHover();
+        return run.mScene.mQuest->mHoverObject == cup;
+    };
+    Vell::SceneRunOptions options;
+    options.mClicks = {{3, 670, 290}, {8, 400, 338}};
+    options.mPosts = {{5, "#27_pressed"}, {12, "#27_pressed"}};
+    run.RunTo(4, options);
+    seen.mCupHoveredWhileAsking = hovered();
+    run.RunTo(6, options);
+    seen.mMenuOpenedWhileAsking = run.mScene.mQuest->mNotes.count("gm_shown") > 0;
+    seen.mPlateShownWhileAsking = run.Object("gm_open").mVisible;
+    run.RunTo(10, options);
+    seen.mCupHoveredAfter = hovered();
+    run.RunTo(13, options);
+    seen.mMenuOpensAfter = run.mScene.mQuest->mNotes.count("gm_shown") > 0;
+    EXPECT_EQ(run.mErrors, "");
+    return seen;
+}
+
+TEST(ScriptGuide, TheAskExampleKeepsHoverNamesAndTheGameMenuOffItsQuestion) {
+    GuideExamplesGame game;
+    const AskGuards guarded = PlayAskGuards();
+    EXPECT_FALSE(guarded.mCupHoveredWhileAsking);
+    EXPECT_FALSE(guarded.mMenuOpenedWhileAsking);
+    EXPECT_FALSE(guarded.mPlateShownWhileAsking);
+    EXPECT_TRUE(guarded.mCupHoveredAfter);
+    EXPECT_TRUE(guarded.mMenuOpensAfter);
+
+    std::string script = game.mExamples["ask"]["game.scr"];
+    for (const std::string guard : {" [note gm_off]", " [no_highlight_through ask_panel]",
+                                    " [forget gm_off] [show gm_open]", " [highlight_through ask_panel]"}) {
+        const size_t at = script.find(guard);
+        ASSERT_NE(at, std::string::npos) << guard;
+        script.erase(at, guard.size());
+    }
+    std::ofstream("scenes/guide_ask/game.scr", std::ios::binary) << script;
+    const AskGuards unguarded = PlayAskGuards();
+    EXPECT_TRUE(unguarded.mCupHoveredWhileAsking);
+    EXPECT_TRUE(unguarded.mMenuOpenedWhileAsking);
+}
+
 // Continue in the main menu opens the room its place names, and the room goes on at the part the player reached.
 TEST(ScriptGuide, TheContinueExampleComesBackIntoTheRoomAtItsPart) {
     GuideExamplesGame game;
@@ -576,6 +821,26 @@ TEST(ScriptGuide, TheContinueExampleComesBackIntoTheRoomAtItsPart) {
     EXPECT_NE(out.str().find("update 2\n"), std::string::npos);
     EXPECT_NE(out.str().find("switch_to scenes/attic/\nupdate 3\n"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("switch_to scenes/attic_2/\n"), std::string::npos) << out.str();
+}
+
+// A posted name reaches game.scr but not init.scr, which runs before it; a scene that saves the name and goes on to
+// the room brings the room's init.scr to its later part.
+TEST(ScriptGuide, TheTryoutSceneBringsTheSavedNameToTheRoomsInitScript) {
+    GuideExamplesGame game;
+    const struct {
+        std::vector<std::string> args;
+        const char* last;
+    } runs[] = {
+        {{"scenes/shelf/", "--updates", "2", "--post", "1:shelf_key_found"}, "counter part 1\n"},
+        {{"scenes/try_shelf/", "--updates", "2"}, "counter part 2\n"},
+    };
+    for (const auto& r : runs) {
+        std::ostringstream out, err;
+        EXPECT_EQ(Vell::RunSceneTranscript(r.args, out, err), 0) << err.str();
+        const std::string transcript = out.str();
+        ASSERT_GE(transcript.size(), std::string(r.last).size());
+        EXPECT_EQ(transcript.substr(transcript.size() - std::string(r.last).size()), r.last) << transcript;
+    }
 }
 
 // Back from the options screen, a scene that names itself in $gm_here opens afresh and starts its board again.
