@@ -47,19 +47,23 @@ rm -f "$work/comic.png"
 cp scenes/attic/game.scr "$work/game.scr"
 printf 'A broken include.\n[hdie key]\n' >scenes/attic/broken.scr
 line=$(($(wc -l <"$work/game.scr") + 1))
+# both WHAT SCENE UPDATES WANT: each tool runs the scene (or comic) for that many updates, exits 1 and says WANT.
+both() {
+    local what=$1 scene=$2 updates=$3 want=$4 err status
+    err=$("$scriptrun" "$scene" --updates "$updates" 2>&1 >/dev/null)
+    status=$?
+    [ $status -eq 1 ] && [ "$err" = "$want" ] ||
+        { printf 'scriptrun, %s: exit %s and\n%s\nexpected exit 1 and\n%s\n' "$what" $status "$err" "$want"; fail=1; }
+    err=$("$render" "$scene" --updates "$updates" "$work/planted.png" 2>&1 >/dev/null)
+    status=$?
+    [ $status -eq 1 ] && [ "$err" = "$want" ] ||
+        { printf 'scene_render, %s: exit %s and\n%s\nexpected exit 1 and\n%s\n' "$what" $status "$err" "$want"; fail=1; }
+}
 check() {
     local what=$1 statement=$2 want=$3
     cp "$work/game.scr" scenes/attic/game.scr
     printf '%s\n' "$statement" >>scenes/attic/game.scr
-    local err status
-    err=$("$scriptrun" scenes/attic/ --updates 1 2>&1 >/dev/null)
-    status=$?
-    [ $status -eq 1 ] && [ "$err" = "$want" ] ||
-        { printf 'scriptrun, %s: exit %s and\n%s\nexpected exit 1 and\n%s\n' "$what" $status "$err" "$want"; fail=1; }
-    err=$("$render" scenes/attic/ --updates 1 "$work/planted.png" 2>&1 >/dev/null)
-    status=$?
-    [ $status -eq 1 ] && [ "$err" = "$want" ] ||
-        { printf 'scene_render, %s: exit %s and\n%s\nexpected exit 1 and\n%s\n' "$what" $status "$err" "$want"; fail=1; }
+    both "$what" scenes/attic/ 1 "$want"
 }
 check typo '[hdie cup]' "scenes/attic/game.scr, line $line: No such operator\"hdie\""
 check "missing picture" '[load nothing.png as nada]' \
@@ -119,27 +123,12 @@ check "floor without its size" '[add_ps cup effects/floor.xml center]' \
     "scenes/attic/game.scr, line $line: Warning: 'add_ps' read the particle effect \"effects/floor.xml\", but the line <line> on line 3 was not read, as it has no size"
 cp "$work/game.scr" scenes/attic/game.scr
 printf 'Hello.[wiat 300]\n' >comics/planted.ucd
-want="comics/planted.ucd, line 1: Unknown command [wiat 300]"
-err=$("$scriptrun" comics/planted.ucd --updates 50 2>&1 >/dev/null)
-status=$?
-[ $status -eq 1 ] && [ "$err" = "$want" ] || { printf 'comic: exit %s and\n%s\nexpected exit 1 and\n%s\n' $status "$err" "$want"; fail=1; }
-err=$("$render" comics/planted.ucd --updates 50 "$work/planted.png" 2>&1 >/dev/null)
-status=$?
-[ $status -eq 1 ] && [ "$err" = "$want" ] ||
-    { printf 'scene_render, comic: exit %s and\n%s\nexpected exit 1 and\n%s\n' $status "$err" "$want"; fail=1; }
+both comic comics/planted.ucd 50 "comics/planted.ucd, line 1: Unknown command [wiat 300]"
 # The attic's comic with an answer misspelt and a jump to a label misspelt: neither branch can ever play, and both
 # tools say so as the comic starts, before any click.
 sed -e 's/\[if no\]/[if on]/' -e 's/\[out ann\]$/[goto Bye][Bey][out ann]/' comics/attic.ucd >comics/planted.ucd
-want="comics/planted.ucd, line 4: [if on]: no button gives the answer 'on', so its text never plays
+both "comic branches" comics/planted.ucd 1 "comics/planted.ucd, line 4: [if on]: no button gives the answer 'on', so its text never plays
 comics/planted.ucd, line 4: [goto Bye]: the text holds no [Bye to jump to"
-err=$("$scriptrun" comics/planted.ucd --updates 1 2>&1 >/dev/null)
-status=$?
-[ $status -eq 1 ] && [ "$err" = "$want" ] ||
-    { printf 'comic branches: exit %s and\n%s\nexpected exit 1 and\n%s\n' $status "$err" "$want"; fail=1; }
-err=$("$render" comics/planted.ucd --updates 1 "$work/planted.png" 2>&1 >/dev/null)
-status=$?
-[ $status -eq 1 ] && [ "$err" = "$want" ] ||
-    { printf 'scene_render, comic branches: exit %s and\n%s\nexpected exit 1 and\n%s\n' $status "$err" "$want"; fail=1; }
 
 # --- the room's door in the demo's hallway, added as its README says: the hallway counts nine rooms, one of them
 # done, and the room's three finds, two of them found; the end screen reads them all.
@@ -163,13 +152,5 @@ done
 # menu's line, and Continue would open the attic only.
 taken=$(grep -n 'place_13\]' scenes/menu/game.scr | cut -d: -f1)
 sed -i "${taken}a [if b_continue_is_clicked and place_13] [switch_to scenes/attic/] [endif]" scenes/menu/game.scr
-want="scenes/menu/game.scr, line $((taken + 1)): Warning: [if b_continue_is_clicked and place_13] leads to scenes/cellar/ at scenes/menu/game.scr, line $taken, and to scenes/attic/ here: the game goes on in the last"
-err=$("$scriptrun" scenes/menu/ --updates 1 2>&1 >/dev/null)
-status=$?
-[ $status -eq 1 ] && [ "$err" = "$want" ] ||
-    { printf 'menu: exit %s and\n%s\nexpected exit 1 and\n%s\n' $status "$err" "$want"; fail=1; }
-err=$("$render" scenes/menu/ --updates 1 "$work/menu.png" 2>&1 >/dev/null)
-status=$?
-[ $status -eq 1 ] && [ "$err" = "$want" ] ||
-    { printf 'scene_render, menu: exit %s and\n%s\nexpected exit 1 and\n%s\n' $status "$err" "$want"; fail=1; }
+both "Continue number taken" scenes/menu/ 1 "scenes/menu/game.scr, line $((taken + 1)): Warning: [if b_continue_is_clicked and place_13] leads to scenes/cellar/ at scenes/menu/game.scr, line $taken, and to scenes/attic/ here: the game goes on in the last"
 exit $fail
