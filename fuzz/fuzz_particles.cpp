@@ -43,7 +43,9 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzAPI api;
     std::string error;
-    auto system = Vell::LoadParticleData(reinterpret_cast<const char*>(data), size, &api, &error);
+    // The scene asks what a file leaves out, so the reader runs that way here too.
+    Vell::ParticleFileNotes unread;
+    auto system = Vell::LoadParticleData(reinterpret_cast<const char*>(data), size, &api, &error, &unread);
     if (!system) return 0;
     system->SetPosition(400, 300);
     for (int i = 0; i < 3; ++i) {

@@ -194,17 +194,47 @@ private:
     const char* mEnd;
 };
 
+// Whether a sentence on what is left out is still wanted: only when asked for, and a few at most.
+bool Noting(const ParticleFileNotes* unread) { return unread && unread->size() < ParticleFileLimits::kMaxNotes; }
+
+// "<name> on line N", as the author finds the element in the file.
+std::string ElementAt(const TiXmlElement* element) {
+    std::string text = "<";
+    text += element->Value();
+    text += "> on line ";
+    text += std::to_string(element->Row());
+    return text;
+}
+
+// Why an element's "size" reads as none.
+std::string NoSize(const TiXmlElement* element) {
+    const char* size = element->Attribute("size");
+    return size ? "has size " + std::string(size) : "has no size";
+}
+
 bool ReadCollisionLines(const TiXmlElement* physics, ParticleEmitter& emitter, const ParticleSystem& system,
-                        std::string* error) {
+                        std::string* error, ParticleFileNotes* unread) {
     const TiXmlElement* list = physics->FirstChildElement("collisionList");
+    for (const TiXmlElement* other = physics->FirstChildElement(); other && Noting(unread);
+         other = other->NextSiblingElement())
+        if (other != list)
+            unread->push_back(ElementAt(other) + " was not read, as collision lines go in the first <collisionList>");
     if (!list) return true;
     // The declared sizes are only an upper bound: a list never reads past the elements it really holds.
     int lineCount = IntAttribute(list, "size");
     int points = 0;
     const TiXmlElement* lineElement = list->FirstChildElement();
-    for (int i = 0; i < lineCount && lineElement; ++i, lineElement = lineElement->NextSiblingElement()) {
+    for (int i = 0; lineElement; ++i, lineElement = lineElement->NextSiblingElement()) {
+        if (i >= lineCount) {
+            if (Noting(unread))
+                unread->push_back("the line " + ElementAt(lineElement) + (lineElement->NextSiblingElement() ? " and those after it were" : " was") +
+                                  " not read, as " + ElementAt(list) + " " + NoSize(list));
+            break;
+        }
         CollisionLine line;
         int pointCount = IntAttribute(lineElement, "size");
+        if (pointCount <= 0 && lineElement->FirstChildElement() && Noting(unread))
+            unread->push_back("the line " + ElementAt(lineElement) + " was not read, as it " + NoSize(lineElement));
         const TiXmlElement* pointElement = lineElement->FirstChildElement();
         for (int j = 0; j < pointCount && pointElement; ++j, pointElement = pointElement->NextSiblingElement()) {
             if (++points > ParticleFileLimits::kMaxCollisionPoints) {
@@ -223,12 +253,22 @@ bool ReadCollisionLines(const TiXmlElement* physics, ParticleEmitter& emitter, c
 } // namespace
 
 std::unique_ptr<ParticleEmitter> ReadEmitter(const TiXmlElement* element, ParticleSystemAPI* api,
-                                             ParticleSystem* system, std::string* error) {
+                                             ParticleSystem* system, std::string* error, ParticleFileNotes* unread) {
     const TiXmlElement* general = element->FirstChildElement("GeneralSettings");
     const TiXmlElement* visual = element->FirstChildElement("VisualParams");
     const TiXmlElement* moving = element->FirstChildElement("MovingAandDynamic");
     const TiXmlElement* physics = element->FirstChildElement("GravityAndPhisic");
-    if (!general || !visual || !moving || !physics) return nullptr;
+    if (!general || !visual || !moving || !physics) {
+        std::string lacking;
+        const std::pair<const TiXmlElement*, const char*> sections[] = {{general, "GeneralSettings"},
+                                                                        {visual, "VisualParams"},
+                                                                        {moving, "MovingAandDynamic"},
+                                                                        {physics, "GravityAndPhisic"}};
+        for (const auto& [section, name] : sections)
+            if (!section) lacking += (lacking.empty() ? "<" : " and <") + std::string(name) + ">";
+        if (Noting(unread)) unread->push_back("the " + ElementAt(element) + " was not read, as it lacks " + lacking);
+        return nullptr;
+    }
 
     auto emitter = std::make_unique<ParticleEmitter>(system, api);
     ParticleEmitter& e = *emitter;
@@ -281,14 +321,14 @@ std::unique_ptr<ParticleEmitter> ReadEmitter(const TiXmlElement* element, Partic
     e.mWindDirX = RealAttribute(physics, "windDirX");
     e.mWindDirY = RealAttribute(physics, "windDirY");
     e.mWindForce = RealAttribute(physics, "windForce");
-    if (!ReadCollisionLines(physics, e, *system, error)) return nullptr;
+    if (!ReadCollisionLines(physics, e, *system, error, unread)) return nullptr;
     e.mDestroyForCollision = FlagAttribute(physics, "bDestroyForCollision");
 
     return emitter;
 }
 
 std::unique_ptr<ParticleSystem> LoadParticleData(const char* data, size_t size, ParticleSystemAPI* api,
-                                                 std::string* error) {
+                                                 std::string* error, ParticleFileNotes* unread) {
     auto fail = [&](const std::string& text) {
         SetError(error, text);
         return nullptr;
@@ -311,11 +351,12 @@ std::unique_ptr<ParticleSystem> LoadParticleData(const char* data, size_t size, 
     int emitters = 0;
     long long particles = 0;
     // Reading stops at the first child that is not an element, as the effect editor never writes one.
-    for (const TiXmlNode* node = root->FirstChild(); node && node->ToElement(); node = node->NextSibling()) {
+    const TiXmlNode* node = root->FirstChild();
+    for (; node && node->ToElement(); node = node->NextSibling()) {
         const TiXmlElement* element = node->ToElement();
         if (std::strcmp(element->Value(), "ParticleEmitter") != 0) continue;
         std::string limitError;
-        std::unique_ptr<ParticleEmitter> emitter = ReadEmitter(element, api, system.get(), &limitError);
+        std::unique_ptr<ParticleEmitter> emitter = ReadEmitter(element, api, system.get(), &limitError, unread);
         if (!limitError.empty()) return fail(limitError);
         if (!emitter) continue;
         if (++emitters > ParticleFileLimits::kMaxEmitters) return fail("too many emitters");
@@ -324,11 +365,19 @@ std::unique_ptr<ParticleSystem> LoadParticleData(const char* data, size_t size, 
         system->PlaceCollisionLines(*emitter);
         system->AddEmitter(std::move(emitter));
     }
+    if (node) {
+        const char* stop = node->ToComment() ? "the comment" : node->ToText() ? "the text" : "the markup";
+        const TiXmlElement* after = node->NextSiblingElement("ParticleEmitter");
+        if (after && Noting(unread))
+            unread->push_back("the " + ElementAt(after) +
+                              (after->NextSiblingElement("ParticleEmitter") ? " and those after it were" : " was") +
+                              " not read, as " + stop + " on line " + std::to_string(node->Row()) + " ends the reading");
+    }
     return system;
 }
 
 std::unique_ptr<ParticleSystem> LoadParticleFile(const std::string& path, ParticleSystemAPI* api,
-                                                 std::string* error) {
+                                                 std::string* error, ParticleFileNotes* unread) {
     PakFile* file = PakOpen(path.c_str(), "rb");
     if (!file) {
         std::string text = "cannot open " + path;
@@ -342,7 +391,7 @@ std::unique_ptr<ParticleSystem> LoadParticleFile(const std::string& path, Partic
     while (data.size() <= ParticleFileLimits::kMaxFileBytes && (got = PakRead(chunk, 1, sizeof chunk, file)) > 0)
         data.append(chunk, got);
     PakClose(file);
-    return LoadParticleData(data.data(), data.size(), api, error);
+    return LoadParticleData(data.data(), data.size(), api, error, unread);
 }
 
 } // namespace Vell

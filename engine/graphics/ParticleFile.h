@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TiXmlElement;
 
@@ -18,18 +19,25 @@ struct ParticleFileLimits {
     static constexpr int kMaxParticles = 50000;        // maxParticles of one emitter
     static constexpr int kMaxParticlesTotal = 200000;  // maxParticles summed over a file
     static constexpr int kMaxCollisionPoints = 256;    // of one emitter, every polyline together
+    static constexpr size_t kMaxNotes = 16;            // sentences on what a file leaves out
 };
+
+// What a file that reads still leaves out, one sentence each, naming the file's line: an emitter without its four
+// sections, emitters after what ends the reading, collision lines the reader does not look for. The effect plays
+// without them; the sentences are for its author.
+using ParticleFileNotes = std::vector<std::string>;
 
 // Returns null (and the reason in error) when the file cannot be read or parsed, or breaks a limit.
 std::unique_ptr<ParticleSystem> LoadParticleFile(const std::string& path, ParticleSystemAPI* api,
-                                                 std::string* error = nullptr);
+                                                 std::string* error = nullptr, ParticleFileNotes* unread = nullptr);
 // The same from a document already in memory.
 std::unique_ptr<ParticleSystem> LoadParticleData(const char* data, size_t size, ParticleSystemAPI* api,
-                                                 std::string* error = nullptr);
+                                                 std::string* error = nullptr, ParticleFileNotes* unread = nullptr);
 
 // Null when one of the four sections is missing (the element is skipped), or when a limit is broken, in which
 // case error is set.
 std::unique_ptr<ParticleEmitter> ReadEmitter(const TiXmlElement* element, ParticleSystemAPI* api,
-                                             ParticleSystem* system, std::string* error);
+                                             ParticleSystem* system, std::string* error,
+                                             ParticleFileNotes* unread = nullptr);
 
 } // namespace Vell

@@ -145,6 +145,10 @@ public:
     // A comic under way types, fades and waits on its own: it is stepped on every update.
     int QuietUpdates() const override { return mVisible ? 0 : kQuietForever; }
     void ExecuteCommand(const std::string& command);
+    // Warns of the branches of the loaded text that can never play: an [if] on an answer that no button and no
+    // [check_file] gives, and a [goto] (or a button's @label) to a label the text does not hold. The player goes past
+    // them without a word; the tools run this check on every comic they play.
+    void WarnDeadBranches();
     void MouseDown(int x, int y, int button, int clickCount) override;
     void MouseUp(int x, int y, int button, int clickCount) override;
     void MouseMove(int x, int y) override;
@@ -187,10 +191,15 @@ public:
 
 private:
     void Error(const std::string& text);
-    void Warning(const std::string& text);
-    // "FILE, line N: " of the line being read.
-    std::string Place() const;
-    bool FirstReport(const std::string& text);
+    void Warning(const std::string& text) { Warning(text, mCommandAt); }
+    void Warning(const std::string& text, size_t at);
+    // "FILE, line N: " of the command at a position of the text (by default the one being run).
+    std::string Place() const { return Place(mCommandAt); }
+    std::string Place(size_t at) const;
+    bool FirstReport(const std::string& text) { return FirstReport(text, mCommandAt); }
+    bool FirstReport(const std::string& text, size_t at);
+    // Where "[goto label]" lands: the last "[" + label of the text, never at its very start; npos when none.
+    size_t LabelPosition(const std::string& label) const;
     bool RunOnce(double step);
     bool UpdateSounds();
     void TypeStep(uint32_t now);

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace Vell {
 
@@ -40,6 +43,21 @@ std::vector<std::string> Words(const std::string& command, size_t keyword) {
 
 bool Has(const std::vector<std::string>& words, size_t i) { return i < words.size(); }
 
+// A keyword recognised by its first letters: the command must be longer than it.
+bool Starts(const std::string& command, const std::string& keyword) {
+    return command.size() > keyword.size() && command.compare(0, keyword.size(), keyword) == 0;
+}
+
+// The single argument: between the keyword's following space and the final ']'.
+std::string Argument(const std::string& command, const std::string& keyword) {
+    std::string rest = command.size() > keyword.size() + 1 ? command.substr(keyword.size() + 1) : std::string();
+    if (!rest.empty() && rest.back() == ']')
+        rest.pop_back();
+    return rest;
+}
+
+bool IsIf(const std::string& command) { return Starts(command, "if") && command[2] == ' '; }
+
 } // namespace
 
 void UCD::ExecuteCommand(const std::string& raw) {
@@ -55,16 +73,8 @@ void UCD::ExecuteCommand(const std::string& raw) {
     }
 
     auto whole = [&](const char* text) { return cmd == text; };
-    auto starts = [&](const std::string& keyword) {
-        return cmd.size() > keyword.size() && cmd.compare(0, keyword.size(), keyword) == 0;
-    };
-    // The single argument: between the keyword's following space and the final ']'.
-    auto argument = [&](const std::string& keyword) {
-        std::string rest = cmd.size() > keyword.size() + 1 ? cmd.substr(keyword.size() + 1) : std::string();
-        if (!rest.empty() && rest.back() == ']')
-            rest.pop_back();
-        return rest;
-    };
+    auto starts = [&](const std::string& keyword) { return Starts(cmd, keyword); };
+    auto argument = [&](const std::string& keyword) { return Argument(cmd, keyword); };
     auto findCharacter = [&](const std::string& name) {
         int found = -1;
         for (size_t i = 0; i < mCharacters.size(); ++i)
@@ -127,12 +137,9 @@ void UCD::ExecuteCommand(const std::string& raw) {
     } else if (starts("load")) {
         GetImage(argument("load"));
     } else if (starts("goto")) {
-        const std::string label = "[" + argument("goto");
-        if (mScript.size() > label.size()) {
-            const size_t at = mScript.rfind(label, mScript.size() - label.size());
-            if (at != std::string::npos && at > 0)
-                mRead = at;
-        }
+        const size_t at = LabelPosition(argument("goto"));
+        if (at != std::string::npos)
+            mRead = at;
     } else if (starts("drop")) {
         const std::string name = argument("drop");
         for (Picture& p : mPictures)
@@ -157,7 +164,7 @@ void UCD::ExecuteCommand(const std::string& raw) {
     } else if (starts("snd")) {
         mHost.LoadSound(200, argument("snd"));
         mHost.PlaySoundEffect(200);
-    } else if (starts("if") && cmd[2] == ' ') {
+    } else if (IsIf(cmd)) {
         if (mCondition != argument("if"))
             SkipIf(argument("if"));
     } else if (starts("il") && cmd[2] == ' ') {
@@ -387,6 +394,53 @@ void UCD::ExecuteCommand(const std::string& raw) {
         if (mScript.find("[goto " + name) == std::string::npos)
             Warning("Unknown command [" + name + "]");
     }
+}
+
+size_t UCD::LabelPosition(const std::string& label) const {
+    const std::string mark = "[" + label;
+    if (mScript.size() <= mark.size())
+        return std::string::npos;
+    const size_t at = mScript.rfind(mark, mScript.size() - mark.size());
+    return at != std::string::npos && at > 0 ? at : std::string::npos;
+}
+
+void UCD::WarnDeadBranches() {
+    // The commands as typing meets them: from a '[' to the next ']'.
+    std::vector<std::pair<size_t, std::string>> commands;
+    for (size_t at = mScript.find('['); at != std::string::npos;) {
+        const size_t end = mScript.find(']', at + 1);
+        if (end == std::string::npos)
+            break;
+        commands.emplace_back(at, Normalise(mScript.substr(at + 1, end - at)));
+        at = mScript.find('[', end + 1);
+    }
+    // The answers the comic can give: a button's label answers an [ask] unless it skips or jumps.
+    std::set<std::string> answers;
+    std::vector<std::pair<size_t, std::string>> jumps;  // the command's index, the label it jumps to
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const std::string& cmd = commands[i].second;
+        if (Starts(cmd, "check_file")) {
+            answers.insert("yes");
+            answers.insert("no");
+        } else if (Starts(cmd, "goto")) {
+            jumps.emplace_back(i, Argument(cmd, "goto"));
+        } else if (Starts(cmd, "btn")) {
+            const auto w = Words(cmd, 3);
+            const std::string label = Has(w, 3) ? w[3] : Button().label;
+            if (!label.empty() && label[0] == '@')
+                jumps.emplace_back(i, label);
+            else if (label != "skip")
+                answers.insert(label);
+        }
+    }
+    for (const auto& [at, cmd] : commands) {
+        const std::string answer = IsIf(cmd) ? Argument(cmd, "if") : std::string();
+        if (!answer.empty() && !answers.count(answer))
+            Warning("[" + cmd + ": no button gives the answer '" + answer + "', so its text never plays", at);
+    }
+    for (const auto& [i, label] : jumps)
+        if (LabelPosition(label) == std::string::npos)
+            Warning("[" + commands[i].second + ": the text holds no [" + label + " to jump to", commands[i].first);
 }
 
 void UCD::Bubble(const std::vector<std::string>& w) {

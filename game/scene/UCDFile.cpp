@@ -22,14 +22,14 @@ UCD::~UCD() = default;
 
 // The line of the command at fault, not where reading has got to: a skip to the end of the text would name a line
 // after the last.
-std::string UCD::Place() const {
-    const size_t upTo = std::min(mCommandAt, mScript.size());
+std::string UCD::Place(size_t at) const {
+    const size_t upTo = std::min(at, mScript.size());
     const long line = 1 + std::count(mScript.begin(), mScript.begin() + static_cast<std::ptrdiff_t>(upTo), '\n');
     return StrFormat("%s, line %ld: ", mFileName.c_str(), line);
 }
 
 // A comic that loops over a faulty command says so once for each place and text.
-bool UCD::FirstReport(const std::string& text) { return mReported.First(std::min(mCommandAt, mScript.size()), text); }
+bool UCD::FirstReport(const std::string& text, size_t at) { return mReported.First(std::min(at, mScript.size()), text); }
 
 void UCD::Error(const std::string& text) {
     // The box keeps the player's words; the one-line form names the comic's file and line.
@@ -39,9 +39,9 @@ void UCD::Error(const std::string& text) {
     mHost.ShowMessage("Scene error", text);
 }
 
-void UCD::Warning(const std::string& text) {
-    if (FirstReport(text))
-        mHost.Warn(Place() + text);
+void UCD::Warning(const std::string& text, size_t at) {
+    if (FirstReport(text, at))
+        mHost.Warn(Place(at) + text);
 }
 
 void UCD::PlayScene(const std::string& name) {

@@ -220,6 +220,10 @@ public:
     void CopyNotesFrom(const Quest* parent);
     void BuildLabels();
     void BuildJumps();
+    // Warns where the loaded script sends the scene to two folders with "switch_to" under the same [if] conditions,
+    // as two rooms sharing a Continue place number do in the main menu's lines: when both run, the game goes on in
+    // the last. The game goes on without a word; the tools run this check on every scene they load.
+    void WarnRivalSceneChanges();
 
     // ===== interpreter: statements (QuestEngine.cpp)
     void Process();

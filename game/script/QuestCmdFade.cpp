@@ -290,6 +290,7 @@ bool CmdAddPs(Quest& q) {
         return true;
     }
     std::string problem;
+    ParticleFileNotes unread;
     std::unique_ptr<ParticleSystem> system;
     {
         // A sprite the file names that is missing is said at this statement, the game's stderr line included.
@@ -303,7 +304,7 @@ bool CmdAddPs(Quest& q) {
             placed.mApi->SetMessageRoute([&q](const std::string& text, const std::string& caption) {
                 q.ShowPlacedBox(q.ErrorPlace(), caption + ": " + text, text, caption, MB_OK);
             });
-        system = LoadParticleData(data.data(), data.size(), placed.mApi, &problem);
+        system = LoadParticleData(data.data(), data.size(), placed.mApi, &problem, &unread);
     }
     o.mHasParticles = system != nullptr;
     if (!system) {
@@ -314,6 +315,18 @@ bool CmdAddPs(Quest& q) {
             StrFormat("Warning: 'add_ps' did not read the particle effect \"%s\", and '%s' has no particles: %s",
                       q.Word(2).c_str(), q.Word(1).c_str(), problem.c_str()));
         return true;
+    }
+    // The game plays what was read; the author hears what was not, and of an effect that shows nothing at all.
+    if (system->GetEmitters().empty()) {
+        std::string reasons;
+        for (const std::string& note : unread) reasons += (reasons.empty() ? ": " : "; ") + note;
+        q.ReportWarning(StrFormat("Warning: 'add_ps' read 0 emitters from the particle effect \"%s\", and '%s' shows no "
+                                  "particles%s",
+                                  q.Word(2).c_str(), q.Word(1).c_str(), reasons.c_str()));
+    } else {
+        for (const std::string& note : unread)
+            q.ReportWarning(StrFormat("Warning: 'add_ps' read the particle effect \"%s\", but %s", q.Word(2).c_str(),
+                                      note.c_str()));
     }
     o.mParticles = std::move(system);
     if (q.mWordCount == 4 && q.Word(3) == "center") {

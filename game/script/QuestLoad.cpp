@@ -6,7 +6,9 @@
 #include "game/script/Quest.h"
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <utility>
+#include <vector>
 
 namespace Vell {
 
@@ -355,6 +357,54 @@ void Quest::BuildJumps() {
         if (mScript.empty()) break;  // a cancelled box ended the script
         PlaceOfCompiled(s, static_cast<size_t>(position), mCurrentLine, mCurrentFile);
         ReportError(report);
+    }
+    mCurrentLine = runningLine;
+    mCurrentFile = runningFile;
+}
+
+void Quest::WarnRivalSceneChanges() {
+    const std::string s = mScript;
+    std::vector<std::string> conditions;  // the [if] statements around the one read, outermost first
+    struct Change {
+        std::string mFolder, mLine, mFile;
+    };
+    std::map<std::string, Change> changes;  // by the conditions they run under
+    const std::string runningLine = mCurrentLine, runningFile = mCurrentFile;
+    for (size_t open = s.find('['); open != std::string::npos;) {
+        const size_t close = s.find(']', open);
+        if (close == std::string::npos) break;
+        std::vector<std::string> words;
+        for (size_t i = open + 1; i < close;) {
+            while (i < close && IsScriptSeparator(s[i])) ++i;
+            const size_t start = i;
+            while (i < close && !IsScriptSeparator(s[i])) ++i;
+            if (i > start) words.push_back(s.substr(start, i - start));
+        }
+        const size_t statement = open;
+        open = s.find('[', close);
+        if (words.empty()) continue;
+        if (words[0] == "if") {
+            conditions.push_back(s.substr(statement, close + 1 - statement));
+        } else if (words[0] == "endif") {
+            if (!conditions.empty()) conditions.pop_back();
+        } else if (words[0] == "switch_to" && words.size() > 1 && !conditions.empty()) {
+            // What the script makes of a word only while it runs (a string, an expression, the question text) is
+            // no folder to compare.
+            std::string key, folder = words[1];
+            for (const std::string& condition : conditions) key += (key.empty() ? "" : " ") + condition;
+            if (key.find_first_of("?{$") != std::string::npos || folder.find_first_of("?{$") != std::string::npos)
+                continue;
+            if (folder.back() != '/' && folder.back() != '\\') folder += '/';
+            Change here{folder, "", ""};
+            PlaceOfCompiled(s, statement, here.mLine, here.mFile);
+            const auto [first, added] = changes.emplace(key, here);
+            if (added || first->second.mFolder == folder) continue;
+            mCurrentLine = here.mLine;
+            mCurrentFile = here.mFile;
+            ReportWarning(StrFormat("Warning: %s leads to %s at %s, line %s, and to %s here: the game goes on in the last",
+                                    key.c_str(), first->second.mFolder.c_str(), first->second.mFile.c_str(),
+                                    first->second.mLine.c_str(), folder.c_str()));
+        }
     }
     mCurrentLine = runningLine;
     mCurrentFile = runningFile;

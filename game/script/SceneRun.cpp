@@ -95,11 +95,16 @@ void SceneFolderHost::EchoScriptError(const std::string& text) {
 
 void SceneFolderHost::PlayComicScene(const std::string& name) {
     mEvents.push_back("play_scene " + name);
-    if (mComic) mComic->PlayScene(name);
+    if (!mComic) return;
+    mComic->PlayScene(name);
+    // Said at once, for the branches a run's clicks never take as for those they do.
+    if (mComic->State() == "Reading") mComic->WarnDeadBranches();
 }
 
 bool SceneFolderHost::NoteSceneChange(const std::string& command, const std::string& folder) {
-    const bool there = command == "switch_back" || SceneFileExists(folder + "game.scr") || SceneFileExists(folder + "game.scx");
+    // Every other scene the game opens above the entry scene, so a "switch_back" from it has somewhere to go.
+    const bool there = command == "switch_back" ? !mFirstScene
+                                                : SceneFileExists(folder + "game.scr") || SceneFileExists(folder + "game.scx");
     if (there) mEvents.push_back(folder.empty() ? command : command + " " + folder);
     if (there && command == "switch_to") mNextScene = folder;
     return there;
@@ -218,7 +223,10 @@ bool HeadlessScene::Load(const std::string& folder) {
     mQuest->ResetScene();
     // There is no pointer: it rests outside the scene, so that nothing is hovered that no player pointed at.
     mQuest->mMouseX = mQuest->mMouseY = -1;
-    return folder.empty() || mQuest->LoadScene(nullptr, folder);
+    if (folder.empty()) return true;
+    const bool loaded = mQuest->LoadScene(nullptr, folder);
+    mQuest->WarnRivalSceneChanges();
+    return loaded;
 }
 
 bool HeadlessScene::LoadComic(const std::string& name) {
@@ -242,6 +250,7 @@ void HeadlessScene::Update() {
     if (!mHost.mNextScene.empty()) {
         const std::string folder = std::move(mHost.mNextScene);
         mHost.mNextScene.clear();
+        mHost.mFirstScene = false;
         Load(folder);
     }
 }
@@ -335,6 +344,9 @@ bool ParseSceneRunOptions(const std::vector<std::string>& args, SceneRunOptions&
 
 bool LoadSceneOrComic(HeadlessScene& scene, const std::string& folder) {
     if (IsComicFile(folder)) return scene.LoadComic(folder.substr(0, folder.size() - 4));
+    std::string entry = scene.mConfig.mEntry;
+    if (!entry.empty() && entry.back() != '/' && entry.back() != '\\') entry += '/';
+    scene.mHost.mFirstScene = entry.empty() || entry == folder;
     return scene.Load(folder);
 }
 

@@ -6,7 +6,7 @@
 // (RunSceneTranscript); scene_render draws the frame after the last update. The run hosts what the game hosts
 // around a scene: the mini-games, the fade overlay, the comic player and the game's fonts. "switch_to" is followed
 // as in the game (the save set, the overlay and the comic carry over); "switch" and "switch_back", which keep a
-// stack of scenes, are checked and noted only.
+// stack of scenes, are checked and noted only: a "switch_back" in the game's first scene is its error there too.
 #include "engine/display/DisplayHost.h"
 #include "engine/foundation/StandaloneResourceHost.h"
 #include "engine/graphics/ParticleKestrunAPI.h"
@@ -74,6 +74,9 @@ public:
     // What the run did that leaves the scene or goes beyond it: "switch_to scenes/garden/", "play_scene ...".
     std::vector<std::string> mEvents;
     std::string mNextScene;  // the folder "switch_to" asked for, loaded at the end of the update
+    // The scene runs where the game runs its entry scene, at the bottom of the scene stack: no scene lies under it
+    // for "switch_back" to return to.
+    bool mFirstScene = false;
     const Quest* mScene = nullptr;  // the scene whose statement a box is blamed on
     bool mBoxEchoed = false;        // the box being shown has said its place already
 
@@ -148,6 +151,8 @@ struct SceneRunOptions {
 bool ParseSceneRunOptions(const std::vector<std::string>& args, SceneRunOptions& options, std::string& problem,
                           const std::function<bool(const std::string&)>& other = nullptr);
 // Loads the scene folder, or plays the comic file (.ucd or .scx) over an empty scene; false when it is not there.
+// The folder stands where the game opens its entry scene when it is that scene ("Common/Entry"), or when the
+// configuration names none.
 bool LoadSceneOrComic(HeadlessScene& scene, const std::string& folder);
 // Runs update `update` of the scene: the names and clicks due before it, then the update.
 void RunSceneUpdate(HeadlessScene& scene, const SceneRunOptions& options, int update);

@@ -208,6 +208,50 @@ TEST_F(ParticleFileTest, CollisionSizeLimitsTheLinesRead) {
     EXPECT_EQ(system->GetEmitters()[0]->mCollisionLines.size(), 1u);
 }
 
+// What a file that reads leaves out is told, with the file's line, when asked for; what it reads is read all the
+// same. A comment after the last emitter, and a collision list read whole, leave nothing out.
+TEST_F(ParticleFileTest, WhatIsLeftOutIsToldWithItsLine) {
+    const std::string sections = "<GeneralSettings/><VisualParams spriteName=\"spark.png\"/><MovingAandDynamic/>";
+    const struct {
+        std::string xml;
+        size_t emitters;
+        ParticleFileNotes notes;
+    } cases[] = {
+        {"<E>\n<ParticleEmitter>" + sections + "<GravityAndPhisic/></ParticleEmitter>\n<!-- notes -->\n</E>", 1, {}},
+        {"<E>\n<ParticleEmitter><GeneralSettings/><VisualParams/><MovingAndDynamic/><GravityAndPhysic/>"
+         "</ParticleEmitter>\n</E>",
+         0,
+         {"the <ParticleEmitter> on line 2 was not read, as it lacks <MovingAandDynamic> and <GravityAndPhisic>"}},
+        {"<E>\n<!-- notes -->\n<ParticleEmitter>" + sections + "<GravityAndPhisic/></ParticleEmitter>\n" +
+             "<ParticleEmitter>" + sections + "<GravityAndPhisic/></ParticleEmitter>\n</E>",
+         0,
+         {"the <ParticleEmitter> on line 3 and those after it were not read, as the comment on line 2 ends the "
+          "reading"}},
+        {"<E><ParticleEmitter>" + sections + "<GravityAndPhisic>\n<collisionlist size=\"1\">\n"
+         "<line size=\"2\"><p/><p/></line></collisionlist></GravityAndPhisic></ParticleEmitter></E>",
+         1,
+         {"<collisionlist> on line 2 was not read, as collision lines go in the first <collisionList>"}},
+        {"<E><ParticleEmitter>" + sections + "<GravityAndPhisic>\n<collisionList size=\"2\">\n"
+         "<line size=\"2\"><p/><p/></line>\n<floor><p x=\"-100\" y=\"50\"/><p x=\"100\" y=\"50\"/></floor>\n"
+         "<line size=\"0\"><p/></line>\n</collisionList></GravityAndPhisic></ParticleEmitter></E>",
+         1,
+         {"the line <floor> on line 4 was not read, as it has no size",
+          "the line <line> on line 5 was not read, as <collisionList> on line 2 has size 2"}},
+        {"<E><ParticleEmitter>" + sections + "<GravityAndPhisic>\n<collisionList>\n"
+         "<line size=\"2\"><p/><p/></line>\n<line size=\"2\"><p/><p/></line>\n"
+         "</collisionList></GravityAndPhisic></ParticleEmitter></E>",
+         1,
+         {"the line <line> on line 3 and those after it were not read, as <collisionList> on line 2 has no size"}},
+    };
+    for (const auto& c : cases) {
+        ParticleFileNotes notes;
+        auto system = LoadParticleData(c.xml.data(), c.xml.size(), &mAPI, &mError, &notes);
+        ASSERT_TRUE(system) << c.xml << ": " << mError;
+        EXPECT_EQ(system->GetEmitters().size(), c.emitters) << c.xml;
+        EXPECT_EQ(notes, c.notes) << c.xml;
+    }
+}
+
 TEST_F(ParticleFileTest, BadAndHostileDocumentsGiveAnError) {
     EmitterSpec huge;
     huge.mSections["GeneralSettings"]["maxParticles"] = "1000000";

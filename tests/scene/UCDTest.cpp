@@ -343,6 +343,37 @@ TEST_F(UCDTest, UnknownCommandDoesNothingAndOnlyWarns) {
     EXPECT_TRUE(host.echoes.empty());
 }
 
+// The branches no play can take, warned of before any is reached: an [if] on an answer that no button gives (a
+// button that skips or jumps answers nothing; check_file answers yes and no), and a jump, by [goto] or by an @
+// button, to a label the text lacks (the comic's first character is never a jump's target).
+TEST_F(UCDTest, DeadBranchesAreWarnedAtTheirLine) {
+    const struct {
+        const char* text;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"[btn images/b 0 0 yes][btn images/b 0 0][ask]\n[if yes]A[endif][if ok]B[endif]", {}},
+        {"[btn images/b 0 0 yes][ask]\n[if yse]A[endif]",
+         {"comics/c.ucd, line 2: [if yse]: no button gives the answer 'yse', so its text never plays"}},
+        {"[btn images/b 0 0 skip][btn images/b 0 0 @Out][ask][if skip]A[endif][if @Out]B[endif]\n[@Out]",
+         {"comics/c.ucd, line 1: [if skip]: no button gives the answer 'skip', so its text never plays",
+          "comics/c.ucd, line 1: [if @Out]: no button gives the answer '@Out', so its text never plays"}},
+        {"[check_file x.png][if no]A[endif][if yes]B[endif]", {}},
+        {"[goto Bye][goto\tEnd]\n[Bye][End]", {}},
+        {"[goto Bye]\n[btn images/b 0 0 @Bye][ask]\n[bye]",
+         {"comics/c.ucd, line 1: [goto Bye]: the text holds no [Bye to jump to",
+          "comics/c.ucd, line 2: [btn images/b 0 0 @Bye]: the text holds no [@Bye to jump to"}},
+        {"[Start]Hello.[goto Start]", {"comics/c.ucd, line 1: [goto Start]: the text holds no [Start to jump to"}},
+    };
+    for (const auto& c : cases) {
+        host.warnings.clear();
+        host.files["comics/c.ucd"].assign(c.text, c.text + std::char_traits<char>::length(c.text));
+        ucd.PlayScene("comics/c");
+        ucd.WarnDeadBranches();
+        EXPECT_EQ(host.warnings, c.warnings) << c.text;
+        EXPECT_TRUE(host.echoes.empty()) << c.text;
+    }
+}
+
 // A loop that types at once goes one round an update, and a mistake inside it is reported once, however many
 // rounds run.
 TEST_F(UCDTest, LoopWithAFaultyCommandYieldsEachUpdateAndReportsOnce) {

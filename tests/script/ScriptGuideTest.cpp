@@ -367,7 +367,8 @@ TEST(ScriptGuide, AParticleFileThatIsNoXmlBoxesAtTheStartStopAndPlayOfItsEffect)
 
 // The drip's sparks fall onto the floor line and end there, none below it; the reader's rules the guide gives beside
 // the example hold for it: a comment before the emitter, or an element spelt otherwise, leaves the effect without an
-// emitter, while a comment after the last one changes nothing.
+// emitter, and a floor without its size or in a list spelt otherwise leaves it without the line, each said by the
+// tools' warning; a comment after the last emitter changes nothing.
 TEST(ScriptGuide, TheDripExampleEndsItsSparksOnTheFloorLine) {
     GuideExamplesGame game;
     ExampleRun run;
@@ -399,22 +400,48 @@ TEST(ScriptGuide, TheDripExampleEndsItsSparksOnTheFloorLine) {
             text.replace(at, from.size(), to);
         return text;
     };
+    // The file's line that holds a text, as the warnings name it.
+    const auto lineOf = [](const std::string& text, const std::string& what) {
+        return std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<long>(text.find(what)), '\n'));
+    };
+    const std::string warning = "scenes/guide_drip/game.scr, line 2: Warning: 'add_ps' read ";
+    const std::string none = warning + "0 emitters from the particle effect \"effects/variant.xml\", and 'drip' shows "
+                                       "no particles";
+    const std::string some = warning + "the particle effect \"effects/variant.xml\", but ";
+    const std::string emitter = lineOf(xml, "<ParticleEmitter>"), list = lineOf(xml, "<collisionList"),
+                      floor = lineOf(xml, "<line ");
     const struct {
         const char* what;
         std::string text;
-        size_t emitters;
+        size_t emitters, lines;
+        std::string said;
     } cases[] = {
-        {"the example", xml, 1},
-        {"a comment before the emitter", replaced("  <ParticleEmitter>", "  <!-- drip -->\n  <ParticleEmitter>"), 0},
-        {"a section spelt otherwise", replaced("GravityAndPhisic", "GravityAndPhysic"), 0},
-        {"the emitter spelt otherwise", replaced("ParticleEmitter>", "ParticleEmiter>"), 0},
+        {"the example", xml, 1, 1, ""},
+        {"a comment before the emitter", replaced("  <ParticleEmitter>", "  <!-- drip -->\n  <ParticleEmitter>"), 0, 0,
+         none + ": the <ParticleEmitter> on line " + std::to_string(std::stoi(emitter) + 1) +
+             " was not read, as the comment on line " + emitter + " ends the reading\n"},
+        {"a section spelt otherwise", replaced("GravityAndPhisic", "GravityAndPhysic"), 0, 0,
+         none + ": the <ParticleEmitter> on line " + emitter + " was not read, as it lacks <GravityAndPhisic>\n"},
+        {"the emitter spelt otherwise", replaced("ParticleEmitter>", "ParticleEmiter>"), 0, 0, none + "\n"},
+        {"the list spelt otherwise", replaced("collisionList", "collisionlist"), 1, 0,
+         some + "<collisionlist> on line " + list + " was not read, as collision lines go in the first <collisionList>\n"},
+        {"a floor without its size", replaced("<line size=\"2\">", "<line>"), 1, 0,
+         some + "the line <line> on line " + floor + " was not read, as it has no size\n"},
     };
     for (const auto& c : cases) {
+        run.mErrors.clear();
         std::ofstream("effects/variant.xml", std::ios::binary) << c.text;
         run.mScene.mQuest->Execute("add_ps drip effects/variant.xml center");
         ASSERT_TRUE(drip.mParticles) << c.what;
-        EXPECT_EQ(drip.mParticles->GetEmitters().size(), c.emitters) << c.what;
-        EXPECT_EQ(run.mErrors, "") << c.what;
+        const auto& emitters = drip.mParticles->GetEmitters();
+        ASSERT_EQ(emitters.size(), c.emitters) << c.what;
+        if (c.emitters) {
+            const auto& lines = emitters[0]->mCollisionLines;
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const auto& line) { return line.size() >= 2; }),
+                      static_cast<long>(c.lines))
+                << c.what;
+        }
+        EXPECT_EQ(run.mErrors, c.said) << c.what;
     }
 }
 
@@ -429,6 +456,7 @@ struct TalkPlay {
     bool mPlateBack = false;
     bool mMenuOpensAfter = false;
     std::set<std::string> mNotesAfter;
+    std::string mErrors;
 };
 
 TalkPlay PlayTalk(const std::vector<std::string>& answers, const std::string& scene = "scenes/guide_talk/") {
@@ -476,7 +504,7 @@ TalkPlay PlayTalk(const std::vector<std::string>& answers, const std::string& sc
     }
     EXPECT_NE(ended, 0) << "the comic never ended";
     EXPECT_EQ(answered, answers.size());
-    EXPECT_EQ(run.mErrors, "");
+    play.mErrors = run.mErrors;
     return play;
 }
 
@@ -500,6 +528,7 @@ TEST(ScriptGuide, TheTalkExampleBranchesAndKeepsTheMenuShut) {
         EXPECT_FALSE(play.mMenuOpenedDuringTheComic);
         EXPECT_TRUE(play.mPlateBack);
         EXPECT_TRUE(play.mMenuOpensAfter);
+        EXPECT_EQ(play.mErrors, "");
     }
 
     const std::string comic = game.mExamples["talk"]["comics/talk.ucd"];
@@ -509,7 +538,9 @@ TEST(ScriptGuide, TheTalkExampleBranchesAndKeepsTheMenuShut) {
     std::string moved = comic;
     moved.replace(moved.find(rightBreak), rightBreak.size(), wrongBreak);
     write(moved);
-    EXPECT_EQ(PlayTalk({"no"}).mSaid, (std::vector<std::string>{hello, "\r\nShall we go?", "Then we stay."}));
+    const TalkPlay broken = PlayTalk({"no"});
+    EXPECT_EQ(broken.mSaid, (std::vector<std::string>{hello, "\r\nShall we go?", "Then we stay."}));
+    EXPECT_EQ(broken.mErrors, "");
 
     write(comic);
     // Without the note, Escape opens the menu under the comic, and a line below the include never hears the end.
@@ -519,11 +550,15 @@ TEST(ScriptGuide, TheTalkExampleBranchesAndKeepsTheMenuShut) {
     const TalkPlay unguarded = PlayTalk({"no"});
     EXPECT_TRUE(unguarded.mMenuOpenedDuringTheComic);
     EXPECT_EQ(unguarded.mNotesAfter.count("heard_the_end"), 0u);
+    EXPECT_EQ(unguarded.mErrors, "");
 
     write("[char ann comics/meet/ann 80 250 8][in ann]Sure?[btn comics/meet/yes 240 470 yes]"
           "[btn comics/meet/no 420 470 no][ask]\n"
           "[new][if yes]Good.[if sure] Very sure.[endif] Then let us go.[endif][wait][out ann]\n");
-    EXPECT_EQ(PlayTalk({"no"}).mSaid, (std::vector<std::string>{"Sure?", " Then let us go."}));
+    // No button answers "sure", which the tools say before the comic gets there.
+    const TalkPlay nested = PlayTalk({"no"});
+    EXPECT_EQ(nested.mSaid, (std::vector<std::string>{"Sure?", " Then let us go."}));
+    EXPECT_EQ(nested.mErrors, "comics/talk.ucd, line 2: [if sure]: no button gives the answer 'sure', so its text never plays\n");
 }
 
 // The comic example's answers are typed into a bubble of their own, as its question is; and [new] keeps the bubble

@@ -47,19 +47,23 @@ rm -f "$work/comic.png"
 cp scenes/attic/game.scr "$work/game.scr"
 printf 'A broken include.\n[hdie key]\n' >scenes/attic/broken.scr
 line=$(($(wc -l <"$work/game.scr") + 1))
+# both WHAT SCENE UPDATES WANT: each tool runs the scene (or comic) for that many updates, exits 1 and says WANT.
+both() {
+    local what=$1 scene=$2 updates=$3 want=$4 err status
+    err=$("$scriptrun" "$scene" --updates "$updates" 2>&1 >/dev/null)
+    status=$?
+    [ $status -eq 1 ] && [ "$err" = "$want" ] ||
+        { printf 'scriptrun, %s: exit %s and\n%s\nexpected exit 1 and\n%s\n' "$what" $status "$err" "$want"; fail=1; }
+    err=$("$render" "$scene" --updates "$updates" "$work/planted.png" 2>&1 >/dev/null)
+    status=$?
+    [ $status -eq 1 ] && [ "$err" = "$want" ] ||
+        { printf 'scene_render, %s: exit %s and\n%s\nexpected exit 1 and\n%s\n' "$what" $status "$err" "$want"; fail=1; }
+}
 check() {
     local what=$1 statement=$2 want=$3
     cp "$work/game.scr" scenes/attic/game.scr
     printf '%s\n' "$statement" >>scenes/attic/game.scr
-    local err status
-    err=$("$scriptrun" scenes/attic/ --updates 1 2>&1 >/dev/null)
-    status=$?
-    [ $status -eq 1 ] && [ "$err" = "$want" ] ||
-        { printf 'scriptrun, %s: exit %s and\n%s\nexpected exit 1 and\n%s\n' "$what" $status "$err" "$want"; fail=1; }
-    err=$("$render" scenes/attic/ --updates 1 "$work/planted.png" 2>&1 >/dev/null)
-    status=$?
-    [ $status -eq 1 ] && [ "$err" = "$want" ] ||
-        { printf 'scene_render, %s: exit %s and\n%s\nexpected exit 1 and\n%s\n' "$what" $status "$err" "$want"; fail=1; }
+    both "$what" scenes/attic/ 1 "$want"
 }
 check typo '[hdie cup]' "scenes/attic/game.scr, line $line: No such operator\"hdie\""
 check "missing picture" '[load nothing.png as nada]' \
@@ -82,6 +86,9 @@ check "missing comic" '[play_scene comics/nowhere]' \
     "scenes/attic/game.scr, line $line: There's no such dialog: comics/nowhere"
 check "open parenthesis" '[let {x = (1 + 2}]' \
     "scenes/attic/game.scr, line $line: {x = (1 + 2}: a ')' is missing: a '(' is never closed"
+# The attic is the game's entry scene (properties/config.xml): no scene lies under it to go back to.
+check "switch_back in the entry scene" '[once] [switch_back] [endo]' \
+    "scenes/attic/game.scr, line $line: Page quest can't call 'switch_back'"
 # Particle files: one that is no XML, one with an attribute's quote left open, one whose sprite is misspelt (the
 # default sprite, which every emitter loads first, is there).
 mkdir -p data/particles effects
@@ -98,16 +105,30 @@ for file in crumbs quote; do
 done
 check "particle sprite" '[add_ps cup effects/misspelt.xml center]' \
     "scenes/attic/game.scr, line $line: No such PS image: data/particles/gfx_spt_01.png"
+# Files that read but leave out what the author wrote: an emitter with a section spelt otherwise, a collision list
+# spelt otherwise, a floor line without its size.
+sprite='<GeneralSettings name="drip"/><VisualParams spriteName="data/particles/gfx_spot_01.png"/>'
+printf '<Effect>\n<ParticleEmitter>%s<MovingAndDynamic/><GravityAndPhisic/></ParticleEmitter>\n</Effect>\n' "$sprite" \
+    >effects/moving.xml
+floor='<line size="2"><point x="-100" y="50"/><point x="100" y="50"/></line>'
+printf '<Effect><ParticleEmitter>%s<MovingAandDynamic/><GravityAndPhisic>\n<collisionlist size="1">%s</collisionlist>\n</GravityAndPhisic></ParticleEmitter></Effect>\n' \
+    "$sprite" "$floor" >effects/list.xml
+printf '<Effect><ParticleEmitter>%s<MovingAandDynamic/><GravityAndPhisic>\n<collisionList size="1">\n%s\n</collisionList></GravityAndPhisic></ParticleEmitter></Effect>\n' \
+    "$sprite" "${floor/ size=\"2\"/}" >effects/floor.xml
+check "particle section spelt otherwise" '[add_ps cup effects/moving.xml center]' \
+    "scenes/attic/game.scr, line $line: Warning: 'add_ps' read 0 emitters from the particle effect \"effects/moving.xml\", and 'cup' shows no particles: the <ParticleEmitter> on line 2 was not read, as it lacks <MovingAandDynamic>"
+check "collision list spelt otherwise" '[add_ps cup effects/list.xml center]' \
+    "scenes/attic/game.scr, line $line: Warning: 'add_ps' read the particle effect \"effects/list.xml\", but <collisionlist> on line 2 was not read, as collision lines go in the first <collisionList>"
+check "floor without its size" '[add_ps cup effects/floor.xml center]' \
+    "scenes/attic/game.scr, line $line: Warning: 'add_ps' read the particle effect \"effects/floor.xml\", but the line <line> on line 3 was not read, as it has no size"
 cp "$work/game.scr" scenes/attic/game.scr
 printf 'Hello.[wiat 300]\n' >comics/planted.ucd
-want="comics/planted.ucd, line 1: Unknown command [wiat 300]"
-err=$("$scriptrun" comics/planted.ucd --updates 50 2>&1 >/dev/null)
-status=$?
-[ $status -eq 1 ] && [ "$err" = "$want" ] || { printf 'comic: exit %s and\n%s\nexpected exit 1 and\n%s\n' $status "$err" "$want"; fail=1; }
-err=$("$render" comics/planted.ucd --updates 50 "$work/planted.png" 2>&1 >/dev/null)
-status=$?
-[ $status -eq 1 ] && [ "$err" = "$want" ] ||
-    { printf 'scene_render, comic: exit %s and\n%s\nexpected exit 1 and\n%s\n' $status "$err" "$want"; fail=1; }
+both comic comics/planted.ucd 50 "comics/planted.ucd, line 1: Unknown command [wiat 300]"
+# The attic's comic with an answer misspelt and a jump to a label misspelt: neither branch can ever play, and both
+# tools say so as the comic starts, before any click.
+sed -e 's/\[if no\]/[if on]/' -e 's/\[out ann\]$/[goto Bye][Bey][out ann]/' comics/attic.ucd >comics/planted.ucd
+both "comic branches" comics/planted.ucd 1 "comics/planted.ucd, line 4: [if on]: no button gives the answer 'on', so its text never plays
+comics/planted.ucd, line 4: [goto Bye]: the text holds no [Bye to jump to"
 
 # --- the room's door in the demo's hallway, added as its README says: the hallway counts nine rooms, one of them
 # done, and the room's three finds, two of them found; the end screen reads them all.
@@ -126,4 +147,10 @@ for line in "save hall_rooms_9" "save hall_done_1" "save hall_things_3" "save ha
             "counter rooms 1" "counter all_rooms 9" "counter finds 2" "counter things 9"; do
     grep -qxF "$line" <<<"$out" || { echo "hallway: no '$line' in the transcript"; fail=1; }
 done
+
+# --- the room's Continue line in the main menu, with the number the cellar has taken already: both tools warn at the
+# menu's line, and Continue would open the attic only.
+taken=$(grep -n 'place_13\]' scenes/menu/game.scr | cut -d: -f1)
+sed -i "${taken}a [if b_continue_is_clicked and place_13] [switch_to scenes/attic/] [endif]" scenes/menu/game.scr
+both "Continue number taken" scenes/menu/ 1 "scenes/menu/game.scr, line $((taken + 1)): Warning: [if b_continue_is_clicked and place_13] leads to scenes/cellar/ at scenes/menu/game.scr, line $taken, and to scenes/attic/ here: the game goes on in the last"
 exit $fail
