@@ -51,7 +51,7 @@ TEST(ScriptGuide, NamesEveryCommandOfTheTable) {
 }
 
 TEST(ScriptGuide, ASceneWrittenFromTheGuideRunsWithoutErrors) {
-    const std::string folder = std::string(VELL_TEST_DATA_DIR) + "/script/guide/";
+    const std::string folder = std::string(VELL_TEST_DATA_DIR "/script/guide/");
     std::ostringstream out, err;
     ASSERT_EQ(Vell::RunSceneTranscript({folder, "--updates", "20"}, out, err), 0) << err.str();
     const std::string transcript = out.str();
