@@ -4,6 +4,7 @@
 // The frame is drawn as the game draws it: on the display's opaque screen, from images of the display.
 // There is no outside library that runs this scene model, so each figure stands alone against its budget.
 #include "bench/GameScreen.h"
+#include "engine/foundation/Common.h"
 #include "engine/graphics/Graphics.h"
 #include "game/scene/GameConfig.h"
 #include "game/script/Quest.h"
@@ -44,7 +45,7 @@ struct SceneBench {
         parent.mRotationTarget = 1e9;
         // The null object and the parent take two slots; the table holds 1024 with the last one left free.
         for (int i = 0; i < std::min(count, Quest::kMaxObjects - 1) - 2; ++i) {
-            mQuest->MakeObject(std::string(), "o" + std::to_string(i), false, false);
+            mQuest->MakeObject(std::string(), StrFormat("o%d", i), false, false);
             QuestObject& o = mQuest->mObjects[static_cast<size_t>(mQuest->mObjectCount - 1)];
             o.SetImage(mImages[static_cast<size_t>(i % 3)].get());
             o.mX = (i * 37) % 760;

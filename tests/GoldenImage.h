@@ -52,7 +52,7 @@ inline void ExpectGoldenImage(const uint32_t* pixels, int width, int height, con
 inline void ExpectGoldenFrame(const Vell::ImageLib::Image& frame, const std::string& name,
                               GoldenTolerance tolerance = {8, 20, false}) {
     ExpectGoldenImage(frame.GetBits(), frame.GetWidth(), frame.GetHeight(),
-                      std::string(VELL_TEST_DATA_DIR) + "/" + name + ".png", name.substr(name.find_last_of('/') + 1),
+                      std::string(VELL_TEST_DATA_DIR "/") + name + ".png", name.substr(name.find_last_of('/') + 1),
                       tolerance);
 }
 

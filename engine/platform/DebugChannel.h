@@ -2,10 +2,10 @@
 // The script debugger's channel to an outside monitoring window, named by its window id on the X server that DISPLAY
 // names: a client message of type "_VELL_SPY" (format 32, the two values in its first two words), and the window's
 // title. An id that names no window, or no X server to reach, makes both do nothing. A thread of their own sends
-// them: while the server answers everything is sent (a burst beyond the backlog waits for room); a server that has
-// not answered for a second holds the caller no longer, and the oldest waiting requests give way to new ones. A title
-// not sent yet gives way to a newer one for the same window. What is waiting when the program ends is sent first, for
-// at most a second, and not at all to a server that does not answer.
+// them: while the server answers everything is sent, every title too (a burst beyond the backlog waits for room); a
+// server that has not answered for a second holds the caller no longer, the oldest waiting requests give way to new
+// ones, and a title not sent yet gives way to a newer one for the same window. What is waiting when the program ends
+// is sent first, for at most a second, and not at all to a server that does not answer.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +33,8 @@ public:
     bool NextValues(std::int32_t& first, std::int32_t& second);
     // The window's title, in UTF-8.
     std::string Title();
+    // How many times the title was set so far, waiting a few seconds at most for it to reach `atLeast`.
+    int TitleChanges(int atLeast);
 
 private:
     struct State;

@@ -334,7 +334,7 @@ TEST(DiagnosticsOnSdl, OverlayInThePresentedFrameMatchesTheGoldenPicture) {
         ASSERT_NE(frame, nullptr) << shot;
         ASSERT_EQ(frame->GetWidth(), 800);
         ASSERT_EQ(frame->GetHeight(), 600);
-        const std::string golden = std::string(VELL_TEST_DATA_DIR) + "/app/overlay_mouse.png";
+        const std::string golden = std::string(VELL_TEST_DATA_DIR "/app/overlay_mouse.png");
         const char* update = std::getenv("VELL_UPDATE_GOLDEN");
         if (update && *update == '1') {
             ASSERT_TRUE(ImageLib::WritePNGImage(golden, *frame));

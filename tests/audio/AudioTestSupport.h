@@ -11,7 +11,7 @@
 
 namespace Vell::AudioTest {
 
-inline std::string DataFile(const std::string& name) { return std::string(VELL_TEST_DATA_DIR) + "/audio/" + name; }
+inline std::string DataFile(const std::string& name) { return std::string(VELL_TEST_DATA_DIR "/audio/") + name; }
 
 // A fresh folder per test, also the current folder while the test runs (sound names are relative to it).
 class ScratchFolder {
@@ -50,7 +50,7 @@ private:
 class Bytes {
 public:
     Bytes& Tag(const char* tag) {
-        mBytes.insert(mBytes.end(), tag, tag + 4);
+        for (int k = 0; k < 4; ++k) mBytes.push_back(uint8_t(tag[k]));
         return *this;
     }
     Bytes& U16(uint32_t v) {

@@ -439,7 +439,7 @@ TEST_F(D3DTesterTest, CardListsAndTheDriversAge) {
         EXPECT_EQ(IsSupportedCard(c.description, c.year, (mFolder / "lists").string()), c.supported) << c.name;
     }
     // An entry longer than a line may be is cut there; its rest is no entry of its own.
-    WriteList("vhwb.dat", std::string(4000, 'x') + "savage\ngeforce\n");
+    WriteList("vhwb.dat", std::string(4000, 'x').append("savage\ngeforce\n"));
     bool opened = false;
     EXPECT_FALSE(FileHasMatchingLine((mFolder / "lists" / "vhwb.dat").string(), "S3 Savage4", opened));
     EXPECT_TRUE(opened);

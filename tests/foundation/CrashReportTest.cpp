@@ -307,7 +307,7 @@ TEST(CrashUploadTest, RequestMatchesTheGoldenFileOnTheWire) {
     transfer.SendRequest(address, BuildCrashUploadRequest(address, form));
     transfer.WaitFinished();
     EXPECT_EQ(transfer.GetResultCode(), HTTPTransfer::RESULT_DONE);
-    std::string golden = ReadText(std::string(VELL_TEST_DATA_DIR) + "/crash/upload_request.bin");
+    std::string golden = ReadText(std::string(VELL_TEST_DATA_DIR "/crash/upload_request.bin"));
     ASSERT_FALSE(golden.empty());
     const std::size_t port = golden.find("@PORT@");
     ASSERT_NE(port, std::string::npos);

@@ -41,7 +41,7 @@ protected:
         fs::last_write_time(mRoot / name, mStamp);
     }
     void CopyFixture(const std::string& name) {
-        std::ifstream in(std::string(VELL_TEST_DATA_DIR) + "/modval/" + name, std::ios::binary);
+        std::ifstream in(std::string(VELL_TEST_DATA_DIR "/modval/") + name, std::ios::binary);
         WriteSource(name, std::string(std::istreambuf_iterator<char>(in), {}));
     }
 
@@ -147,7 +147,7 @@ TEST_F(ModValTest, ReadsOnlyFilesInsideTheSourceTree) {
 TEST_F(ModValTest, TheMarkReadsItsOwnSourceFile) {
     const int value = M(7);
     EXPECT_EQ(value, 7);
-    SetModValSourceRoot(std::string(VELL_TEST_DATA_DIR) + "/../..");
+    SetModValSourceRoot(std::string(VELL_TEST_DATA_DIR "/../.."));
     EXPECT_FALSE(ReparseModValues());  // the file has not changed since the program was built
     ASSERT_EQ(mBoxes.size(), 1u);
     EXPECT_EQ(mBoxes[0],

@@ -65,7 +65,7 @@ TEST(FrameGolden, ScriptStartsAndStopsGamesThatTheSceneDrawsAndFeedsInOrder) {
     quest->mMiniGames = &games;
     games.Build(factory, nullptr, 800, 600);
 
-    ASSERT_TRUE(quest->LoadScene(nullptr, std::string(VELL_TEST_DATA_DIR) + "/minigames/frame/"));
+    ASSERT_TRUE(quest->LoadScene(nullptr, std::string(VELL_TEST_DATA_DIR "/minigames/frame/")));
     quest->UpdateF(1.0f);  // posts "scene_is_ready"
     quest->UpdateF(1.0f);  // the script starts the games
     quest->Post("stop_flashlight");
@@ -118,7 +118,7 @@ TEST(FrameGolden, ScriptStartsAndStopsGamesThatTheSceneDrawsAndFeedsInOrder) {
     screen.MarkPixelsChanged();
     Graphics g(&screen);
     quest->Draw(&g);
-    VellTest::ExpectGoldenImage(screen.GetPixels(), 800, 600, std::string(VELL_TEST_DATA_DIR) + "/minigames/frame.png",
+    VellTest::ExpectGoldenImage(screen.GetPixels(), 800, 600, std::string(VELL_TEST_DATA_DIR "/minigames/frame.png"),
                                 "minigames_frame", {8, 20, true});
 }
 

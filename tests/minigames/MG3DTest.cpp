@@ -588,7 +588,7 @@ TEST_F(Dice, GoldenCubeAtTwoAnglesWithItsShadow) {
         die.DrawForScene(&g);
     }
     VellTest::ExpectGoldenImage(screen.GetPixels(), 240, 120,
-                                std::string(VELL_TEST_DATA_DIR) + "/../minigames/golden/dice_cube.png", "dice_cube",
+                                std::string(VELL_TEST_DATA_DIR "/../minigames/golden/dice_cube.png"), "dice_cube",
                                 {8, 20, true});
 }
 

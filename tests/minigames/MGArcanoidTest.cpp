@@ -366,7 +366,7 @@ TEST_F(Breakout, GoldenTableInPlay) {
     Graphics g(&screen);
     Game().DrawForScene(&g);
     VellTest::ExpectGoldenImage(screen.GetPixels(), 800, 600,
-                                std::string(VELL_TEST_DATA_DIR) + "/../minigames/golden/breakout_table.png",
+                                std::string(VELL_TEST_DATA_DIR "/../minigames/golden/breakout_table.png"),
                                 "breakout_table", {8, 20, true});
 }
 

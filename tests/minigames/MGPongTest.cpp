@@ -198,7 +198,7 @@ TEST_F(Pong, GoldenTableInPlay) {
     Graphics g(&screen);
     game.DrawForScene(&g);
     VellTest::ExpectGoldenImage(screen.GetPixels(), 800, 600,
-                                std::string(VELL_TEST_DATA_DIR) + "/../minigames/golden/pong_table.png", "pong_table",
+                                std::string(VELL_TEST_DATA_DIR "/../minigames/golden/pong_table.png"), "pong_table",
                                 {8, 20, true});
 }
 

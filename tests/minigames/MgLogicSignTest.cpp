@@ -273,7 +273,7 @@ TEST_F(SignGame, GoldenStrokeOverItsPattern) {
         g.DrawImage(logic.mSurface, 0, 0);
     }
     VellTest::ExpectGoldenImage(screen.GetPixels(), 200, 100,
-                                std::string(VELL_TEST_DATA_DIR) + "/../minigames/golden/sign_stroke.png", "sign_stroke",
+                                std::string(VELL_TEST_DATA_DIR "/../minigames/golden/sign_stroke.png"), "sign_stroke",
                                 {8, 20, true});
     Step(logic, 130, 139, false);
     EXPECT_EQ(Signals(), std::vector<std::string>{"SIGN_PATH_FAIL_cpp"});  // wider than the tolerance band

@@ -264,7 +264,7 @@ TEST_F(SudokuLogic, BoardPictureWithConflictMarks) {
     Enter(80, 1);
     MemoryImage* field = static_cast<MemoryImage*>(Obj("S_FIELD").mImage);
     VellTest::ExpectGoldenImage(field->GetPixels(), 180, 180,
-                                std::string(VELL_TEST_DATA_DIR) + "/../minigames/golden/sudoku_field.png",
+                                std::string(VELL_TEST_DATA_DIR "/../minigames/golden/sudoku_field.png"),
                                 "sudoku_field", {2, 0, false});
 }
 

@@ -21,7 +21,7 @@ protected:
         Graphics g(&screen);
         mSet.DrawAtPlaceholder(&g, kind);
         VellTest::ExpectGoldenImage(screen.GetPixels(), width, height,
-                                    std::string(VELL_TEST_DATA_DIR) + "/../minigames/golden/" + name + ".png", name,
+                                    std::string(VELL_TEST_DATA_DIR "/../minigames/golden/") + name + ".png", name,
                                     {8, 20, true});
     }
     MGMemento& Memento() { return *mSet.Get<MGMemento>(MiniGameKind::Memento); }

@@ -81,7 +81,7 @@ public:
         if (sceneObjectKind) mSet.DrawAtPlaceholder(&g, sceneObjectKind);
         mSet.DrawOverScene(&g);
         VellTest::ExpectGoldenImage(screen.GetPixels(), 800, 600,
-                                    std::string(VELL_TEST_DATA_DIR) + "/../minigames/golden/" + name + ".png", name,
+                                    std::string(VELL_TEST_DATA_DIR "/../minigames/golden/") + name + ".png", name,
                                     {8, 20, true});
     }
 };

@@ -36,7 +36,7 @@ protected:
         mSet.DrawUnderObjects(&g);
         mSet.DrawAtPlaceholder(&g, MG_MATCH3);
         VellTest::ExpectGoldenImage(screen.GetPixels(), width, height,
-                                    std::string(VELL_TEST_DATA_DIR) + "/../minigames/golden/" + name + ".png", name,
+                                    std::string(VELL_TEST_DATA_DIR "/../minigames/golden/") + name + ".png", name,
                                     {8, 20, true});
     }
 };

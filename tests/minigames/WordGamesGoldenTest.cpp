@@ -24,7 +24,7 @@ protected:
         Graphics g(&screen);
         mSet.DrawAtPlaceholder(&g, InfoOf(kind).mPlaceholderKind);
         VellTest::ExpectGoldenImage(screen.GetPixels(), 800, 600,
-                                    std::string(VELL_TEST_DATA_DIR) + "/../minigames/golden/" + name + ".png", name,
+                                    std::string(VELL_TEST_DATA_DIR "/../minigames/golden/") + name + ".png", name,
                                     {8, 40, true});
     }
 };

@@ -49,7 +49,7 @@ protected:
     // before the first update and without the cursor thread, which follows the real pointer: both would make the
     // frames depend on timing.
     void Start() {
-        const std::string data = std::filesystem::canonical(std::string(VELL_TEST_DATA_DIR) + "/../../data").string();
+        const std::string data = std::filesystem::canonical(std::string(VELL_TEST_DATA_DIR "/../../data")).string();
         const std::string changeDir = "-changedir=" + data;
         const char* argv[] = {"vellgame", changeDir.c_str()};
         mApp = std::make_unique<GameApp>();

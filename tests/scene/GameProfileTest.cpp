@@ -153,7 +153,7 @@ TEST(GameProfile, FolderNames) {
     EXPECT_NE(ProfileFolderName("A_B"), ProfileFolderName("A__B"));
 
     // Long names stay within the name limit and apart from each other.
-    const std::string longA = std::string(300, 'x') + "a", longB = std::string(300, 'x') + "b";
+    const std::string longA = std::string(300, 'x').append("a"), longB = std::string(300, 'x').append("b");
     const std::string dots(200, '.');
     for (const std::string& n : {longA, longB, dots}) {
         const std::string f = ProfileFolderName(n);
@@ -169,7 +169,9 @@ TEST(GameProfile, FolderNames) {
     for (const auto& [name, folder] : cases) {
         std::string back;
         EXPECT_EQ(PlayerNameFromFolder(folder, back), !name.empty()) << folder;
-        if (!name.empty()) EXPECT_EQ(ProfileFolderName(back), folder) << folder;
+        if (!name.empty()) {
+            EXPECT_EQ(ProfileFolderName(back), folder) << folder;
+        }
     }
     std::string back;
     EXPECT_TRUE(PlayerNameFromFolder("BOB__THE_fGREAT_c1", back));

@@ -43,7 +43,7 @@ protected:
     // Compares the frame with tests/data/scene/NAME.png.
     void ExpectGolden(const std::string& name) {
         VellTest::ExpectGoldenImage(mScreen.GetPixels(), 800, 600,
-                                    std::string(VELL_TEST_DATA_DIR) + "/scene/" + name + ".png", name, {8, 20, true});
+                                    std::string(VELL_TEST_DATA_DIR "/scene/") + name + ".png", name, {8, 20, true});
     }
 
     // Left half red, right half green.

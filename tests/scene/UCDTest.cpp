@@ -72,7 +72,7 @@ struct FakeHost : UCDHost {
     void FadeOutAllMusic() override {}
 
     void AddFixture(const std::string& name, const std::string& as) {
-        AddFile(std::string(VELL_TEST_DATA_DIR) + "/ucd/" + name, as);
+        AddFile(std::string(VELL_TEST_DATA_DIR "/ucd/") + name, as);
     }
     void AddFile(const std::string& path, const std::string& as) {
         std::ifstream in(path, std::ios::binary);
@@ -141,7 +141,7 @@ TEST_F(UCDTest, ConversationTypesWaitsAsksAndBranches) {
 }
 
 TEST_F(UCDTest, DemoGameComicPlaysToItsEnd) {
-    host.AddFile(std::string(VELL_TEST_DATA_DIR) + "/../../data/comics/meeting.ucd", "comics/meeting.ucd");
+    host.AddFile(std::string(VELL_TEST_DATA_DIR "/../../data/comics/meeting.ucd"), "comics/meeting.ucd");
     ucd.PlayScene("comics/meeting");
     RunUntil("Waiting");
     EXPECT_EQ(Ch(0).speech, "Hello! You found your way into the garden, and the shell and the coin too.");
@@ -586,7 +586,7 @@ TEST_F(UCDDrawTest, GoldenBubbleWithTypedSpeech) {
     EXPECT_EQ(bubble.bubbleWidth, 320);
     EXPECT_EQ(bubble.y + bubble.bubbleHeight, 200);
     EXPECT_GT(bubble.bubbleHeight, 20 + host.font.GetLineSpacing());
-    VellTest::ExpectGoldenImage(screen.GetPixels(), 800, 600, std::string(VELL_TEST_DATA_DIR) + "/ucd/bubble.png",
+    VellTest::ExpectGoldenImage(screen.GetPixels(), 800, 600, std::string(VELL_TEST_DATA_DIR "/ucd/bubble.png"),
                                 "ucd_bubble", {8, 20, true});
 }
 

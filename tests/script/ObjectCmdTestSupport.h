@@ -34,7 +34,7 @@ public:
                          (noLoop ? " once" : " loop"));
     }
     void FadeOutAll(bool stop, double speed) override {
-        mCalls.push_back(std::string("fade_out_all ") + (stop ? "stop " : "keep ") + std::to_string(speed));
+        mCalls.push_back(std::string(stop ? "fade_out_all stop " : "fade_out_all keep ") + std::to_string(speed));
     }
     std::vector<std::string> mCalls;
 };

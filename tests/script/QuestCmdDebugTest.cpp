@@ -93,7 +93,8 @@ TEST_F(DebugChannelOnX11, SpyAndLogReachAnotherClientsWindow) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-// A burst in one pass reaches a server that answers whole and in order, and the title ends at the newest one.
+// A burst in one pass reaches a server that answers whole and in order: every value, and every title, the newest
+// last.
 TEST_F(DebugChannelOnX11, ABurstReachesAnAnsweringServerWhole) {
     DebugChannelProbe monitor;
     ASSERT_NE(monitor.WindowId(), 0) << "run on an X server";
@@ -108,13 +109,29 @@ TEST_F(DebugChannelOnX11, ABurstReachesAnAnsweringServerWhole) {
         ASSERT_EQ(second, received * 100) << "out of order or lost before it";
     }
     EXPECT_EQ(received, kValues);
+    EXPECT_EQ(monitor.TitleChanges(kTitles), kTitles);
     ASSERT_TRUE(WaitForDebugChannel(5000));
     EXPECT_EQ(monitor.Title(), "title_" + std::to_string(kTitles));
 }
 
+// A scene that sets the title once a pass shows the monitor each of them.
+TEST_F(DebugChannelOnX11, ATitleEachPassReachesAnAnsweringServerEachTime) {
+    DebugChannelProbe monitor;
+    ASSERT_NE(monitor.WindowId(), 0) << "run on an X server";
+    const std::string id = std::to_string(monitor.WindowId());
+    mHost.mFiles["game.scr"] = "[let {k = k + 1}][log! " + id + " pass_{k}]";
+    mQuest->LoadScript("game.scr");
+    constexpr int kPasses = 50;
+    for (int pass = 0; pass < kPasses; ++pass) mQuest->Process();
+    EXPECT_EQ(monitor.TitleChanges(kPasses), kPasses);
+    ASSERT_TRUE(WaitForDebugChannel(5000));
+    EXPECT_EQ(monitor.Title(), "pass_50");
+    EXPECT_TRUE(Boxes().empty());
+}
+
 // A server that stops answering (stopped, as a debugger or a suspended session leaves it) holds neither command:
-// the scene goes on past any backlog, and once the server runs the monitor hears from it again and shows the newest
-// title.
+// the scene goes on past any backlog, titles waiting for it give way to the newest, and once the server runs the
+// monitor hears from it again and shows the newest title.
 TEST_F(DebugChannelOnX11, AStoppedServerNeverHoldsTheScene) {
     const char* server = std::getenv("VELL_XVFB_PID");
     ASSERT_NE(server, nullptr) << "run under WithXvfb.sh";
@@ -142,6 +159,7 @@ TEST_F(DebugChannelOnX11, AStoppedServerNeverHoldsTheScene) {
     while (monitor.NextValues(first, second) && first != 19) {
     }
     EXPECT_EQ(first, 19);
+    EXPECT_LT(monitor.TitleChanges(0), 3000);
     EXPECT_EQ(monitor.Title(), "busy_3000");
     EXPECT_TRUE(Boxes().empty());
 }
@@ -154,12 +172,12 @@ TEST_F(DebugChannelExitOnX11, WhatIsQueuedAtExitIsSent) {
     DebugChannelProbe monitor;
     ASSERT_NE(monitor.WindowId(), 0) << "run on an X server";
     const std::string id = std::to_string(monitor.WindowId());
-    constexpr int kValues = 200;
+    constexpr int kValues = 200, kTitles = 50;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         for (int k = 1; k <= kValues; ++k) Run("spy! " + id + " 1 " + std::to_string(k));
-        Run("log! " + id + " last");
+        for (int k = 1; k <= kTitles; ++k) Run("log! " + id + " title_" + std::to_string(k));
         std::exit(0);
     }
     int status = 0;
@@ -169,7 +187,8 @@ TEST_F(DebugChannelExitOnX11, WhatIsQueuedAtExitIsSent) {
     std::int32_t first = 0, second = 0;
     while (received < kValues && monitor.NextValues(first, second)) ++received;
     EXPECT_EQ(received, kValues);
-    EXPECT_EQ(monitor.Title(), "last");
+    EXPECT_EQ(monitor.TitleChanges(kTitles), kTitles);
+    EXPECT_EQ(monitor.Title(), "title_50");
 }
 
 TEST_F(DebugTest, HaltShowsItsTextAndTeskEvaluates) {

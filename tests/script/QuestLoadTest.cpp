@@ -1,5 +1,6 @@
 #include "ScriptTestSupport.h"
 #include "game/scene/Scramble.h"
+#include <algorithm>
 
 namespace VellTest {
 
@@ -202,6 +203,30 @@ TEST_F(LoadTest, ExpressionFaultsAreWarnedOfAtTheirLine) {
         game + ", line 4: {x = (1 + }: an operator lacks an operand, and the evaluator takes 0 for it",
     };
     EXPECT_EQ(mHost.mWarnings, expected);
+    EXPECT_TRUE(mBoxes.empty());
+}
+
+// A warning whose words change every pass (a name filled in anew) is told for a few of its texts and then no more,
+// so what the scene keeps of it stays bounded however long it runs; fixed words are told once each, as always, and
+// a script read anew is told again.
+TEST_F(LoadTest, AWarningWhoseWordsChangeIsToldAFewTimesAtItsPlace) {
+    const std::string script = "[let {k = k + 1}]\n[post h_{k} extra words]\n[post hello extra]\n";
+    LoadText(script);
+    for (int pass = 0; pass < 200; ++pass) mQuest->Process();
+    const std::string game = mFolder + "game.scr";
+    const auto toldAt = [this](const std::string& place) {
+        return static_cast<std::size_t>(
+            std::count_if(mHost.mWarnings.begin(), mHost.mWarnings.end(),
+                          [&place](const std::string& line) { return line.rfind(place, 0) == 0; }));
+    };
+    EXPECT_EQ(toldAt(game + ", line 2: "), ToldOnce<std::string>::kTextsPerPlace);
+    EXPECT_EQ(mHost.mWarnings.front(),
+              game + ", line 2: Warning: 'post' ignores the words from 'extra' on: [post h_01 extra words]");
+    EXPECT_EQ(toldAt(game + ", line 3: "), 1u);
+    mHost.mWarnings.clear();
+    LoadText(script);
+    mQuest->Process();
+    EXPECT_EQ(mHost.mWarnings.size(), 2u);
     EXPECT_TRUE(mBoxes.empty());
 }
 

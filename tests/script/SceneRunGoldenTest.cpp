@@ -12,7 +12,7 @@
 namespace {
 
 std::string Transcript(const std::string& name) {
-    const std::string folder = std::string(VELL_TEST_DATA_DIR) + "/script/" + name + "/";
+    const std::string folder = std::string(VELL_TEST_DATA_DIR "/script/") + name + "/";
     std::vector<std::string> args = {folder};
     std::istringstream words(VellTest::ReadText(folder + "args"));
     for (std::string word; words >> word;) args.push_back(word);

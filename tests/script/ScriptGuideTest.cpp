@@ -82,7 +82,7 @@ TEST(ScriptGuide, TheMiniGamePagesSayWhatEachSpeedCounts) {
 }
 
 TEST(ScriptGuide, ASceneWrittenFromTheGuideRunsWithoutErrors) {
-    const std::string folder = std::string(VELL_TEST_DATA_DIR) + "/script/guide/";
+    const std::string folder = std::string(VELL_TEST_DATA_DIR "/script/guide/");
     std::ostringstream out, err;
     ASSERT_EQ(Vell::RunSceneTranscript({folder, "--updates", "20"}, out, err), 0) << err.str();
     const std::string transcript = out.str();

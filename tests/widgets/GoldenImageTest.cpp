@@ -26,7 +26,7 @@ protected:
         mManager->SetScreenImage(mScreen.get());
 
         ExpectGoldenImage(screen.GetPixels(), width, height,
-                          std::string(VELL_TEST_DATA_DIR) + "/widgets/" + name + ".png", name);
+                          std::string(VELL_TEST_DATA_DIR "/widgets/") + name + ".png", name);
     }
 
     TestFont mFont;

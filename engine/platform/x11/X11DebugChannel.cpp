@@ -1,9 +1,10 @@
 // The debug channel on X11. Requests go to a thread of their own, which owns a connection of its own and may wait
 // there as long as the server takes (a stopped server never answers). While the server answers, every request is
 // sent: a burst beyond the backlog waits for room, as the server takes requests one by one. Once the thread has waited
-// a second on one request, the server is taken as not answering and the oldest requests give way to new ones, so a
-// stopped server holds the game at most that second. Requests are checked one by one, so a
-// bad window id comes back as that request's error instead of reaching a process-wide error handler.
+// a second on one request, the server is taken as not answering: the oldest requests give way to new ones, and titles
+// not sent yet to the newest for their window, so a stopped server holds the game at most that second. Requests are
+// checked one by one, so a bad window id comes back as that request's error instead of reaching a process-wide error
+// handler.
 #include "engine/platform/DebugChannel.h"
 #include "engine/platform/TextEncoding.h"
 #include "engine/platform/x11/X11Connection.h"
@@ -18,6 +19,8 @@
 #include <poll.h>
 #include <system_error>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <unistd.h>
 
 namespace Vell {
@@ -93,13 +96,12 @@ public:
     void Post(Request request) {
         std::unique_lock<std::mutex> lock(mMutex);
         if (!StartThread()) return;
-        // A monitor shows the latest title: one not sent yet gives way to the newer one.
-        if (request.mTitle) {
-            const auto older = std::find_if(mQueue.begin(), mQueue.end(), [&request](const Request& queued) {
+        // Each title is the monitor's to show while the server answers. One that does not answer could not show
+        // them anyway, and only the newest is worth the room: the older ones not sent yet give way to it.
+        if (request.mTitle && NotAnswering(Clock::now()))
+            std::erase_if(mQueue, [&request](const Request& queued) {
                 return queued.mTitle && queued.mWindow == request.mWindow;
             });
-            if (older != mQueue.end()) mQueue.erase(older);
-        }
         while (mQueue.size() >= kMaxBacklog) {
             const Clock::time_point now = Clock::now();
             if (NotAnswering(now)) {
@@ -210,7 +212,33 @@ bool WaitForDebugChannel(int timeoutMs) { return Channel::Get().WaitUntilSent(ti
 struct DebugChannelProbe::State {
     xcb_connection_t* mConnection = nullptr;
     xcb_window_t mWindow = XCB_NONE;
-    xcb_atom_t mType = XCB_ATOM_NONE;
+    xcb_atom_t mType = XCB_ATOM_NONE, mTitle = XCB_ATOM_NONE;
+    std::deque<std::pair<std::int32_t, std::int32_t>> mValues;
+    int mTitleChanges = 0;
+
+    // Takes in what the server has sent until `done` holds; false when it does not within a few seconds.
+    template <class Done>
+    bool Receive(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            while (xcb_generic_event_t* event = xcb_poll_for_event(mConnection)) {
+                const auto kind = event->response_type & 0x7F;
+                const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+                if (kind == XCB_CLIENT_MESSAGE && message->type == mType)
+                    mValues.emplace_back(static_cast<std::int32_t>(message->data.data32[0]),
+                                         static_cast<std::int32_t>(message->data.data32[1]));
+                if (kind == XCB_PROPERTY_NOTIFY &&
+                    reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == mTitle)
+                    ++mTitleChanges;
+                std::free(event);
+            }
+            if (done()) return true;
+            pollfd wait{xcb_get_file_descriptor(mConnection), POLLIN, 0};
+            ::poll(&wait, 1, 50);
+        }
+        return true;
+    }
 };
 
 DebugChannelProbe::DebugChannelProbe() : mState(std::make_unique<State>()) {
@@ -220,9 +248,11 @@ DebugChannelProbe::DebugChannelProbe() : mState(std::make_unique<State>()) {
     if (!connection) return;
     mState->mConnection = connection;
     mState->mWindow = xcb_generate_id(connection);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, mState->mWindow, root, 0, 0, 16, 16, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, visual, 0, nullptr);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, visual, XCB_CW_EVENT_MASK, &events);
     mState->mType = Atom(connection, kMessageType);
+    mState->mTitle = Atom(connection, "_NET_WM_NAME");
 }
 
 DebugChannelProbe::~DebugChannelProbe() {
@@ -232,23 +262,15 @@ DebugChannelProbe::~DebugChannelProbe() {
 std::int64_t DebugChannelProbe::WindowId() const { return mState->mConnection ? mState->mWindow : 0; }
 
 bool DebugChannelProbe::NextValues(std::int32_t& first, std::int32_t& second) {
-    if (!mState->mConnection) return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(mState->mConnection)) {
-            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
-            const bool ours = (event->response_type & 0x7F) == XCB_CLIENT_MESSAGE && message->type == mState->mType;
-            if (ours) {
-                first = static_cast<std::int32_t>(message->data.data32[0]);
-                second = static_cast<std::int32_t>(message->data.data32[1]);
-            }
-            std::free(event);
-            if (ours) return true;
-        }
-        pollfd wait{xcb_get_file_descriptor(mState->mConnection), POLLIN, 0};
-        ::poll(&wait, 1, 50);
-    }
-    return false;
+    if (!mState->mConnection || !mState->Receive([this] { return !mState->mValues.empty(); })) return false;
+    std::tie(first, second) = mState->mValues.front();
+    mState->mValues.pop_front();
+    return true;
+}
+
+int DebugChannelProbe::TitleChanges(int atLeast) {
+    if (mState->mConnection) mState->Receive([this, atLeast] { return mState->mTitleChanges >= atLeast; });
+    return mState->mTitleChanges;
 }
 
 std::string DebugChannelProbe::Title() {
@@ -256,7 +278,7 @@ std::string DebugChannelProbe::Title() {
     xcb_connection_t* connection = mState->mConnection;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         connection,
-        xcb_get_property(connection, 0, mState->mWindow, Atom(connection, "_NET_WM_NAME"), XCB_ATOM_ANY, 0, 4096),
+        xcb_get_property(connection, 0, mState->mWindow, mState->mTitle, XCB_ATOM_ANY, 0, 4096),
         nullptr);
     std::string title;
     if (reply)
