@@ -177,15 +177,9 @@ TEST_F(TokensPlay, BothTraysPlayedToTheirWinThenReplayed) {
                          // The tray's floor is the scene's background: where the board is drawn, it differs.
                          int board = 0, all = 0;
                          for (int y = 96; y < 488; y += 2)
-                             for (int x = 204; x < 596; x += 2, ++all) {
-                                 const std::uint32_t a = shot->GetBits()[y * shot->GetWidth() + x];
-                                 const std::uint32_t b = bare->GetBits()[y * bare->GetWidth() + x];
-                                 for (int shift = 0; shift < 24; shift += 8)
-                                     if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 24) {
-                                         ++board;
-                                         break;
-                                     }
-                             }
+                             for (int x = 204; x < 596; x += 2, ++all)
+                                 board += PixelsDiffer(shot->GetBits()[y * shot->GetWidth() + x],
+                                                       bare->GetBits()[y * bare->GetWidth() + x]);
                          EXPECT_GT(board, all / 2) << "the won tray is shown bare";
                          Frame(p.mApp, "tokens_won");
                      }});

@@ -159,7 +159,7 @@ TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
                                  const size_t at = size_t(y * later->GetWidth() + x);
                                  ++inside;
                                  paper += TextLuminance(bare->GetBits()[at]) > 0.6;
-                                 moved += ((*hands)->GetBits()[at] & 0xFFFFFF) != (later->GetBits()[at] & 0xFFFFFF);
+                                 moved += PixelsDiffer((*hands)->GetBits()[at], later->GetBits()[at]);
                              }
                          EXPECT_GT(paper, inside * 8 / 10) << "no clock face under the hands' wheel";
                          EXPECT_GT(moved, 100) << "the hands did not move over the face";
