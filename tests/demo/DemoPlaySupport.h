@@ -101,21 +101,20 @@ struct RunResult {
     std::vector<std::string> mCursorFaults;
 };
 
-// Share of pixels whose channels differ by more than a small amount: the dummy display may run at 16 bits and the
-// software cursor may sit a few pixels apart, so frames are compared with a tolerance, not byte for byte.
+// Two pixels differ when a channel differs by more than a small amount: the dummy display may run at 16 bits.
+inline bool PixelsDiffer(std::uint32_t p, std::uint32_t q) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>(p >> shift & 0xFF) - static_cast<int>(q >> shift & 0xFF)) > 24) return true;
+    return false;
+}
+
+// Share of pixels that differ: the software cursor may also sit a few pixels apart, so frames are compared with a
+// tolerance, not byte for byte.
 inline double DifferingShare(const ImageLib::Image& a, const ImageLib::Image& b) {
     if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return 1.0;
     const size_t count = static_cast<size_t>(a.GetWidth()) * static_cast<size_t>(a.GetHeight());
     size_t differing = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const std::uint32_t p = a.GetBits()[i], q = b.GetBits()[i];
-        for (int shift = 0; shift < 24; shift += 8) {
-            if (std::abs(static_cast<int>(p >> shift & 0xFF) - static_cast<int>(q >> shift & 0xFF)) > 24) {
-                ++differing;
-                break;
-            }
-        }
-    }
+    for (size_t i = 0; i < count; ++i) differing += PixelsDiffer(a.GetBits()[i], b.GetBits()[i]);
     return static_cast<double>(differing) / static_cast<double>(count);
 }
 

@@ -3,11 +3,13 @@
 // of the search dragged from its first letter to its last, and the word pieces joined, then back to the hallway;
 // recorded, then replayed from the demo. The player reads where the pieces lie from the games themselves, so the
 // test holds whatever the seed.
+#include "engine/foundation/MersenneTwister.h"
 #include "game/minigames/MGJumble.h"
 #include "game/minigames/MGScrabble.h"
 #include "game/minigames/MGSplitWords.h"
 #include "game/minigames/MiniGameSet.h"
 #include "game/script/Quest.h"
+#include "game/script/SceneRun.h"
 #include "tests/demo/DemoPlaySupport.h"
 
 using namespace DemoPlay;
@@ -47,6 +49,40 @@ void NextWord(Player& p) {
              game->CentreY(w.mEndRow), 8);
         return;
     }
+}
+
+// The listed words a player can read in the field other than exactly once, in any of the eight directions (forward,
+// backward, up, down and both diagonals both ways), each with its count: only the place the game laid it counts, so
+// a second reading would be refused.
+std::string WordsNotReadOnce(const MGJumble& game) {
+    std::string out;
+    for (const MGJumble::Word& word : game.mWords) {
+        std::string shown;  // the word as the field shows it, in capitals
+        for (char c : word.mText) shown += game.mUpper[game.mLower.find(c)];
+        const int length = static_cast<int>(shown.size());
+        int readings = 0;
+        for (int r = 0; r < game.mFieldHeight; ++r)
+            for (int c = 0; c < game.mFieldWidth; ++c)
+                for (int dr = -1; dr <= 1; ++dr)
+                    for (int dc = -1; dc <= 1; ++dc) {
+                        int k = 0;
+                        for (; (dr || dc) && k < length; ++k) {
+                            const int rr = r + k * dr, cc = c + k * dc;
+                            if (rr < 0 || cc < 0 || rr >= game.mFieldHeight || cc >= game.mFieldWidth ||
+                                game.mField[size_t(rr)][size_t(cc)] != shown[size_t(k)])
+                                break;
+                        }
+                        readings += (dr || dc) && k == length;
+                    }
+        if (readings != 1) out += " " + word.mText + " x" + std::to_string(readings);
+    }
+    return out;
+}
+
+std::string FieldText(const MGJumble& game) {
+    std::string out;
+    for (const std::string& row : game.mField) out += "\n" + row;
+    return out;
 }
 
 // Clicks the next piece of the first word not yet joined.
@@ -125,12 +161,15 @@ TEST_F(DeskPlay, FourWordGamesSolvedThenReplayedFromTheDemo) {
                          ASSERT_TRUE(p.mApp.GetDisplay()->WriteScreenshot(shot.string()));
                          ImageLib::ImagePtr frame = ImageLib::LoadImageFile(shot.string(), false);
                          ASSERT_TRUE(frame);
-                         const std::uint32_t paper =
-                             frame->GetBits()[(game->mLineAY - 5) * frame->GetWidth() + game->mLineAX - 150];
+                         // The paper just past the end of the first line, at the height of its letters.
+                         const int lineWidth = game->mWords[game->mWords.size() / 2 - 1].mEndOffset;
+                         const std::uint32_t paper = frame->GetBits()[(game->mLineAY - 5) * frame->GetWidth() +
+                                                                      game->mLineAX + lineWidth / 2 + 12];
                          const Color& c = game->mWordsColour;
                          const std::uint32_t ink = 0xFF000000u | std::uint32_t(c.mRed) << 16 |
                                                    std::uint32_t(c.mGreen) << 8 | std::uint32_t(c.mBlue);
                          EXPECT_GE(TextContrast(ink, paper | 0xFF000000u), 4.5);
+                         EXPECT_EQ(WordsNotReadOnce(*game), "") << FieldText(*game);
                      }});
     for (int k = 0; k < 8; ++k) {
         steps.push_back({"word", After(4), NextWord});
@@ -144,7 +183,7 @@ TEST_F(DeskPlay, FourWordGamesSolvedThenReplayedFromTheDemo) {
         if (k == 4)
             steps.push_back({"pieces frame", After(4), frame("desk_pieces")});
     }
-    steps.push_back(SheetHeld("desk_done", MiniGameKind::SplitWords, "Well done! The last sheet."));
+    steps.push_back(SheetHeld("desk_done", MiniGameKind::SplitWords, "Well done! That was the last sheet."));
     steps.push_back({"done", [](Player& p) { return !p.Running(MiniGameKind::SplitWords); }, [](Player&) {}});
     steps.push_back({"done frame", After(10), frame("desk_done")});
     // The closing word lies where the game menu opens: the menu's panel covers it.
@@ -165,4 +204,29 @@ TEST_F(DeskPlay, FourWordGamesSolvedThenReplayedFromTheDemo) {
     const Played played = PlayRecordedThenReplayed(steps);
     EXPECT_TRUE(played.mRecorded.mSaveSet.count("desk_done"));
     EXPECT_TRUE(played.mReplayed.mSaveSet.count("desk_done"));
+}
+
+// The desk's word search laid afresh by many seeds, as starts of the game at other times lay it: the letters around
+// the words are random, yet no listed word may be read a second time anywhere in the field, in any direction.
+TEST(DeskSearch, NoListedWordCanBeReadTwiceWhateverTheSeed) {
+    const fs::path oldFolder = fs::current_path();
+    fs::current_path(VELL_GAME_DATA_DIR);
+    {
+        HeadlessScene scene;
+        scene.mHost.mEchoErrors = false;
+        scene.mHost.mSaveSet.insert("desk_keys");  // the tiles and the keys done: the desk lays the word search
+        ASSERT_TRUE(scene.Load("scenes/desk/"));
+        scene.Update();
+        auto* game = scene.mGames.Get<MGJumble>(MiniGameKind::Jumble);
+        ASSERT_TRUE(game && game->IsRunning());
+        const int object = game->mObject, width = game->mFieldWidth, height = game->mFieldHeight;
+        for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
+            SeedRandom(seed);
+            game->Prepare(object, 0, 0, width, height);
+            ASSERT_EQ(game->mFieldHeight, height);
+            EXPECT_EQ(WordsNotReadOnce(*game), "") << "seed " << seed << FieldText(*game);
+        }
+        EXPECT_EQ(scene.mHost.mErrorCount, 0);
+    }
+    fs::current_path(oldFolder);
 }

@@ -32,8 +32,11 @@ bool Shown(const Player& p, const char* name) {
     return o && o->mVisible;
 }
 
+// A sentence ends with its stop, as the lines that tell what happened do.
+bool EndsAsASentence(const std::string& text) { return !text.empty() && text.back() == '.'; }
+
 // Clicks the bulb once the scene has settled, then checks that it said something new, went dark, and saved nothing:
-// a hint is no win.
+// a hint is no win. What the stage asks first and what the bulb says are whole sentences.
 void AddBulbSteps(std::vector<Step>& steps, const char* scene) {
     struct Before {
         std::string mSaid;
@@ -44,13 +47,15 @@ void AddBulbSteps(std::vector<Step>& steps, const char* scene) {
                      [scene, wait = 0](Player& p) mutable {
                          return p.InScene(scene) && p.AtRest("hint_btn") && ++wait > 40;
                      },
-                     [before](Player& p) {
+                     [scene, before](Player& p) {
                          *before = {Said(p), p.mApp.mSaveSet};
+                         EXPECT_TRUE(EndsAsASentence(before->mSaid)) << scene << " asks: " << before->mSaid;
                          p.ClickObject("hint_btn");
                      }});
     steps.push_back({scene, After(30), [scene, before](Player& p) {
                          const std::string now = Said(p);
                          EXPECT_TRUE(!now.empty() && now != before->mSaid) << scene << " still says: " << now;
+                         EXPECT_TRUE(EndsAsASentence(now)) << scene << "'s bulb says: " << now;
                          EXPECT_TRUE(Shown(p, "hint_off") && !Shown(p, "hint_btn")) << scene << ": the bulb stays lit";
                          EXPECT_EQ(p.mApp.mSaveSet, before->mSaved) << scene;
                      }});

@@ -84,13 +84,52 @@ bool BestSlide(TokenNet& net, int& grabbed, int& target) {
     return best >= 0;
 }
 
-// Ready once the game rests (or has ended) and a few updates have passed since the last move.
+// The screen now shown, read back.
+ImageLib::ImagePtr Screenshot(Player& p, const fs::path& file) {
+    EXPECT_TRUE(p.mApp.GetDisplay()->WriteScreenshot(file.string()));
+    return ImageLib::LoadImageFile(file.string(), false);
+}
+
+// Cleared cells read at a glance: on the screen, the part of every cell that its gem leaves free (the points at
+// OFFSETS from the cell's corner) is far lighter or darker when the cell is cleared than when it is not. Cells still
+// falling away are left out. Returns the number of cleared cells seen.
+int ExpectClearedCellsStandOut(Player& p, const TokenNet& net, const fs::path& file,
+                               std::initializer_list<std::pair<int, int>> offsets) {
+    ImageLib::ImagePtr shot = Screenshot(p, file);
+    if (!shot) return 0;
+    double clearedDarkest = 2, clearedLightest = -1, feltDarkest = 2, feltLightest = -1;
+    int cleared = 0;
+    for (const TokenCell& cell : net.mCells) {
+        if (cell.mFlash > 0) continue;
+        cleared += !cell.mUncleared;
+        for (const auto& [dx, dy] : offsets) {
+            const double l = TextLuminance(shot->GetBits()[(cell.mY + dy) * shot->GetWidth() + cell.mX + dx]);
+            double& darkest = cell.mUncleared ? feltDarkest : clearedDarkest;
+            double& lightest = cell.mUncleared ? feltLightest : clearedLightest;
+            darkest = std::min(darkest, l), lightest = std::max(lightest, l);
+        }
+    }
+    const auto ratio = [](double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); };
+    if (cleared > 0 && feltLightest >= 0) {
+        const bool lighter = clearedDarkest > feltLightest, darker = clearedLightest < feltDarkest;
+        EXPECT_TRUE(lighter || darker) << "cleared and uncleared cells overlap in lightness";
+        EXPECT_GE(lighter ? ratio(clearedDarkest, feltLightest) : ratio(clearedLightest, feltDarkest), 3.0)
+            << "cleared cells hardly differ from uncleared ones: cleared " << clearedDarkest << " to " << clearedLightest
+            << ", uncleared " << feltDarkest << " to " << feltLightest;
+    }
+    return cleared;
+}
+
+// Ready once the game rests, no gem moving and no cleared cell still falling away (or the game has ended, or its
+// tray is won: WON saved), and a few updates have passed since the last move.
 template <typename Get>
-std::function<bool(Player&)> WhenResting(Get get) {
-    return [get, count = 0](Player& p) mutable {
+std::function<bool(Player&)> WhenResting(Get get, const char* won) {
+    return [get, won, count = 0](Player& p) mutable {
         auto* game = get(p);
-        if (!game || !game->IsRunning()) return true;
-        return ++count > 3 && game->mIdle;
+        if (!game || !game->IsRunning() || p.Saved(won)) return true;
+        const auto& cells = game->mNet.mCells;
+        return ++count > 3 && game->mIdle &&
+               std::none_of(cells.begin(), cells.end(), [](const TokenCell& c) { return c.mFlash > 0; });
     };
 }
 
@@ -103,6 +142,7 @@ TEST_F(TokensPlay, BothTraysPlayedToTheirWinThenReplayed) {
     mClock.AdvanceMillis(kTokensSeedMillis);
     const auto frame = [this](const char* name) { return [this, name](Player& p) { Frame(p.mApp, name); }; };
     int moves = 0, slides = 0;
+    std::pair<int, int> cellsSeen;  // the most cleared cells seen beside uncleared ones, on each tray
 
     std::vector<Step> steps = {
         {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
@@ -110,9 +150,12 @@ TEST_F(TokensPlay, BothTraysPlayedToTheirWinThenReplayed) {
         {"match-three tray", [](Player& p) { return p.InScene("tokens") && Match3(p) && Match3(p)->IsRunning(); },
          [](Player&) {}},
     };
-    const auto swap = [&moves](Player& p) {
+    // Before each move, on the tray at rest, the cleared cells must stand out from the others.
+    const auto swap = [this, &moves, &cellsSeen](Player& p) {
         MGMatch3* game = Match3(p);
-        if (!game || !game->IsRunning()) return;
+        if (!game || !game->IsRunning() || p.Saved("tokens_match3_done")) return;
+        cellsSeen.first = std::max(cellsSeen.first,
+                                   ExpectClearedCellsStandOut(p, game->mNet, mRoot / "cells.png", {{6, 6}, {49, 6}}));
         int a = -1, b = -1;
         ASSERT_TRUE(BestSwap(game->mNet, a, b)) << "no swap on the tray";
         for (const int token : {a, b}) {
@@ -122,11 +165,26 @@ TEST_F(TokensPlay, BothTraysPlayedToTheirWinThenReplayed) {
         ++moves;
     };
     for (int n = 0; n < 40; ++n) {
-        steps.push_back({"swap", WhenResting(Match3), swap});
+        steps.push_back({"swap", WhenResting(Match3, "tokens_match3_done"), swap});
         if (n == 3) steps.push_back({"match-three frame", After(12), frame("tokens_match3")});
     }
-    steps.push_back(
-        {"match-three won", [](Player& p) { return p.mApp.mSaveSet.count("tokens_match3_done") > 0; }, [](Player&) {}});
+    // The won tray stays in sight under the words, as it was won, until the second tray: not an empty black tray.
+    steps.push_back({"match-three won", [](Player& p) { return p.Saved("tokens_match3_done"); }, [this](Player& p) {
+                         ImageLib::ImagePtr shot = Screenshot(p, mRoot / "won.png");
+                         ImageLib::ImagePtr bare = ImageLib::LoadImageFile(
+                             std::string(VELL_GAME_DATA_DIR) + "/scenes/tokens/bk.png", false);
+                         ASSERT_TRUE(shot && bare);
+                         // The tray's floor is the scene's background: where the board is drawn, it differs.
+                         int board = 0, all = 0;
+                         for (int y = 96; y < 488; y += 2)
+                             for (int x = 204; x < 596; x += 2, ++all)
+                                 board += PixelsDiffer(shot->GetBits()[y * shot->GetWidth() + x],
+                                                       bare->GetBits()[y * bare->GetWidth() + x]);
+                         EXPECT_GT(board, all / 2) << "the won tray is shown bare";
+                         Frame(p.mApp, "tokens_won");
+                     }});
+    steps.push_back(RewardHeld("tokens_match3_done", "tokens/", "Well done! Now the second tray.",
+                               [](Player& p) { return Match3(p) && Match3(p)->IsRunning(); }));
     steps.push_back({"sliding tray",
                      [](Player& p) { return p.InScene("tokens_2") && Sliding(p) && Sliding(p)->IsRunning(); },
                      [](Player&) {}});
@@ -136,7 +194,7 @@ TEST_F(TokensPlay, BothTraysPlayedToTheirWinThenReplayed) {
     std::pair<int, int> from, to;
     const auto press = [&from, &to](Player& p) {
         MGBloppit* game = Sliding(p);
-        if (!game || !game->IsRunning()) return false;
+        if (!game || !game->IsRunning() || p.Saved("tokens_done")) return false;
         int grabbed = -1, target = -1;
         EXPECT_TRUE(BestSlide(game->mNet, grabbed, target)) << "no slide on the tray";
         if (grabbed < 0) return false;
@@ -153,7 +211,7 @@ TEST_F(TokensPlay, BothTraysPlayedToTheirWinThenReplayed) {
         const Player::WindowPoint at = p.ToWindow(to.first, to.second);
         PushTestMouseButton(p.mApp.GetMainWindow()->GetHandle(), 1, false, 1, at.mX, at.mY);
     };
-    steps.push_back({"first slide, half way", WhenResting(Sliding), [&, press, drag](Player& p) {
+    steps.push_back({"first slide, half way", WhenResting(Sliding, "tokens_done"), [&, press, drag](Player& p) {
                          if (press(p)) drag(p, 1, 3);
                      }});
     steps.push_back({"sliding frame", After(2), frame("tokens_sliding")});
@@ -163,20 +221,30 @@ TEST_F(TokensPlay, BothTraysPlayedToTheirWinThenReplayed) {
                          release(p);
                          ++slides;
                      }});
-    for (int n = 0; n < 30; ++n)
-        steps.push_back({"slide", WhenResting(Sliding), [&, press, drag, release](Player& p) {
+    for (int n = 0; n < 30; ++n) {
+        steps.push_back({"slide", WhenResting(Sliding, "tokens_done"), [&, press, drag, release](Player& p) {
+                             if (Sliding(p) && Sliding(p)->IsRunning() && !p.Saved("tokens_done"))
+                                 cellsSeen.second = std::max(
+                                     cellsSeen.second, ExpectClearedCellsStandOut(p, Sliding(p)->mNet, mRoot / "cells.png",
+                                                                                  {{12, 25}, {68, 25}}));
                              if (!press(p)) return;
                              drag(p, 1, 6);
                              release(p);
                              ++slides;
                          }});
-    steps.push_back({"room done", [](Player& p) { return p.mApp.mSaveSet.count("tokens_done") > 0; }, [](Player&) {}});
+    }
+    // The second tray too stays in sight under the room's last words.
+    steps.push_back(RewardHeld("tokens_done", "tokens_2/", "Both trays are won. Well done!",
+                               [](Player& p) { return Sliding(p) && Sliding(p)->IsRunning(); }));
+    steps.push_back({"room done frame", After(0), frame("tokens_done")});
     steps.push_back({"end", After(10), [](Player& p) { p.mApp.StopApplication(); }});
 
     const Played played = PlayRecordedThenReplayed(steps);
     EXPECT_TRUE(played.mRecorded.mSaveSet.count("tokens_match3_done"));
     EXPECT_TRUE(played.mRecorded.mSaveSet.count("tokens_done"));
     EXPECT_TRUE(played.mReplayed.mSaveSet.count("tokens_done"));
+    EXPECT_GT(cellsSeen.first, 0) << "no cleared cell was seen on the first tray";
+    EXPECT_GT(cellsSeen.second, 0) << "no cleared cell was seen on the second tray";
     RecordProperty("swaps", moves);
     RecordProperty("slides", slides);
     RecordProperty("updates", played.mRecorded.mEndUpdate);

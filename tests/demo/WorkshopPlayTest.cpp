@@ -9,6 +9,7 @@
 #include "tests/demo/DemoPlaySupport.h"
 
 #include <map>
+#include <memory>
 
 using namespace DemoPlay;
 
@@ -119,17 +120,50 @@ TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
     };
     // A wheel picked up by a click towards its rim, as a player grabs it, and dropped by a click on its peg's pin:
     // the wheel's middle comes down 30 pixels beside the pin, which the peg still takes.
-    const auto carry = [&steps](int gear, int pegX, int pegY) {
+    const auto carry = [&steps](int gear, int peg) {
         steps.push_back({"pick up a wheel", After(3), [gear](Player& p) {
                              const MGGears::Gear& g = Train(p)->mGears[size_t(gear)];
                              p.Click(int(g.CentreX()) + 30, int(g.CentreY()));
                          }});
-        steps.push_back({"drop it on its peg", After(3), [pegX, pegY](Player& p) { p.Click(pegX, pegY); }});
+        steps.push_back({"drop it on its peg", After(3), [peg](Player& p) {
+                             const MGGears::Peg& at = Train(p)->mPegs[size_t(peg)];
+                             p.Click(at.mX, at.mY);
+                         }});
     };
-    carry(0, 290, 300);
+    carry(0, 0);
     steps.push_back({"one wheel turning", After(20), frame("workshop_clock_1")});
-    carry(1, 380, 300);
+    carry(1, 1);
     steps.push_back({"the clock runs", After(20), frame("workshop_clock_2")});
+    // What runs is a clock: the hands' wheel rings the clock's face, which the case shows under it, and the hands
+    // sweep round over the face.
+    const auto hands = std::make_shared<ImageLib::ImagePtr>();
+    steps.push_back({"the hands", After(0), [this, hands](Player& p) {
+                         ASSERT_TRUE(p.mApp.GetDisplay()->WriteScreenshot((mRoot / "hands.png").string()));
+                         *hands = ImageLib::LoadImageFile((mRoot / "hands.png").string(), false);
+                     }});
+    steps.push_back({"the hands moved on", After(20), [this, hands](Player& p) {
+                         const MGGears& train = *Train(p);
+                         const MGGears::Gear& wheel = train.mGears[size_t(train.mGearCount - 1)];
+                         ASSERT_EQ(wheel.mKind, MGGears::Driven);
+                         EXPECT_NE(wheel.mSpeed, 0) << "the hands stand still";
+                         ASSERT_TRUE(p.mApp.GetDisplay()->WriteScreenshot((mRoot / "hands_later.png").string()));
+                         ImageLib::ImagePtr later = ImageLib::LoadImageFile((mRoot / "hands_later.png").string(), false);
+                         ImageLib::ImagePtr bare = ImageLib::LoadImageFile(
+                             std::string(VELL_GAME_DATA_DIR) + "/scenes/workshop_2/bk.png", false);
+                         ASSERT_TRUE(*hands && later && bare);
+                         const int cx = int(wheel.CentreX()), cy = int(wheel.CentreY()), face = wheel.mRadius * 3 / 4;
+                         int paper = 0, inside = 0, moved = 0;
+                         for (int y = cy - face; y <= cy + face; ++y)
+                             for (int x = cx - face; x <= cx + face; ++x) {
+                                 if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > face * face) continue;
+                                 const size_t at = size_t(y * later->GetWidth() + x);
+                                 ++inside;
+                                 paper += TextLuminance(bare->GetBits()[at]) > 0.6;
+                                 moved += PixelsDiffer((*hands)->GetBits()[at], later->GetBits()[at]);
+                             }
+                         EXPECT_GT(paper, inside * 8 / 10) << "no clock face under the hands' wheel";
+                         EXPECT_GT(moved, 100) << "the hands did not move over the face";
+                     }});
     steps.push_back(
         {"clock mended", [](Player& p) { return p.mApp.mSaveSet.count("workshop_clock_done") > 0; }, [](Player&) {}});
     // The till stays shut until the coin is taken from the inventory and clicked on its slot; it is spent there.

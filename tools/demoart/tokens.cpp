@@ -156,6 +156,39 @@ void DiamondCell(Canvas& c) {
         [&](double, double) { return 0x70A0B8FFu; });
 }
 
+// Where a run has cleared a cell the game stops drawing its felt, and what lies under it shows: a pale inlay, as
+// light as the felt is dark, so that the cleared part of a tray reads at a glance. Each inlay is a little smaller
+// than its cell, so that the felt hides it whole until the cell is cleared.
+constexpr uint32_t kInlayLight = 0xFFF4ECDA, kInlayDark = 0xFFD2C4A4, kInlayRim = 0xFFA89670;
+
+void SquareInlay(Canvas& c, int x0, int y0, int size) {
+    const double cx = x0 + size / 2.0, cy = y0 + size / 2.0, half = size / 2.0 - 3;
+    Fill(
+        c, x0, y0, x0 + size, y0 + size, [&](double x, double y) { return RoundedBox(x, y, cx, cy, half, half, 6); },
+        [&](double x, double y) { return Mix(kInlayLight, kInlayDark, (x - x0 + y - y0) / (2.0 * size)); });
+    Fill(
+        c, x0, y0, x0 + size, y0 + size,
+        [&](double x, double y) {
+            const double d = RoundedBox(x, y, cx, cy, half, half, 6);
+            return std::max(d, -d - 1.5);
+        },
+        [](double, double) { return kInlayRim; });
+}
+
+void DiamondInlay(Canvas& c, int x0, int y0, int w, int h) {
+    const double cx = x0 + w / 2.0, cy = y0 + h / 2.0, hw = w / 2.0 - 5, hh = h / 2.0 - 3;
+    Fill(
+        c, x0, y0, x0 + w, y0 + h, [&](double x, double y) { return Diamond(x, y, cx, cy, hw, hh); },
+        [&](double, double y) { return Mix(kInlayLight, kInlayDark, (y - y0) / h); });
+    Fill(
+        c, x0, y0, x0 + w, y0 + h,
+        [&](double x, double y) {
+            const double d = Diamond(x, y, cx, cy, hw, hh);
+            return std::max(d, -d - 1.5);
+        },
+        [](double, double) { return kInlayRim; });
+}
+
 // An arrow pointing left on a brass plate: the way back to the hallway.
 void BackArrow(Canvas& c) {
     Fill(
@@ -210,6 +243,8 @@ DEMO_ART(tokens) {
         Fill(
             bk, 150, 50, 650, 550, [](double x, double y) { return RoundedBox(x, y, 400, 292, 200, 200, 8); },
             [](double, double) { return 0xFF06140Fu; });
+        for (int i = 0; i < 7; ++i)
+            for (int j = 0; j < 7; ++j) SquareInlay(bk, 204 + 56 * i, 96 + 56 * j, 56);
         Title(bk, 225, 530, 350, 50);
         Save(root, "scenes/tokens/bk", bk);
         SaveDrawn(root, "scenes/tokens/cell", 56, 56, SquareCell);
@@ -223,6 +258,8 @@ DEMO_ART(tokens) {
         for (int y = 0; y < 600; ++y)
             for (int x = 0; x < 800; ++x)
                 Blend(bk, x, y, 0xFF30408A, std::clamp(0.5 - std::hypot(x - 400.0, y - 300.0) / 500.0, 0.0, 1.0));
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j) DiamondInlay(bk, 160 + 40 * (i + j), 275 + 25 * (j - i), 80, 50);
         Save(root, "scenes/tokens_2/bk", bk);
         // The mask: the bench with a diamond opening the size of the tray, and a brass rim around it.
         Canvas mask(800, 600, 0);

@@ -66,6 +66,40 @@ void Gear(Canvas& g, int radius, int teeth, uint32_t colour) {
     g.Disc(c, c, radius / 5, 0xFF5A4020);
 }
 
+// The clock's face, fixed in the case: paper with a rim and the twelve hour marks, those of 12, 3, 6 and 9 longer.
+void ClockFace(Canvas& c, int cx, int cy, int radius) {
+    c.Disc(cx, cy, radius, Palette::kInk);
+    c.Disc(cx, cy, radius - 3, Palette::kPaper);
+    for (int h = 0; h < 12; ++h) {
+        const double a = h * kPi / 6;
+        const int inner = radius - (h % 3 == 0 ? 18 : 11), outer = radius - 6;
+        c.Line(cx + int(std::lround(std::sin(a) * inner)), cy - int(std::lround(std::cos(a) * inner)),
+               cx + int(std::lround(std::sin(a) * outer)), cy - int(std::lround(std::cos(a) * outer)),
+               h % 3 == 0 ? 2 : 1, Palette::kInk);
+    }
+}
+
+// The wheel that turns the hands: a toothed ring round the face, and the two hands, which turn with it. Standing
+// still it shows ten past ten; the face shows through the ring.
+void HandsWheel(Canvas& g, int radius, int teeth, uint32_t colour) {
+    const int c = radius;
+    for (int y = 0; y < 2 * radius; ++y)
+        for (int x = 0; x < 2 * radius; ++x) {
+            const double dx = x + 0.5 - c, dy = y + 0.5 - c, d = std::hypot(dx, dy);
+            const bool tooth = std::cos(std::atan2(dy, dx) * teeth) > 0;
+            if (d <= (tooth ? radius - 1 : radius - 9) && d >= radius - 13) g.Put(x, y, colour);
+        }
+    const auto hand = [&](double hours, int length, int half) {
+        const double a = hours * kPi / 6;
+        g.Line(c, c, c + int(std::lround(std::sin(a) * length)), c - int(std::lround(std::cos(a) * length)), half,
+               Palette::kInk);
+    };
+    hand(10 + 10 / 60.0, radius / 2 - 4, 3);
+    hand(2, radius - 28, 2);
+    g.Disc(c, c, 7, kBrass);
+    g.Disc(c, c, 3, 0xFF5A4020);
+}
+
 } // namespace
 
 DEMO_ART(workshop) {
@@ -101,12 +135,14 @@ DEMO_ART(workshop) {
         Save(root, "scenes/workshop/socket", socket);
         Back(root, "workshop");
     }
-    // ----- the clock
+    // ----- the clock: the train of wheels from the spring on the left to the hands on the right, whose wheel rings
+    // the face (centre 570, 300; the wheel's radius 90, the face's 76)
     {
         Canvas bk(800, 600, 0);
         Room(bk);
         bk.Rect(120, 160, 560, 260, 0xFF5A3A22);  // the clock's open case
         bk.Rect(130, 170, 540, 240, 0xFF2A2420);
+        ClockFace(bk, 570, 300, 76);
         Save(root, "scenes/workshop_2/bk", bk);
         // A peg takes a wheel whose middle is dropped inside the peg's picture: a faint plate round the pin shows
         // how near it must be. Pegs stand 90 pixels apart, so the plates never overlap.
@@ -116,9 +152,9 @@ DEMO_ART(workshop) {
         peg.Disc(42, 42, 11, kSteel);
         peg.Disc(42, 42, 5, 0xFF40444A);
         Save(root, "scenes/workshop_2/peg", peg);
-        Canvas drive(100, 100, 0), hands(100, 100, 0), gear(100, 100, 0);
+        Canvas drive(100, 100, 0), hands(180, 180, 0), gear(100, 100, 0);
         Gear(drive, 50, 12, 0xFFB04830);
-        Gear(hands, 50, 12, 0xFF3080B0);
+        HandsWheel(hands, 90, 24, 0xFF3080B0);
         Gear(gear, 50, 12, kBrass);
         Save(root, "scenes/workshop_2/drive", drive);
         Save(root, "scenes/workshop_2/hands", hands);
