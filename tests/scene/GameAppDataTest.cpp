@@ -231,9 +231,9 @@ TEST_F(GameAppData, PlayersLeftOutOfTheListAreListedAgain) {
     WriteConfig("<Common><Entry>scenes/entry/</Entry><LongestName>16</LongestName></Common>");
     const std::vector<uint8_t> emptySave{0, 0, 0, 0};
     // "lower" and "_e" are folders no name leads to; "NOSAVE" holds no save. The rest decode to names the name
-    // entry would not take: a NUL, a tab, 17 letters, 250 letters.
-    const std::vector<std::string> folders{
-        "ANN", "BOB", "CARL", "D__E_f", "lower", "_e", "_00", "A_09B", "SEVENTEENLETTERSX", std::string(250, 'Y')};
+    // entry would not take: a NUL, a tab, a DEL, 17 letters, 250 letters.
+    const std::vector<std::string> folders{"ANN",   "BOB", "CARL", "D__E_f", "lower", "_e", "_00", "A_09B",
+                                           "_7F", "SEVENTEENLETTERSX", std::string(250, 'Y')};
     for (const std::string& folder : folders) mFolder.Write("appdata/players/" + folder + "/save.dat", emptySave);
     mFolder.Write("appdata/players/SIXTEENLETTERSOK/save.dat", emptySave);
     mFolder.Write("appdata/players/NOSAVE/other", "x");
