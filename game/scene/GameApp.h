@@ -215,6 +215,7 @@ public:
     // The game stopped because it could not start (no usable configuration, no entry scene): the process's exit
     // status says so.
     bool mStartFailed = false;
+    bool mMuteNotRestored = false;  // the options file was muted, which the game leaves out
     bool mSaveFailureTold = false;  // the player has been told that saving fails, and no save has worked since
     GameComicHost* mComicHost = nullptr;  // what the comic-scene player asks of the game; lives as long as mUCD
     std::unique_ptr<Font> mDeveloperFont;

@@ -255,7 +255,9 @@ void GameApp::LoadSettings() {
     mSfxVolume = options.mSfxVolume;
     mAmbientVolume = options.mAmbientVolume;
     mCustomCursorsEnabled = options.mCustomCursors;
-    mMuteCount = options.mMuted ? 1 : 0;
+    // Nothing in the game lifts a mute it did not make itself (for a lost focus): restored, the mute would hold
+    // every scene under its pause for good. The volumes are restored; the mute is not, and the log says so.
+    mMuteNotRestored = options.mMuted;
     mIsWindowed = !options.mFullScreen;
     mPreferredX = options.mWindowX;
     mPreferredY = options.mWindowY;

@@ -436,6 +436,27 @@ TEST_F(GameAppData, OptionsFileRoundTrip) {
     EXPECT_EQ(third->mMusicVolume, defaultVolume);
 }
 
+// A file whose mute byte is set (a mute of the player's own, or a changed byte) keeps its volumes but not the mute:
+// nothing in the game lifts it, and every scene would stand under its pause for good.
+TEST_F(GameAppData, AMutedOptionsFileRestoresTheVolumesButNotTheMute) {
+    mApp->mMusicVolume = 0.4;
+    mApp->mAmbientVolume = 0.2;
+    mApp->mMuteCount = 1;  // not for a lost focus
+    mApp->SaveSettings();
+    ASSERT_EQ(mFolder.Read("appdata/options.bin").at(13), 1);  // the file's format stays
+
+    auto next = std::make_unique<GameApp>();
+    next->mAppDataFolder = mApp->mAppDataFolder;
+    next->LoadSettings();
+    EXPECT_EQ(next->mMuteCount, 0);
+    EXPECT_FALSE(next->IsMuted());
+    EXPECT_DOUBLE_EQ(next->mMusicVolume, 0.4);
+    EXPECT_DOUBLE_EQ(next->mAmbientVolume, 0.2);
+    EXPECT_TRUE(next->mMuteNotRestored);  // for the log, once it is started
+    next->SaveSettings();
+    EXPECT_EQ(mFolder.Read("appdata/options.bin").at(13), 0);
+}
+
 // An options file that cannot be written is told as a failed save is: on stderr and in the log each time, in a box
 // once, naming the folder, the reason and what was lost; the box waits for a save that works before it comes again.
 TEST_F(GameAppData, AFailedOptionsWriteIsToldAsAFailedSave) {
