@@ -246,7 +246,9 @@ void VellAppBase::RunApplication() {
         DebugOutput(line);
     }
     PostRunHook();
-    SaveSettings();
+    // A run that ended through the stop has its settings written already; written twice, a failure to write them
+    // would be told twice at one exit.
+    if (!mSettingsSavedAtStop) SaveSettings();
 }
 
 void VellAppBase::StopApplication() {
@@ -270,7 +272,10 @@ void VellAppBase::StopApplication() {
     if (!mIsPhysWindowed && mDisplay) mDisplay->RestoreDisplayMode();
     if (mWindow) mWindow->Show(false);
     RestoreDisplayMode();
-    if (mSettingsLoaded) SaveSettings();
+    if (mSettingsLoaded) {
+        SaveSettings();
+        mSettingsSavedAtStop = true;
+    }
 }
 
 void VellAppBase::RestoreDisplayMode() {

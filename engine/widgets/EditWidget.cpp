@@ -312,7 +312,8 @@ void EditWidget::LostFocus() {
 
 bool EditWidget::IsTypeableChar(char c, bool allowExtended) {
     const unsigned char byte = static_cast<unsigned char>(c);
-    return byte >= 32 && byte <= (allowExtended ? 255 : 127);
+    // 127 is DEL, a control character like those below 32.
+    return byte >= 32 && byte != 127 && (allowExtended || byte < 128);
 }
 
 void EditWidget::KeyChar(char c) { ProcessKey(0, c); }

@@ -52,8 +52,8 @@ public:
     virtual int GetCharAt(int x, int y);
     virtual void ScrollToCursor(bool bigSteps);
 
-    // A character that typing enters (before the font and the listener have their say): none below the space, and
-    // none above 127 unless extended characters are allowed.
+    // A character that typing enters (before the font and the listener have their say): none below the space, not
+    // DEL (127), and none above 127 unless extended characters are allowed.
     static bool IsTypeableChar(char c, bool allowExtended);
 
     // The text as shown: the text itself, or the password character repeated.

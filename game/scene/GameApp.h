@@ -107,7 +107,7 @@ public:
     // Says a failed save (of the profile or the options file) on stderr and in the log; the player is told in a box,
     // naming what was lost, once, and again only after a save has worked since. The game goes on and the next save
     // tries again.
-    void ReportSaveFailure(const std::string& path, int error, const char* what = "Your progress");
+    void ReportSaveFailure(const std::string& path, const std::string& reason, const char* what = "Your progress");
     // The application's atomic write, with the folders it makes as private as the application-data folder.
     bool WriteProfileFile(const std::string& path, const Buffer& buffer);
     void ResetProfile();
@@ -196,6 +196,7 @@ public:
     std::array<double, kInvSlots> mInvSlotShift{};
     std::string mCurrentPlayer;
     std::vector<std::string> mPlayers;
+    bool mPlayersRead = false;  // the player list was read: from then on a save that cannot be made is told
     std::set<std::string> mSaveSet;
     std::array<QuestObject, kMaxFlights> mFlights;  // objects flying into the inventory; outlive scene switches
     int mFlightCount = 0;
@@ -214,6 +215,7 @@ public:
     // The game stopped because it could not start (no usable configuration, no entry scene): the process's exit
     // status says so.
     bool mStartFailed = false;
+    bool mMuteNotRestored = false;  // the options file was muted, which the game leaves out
     bool mSaveFailureTold = false;  // the player has been told that saving fails, and no save has worked since
     GameComicHost* mComicHost = nullptr;  // what the comic-scene player asks of the game; lives as long as mUCD
     std::unique_ptr<Font> mDeveloperFont;

@@ -18,6 +18,12 @@
 
 namespace Vell {
 
+namespace {
+
+std::string WriteFailureReason(int error) { return error ? std::strerror(error) : "the file could not be written"; }
+
+} // namespace
+
 std::string GameApp::AppDataPath(const std::string& name) const {
     std::string folder = mAppDataFolder.empty() ? GetAppDataFolder() : mAppDataFolder;
     // A folder that could not be made (a file in its place, a parent that cannot be written) is still where the
@@ -60,9 +66,20 @@ void GameApp::LoadPlayers() {
             LogLine(StrFormat("%s: %s", kPlayerListFile, error.empty() ? "cannot be read" : error.c_str()));
             damaged = true;
         }
+        // The names pass the rule that a typed name and a folder's name pass: a player without a name would be
+        // offered as a blank plate and, chosen, never saved. A current player left out is as a missing one.
+        const auto refused = [this](const std::string& name) { return !IsAcceptedPlayerName(name); };
+        size_t leftOut = std::erase_if(mPlayers, refused);
+        if (!candidate.empty() && refused(candidate)) {
+            candidate.clear();
+            ++leftOut;
+        }
+        if (leftOut > 0)
+            LogLine(StrFormat("%s: names that no player can have are left out: %zu", kPlayerListFile, leftOut));
     }
     const bool firstRun = candidate.empty();
     mCurrentPlayer = firstRun ? mConfig.mDefaultPlayerName : candidate;
+    mPlayersRead = true;
     // The current player is one of the players, listed or not.
     AddPlayerOnce(mCurrentPlayer);
     if (damaged) AddPlayersFromFolders();
@@ -124,8 +141,13 @@ bool GameApp::IsAcceptedPlayerName(const std::string& name) const {
 bool GameApp::SaveProfile() {
     if (mSavingForbidden) return true;
     // Until the player list was read there is no player whose save this would be: a start stopped that early (a
-    // termination request, a closed window) would otherwise write an empty list and, next time, an empty save.
-    if (mCurrentPlayer.empty()) return false;
+    // termination request, a closed window) would otherwise write an empty list and, next time, an empty save. A
+    // player without a name after that (an empty default name) has no folder of its own: the player hears that
+    // nothing is saved, as of every save that fails.
+    if (mCurrentPlayer.empty()) {
+        if (mPlayersRead) ReportSaveFailure(SaveFilePath(), "the player has no name");
+        return false;
+    }
     // Made at start-up when it could be; until then each save tries again, so that a folder put right while the
     // game runs takes the saves from then on, made as private as at start-up.
     if (mAppDataFolder.empty() && GetAppDataFolder().empty()) {
@@ -138,7 +160,7 @@ bool GameApp::SaveProfile() {
     const std::string path = SaveFilePath();
     errno = 0;
     if (!WriteProfileFile(path, save)) {
-        ReportSaveFailure(path, errno);
+        ReportSaveFailure(path, WriteFailureReason(errno));
         return false;
     }
     return SavePlayerList();
@@ -150,7 +172,7 @@ bool GameApp::SavePlayerList() {
     const std::string path = AppDataPath(kPlayerListFile);
     errno = 0;
     if (!WriteProfileFile(path, list)) {
-        ReportSaveFailure(path, errno);
+        ReportSaveFailure(path, WriteFailureReason(errno));
         return false;
     }
     mSaveFailureTold = false;
@@ -163,9 +185,8 @@ bool GameApp::WriteProfileFile(const std::string& path, const Buffer& buffer) {
     return WriteBufferToFile(path, buffer, 0700);
 }
 
-void GameApp::ReportSaveFailure(const std::string& path, int error, const char* what) {
+void GameApp::ReportSaveFailure(const std::string& path, const std::string& reason, const char* what) {
     const std::string folder = path.substr(0, path.rfind('/') + 1);
-    const std::string reason = error ? std::strerror(error) : "the file could not be written";
     const std::string line = StrFormat("Saving the game failed: %s: %s", path.c_str(), reason.c_str());
     LogLine(line);
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -215,7 +236,7 @@ void GameApp::SaveSettings() {
     WriteOptions(buffer, options);
     const std::string path = AppDataPath(kOptionsFile);
     errno = 0;
-    if (!WriteProfileFile(path, buffer)) ReportSaveFailure(path, errno, "Your settings");
+    if (!WriteProfileFile(path, buffer)) ReportSaveFailure(path, WriteFailureReason(errno), "Your settings");
 }
 
 void GameApp::LoadSettings() {
@@ -234,7 +255,9 @@ void GameApp::LoadSettings() {
     mSfxVolume = options.mSfxVolume;
     mAmbientVolume = options.mAmbientVolume;
     mCustomCursorsEnabled = options.mCustomCursors;
-    mMuteCount = options.mMuted ? 1 : 0;
+    // Nothing in the game lifts a mute it did not make itself (for a lost focus): restored, the mute would hold
+    // every scene under its pause for good. The volumes are restored; the mute is not, and the log says so.
+    mMuteNotRestored = options.mMuted;
     mIsWindowed = !options.mFullScreen;
     mPreferredX = options.mWindowX;
     mPreferredY = options.mWindowY;

@@ -12,6 +12,7 @@
 #include "game/scene/Cover.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/GameAppComic.h"
+#include "game/scene/GameProfile.h"
 #include "game/scene/Loading.h"
 #include "game/scene/Scramble.h"
 #include "game/scene/Spot.h"
@@ -104,6 +105,9 @@ void GameApp::InitializeApplication() {
         line.WriteLine("New game");
         WriteBufferToFile("log.txt", line);
     }
+    // The settings are read before the game's folder is the current one, where the log is.
+    if (mMuteNotRestored)
+        LogLine(StrFormat("%s: the sound was muted, which nothing in the game can undo; not restored", kOptionsFile));
 
     // A start that cannot have its shared resources cannot run: the error is shown and the process ends with a
     // failure code, before anything reads a binding that is not there. The box comes first: the base shows none

@@ -83,6 +83,10 @@ class TestApp : public VellAppBase {
 public:
     using VellAppBase::RunCatchUpUpdates;
     void PreShutdownHook() override { ++mPreShutdownCalls; }
+    void SaveSettings() override {
+        ++mSaveSettingsCalls;
+        VellAppBase::SaveSettings();
+    }
     void FinishBackgroundLoad() override {
         ++mFinishCalls;
         mFinishThread = std::this_thread::get_id();
@@ -105,7 +109,7 @@ public:
     static constexpr int kLoadingTasks = 200;
     std::vector<std::pair<std::string, std::string>> mMessages; // text, caption
     std::atomic<int> mLoadCalls{0};
-    int mFinishCalls = 0, mPreShutdownCalls = 0;
+    int mFinishCalls = 0, mPreShutdownCalls = 0, mSaveSettingsCalls = 0;
     std::thread::id mLoadThread, mFinishThread;
 };
 

@@ -190,6 +190,15 @@ TEST_F(MainLoop, StopFromAnotherThreadOnlySetsTheFlag) {
     EXPECT_FALSE(mApp->PumpOrStep(nullptr));
 }
 
+// The stop writes the settings, and the end of the run does not write them again: a failure to write them is one
+// failure, told once.
+TEST_F(MainLoop, ARunEndedByTheStopWritesTheSettingsOnce) {
+    std::thread([&] { mApp->StopApplication(); }).join();
+    mApp->RunApplication();
+    EXPECT_TRUE(mApp->mShutdown);
+    EXPECT_EQ(mApp->mSaveSettingsCalls, 1);
+}
+
 TEST_F(MainLoop, MinimisedApplicationCountsUpdatesButDoesNotUpdateWidgets) {
     Send(WM_SIZE, SIZE_MINIMIZED);
     HandleAll();

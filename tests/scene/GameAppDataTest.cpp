@@ -189,9 +189,24 @@ TEST_F(GameAppData, HostileProfileFilesAreNotTrusted) {
     EXPECT_FALSE(mApp->mFirstLaunch);
 }
 
-// A damaged list is written back with the names it still held and the current player among them, once.
+// A damaged list is written back with the names it still held and the current player among them, once. Names read
+// from the list pass the name entry's rule, as the names of folders do: no player without a name, with control
+// characters or longer than the entry takes is offered or written back. A current player that fails is as a missing
+// one: the default player plays. What is left out is said in the log.
 TEST_F(GameAppData, DamagedPlayerListsKeepTheirPlayers) {
-    WriteConfig("<Common><Entry>scenes/entry/</Entry></Common>", "<Common><default_name>Guest</default_name></Common>");
+    WriteConfig("<Common><Entry>scenes/entry/</Entry><LongestName>16</LongestName></Common>",
+                "<Common><default_name>Guest</default_name></Common>");
+    mFolder.Write("log.txt", "");
+    const auto list = [](const std::string& current, const std::vector<std::string>& players) {
+        Buffer b;
+        WritePlayerList(b, current, players);
+        return std::vector<uint8_t>(b.GetData(), b.GetData() + b.GetByteSize());
+    };
+    // A name of 32,767 letters is shown by its beginning.
+    const auto shown = [](std::vector<std::string> names) {
+        for (std::string& name : names) name.resize(std::min<size_t>(name.size(), 20));
+        return ::testing::PrintToString(names);
+    };
     struct Case {
         const char* mWhat;
         std::vector<uint8_t> mBytes;
@@ -204,14 +219,18 @@ TEST_F(GameAppData, DamagedPlayerListsKeepTheirPlayers) {
         {"count -1", {3, 0, 'A', 'n', 'n', 0xFF, 0xFF, 0xFF, 0xFF, 3, 0, 'B', 'o', 'b'}, "Ann", {"Bob", "Ann"}},
         {"cut mid-name", {3, 0, 'A', 'n', 'n', 2, 0, 0, 0, 3, 0, 'B', 'o', 'b', 5, 0, 'C', 'a'}, "Ann", {"Bob", "Ann"}},
         {"empty current name", {0, 0, 1, 0, 0, 0, 5, 0, 'G', 'u', 'e', 's', 't'}, "Guest", {"Guest"}},
+        {"names that fail", list("Ann", {"", "Ann", "B\x7F" "b", "Tab\tX", "SEVENTEENLETTERSX", "Bob"}), "Ann",
+         {"Ann", "Bob"}},
+        {"a current player of 32,767 letters", list(std::string(32767, 'x'), {"Ann"}), "Guest", {"Ann", "Guest"}},
+        {"a current player with a DEL", list("A\x7F", {"Ann"}), "Guest", {"Ann", "Guest"}},
     };
     for (const Case& c : cases) {
         mFolder.Write("appdata/players.lst", c.mBytes);
         auto app = std::make_unique<GameApp>();
         app->mAppDataFolder = mFolder.Path("appdata/");
         ASSERT_TRUE(app->LoadConfig()) << c.mWhat;
-        EXPECT_EQ(app->mCurrentPlayer, c.mCurrent) << c.mWhat;
-        EXPECT_EQ(app->mPlayers, c.mPlayers) << c.mWhat;
+        EXPECT_TRUE(app->mCurrentPlayer == c.mCurrent) << c.mWhat << ": " << shown({app->mCurrentPlayer});
+        EXPECT_TRUE(app->mPlayers == c.mPlayers) << c.mWhat << ": " << shown(app->mPlayers);
         app.reset();  // saves on the way out
         const std::vector<uint8_t> bytes = mFolder.Read("appdata/players.lst");
         Buffer written;
@@ -222,6 +241,9 @@ TEST_F(GameAppData, DamagedPlayerListsKeepTheirPlayers) {
         EXPECT_EQ(current, c.mCurrent) << c.mWhat;
         EXPECT_EQ(players, c.mPlayers) << c.mWhat;
     }
+    const std::vector<uint8_t> log = mFolder.Read("log.txt");
+    EXPECT_NE(std::string(log.begin(), log.end()).find("players.lst: names that no player can have are left out: 4\r\n"),
+              std::string::npos);
 }
 
 // Every player whose folder and name can still be read is listed: the current player when the list leaves it out,
@@ -231,9 +253,9 @@ TEST_F(GameAppData, PlayersLeftOutOfTheListAreListedAgain) {
     WriteConfig("<Common><Entry>scenes/entry/</Entry><LongestName>16</LongestName></Common>");
     const std::vector<uint8_t> emptySave{0, 0, 0, 0};
     // "lower" and "_e" are folders no name leads to; "NOSAVE" holds no save. The rest decode to names the name
-    // entry would not take: a NUL, a tab, 17 letters, 250 letters.
-    const std::vector<std::string> folders{
-        "ANN", "BOB", "CARL", "D__E_f", "lower", "_e", "_00", "A_09B", "SEVENTEENLETTERSX", std::string(250, 'Y')};
+    // entry would not take: a NUL, a tab, a DEL, 17 letters, 250 letters.
+    const std::vector<std::string> folders{"ANN", "BOB", "CARL", "D__E_f", "lower", "_e", "_00", "A_09B",
+                                           "_7F", "SEVENTEENLETTERSX", std::string(250, 'Y')};
     for (const std::string& folder : folders) mFolder.Write("appdata/players/" + folder + "/save.dat", emptySave);
     mFolder.Write("appdata/players/SIXTEENLETTERSOK/save.dat", emptySave);
     mFolder.Write("appdata/players/NOSAVE/other", "x");
@@ -256,6 +278,52 @@ TEST_F(GameAppData, PlayersLeftOutOfTheListAreListedAgain) {
         EXPECT_EQ(app->mPlayers, c.mPlayers) << c.mWhat;
         EXPECT_TRUE(mBoxes.empty()) << c.mWhat;
     }
+}
+
+// Lists of random bytes, each read as far as it goes: every name offered is one a player can have, so that no blank
+// plate or name of stray bytes is offered.
+TEST_F(GameAppData, RandomPlayerListsOfferOnlyNamesAPlayerCanHave) {
+    WriteConfig("<Common><Entry>scenes/entry/</Entry><LongestName>16</LongestName></Common>");
+    std::mt19937 random(74);
+    for (int round = 0; round < 16; ++round) {
+        std::vector<uint8_t> bytes(4096);
+        for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
+        mFolder.Write("appdata/players.lst", bytes);
+        auto app = std::make_unique<GameApp>();
+        app->mAppDataFolder = mFolder.Path("appdata/");
+        ASSERT_TRUE(app->LoadConfig());
+        for (const std::string& name : app->mPlayers)
+            EXPECT_TRUE(app->IsAcceptedPlayerName(name)) << "round " << round << ": " << ::testing::PrintToString(name);
+        EXPECT_TRUE(app->IsAcceptedPlayerName(app->mCurrentPlayer)) << "round " << round;
+    }
+    EXPECT_TRUE(mBoxes.empty());
+}
+
+// A player whose save cannot be made (a player without a name: an empty default name, or one chosen otherwise) is
+// told as every failed save is; a stop before any player was read says nothing and writes nothing.
+TEST_F(GameAppData, APlayerWhoseSaveCannotBeMadeIsTold) {
+    ::testing::internal::CaptureStderr();
+    mApp.reset();  // stopped before the list was read
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(mBoxes.empty());
+    EXPECT_FALSE(mFolder.Exists("appdata"));
+
+    WriteConfig("<Common><Entry>scenes/entry/</Entry></Common>", "<Common><default_name></default_name></Common>");
+    mApp = std::make_unique<GameApp>();
+    mApp->mAppDataFolder = mFolder.Path("appdata/");
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(mApp->LoadConfig());
+    EXPECT_FALSE(mApp->SaveProfile());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(mApp->mCurrentPlayer, "");
+    EXPECT_NE(err.find("Saving the game failed: " + mFolder.Path("appdata/players/_e/save.dat") +
+                       ": the player has no name\n"),
+              std::string::npos)
+        << err;
+    ASSERT_EQ(mBoxes.size(), 1u);
+    EXPECT_EQ(mBoxes[0].rfind("Saving failed: Your progress could not be saved", 0), 0u) << mBoxes[0];
+    EXPECT_NE(mBoxes[0].find("the player has no name"), std::string::npos) << mBoxes[0];
+    EXPECT_FALSE(mFolder.Exists("appdata/players/_e"));
 }
 
 // A damaged list among many player folders: each folder's player is listed once, after the players the list still
@@ -366,6 +434,27 @@ TEST_F(GameAppData, OptionsFileRoundTrip) {
     const double defaultVolume = third->mMusicVolume;
     third->LoadSettings();
     EXPECT_EQ(third->mMusicVolume, defaultVolume);
+}
+
+// A file whose mute byte is set (a mute of the player's own, or a changed byte) keeps its volumes but not the mute:
+// nothing in the game lifts it, and every scene would stand under its pause for good.
+TEST_F(GameAppData, AMutedOptionsFileRestoresTheVolumesButNotTheMute) {
+    mApp->mMusicVolume = 0.4;
+    mApp->mAmbientVolume = 0.2;
+    mApp->mMuteCount = 1;  // not for a lost focus
+    mApp->SaveSettings();
+    ASSERT_EQ(mFolder.Read("appdata/options.bin").at(13), 1);  // the file's format stays
+
+    auto next = std::make_unique<GameApp>();
+    next->mAppDataFolder = mApp->mAppDataFolder;
+    next->LoadSettings();
+    EXPECT_EQ(next->mMuteCount, 0);
+    EXPECT_FALSE(next->IsMuted());
+    EXPECT_DOUBLE_EQ(next->mMusicVolume, 0.4);
+    EXPECT_DOUBLE_EQ(next->mAmbientVolume, 0.2);
+    EXPECT_TRUE(next->mMuteNotRestored);  // for the log, once it is started
+    next->SaveSettings();
+    EXPECT_EQ(mFolder.Read("appdata/options.bin").at(13), 0);
 }
 
 // An options file that cannot be written is told as a failed save is: on stderr and in the log each time, in a box

@@ -158,6 +158,10 @@ TEST_F(EditWidgetTest, LimitsAndVetoes) {
     mApp->mAllowExtendedChars = false;
     Type("\xE9");
     EXPECT_EQ(mEdit->mString, "\xE9");
+    Type("\x7F");  // DEL is no character to type, with or without the extended ones
+    mApp->mAllowExtendedChars = true;
+    Type("\x7F");
+    EXPECT_EQ(mEdit->mString, "\xE9");
 }
 
 TEST_F(EditWidgetTest, DoubleClickSelectsTheWordUnderThePointer) {
