@@ -83,13 +83,19 @@ check "missing comic" '[play_scene comics/nowhere]' \
 check "open parenthesis" '[let {x = (1 + 2}]' \
     "scenes/attic/game.scr, line $line: {x = (1 + 2}: a ')' is missing: a '(' is never closed"
 # Particle files: one that is no XML, one with an attribute's quote left open, one whose sprite is misspelt (the
-# default sprite, which every emitter loads first, is there).
+# default sprite, which every emitter loads first, is there), one whose mask and sprite lie outside the game's
+# folder, and one whose sprite is too large for the image loader.
 mkdir -p data/particles effects
 cp "$data/data/particles/gfx_spot_01.png" data/particles/
 printf 'crumbs, not XML\n' >effects/crumbs.xml
 emitter='<GeneralSettings name="crumbs"/><VisualParams spriteName="data/particles/gfx_spt_01.png"/><MovingAandDynamic/><GravityAndPhisic/>'
 printf '<Effect><ParticleEmitter>%s</ParticleEmitter></Effect>\n' "$emitter" >effects/misspelt.xml
 printf '<Effect><ParticleEmitter>%s</ParticleEmitter></Effect>\n' "${emitter/name=\"crumbs\"/name=\"crumbs}" >effects/quote.xml
+printf '<Effect><ParticleEmitter>%s</ParticleEmitter></Effect>\n' \
+    "${emitter/spriteName=\"data\/particles\/gfx_spt_01.png\"/respMaskName=\"/proc/self/pagemap\" spriteName=\"../../../../../../etc/passwd\"}" \
+    >effects/outside.xml
+printf '<Effect><ParticleEmitter>%s</ParticleEmitter></Effect>\n' "${emitter/gfx_spt_01.png/huge.gif}" >effects/huge.xml
+printf 'GIF89a\x20\x4e\x20\x4e\x80\x00\x00' >data/particles/huge.gif
 for file in crumbs quote; do
     reason="Error document empty."
     [ $file = quote ] && reason="Error reading Attributes."
@@ -98,6 +104,11 @@ for file in crumbs quote; do
 done
 check "particle sprite" '[add_ps cup effects/misspelt.xml center]' \
     "scenes/attic/game.scr, line $line: No such PS image: data/particles/gfx_spt_01.png"
+check "particle mask and sprite outside" '[add_ps cup effects/outside.xml center]' \
+    "scenes/attic/game.scr, line $line: File name '/proc/self/pagemap' must stay inside the game's folder
+scenes/attic/game.scr, line $line: File name '../../../../../../etc/passwd' must stay inside the game's folder"
+check "particle sprite too large" '[add_ps cup effects/huge.xml center]' \
+    "scenes/attic/game.scr, line $line: Image data/particles/huge.gif is too large (data/particles/huge.gif is 20000 x 20000 pixels)."
 cp "$work/game.scr" scenes/attic/game.scr
 printf 'Hello.[wiat 300]\n' >comics/planted.ucd
 want="comics/planted.ucd, line 1: Unknown command [wiat 300]"
