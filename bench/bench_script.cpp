@@ -14,9 +14,9 @@ namespace {
 class ScriptHost : public Vell::StandaloneQuestHost {
 public:
     bool SceneFileExists(const std::string& path) override { return path == "bench/game.scr"; }
-    bool ReadSceneFile(const std::string& path, std::string& out) override {
+    bool ReadSceneFileUpTo(const std::string& path, std::string& out, size_t limit) override {
         if (!SceneFileExists(path)) return false;
-        out = mScript;
+        out = mScript.substr(0, limit);
         return true;
     }
     std::string mScript;

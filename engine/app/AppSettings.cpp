@@ -269,7 +269,7 @@ bool VellAppBase::WriteBufferToFile(const std::string& path, const Buffer& buffe
     return WriteBytesToFile(path, buffer.GetData(), static_cast<std::size_t>(buffer.GetByteSize()), folderMode);
 }
 
-bool VellAppBase::ReadBufferFromFile(const std::string& path, Buffer& out, bool bypassDemo) {
+bool VellAppBase::ReadBufferFromFile(const std::string& path, Buffer& out, bool bypassDemo, size_t limit) {
     bool ok = false;
     std::vector<std::uint8_t> content;
     if (DemoPlaying() && !bypassDemo) {
@@ -277,7 +277,7 @@ bool VellAppBase::ReadBufferFromFile(const std::string& path, Buffer& out, bool 
         out.SetData(content.data(), static_cast<int>(content.size()));
         return true;
     }
-    ok = PakReadWholeFile(path, content);
+    ok = PakReadFileUpTo(path, content, limit);
     if (ok) out.SetData(content.data(), static_cast<int>(content.size()));
     if (DemoRecording() && !bypassDemo) mDemo->Record(DEMO_FILE_READ, ok, ok ? content : std::vector<std::uint8_t>());
     return ok;

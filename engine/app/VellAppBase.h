@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <list>
 #include <map>
 #include <memory>
@@ -242,7 +243,9 @@ public:
     // Replaces the file whole, making the missing folders of its path with the mode given.
     bool WriteBytesToFile(const std::string& path, const void* data, std::size_t length, unsigned folderMode = 0755);
     bool WriteBufferToFile(const std::string& path, const Buffer& buffer, unsigned folderMode = 0755);
-    bool ReadBufferFromFile(const std::string& path, Buffer& out, bool bypassDemo = false);
+    // Keeps at most limit bytes of the file, reading no further (PakReadFileUpTo).
+    bool ReadBufferFromFile(const std::string& path, Buffer& out, bool bypassDemo = false,
+                            size_t limit = std::numeric_limits<size_t>::max());
     bool FileExists(const std::string& path);
     bool EraseFile(const std::string& path);
     void CopyToClipboard(const std::string& text);

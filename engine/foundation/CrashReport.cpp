@@ -16,6 +16,7 @@ constexpr std::size_t kReportBytes = 256 * 1024;
 constexpr std::size_t kStateBytes = 640 * 1024;
 constexpr std::size_t kPathBytes = 4096;
 constexpr int kMaxWindowArgs = 8;
+constexpr unsigned kWatchdogSeconds = 20;
 
 char gReport[kReportBytes];
 char gTitle[128];
@@ -240,6 +241,10 @@ void AddDriverLines(ReportText& report) {
 }
 
 void OnCrash(const CrashInfo& info) {
+    // Armed before anything is opened or asked of the application: a step that blocks (a FIFO in the place of a file
+    // the report writes or reads, an application part waiting on a lock the fault left held) ends the process here
+    // instead of keeping it, and the one-copy lock it holds, for good.
+    CrashWatchdog(kWatchdogSeconds);
     ReportText report(gReport, sizeof gReport);
     ReportText title(gTitle, sizeof gTitle);
     FormatCrashReport(info, report, title);
@@ -262,7 +267,7 @@ void OnCrash(const CrashInfo& info) {
     if (window && !WriteCrashFile(gStatePath + std::strlen(kCrashWindowOption), state.Data(), state.Size())) return;
     // Should the helper hang on a lock the fault left held, the watchdog shows the window with the state above.
     gPending = PendingCrash{&report, &title, host, window};
-    CrashWatchdog(20, window ? gWindowArgv : nullptr);
+    if (window) CrashWatchdogRuns(gWindowArgv);
     RunCrashHelper();
     CrashWatchdog(0);
     if (window) RunCrashChild(gWindowArgv);

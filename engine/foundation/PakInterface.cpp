@@ -6,6 +6,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <limits>
 
 namespace Vell {
 
@@ -355,13 +356,17 @@ int PakUngetChar(int ch, PakFile* file) { return FindSharedPakInterface()->Unget
 int PakAtEnd(PakFile* file) { return FindSharedPakInterface()->AtEnd(file); }
 
 bool PakReadWholeFile(const std::string& name, std::vector<uint8_t>& out) {
+    return PakReadFileUpTo(name, out, std::numeric_limits<size_t>::max());
+}
+
+bool PakReadFileUpTo(const std::string& name, std::vector<uint8_t>& out, size_t limit) {
     PakFile* file = PakOpen(name.c_str(), "rb");
     if (!file) return false;
     bool ok = false;
     long length = -1;
     if (PakSeek(file, 0, SEEK_END) == 0) length = PakTell(file);
     if (length >= 0 && PakSeek(file, 0, SEEK_SET) == 0) {
-        out.resize(static_cast<size_t>(length));
+        out.resize(std::min(static_cast<size_t>(length), limit));
         ok = PakRead(out.data(), 1, out.size(), file) == out.size();
     }
     PakClose(file);

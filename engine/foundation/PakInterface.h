@@ -130,5 +130,8 @@ int PakUngetChar(int ch, PakFile* file);
 int PakAtEnd(PakFile* file);
 // Reads a whole file through the archives or the disk. False when it cannot be opened or read in full.
 bool PakReadWholeFile(const std::string& name, std::vector<uint8_t>& out);
+// The same, keeping only the first limit bytes (the rest is never read): a reader with a size bound asks for one
+// byte more than it takes, and out.size() beyond the bound tells it the file is too large.
+bool PakReadFileUpTo(const std::string& name, std::vector<uint8_t>& out, size_t limit);
 
 } // namespace Vell

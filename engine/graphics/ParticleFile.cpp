@@ -378,20 +378,13 @@ std::unique_ptr<ParticleSystem> LoadParticleData(const char* data, size_t size, 
 
 std::unique_ptr<ParticleSystem> LoadParticleFile(const std::string& path, ParticleSystemAPI* api,
                                                  std::string* error, ParticleFileNotes* unread) {
-    PakFile* file = PakOpen(path.c_str(), "rb");
-    if (!file) {
-        std::string text = "cannot open " + path;
-        SetError(error, text);
+    // Up to one byte past the limit, so that an oversized file is refused without being read whole.
+    std::vector<uint8_t> data;
+    if (!PakReadFileUpTo(path, data, ParticleFileLimits::kMaxFileBytes + 1)) {
+        SetError(error, "cannot open " + path);
         return nullptr;
     }
-    // Read in pieces up to one byte past the limit, so an oversized file is recognised without trusting its size.
-    std::string data;
-    char chunk[16384];
-    size_t got;
-    while (data.size() <= ParticleFileLimits::kMaxFileBytes && (got = PakRead(chunk, 1, sizeof chunk, file)) > 0)
-        data.append(chunk, got);
-    PakClose(file);
-    return LoadParticleData(data.data(), data.size(), api, error, unread);
+    return LoadParticleData(reinterpret_cast<const char*>(data.data()), data.size(), api, error, unread);
 }
 
 } // namespace Vell

@@ -49,12 +49,16 @@ ParticleKestrunAPI::~ParticleKestrunAPI() {
 
 std::unique_ptr<ParticleSystemAPI::Image> ParticleKestrunAPI::LoadImage(const std::string& fileName) {
     if (!mHost) return nullptr;
-    if (!mHost->FileExists(fileName)) {
-        if (mMessageRoute) mMessageRoute(fileName, "No such PS image");
+    std::string path = fileName;
+    if (mRoute && !mRoute->ImagePath(fileName, path)) return nullptr;
+    if (!mHost->FileExists(path)) {
+        if (mRoute) mRoute->ShowMessage(fileName, "No such PS image");
         else mHost->ShowMessage(fileName, "No such PS image");
         return nullptr;
     }
-    return std::make_unique<KestrunImage>(mHost->LoadImageFile(fileName), fileName, mHost);
+    std::unique_ptr<Vell::Image> image = mHost->LoadImageFile(path);
+    if (!image && mRoute) mRoute->ImageNotLoaded(path);
+    return std::make_unique<KestrunImage>(std::move(image), path, mHost);
 }
 
 void ParticleKestrunAPI::SetBlendMode(int mode) {

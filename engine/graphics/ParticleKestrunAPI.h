@@ -9,7 +9,6 @@
 #include "engine/graphics/Image.h"
 #include "engine/graphics/ParticleSystemAPI.h"
 #include "engine/graphics/Transform2D.h"
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +93,19 @@ private:
     void NoteTransformed(const Rect& src, const Transform2D& transform, int x, int y);
 };
 
+// Where the sprite and mask loads of one effect answer while a caller that knows where the effect came from (a script
+// statement) routes them: it holds the names the file gives to its own rules and says what went wrong at its place.
+class ParticleImageRoute {
+public:
+    virtual ~ParticleImageRoute() = default;
+    // The file a name from the effect leads to; false refuses the name (the route has said why).
+    virtual bool ImagePath(const std::string& name, std::string& path) = 0;
+    // A message the adapter would show in a box: its text and caption.
+    virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
+    // The file is there but gave no image (too large for the image loader, damaged).
+    virtual void ImageNotLoaded(const std::string& path) = 0;
+};
+
 class ParticleKestrunAPI : public ParticleSystemAPI {
 public:
     // One loaded sprite or mask.
@@ -121,10 +133,9 @@ public:
     void SetGraphics(ParticleDrawTarget* graphics) { mGraphics = graphics; }
     ParticleDrawTarget* GetGraphics() const { return mGraphics; }
 
-    // While set, a sprite's message goes here instead of to the host: a caller that knows more of where the load
-    // came from (a script statement) says it with the box. Clear it when the load is over.
-    using MessageRoute = std::function<void(const std::string& text, const std::string& caption)>;
-    void SetMessageRoute(MessageRoute route) { mMessageRoute = std::move(route); }
+    // While set, sprite and mask loads answer to the route instead of the host alone. Clear it when the load is
+    // over.
+    void SetImageRoute(ParticleImageRoute* route) { mRoute = route; }
 
     std::unique_ptr<ParticleSystemAPI::Image> LoadImage(const std::string& fileName) override;
     void SetBlendMode(int mode) override;
@@ -139,7 +150,7 @@ public:
 private:
     ParticleHost* mHost;
     ParticleDrawTarget* mGraphics = nullptr;
-    MessageRoute mMessageRoute;
+    ParticleImageRoute* mRoute = nullptr;
 };
 
 } // namespace Vell

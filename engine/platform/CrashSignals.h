@@ -78,6 +78,8 @@ void DescribeCrashDrivers(char* display, std::size_t displaySize, char* sound, s
 // program, that program is run first and waited for, as RunCrashChild does: the report window still comes up when a
 // guarded step hangs.
 void CrashWatchdog(unsigned seconds, const char* const* argvOnExpiry = nullptr);
+// The program a running watchdog starts when it expires, set once there is something to show; the deadline stays.
+void CrashWatchdogRuns(const char* const* argvOnExpiry);
 
 // Work that is not safe inside the handler (it allocates, or writes files through the library) runs on a helper
 // thread started beforehand, never on the handler's own stack. Started once per process (again in a forked child).

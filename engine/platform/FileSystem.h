@@ -73,7 +73,7 @@ bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& out);
 // more follows.
 bool ReadFileUpTo(std::string_view name, std::vector<uint8_t>& out, size_t limit);
 
-// A read-only mapping of a whole file. Moves, never copies; unmaps on destruction.
+// A read-only mapping of a whole regular file (as OpenFile reads them). Moves, never copies; unmaps on destruction.
 class MappedFile {
 public:
     MappedFile() = default;

@@ -1,7 +1,5 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/FileSystem.h"
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace Vell {
@@ -58,15 +56,16 @@ bool SettingsStore::Open(const std::string& path) {
     mKeys.clear();
     mError.clear();
     mKeptInPlace = false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return true;  // nothing stored yet
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
+    std::vector<std::uint8_t> bytes;
+    if (!FileSystem::ReadWholeFile(path, bytes)) {
+        if (!FileSystem::Exists(path)) return true;  // nothing stored yet
+        // Something that is not a file (a folder, a FIFO that would block the start for good, a device) or one that
+        // cannot be read: kept aside as a damaged file is, so that the store starts afresh and loses nothing.
         mError = "cannot read " + path;
+        KeepAside();
         return false;
     }
-    if (!Parse(text.str())) {
+    if (!Parse(std::string(bytes.begin(), bytes.end()))) {
         mKeys.clear();
         KeepAside();
         return false;

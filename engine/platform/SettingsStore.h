@@ -20,8 +20,9 @@ public:
     static std::string PathForKey(const std::string& configFolder, const std::string& applicationKey);
 
     // Reads the file when it exists; a missing file is an empty store, an unreadable or malformed one is an error
-    // (the store then starts empty and keeps the error text). A malformed file is moved aside to path + ".bad"
-    // (or ".bad2" ... when that is taken) and never overwritten; when it cannot be moved, nothing is written.
+    // (the store then starts empty and keeps the error text). Such a file, or anything other than a regular file in
+    // its place (a folder, a FIFO, a device), is never read from and never overwritten: it is moved aside to
+    // path + ".bad" (or ".bad2" ... when that is taken); when it cannot be moved, nothing is written.
     bool Open(const std::string& path);
     const std::string& GetPath() const { return mPath; }
     const std::string& GetError() const { return mError; }

@@ -42,9 +42,9 @@ void GameApp::GetMousePosition(int& x, int& y) const {
 
 bool GameApp::SceneFileExists(const std::string& path) { return FileExists(path); }
 
-bool GameApp::ReadSceneFile(const std::string& path, std::string& out) {
+bool GameApp::ReadSceneFileUpTo(const std::string& path, std::string& out, size_t limit) {
     Buffer buffer;
-    if (!ReadBufferFromFile(path, buffer)) return false;
+    if (!ReadBufferFromFile(path, buffer, false, limit)) return false;
     out.assign(reinterpret_cast<const char*>(buffer.GetData()), static_cast<size_t>(buffer.GetByteSize()));
     return true;
 }

@@ -90,7 +90,7 @@ QuestImage* Quest::LoadImageEntry(const std::string& path, bool textureHint, con
     }
     std::unique_ptr<MemoryImage> image = mHost->LoadSceneImage(path);
     if (!image) {
-        ReportError(StrFormat("Image %s %s.", path.c_str(), ImageLib::DescribeLoadFailure(path).c_str()));
+        ReportImageNotLoaded(path);
         image = mHost->LoadSceneImage(kMissingImage);
         if (!image) {
             std::unique_ptr<MemoryImage> placeholder = MakePlaceholder();
@@ -103,6 +103,10 @@ QuestImage* Quest::LoadImageEntry(const std::string& path, bool textureHint, con
         if (textureHint) image->mD3DFlags |= 0x08;
     }
     return AddImageEntry(std::move(image), name);
+}
+
+void Quest::ReportImageNotLoaded(const std::string& path) {
+    ReportError(StrFormat("Image %s %s.", path.c_str(), ImageLib::DescribeLoadFailure(path).c_str()));
 }
 
 } // namespace Vell

@@ -336,6 +336,8 @@ public:
     QuestImage* LoadImage(const std::string& path, bool textureHint);
     QuestImage* LoadPrivateImage(const std::string& path, bool textureHint);
     QuestImage* LoadImageEntry(const std::string& path, bool textureHint, const std::string& name);
+    // An image file that gave no picture, said with why (not found, too large, damaged).
+    void ReportImageNotLoaded(const std::string& path);
     // Appends an image the scene made itself (sliced pieces); null, with the table-full report, when it is full.
     QuestImage* AddImageEntry(std::unique_ptr<Image> image, const std::string& name);
     // A new image holding part of another, on the display when there is an application.

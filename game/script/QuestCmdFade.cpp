@@ -284,8 +284,10 @@ bool CmdAddPs(Quest& q) {
     QuestObject& o = ObjectWord(q, 1);
     std::string file;
     if (!q.ScriptFilePath(q.Word(2), Quest::FileRoot::Game, file)) return true;
+    // One byte past the bound: a file above it is refused without being read whole.
     std::string data;
-    if (!q.mHost->SceneFileExists(file) || !q.mHost->ReadSceneFile(file, data)) {
+    if (!q.mHost->SceneFileExists(file) ||
+        !q.mHost->ReadSceneFileUpTo(file, data, ParticleFileLimits::kMaxFileBytes + 1)) {
         q.ReportError(StrFormat("No such particle effect \"%s\"", q.Word(2).c_str()));
         return true;
     }
@@ -293,18 +295,26 @@ bool CmdAddPs(Quest& q) {
     ParticleFileNotes unread;
     std::unique_ptr<ParticleSystem> system;
     {
-        // A sprite the file names that is missing is said at this statement, the game's stderr line included.
-        struct PlacedSpriteMessages {
+        // The sprite and mask names inside the file are held to the rule the file's own name is, and what goes
+        // wrong with them is said at this statement, the game's stderr line included.
+        struct StatementImages : ParticleImageRoute {
+            Quest& mQuest;
             ParticleKestrunAPI* mApi;
-            ~PlacedSpriteMessages() {
-                if (mApi) mApi->SetMessageRoute(nullptr);
+            StatementImages(Quest& quest, ParticleKestrunAPI* api) : mQuest(quest), mApi(api) {
+                if (mApi) mApi->SetImageRoute(this);
             }
-        } placed{q.mHost->ParticleApi()};
-        if (placed.mApi)
-            placed.mApi->SetMessageRoute([&q](const std::string& text, const std::string& caption) {
-                q.ShowPlacedBox(q.ErrorPlace(), caption + ": " + text, text, caption, MB_OK);
-            });
-        system = LoadParticleData(data.data(), data.size(), placed.mApi, &problem, &unread);
+            ~StatementImages() override {
+                if (mApi) mApi->SetImageRoute(nullptr);
+            }
+            bool ImagePath(const std::string& name, std::string& path) override {
+                return mQuest.ScriptFilePath(name, Quest::FileRoot::Game, path);
+            }
+            void ShowMessage(const std::string& text, const std::string& caption) override {
+                mQuest.ShowPlacedBox(mQuest.ErrorPlace(), caption + ": " + text, text, caption, MB_OK);
+            }
+            void ImageNotLoaded(const std::string& path) override { mQuest.ReportImageNotLoaded(path); }
+        } images(q, q.mHost->ParticleApi());
+        system = LoadParticleData(data.data(), data.size(), images.mApi, &problem, &unread);
     }
     o.mHasParticles = system != nullptr;
     if (!system) {

@@ -16,9 +16,9 @@ bool StandaloneQuestHost::SceneFileExists(const std::string& path) {
     return true;
 }
 
-bool StandaloneQuestHost::ReadSceneFile(const std::string& path, std::string& out) {
+bool StandaloneQuestHost::ReadSceneFileUpTo(const std::string& path, std::string& out, size_t limit) {
     std::vector<uint8_t> bytes;
-    if (!PakReadWholeFile(path.c_str(), bytes)) return false;
+    if (!PakReadFileUpTo(path, bytes, limit)) return false;
     out.assign(bytes.begin(), bytes.end());
     return true;
 }

@@ -4,6 +4,7 @@
 // message boxes go through the platform's box (and so through its answer hook), and the game state the script
 // reads (configuration values, the save set, overlay level, flags) is plain data the caller fills in.
 #include "engine/graphics/Rect.h"
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,7 +25,12 @@ public:
 
     // ----- files (demo-synchronised in the application)
     virtual bool SceneFileExists(const std::string& path) = 0;
-    virtual bool ReadSceneFile(const std::string& path, std::string& out) = 0;
+    // Keeps at most limit bytes and reads no further: a reader with a size bound asks for one byte more than it
+    // takes, so an oversized file costs it no more than the bound.
+    virtual bool ReadSceneFileUpTo(const std::string& path, std::string& out, size_t limit) = 0;
+    bool ReadSceneFile(const std::string& path, std::string& out) {
+        return ReadSceneFileUpTo(path, out, std::numeric_limits<size_t>::max());
+    }
     // Reads a scrambled twin (".scx") and unscrambles it in memory; false when it cannot be read.
     virtual bool ReadScrambledSceneFile(const std::string& path, std::string& out) = 0;
     // Decoded image file, or null when it cannot be read.
@@ -109,7 +115,7 @@ public:
 class StandaloneQuestHost : public QuestHost {
 public:
     bool SceneFileExists(const std::string& path) override;
-    bool ReadSceneFile(const std::string& path, std::string& out) override;
+    bool ReadSceneFileUpTo(const std::string& path, std::string& out, size_t limit) override;
     bool ReadScrambledSceneFile(const std::string& path, std::string& out) override;
     std::unique_ptr<MemoryImage> LoadSceneImage(const std::string& path) override;
     int ShowBox(const std::string& text, const std::string& caption, unsigned flags) override;

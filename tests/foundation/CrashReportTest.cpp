@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Vell;
@@ -37,6 +38,29 @@ void PrepareChild(const std::filesystem::path& folder) {
 // A store to the first page: a real access fault (an address other than null, which the sanitizers would catch
 // before the processor does).
 __attribute__((noinline)) void WriteThroughNull(std::uintptr_t address) { *reinterpret_cast<volatile int*>(address) = 42; }
+
+// The application's part of a report: nothing unless a test says otherwise.
+struct QuietHost : CrashReportHost {
+    void PrepareForCrash() override {}
+    void AppendCrashDetails(ReportText&) override {}
+    const char* GetProductName() override { return ""; }
+    const char* GetProductVersion() override { return ""; }
+    void FinishCrashDemo(std::string&, bool&) override {}
+    void GetCrashFormFields(std::map<std::string, std::string>&) override {}
+};
+
+// In the child: an access fault with the application's part in place.
+void FaultWithHost(const std::filesystem::path& folder, CrashReportHost& host) {
+    PrepareChild(folder);
+    SetCrashReportHost(&host);
+    WriteThroughNull(16);
+}
+
+// A step of the report that never returns; the watchdog's own timer, cut short, ends the wait.
+[[noreturn]] void HangUntilTheWatchdog() {
+    alarm(1);
+    for (;;) pause();
+}
 
 std::size_t Find(const std::string& text, const std::string& what, std::size_t from = 0) {
     const std::size_t at = text.find(what, from);
@@ -83,24 +107,34 @@ TEST(CrashReportDeathTest, FaultWritesTheReportAndStartsTheWindow) {
     std::filesystem::remove_all(folder);
 }
 
-// A link planted as crash.txt is never written through; the report goes beside it and the error stream says where.
-TEST(CrashReportDeathTest, ALinkedCrashFileIsLeftAloneAndTheReportGoesBeside) {
-    const auto folder = CrashFolder("link");
-    std::ofstream(folder / "target.txt") << "keep";
-    std::filesystem::create_symlink(folder / "target.txt", folder / "crash.txt");
-    EXPECT_EXIT(
-        {
-            PrepareChild(folder);
-            WriteThroughNull(16);
-        },
-        ::testing::KilledBySignal(SIGSEGV), "could not be written to .*crash.txt; it is in .*/crash-[0-9]+\\.txt");
-    EXPECT_EQ(ReadText(folder / "target.txt"), "keep");
-    std::vector<std::filesystem::path> beside;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename().string().rfind("crash-", 0) == 0) beside.push_back(entry.path());
-    ASSERT_EQ(beside.size(), 1u);
-    EXPECT_EQ(ReadText(beside[0]).rfind("Exception: Access Violation", 0), 0u);
-    std::filesystem::remove_all(folder);
+// A link or a FIFO planted as crash.txt is never written through or waited on; the report goes beside it and the
+// error stream says where. (A FIFO without a reader blocked the report for good: the child's own timer, which the
+// report's watchdog replaces, ends such a wait with SIGALRM.)
+TEST(CrashReportDeathTest, ALinkedCrashFileOrAFifoIsLeftAloneAndTheReportGoesBeside) {
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "fifo" : "link");
+        const auto folder = CrashFolder("link");
+        std::ofstream(folder / "target.txt") << "keep";
+        if (fifo) ASSERT_EQ(::mkfifo((folder / "crash.txt").c_str(), 0600), 0);
+        else std::filesystem::create_symlink(folder / "target.txt", folder / "crash.txt");
+        EXPECT_EXIT(
+            {
+                PrepareChild(folder);
+                alarm(5);
+                WriteThroughNull(16);
+            },
+            ::testing::KilledBySignal(SIGSEGV), "could not be written to .*crash.txt; it is in .*/crash-[0-9]+\\.txt");
+        EXPECT_EQ(ReadText(folder / "target.txt"), "keep");
+        EXPECT_EQ(std::filesystem::symlink_status(folder / "crash.txt").type(),
+                  fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
+        std::vector<std::filesystem::path> beside;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("crash-", 0) == 0) beside.push_back(entry.path());
+        ASSERT_EQ(beside.size(), 1u);
+        EXPECT_EQ(ReadText(beside[0]).rfind("Exception: Access Violation", 0), 0u);
+        EXPECT_TRUE(std::filesystem::exists(folder / "window.txt"));
+        std::filesystem::remove_all(folder);
+    }
 }
 
 TEST(CrashReportDeathTest, AbortIsAnUnknownException) {
@@ -119,13 +153,8 @@ TEST(CrashReportDeathTest, AbortIsAnUnknownException) {
 TEST(CrashReportDeathTest, FaultWhileReportingEndsTheProcess) {
     const auto folder = CrashFolder("twice");
     // The application's part of the report faults itself: the process ends instead of reporting again or hanging.
-    struct FaultingHost : CrashReportHost {
+    struct FaultingHost : QuietHost {
         void PrepareForCrash() override { WriteThroughNull(16); }
-        void AppendCrashDetails(ReportText&) override {}
-        const char* GetProductName() override { return ""; }
-        const char* GetProductVersion() override { return ""; }
-        void FinishCrashDemo(std::string&, bool&) override {}
-        void GetCrashFormFields(std::map<std::string, std::string>&) override {}
     };
     EXPECT_EXIT(
         {
@@ -195,30 +224,32 @@ TEST(CrashReportDeathTest, AMapFileBesideTheReportNamesTheFaultingFunction) {
     std::filesystem::remove_all(folder);
 }
 
+// The watchdog runs from the fault on, not only around the helper: an application part that hangs before the window
+// has its state (stopping the music on a lock the fault left held) still ends the process, and the bare report is on
+// disk.
+TEST(CrashReportDeathTest, AnApplicationPartHangingBeforeTheHelperIsEndedByTheWatchdog) {
+    const auto folder = CrashFolder("hang_early");
+    struct HangingHost : QuietHost {
+        void PrepareForCrash() override { HangUntilTheWatchdog(); }
+    } host;
+    EXPECT_EXIT(FaultWithHost(folder, host), ::testing::ExitedWithCode(70), "");
+    EXPECT_EQ(ReadText(folder / "crash.txt").rfind("Exception: Access Violation", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "window.txt"));
+    std::filesystem::remove_all(folder);
+}
+
 TEST(CrashReportDeathTest, AHangingApplicationPartStillShowsTheWindowWithTheDetails) {
     // The demo is saved with the library's allocator and files, which the fault may have left locked: here it never
     // returns. The watchdog (made short by the host itself) still starts the report window, whose state already
     // holds the application's details, and the process ends.
     const auto folder = CrashFolder("hang");
-    struct HangingHost : CrashReportHost {
-        void PrepareForCrash() override {}
+    struct HangingHost : QuietHost {
         void AppendCrashDetails(ReportText& out) override { out.Add("Product: Probe\r\n"); }
         const char* GetProductName() override { return "Probe"; }
         const char* GetProductVersion() override { return "2.5"; }
-        void FinishCrashDemo(std::string&, bool&) override {
-            alarm(1);  // the watchdog's own timer, cut short
-            for (;;) pause();
-        }
-        void GetCrashFormFields(std::map<std::string, std::string>&) override {}
-    };
-    EXPECT_EXIT(
-        {
-            static HangingHost host;
-            PrepareChild(folder);
-            SetCrashReportHost(&host);
-            WriteThroughNull(16);
-        },
-        ::testing::ExitedWithCode(70), "");
+        void FinishCrashDemo(std::string&, bool&) override { HangUntilTheWatchdog(); }
+    } host;
+    EXPECT_EXIT(FaultWithHost(folder, host), ::testing::ExitedWithCode(70), "");
     const std::string report = ReadText(folder / "crash.txt");
     EXPECT_NE(report.find("\r\n\r\nProduct: Probe\r\n"), std::string::npos) << report;
     // With an application, the display's and the sound's library close the versions.

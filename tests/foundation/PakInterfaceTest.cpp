@@ -274,6 +274,17 @@ TEST_F(PakInterfaceTest, HelpersUseTheSharedInterface) {
     EXPECT_EQ(std::string(buffer, 2), "\nr");
     EXPECT_TRUE(PakAtEnd(file));
     PakClose(file);
+
+    // A bounded read keeps the first bytes, of a disk file as of an archive's entry; a bound beyond the end keeps all.
+    for (const std::string name : {"fonts/plain.txt", "shared/only-in-archive.txt"}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(PakReadFileUpTo(name, bytes, 2)) << name;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), name[0] == 'f' ? "x\r" : "q\r") << name;
+        ASSERT_TRUE(PakReadFileUpTo(name, bytes, 100)) << name;
+        EXPECT_EQ(bytes.size(), 4u) << name;
+    }
+    std::vector<uint8_t> none;
+    EXPECT_FALSE(PakReadFileUpTo("missing.txt", none, 10));
 }
 
 } // namespace

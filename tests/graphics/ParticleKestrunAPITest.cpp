@@ -99,22 +99,40 @@ TEST_F(ParticleKestrunAPITest, LoadsSpritesThroughTheApplication) {
 
     EXPECT_FALSE(api.LoadImage("missing.png"));
     EXPECT_EQ(mHost.mMessages, std::vector<std::string>{"No such PS image: missing.png"});
-    // While a caller routes the messages (a script statement that says its place), they go to it instead.
-    std::vector<std::string> routed;
-    api.SetMessageRoute(
-        [&routed](const std::string& text, const std::string& caption) { routed.push_back(caption + ": " + text); });
-    EXPECT_FALSE(api.LoadImage("gone.png"));
-    api.SetMessageRoute(nullptr);
-    EXPECT_FALSE(api.LoadImage("lost.png"));
-    EXPECT_EQ(routed, std::vector<std::string>{"No such PS image: gone.png"});
-    EXPECT_EQ(mHost.mMessages,
-              (std::vector<std::string>{"No such PS image: missing.png", "No such PS image: lost.png"}));
-
     // A file that exists but does not decode still gives an image, of no size, which the emitter treats as none.
     auto broken = api.LoadImage("broken.png");
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->GetWidth(), 0);
     EXPECT_TRUE(broken->GetPixelCopy().empty());
+
+    // While a caller routes the loads (a script statement that says its place), the names pass its rule, which may
+    // refuse them or lead them elsewhere, and what goes wrong goes to it instead.
+    struct Route : ParticleImageRoute {
+        bool ImagePath(const std::string& name, std::string& path) override {
+            mSaid.push_back("name " + name);
+            path = name == "here.png" ? "spark.png" : name;
+            return name != "outside.png";
+        }
+        void ShowMessage(const std::string& text, const std::string& caption) override {
+            mSaid.push_back(caption + ": " + text);
+        }
+        void ImageNotLoaded(const std::string& path) override { mSaid.push_back("not loaded " + path); }
+        std::vector<std::string> mSaid;
+    } route;
+    api.SetImageRoute(&route);
+    EXPECT_FALSE(api.LoadImage("outside.png"));
+    EXPECT_FALSE(api.LoadImage("gone.png"));
+    auto here = api.LoadImage("here.png");
+    ASSERT_TRUE(here);
+    EXPECT_EQ(here->GetFileName(), "spark.png");
+    EXPECT_EQ(here->GetWidth(), 4);
+    ASSERT_TRUE(api.LoadImage("broken.png"));
+    api.SetImageRoute(nullptr);
+    EXPECT_FALSE(api.LoadImage("lost.png"));
+    EXPECT_EQ(route.mSaid, (std::vector<std::string>{"name outside.png", "name gone.png", "No such PS image: gone.png",
+                                                     "name here.png", "name broken.png", "not loaded broken.png"}));
+    EXPECT_EQ(mHost.mMessages,
+              (std::vector<std::string>{"No such PS image: missing.png", "No such PS image: lost.png"}));
 
     ParticleKestrunAPI withoutApp(nullptr);
     EXPECT_FALSE(withoutApp.LoadImage("spark.png"));

@@ -16,11 +16,11 @@ namespace Vell::Test {
 class MemoryFilesHost : public ProbeHost {
 public:
     bool SceneFileExists(const std::string& path) override { return mFiles.count(path) || mPictures.count(path); }
-    bool ReadSceneFile(const std::string& path, std::string& out) override {
+    bool ReadSceneFileUpTo(const std::string& path, std::string& out, size_t limit) override {
         const auto found = mFiles.find(path);
         if (found == mFiles.end())
             return false;
-        out = found->second;
+        out = found->second.substr(0, limit);
         return true;
     }
     // Pictures are named with their extension; a load names none and takes the .png or the .gif.

@@ -12,8 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <unistd.h>
+#include <atomic>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Vell;
 namespace fs = std::filesystem;
@@ -155,6 +159,47 @@ TEST(SettingsStore, DamagedFileIsKeptAsideNotOverwritten) {
     std::int32_t value = 0;
     EXPECT_TRUE(store.ReadInteger("", "Volume", value));
     EXPECT_EQ(value, 7);
+    fs::remove_all(folder);
+}
+
+// Something other than a file in the place of settings.reg is never read (a FIFO would hold the start for good
+// until a writer came): it is kept aside as a damaged file is, and the store starts afresh.
+TEST(SettingsStore, AFolderOrFifoInPlaceOfTheFileIsKeptAsideUnread) {
+    const fs::path folder = FreshFolder("settings_fifo");
+    const fs::path path = folder / "settings.reg";
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "fifo" : "folder");
+        fs::remove_all(folder / "settings.reg.bad");
+        if (fifo) ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else fs::create_directory(path);
+        // A writer that answers a reader of the FIFO with a whole settings file: the store must not take it.
+        std::atomic<bool> done{false};
+        std::thread writer([&] {
+            while (fifo && !done) {
+                const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    const std::string text = "VELLSETTINGS 1\n[]\nVolume\t4\t05000000\n";
+                    (void)!::write(fd, text.data(), text.size());
+                    ::close(fd);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        SettingsStore store;
+        const bool opened = store.Open(path.string());
+        done = true;
+        writer.join();
+        EXPECT_FALSE(opened);
+        EXPECT_NE(store.GetError().find("kept as"), std::string::npos) << store.GetError();
+        std::int32_t value = 0;
+        EXPECT_FALSE(store.ReadInteger("", "Volume", value));
+        EXPECT_EQ(fs::symlink_status(folder / "settings.reg.bad").type(),
+                  fifo ? fs::file_type::fifo : fs::file_type::directory);
+        EXPECT_TRUE(store.WriteInteger("", "Volume", 7));
+        EXPECT_TRUE(fs::is_regular_file(path));
+        fs::remove(path);
+    }
     fs::remove_all(folder);
 }
 
@@ -310,18 +355,30 @@ TEST(Clipboard, TextRoundTripsAsWindows1252) {
     EXPECT_EQ(GetClipboardText(), "caf\xE9 \x80");
 }
 
-// The crash report is written where it was asked for, never through a link planted in its place.
-TEST(CrashFile, WrittenInPlaceAndNeverThroughALink) {
+// The crash report is written where it was asked for, never through a link planted in its place, nor into a FIFO
+// (whose reader, here the test itself, gets nothing).
+TEST(CrashFile, WrittenInPlaceAndNeverThroughALinkOrIntoAFifo) {
     const auto folder = std::filesystem::temp_directory_path() / ("vell_crashfile_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string report = "crash details";
-    ASSERT_TRUE(Vell::WriteCrashFile((folder / "crash.txt").c_str(), report.data(), report.size()));
+    const std::string path = (folder / "crash.txt").string();
+    ASSERT_TRUE(Vell::WriteCrashFile(path.c_str(), report.data(), report.size()));
     std::ofstream(folder / "precious.txt") << "keep me";
-    std::filesystem::remove(folder / "crash.txt");
-    std::filesystem::create_symlink(folder / "precious.txt", folder / "crash.txt");
-    EXPECT_FALSE(Vell::WriteCrashFile((folder / "crash.txt").c_str(), report.data(), report.size()));
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(folder / "precious.txt", path);
+    EXPECT_FALSE(Vell::WriteCrashFile(path.c_str(), report.data(), report.size()));
     std::ifstream in(folder / "precious.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_FALSE(Vell::WriteCrashFile(path.c_str(), report.data(), report.size()));
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0);
+    ::close(reader);
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
     std::filesystem::remove_all(folder);
 }

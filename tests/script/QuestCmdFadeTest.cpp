@@ -1,5 +1,6 @@
 // Fade, animation and particle commands: visibility and fades, fade steps, strip frames, typing, particles, delays.
 #include "ObjectCmdTestSupport.h"
+#include "engine/graphics/ParticleFile.h"
 
 namespace VellTest {
 namespace {
@@ -159,6 +160,15 @@ TEST_F(FadeTest, ParticlesLoadFromSceneFilesAndReportWhenMissing) {
         Run("play_ps o");
         EXPECT_EQ(o.mEmissionCountdown, 5);
     }
+    // A file above the size bound is refused having been read one byte past the bound, not whole.
+    Make("big");
+    mHost.mFiles["big.xml"] = "<Effect>" + std::string(4 * ParticleFileLimits::kMaxFileBytes, ' ') + "</Effect>";
+    mHost.mLargestRead = 0;
+    Run("add_ps big big.xml");
+    EXPECT_FALSE(Object("big").mHasParticles);
+    ASSERT_FALSE(mHost.mWarnings.empty());
+    EXPECT_NE(mHost.mWarnings.back().find("file larger than the limit"), std::string::npos) << mHost.mWarnings.back();
+    EXPECT_EQ(mHost.mLargestRead, ParticleFileLimits::kMaxFileBytes + 1);
     Make("plain");
     mHost.mBoxes.clear();
     Run("start_ps_emit plain");

@@ -5,6 +5,7 @@
 #include "game/script/Quest.h"
 #include "tests/ScriptBox.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,10 +18,11 @@ using namespace Vell;
 class MemoryScriptHost : public StandaloneQuestHost {
 public:
     bool SceneFileExists(const std::string& path) override { return mFiles.count(path) != 0; }
-    bool ReadSceneFile(const std::string& path, std::string& out) override {
+    bool ReadSceneFileUpTo(const std::string& path, std::string& out, size_t limit) override {
         const auto found = mFiles.find(path);
         if (found == mFiles.end()) return false;
-        out = found->second;
+        out = found->second.substr(0, limit);
+        mLargestRead = std::max(mLargestRead, out.size());
         return true;
     }
     int ShowBox(const std::string& text, const std::string&, unsigned) override {
@@ -30,6 +32,7 @@ public:
 
     std::map<std::string, std::string> mFiles;
     std::vector<std::string> mBoxes;
+    size_t mLargestRead = 0;  // the most bytes one read took
 };
 
 class ScriptTest : public ::testing::Test {

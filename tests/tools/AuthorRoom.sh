@@ -90,13 +90,19 @@ check "open parenthesis" '[let {x = (1 + 2}]' \
 check "switch_back in the entry scene" '[once] [switch_back] [endo]' \
     "scenes/attic/game.scr, line $line: Page quest can't call 'switch_back'"
 # Particle files: one that is no XML, one with an attribute's quote left open, one whose sprite is misspelt (the
-# default sprite, which every emitter loads first, is there).
+# default sprite, which every emitter loads first, is there), one whose mask and sprite lie outside the game's
+# folder, and one whose sprite is too large for the image loader.
 mkdir -p data/particles effects
 cp "$data/data/particles/gfx_spot_01.png" data/particles/
 printf 'crumbs, not XML\n' >effects/crumbs.xml
 emitter='<GeneralSettings name="crumbs"/><VisualParams spriteName="data/particles/gfx_spt_01.png"/><MovingAandDynamic/><GravityAndPhisic/>'
 printf '<Effect><ParticleEmitter>%s</ParticleEmitter></Effect>\n' "$emitter" >effects/misspelt.xml
 printf '<Effect><ParticleEmitter>%s</ParticleEmitter></Effect>\n' "${emitter/name=\"crumbs\"/name=\"crumbs}" >effects/quote.xml
+printf '<Effect><ParticleEmitter>%s</ParticleEmitter></Effect>\n' \
+    "${emitter/spriteName=\"data\/particles\/gfx_spt_01.png\"/respMaskName=\"/proc/self/pagemap\" spriteName=\"../../../../../../etc/passwd\"}" \
+    >effects/outside.xml
+printf '<Effect><ParticleEmitter>%s</ParticleEmitter></Effect>\n' "${emitter/gfx_spt_01.png/huge.gif}" >effects/huge.xml
+printf 'GIF89a\x20\x4e\x20\x4e\x80\x00\x00' >data/particles/huge.gif
 for file in crumbs quote; do
     reason="Error document empty."
     [ $file = quote ] && reason="Error reading Attributes."
@@ -121,6 +127,11 @@ check "collision list spelt otherwise" '[add_ps cup effects/list.xml center]' \
     "scenes/attic/game.scr, line $line: Warning: 'add_ps' read the particle effect \"effects/list.xml\", but <collisionlist> on line 2 was not read, as collision lines go in the first <collisionList>"
 check "floor without its size" '[add_ps cup effects/floor.xml center]' \
     "scenes/attic/game.scr, line $line: Warning: 'add_ps' read the particle effect \"effects/floor.xml\", but the line <line> on line 3 was not read, as it has no size"
+check "particle mask and sprite outside" '[add_ps cup effects/outside.xml center]' \
+    "scenes/attic/game.scr, line $line: File name '/proc/self/pagemap' must stay inside the game's folder
+scenes/attic/game.scr, line $line: File name '../../../../../../etc/passwd' must stay inside the game's folder"
+check "particle sprite too large" '[add_ps cup effects/huge.xml center]' \
+    "scenes/attic/game.scr, line $line: Image data/particles/huge.gif is too large (data/particles/huge.gif is 20000 x 20000 pixels)."
 cp "$work/game.scr" scenes/attic/game.scr
 printf 'Hello.[wiat 300]\n' >comics/planted.ucd
 both comic comics/planted.ucd 50 "comics/planted.ucd, line 1: Unknown command [wiat 300]"

@@ -1,6 +1,7 @@
 // The file-system service on POSIX: case-insensitive name resolution over readdir, mmap for read-only mappings,
 // and *at() calls for tree removal so that symbolic links are never followed.
 #include "engine/platform/FileSystem.h"
+#include "engine/platform/posix/RegularFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -127,11 +128,9 @@ void RemoveStaleTemps(int folderFd, const std::string& base) {
     std::vector<std::string> stale;
     while (dirent* entry = ::readdir(dir)) {
         if (!IsTempNameOf(entry->d_name, base)) continue;
-        const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = OpenRegularFileAt(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW);
         if (fd < 0) continue;
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            stale.emplace_back(entry->d_name);
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) stale.emplace_back(entry->d_name);
         ::close(fd);
     }
     ::closedir(dir);
@@ -264,16 +263,8 @@ std::FILE* OpenFile(std::string_view name, const char* mode) {
     const std::string path = ResolvePath(name);
     const bool readOnly = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
     if (!readOnly) return std::fopen(path.c_str(), mode);
-    // Data reads take regular files only: a folder reports a size it does not have, a device never ends, and a FIFO
-    // would block the open until a writer comes. O_NONBLOCK keeps the open itself from waiting on a FIFO.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = OpenRegularFile(path.c_str(), O_RDONLY);
     if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* file = ::fdopen(fd, mode);
     if (!file) ::close(fd);
     return file;
@@ -393,12 +384,9 @@ bool RenameFile(std::string_view from, std::string_view to) {
 }
 
 bool AppendToFile(std::string_view name, const void* data, size_t size) {
-    const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    const int fd = ::open(ResolvePath(name).c_str(), flags);
+    const int fd = OpenRegularFile(ResolvePath(name).c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW);
     if (fd < 0) return false;
-    struct stat st;
-    const bool ok =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && WriteAll(fd, static_cast<const uint8_t*>(data), size);
+    const bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size);
     return ::close(fd) == 0 && ok;
 }
 
@@ -452,13 +440,8 @@ bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& out) {
 
 bool ReadFileUpTo(std::string_view name, std::vector<uint8_t>& out, size_t limit) {
     out.clear();
-    int fd = ::open(ResolvePath(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = OpenRegularFile(ResolvePath(name).c_str(), O_RDONLY);
     if (fd < 0) return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     uint8_t chunk[65536];
     bool ok = true;
     // Whole chunks even for the last one: some files take no other read size (pagemap reads whole entries only).
@@ -494,10 +477,10 @@ MappedFile::~MappedFile() { Close(); }
 
 bool MappedFile::Open(std::string_view name) {
     Close();
-    int fd = ::open(ResolvePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(ResolvePath(name).c_str(), O_RDONLY);
     if (fd < 0) return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return false;
     }

@@ -1,6 +1,7 @@
 // Fatal signals for the crash report: sigaction on an alternate stack, backtrace for the stack, dladdr for module
 // and symbol names, fork and exec for the report window's process.
 #include "engine/platform/CrashSignals.h"
+#include "engine/platform/posix/RegularFile.h"
 #include <atomic>
 #include <initializer_list>
 #include <cerrno>
@@ -297,8 +298,9 @@ bool WriteAllBytes(int fd, const char* data, std::size_t size) {
 } // namespace
 
 bool WriteCrashFile(const char* path, const char* data, std::size_t size) {
-    // A link planted in the game's folder must not send the report, or its truncation, anywhere else.
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A link planted in the game's folder must not send the report, or its truncation, anywhere else; a FIFO there
+    // must not hold the failing process (and the one-copy lock it has) until a reader comes.
+    const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
     const bool written = WriteAllBytes(fd, data, size);
     return ::close(fd) == 0 && written;
@@ -370,6 +372,8 @@ void CrashWatchdog(unsigned seconds, const char* const* argvOnExpiry) {
     if (seconds > 0) ::signal(SIGALRM, OnWatchdog);
     ::alarm(seconds);
 }
+
+void CrashWatchdogRuns(const char* const* argvOnExpiry) { gWatchdogArgv = argvOnExpiry; }
 
 ThreadCrashStack::ThreadCrashStack() {
     void* memory = ::mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);

@@ -1,5 +1,6 @@
 #include "engine/platform/SingleInstance.h"
 #include "engine/platform/CrashSignals.h"
+#include "engine/platform/posix/RegularFile.h"
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -80,8 +81,9 @@ public:
         const std::string base = mFolder + "/" + SafeName(name);
         mSocketPath = base + ".sock";
         mLockPath = base + ".lock";
-        mLock = open(mLockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        // Without a lock file nothing can be decided: run rather than refuse to start.
+        mLock = OpenRegularFile(mLockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+        // Without a lock file (something other than a file in its place included) nothing can be decided: run
+        // rather than refuse to start.
         if (mLock < 0) return true;
         if (flock(mLock, LOCK_EX | LOCK_NB) != 0) {
             close(mLock);
