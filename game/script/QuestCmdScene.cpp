@@ -52,14 +52,17 @@ bool CmdSwitchTo(Quest& q) {
         return true;
     }
     GameApp& app = *q.mApp;
-    // From a child scene the new scene takes the child's place above the parent. The child is the scene running
-    // this statement: it is only flagged as left here and goes at the end of its update, and its pass ends.
-    const bool fromChild = app.mCurrentQuestIndex > 0 && app.ReturnToParentQuest();
-    if (fromChild) q.mLeftScene = true;
+    // From a child scene the new scene takes the child's place above the parent. When the child is the scene
+    // running this statement, it is only flagged as left here and goes at the end of its update, and its pass ends.
+    // A scene whose pass has already opened a scene (two changes in one pass) returns from that one, not from
+    // itself: it stays in the stack as the new scene's parent and its pass goes on.
+    Quest* const child = app.mCurrentQuest;
+    const bool left = app.mCurrentQuestIndex > 0 && app.ReturnToParentQuest() && child == &q;
+    if (left) q.mLeftScene = true;
     ReportOpenResult(q, app.OpenQuest(folder), folder);
     q.mNotes.clear();
     q.HideMiniGames();
-    return !fromChild;
+    return !left;
 }
 
 bool CmdSwitch(Quest& q) {
@@ -78,8 +81,11 @@ bool CmdSwitchBack(Quest& q) {
     if (!q.CheckParamCount(q.mWordCount, 1, 1)) return true;
     q.mNotes.clear();
     q.HideMiniGames();
+    Quest* const child = q.mApp ? q.mApp->mCurrentQuest : nullptr;
     if (q.mApp && q.mApp->ReturnToParentQuest()) {
         q.mApp->mCurrentQuest->Post("switched_back");
+        // Only the scene returned from has left; one that returns from the scene its own pass opened goes on.
+        if (child != &q) return true;
         q.mLeftScene = true;
         return false;
     }

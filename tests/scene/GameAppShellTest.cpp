@@ -337,6 +337,38 @@ TEST_F(GameShell, ASceneThatHasLeftChangesScenesNoMore) {
     EXPECT_EQ(mApp->mCurrentQuest, root);
 }
 
+// The root scene changing scenes twice in one pass (two menu lines matching the same click) has not left: the scene
+// its second change returns from has. The root stays in its slot and stays the parent the new scene goes back to.
+TEST_F(GameShell, RootChangingScenesTwiceInOnePassStaysTheRoot) {
+    std::filesystem::create_directories(GamePath("scenes/third/"));
+    WriteGameFile("scenes/third/game.scr", "[if scene_is_ready]\n[endif]\n");
+    WriteGameFile("scenes/third/init.scr", "\n");
+    const struct {
+        const char* second;  // the pass's second change, after "switch_to scenes/second"
+        const char* current; // the scene the game goes on in
+    } cases[] = {{"switch_to scenes/third", "scenes/third/"}, {"switch_back", "scenes/entry/"}};
+    for (const auto& c : cases) {
+        WriteGameFile("scenes/entry/game.scr",
+                      std::string("[if go] [switch_to scenes/second] [endif]\n[if go] [") + c.second + "] [endif]\n");
+        StartAndEnter();
+        Quest* root = mApp->mQuests[0];
+        ASSERT_EQ(mApp->mCurrentQuest, root);
+        root->Post("go");
+        root->UpdateF(1.0f);
+        mApp->ProcessDeferredDeletes();  // as the main loop does after the pass
+        EXPECT_EQ(mApp->mQuests[0], root) << c.second;
+        ASSERT_EQ(mApp->mCurrentQuest->mSceneName, c.current) << c.second;
+        Quest* current = mApp->mCurrentQuest;
+        if (current != root) {
+            EXPECT_EQ(current->mParentQuest, root);
+            EXPECT_TRUE(mApp->ReturnToParentQuest());
+        }
+        EXPECT_EQ(mApp->mCurrentQuest, root) << c.second;
+        EXPECT_TRUE(root->mVisible) << c.second;
+        mApp.reset();
+    }
+}
+
 TEST_F(GameShell, FullStackGivesMinusOne) {
     StartAndEnter();
     // Scenes of distinct names fill every slot above the root; each is current in turn, so none is reused.
