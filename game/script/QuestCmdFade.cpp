@@ -3,6 +3,7 @@
 #include "engine/foundation/Common.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Image.h"
+#include "engine/graphics/ImageLib.h"
 #include "engine/graphics/ParticleFile.h"
 #include "engine/graphics/ParticleKestrunAPI.h"
 #include "engine/graphics/ParticleSystem.h"
@@ -312,7 +313,12 @@ bool CmdAddPs(Quest& q) {
             void ShowMessage(const std::string& text, const std::string& caption) override {
                 mQuest.ShowPlacedBox(mQuest.ErrorPlace(), caption + ": " + text, text, caption, MB_OK);
             }
-            void ImageNotLoaded(const std::string& path) override { mQuest.ReportImageNotLoaded(path); }
+            // A picture that does not load stands as an image of no size and the effect goes on without a word;
+            // only one too large for the loader is told, as `back` tells it, since its file looks whole.
+            void ImageNotLoaded(const std::string& path) override {
+                if (ImageLib::DescribeLoadFailure(path).rfind("is too large", 0) == 0)
+                    mQuest.ReportImageNotLoaded(path);
+            }
         } images(q, q.mHost->ParticleApi());
         system = LoadParticleData(data.data(), data.size(), images.mApi, &problem, &unread);
     }

@@ -132,6 +132,13 @@ check "particle mask and sprite outside" '[add_ps cup effects/outside.xml center
 scenes/attic/game.scr, line $line: File name '../../../../../../etc/passwd' must stay inside the game's folder"
 check "particle sprite too large" '[add_ps cup effects/huge.xml center]' \
     "scenes/attic/game.scr, line $line: Image data/particles/huge.gif is too large (data/particles/huge.gif is 20000 x 20000 pixels)."
+# A sprite that is there but damaged stands as an image of no size: the effect takes it without a word.
+printf 'GIF89a' >data/particles/torn.gif
+printf '<Effect><ParticleEmitter>%s</ParticleEmitter></Effect>\n' "${emitter/gfx_spt_01.png/torn.gif}" >effects/torn.xml
+cp "$work/game.scr" scenes/attic/game.scr
+printf '%s\n' '[add_ps cup effects/torn.xml center]' >>scenes/attic/game.scr
+err=$("$scriptrun" scenes/attic/ --updates 1 2>&1 >/dev/null) && [ -z "$err" ] ||
+    { printf 'scriptrun, particle sprite damaged: expected exit 0 and no word, got\n%s\n' "$err"; fail=1; }
 cp "$work/game.scr" scenes/attic/game.scr
 printf 'Hello.[wiat 300]\n' >comics/planted.ucd
 both comic comics/planted.ucd 50 "comics/planted.ucd, line 1: Unknown command [wiat 300]"
