@@ -1,6 +1,5 @@
 #include "engine/platform/SingleInstance.h"
 #include "engine/platform/CrashSignals.h"
-#include "engine/platform/posix/RegularFile.h"
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -81,9 +80,9 @@ public:
         const std::string base = mFolder + "/" + SafeName(name);
         mSocketPath = base + ".sock";
         mLockPath = base + ".lock";
-        mLock = OpenRegularFile(mLockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
-        // Without a lock file (something other than a file in its place included) nothing can be decided: run
-        // rather than refuse to start.
+        // Opened for reading and writing, even a FIFO in the lock's place opens at once and takes the lock, so one
+        // copy still runs per user; without a lock file nothing can be decided: run rather than refuse to start.
+        mLock = open(mLockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (mLock < 0) return true;
         if (flock(mLock, LOCK_EX | LOCK_NB) != 0) {
             close(mLock);
