@@ -23,6 +23,10 @@ std::string CanonicalPath(std::string_view name);
 std::FILE* OpenFile(std::string_view name, const char* mode);
 
 bool Exists(std::string_view name);
+// Whether anything stands at the name itself: a file of any kind, a folder, or a symbolic link, also one that leads
+// nowhere or in a loop. A name that cannot be looked at (a folder on its way that cannot be searched) counts as
+// present: false means that the name is surely free.
+bool IsPresent(std::string_view name);
 bool IsFolder(std::string_view name);
 // Last modification in seconds since 1 January 1970 (UTC); 0 when the file is missing.
 int64_t GetModifiedTime(std::string_view name);

@@ -88,34 +88,40 @@ public:
     // Take the values from mConfigParser; false when the parser stopped on an error.
     bool ExtractConfigData();
     bool ExtractLocalData();
-    // Reads "players.lst" and decides the current player; a first run takes the default name and saves.
+    // Reads "players.lst" and decides the current player; a first run (no list at all) takes the default name and
+    // saves. A list that is there but cannot be read, or is damaged, brings its players back from their folders.
     void LoadPlayers();
     // Appends a name to the player list unless it is empty or already listed.
     void AddPlayerOnce(const std::string& name);
-    // After a lost or damaged list: lists the player of every folder under "players/" that holds a save and whose
-    // name can be read back from the folder's name and is one the name entry takes, unless a listed player already
-    // owns that folder.
+    // After a damaged list: lists the player of every folder under "players/" that holds a save and whose name can
+    // be read back from the folder's name and is one a player can have (CanBePlayerName), unless a listed player
+    // already owns that folder.
     void AddPlayersFromFolders();
-    // A name the player could have typed into the scene's name entry: not empty, no longer than the configuration's
-    // longest name, and only characters that typing enters.
-    bool IsAcceptedPlayerName(const std::string& name) const;
+    // Reads the current player's save. One that is there but cannot be read is kept: the player is told, plays on
+    // with an empty save set, and nothing is saved over it until a load reads it.
     void LoadProfile();
     // Writes the save, then (only when that worked) the player list; each write replaces its file whole. False when
-    // either write failed; true also while saving is forbidden (nothing is written).
+    // either write failed, or the save was kept because it could not be read (only the list is written then); true
+    // also while saving is forbidden (nothing is written).
     bool SaveProfile();
     bool SavePlayerList();
     // Says a failed save (of the profile or the options file) on stderr and in the log; the player is told in a box,
     // naming what was lost, once, and again only after a save has worked since. The game goes on and the next save
     // tries again.
-    void ReportSaveFailure(const std::string& path, const std::string& reason, const char* what = "Your progress");
+    void ReportSaveFailure(const std::string& path, const std::string& reason, const char* what = "Your progress",
+                           const char* outlook = "You can play on: the game tries again at its next save.");
     // The application's atomic write, with the folders it makes as private as the application-data folder.
     bool WriteProfileFile(const std::string& path, const Buffer& buffer);
     void ResetProfile();
     std::string ProfileFolderName() const;
     // "players/<folder>/save.dat" of the current player, in the application-data folder.
     std::string SaveFilePath() const;
-    // Where the current player's save is read from: SaveFilePath, or the folder an earlier version named.
-    std::string SaveFileToRead();
+    // What stands at a profile file's path: FileExists says only whether it opens.
+    enum class ProfileFileState { Missing, Readable, Unreadable };
+    ProfileFileState ProfileFile(const std::string& path);
+    // Where the current player's save is read from: SaveFilePath, or the folder an earlier version named; and what
+    // stands there.
+    ProfileFileState SaveFileToRead(std::string& path);
     std::string AppDataPath(const std::string& name) const;
     void SaveSettings() override;
     // The picture over a paused scene, read the first time the game pauses; null when the file is missing.
@@ -198,6 +204,7 @@ public:
     std::vector<std::string> mPlayers;
     bool mPlayersRead = false;  // the player list was read: from then on a save that cannot be made is told
     std::set<std::string> mSaveSet;
+    bool mSaveUnread = false;  // the current player's save is there but could not be read: it is never written over
     std::array<QuestObject, kMaxFlights> mFlights;  // objects flying into the inventory; outlive scene switches
     int mFlightCount = 0;
     std::array<Image*, kCursorCount> mCursorCopies{};

@@ -6,7 +6,6 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/TextEncoding.h"
-#include "engine/widgets/EditWidget.h"
 #include "game/scene/GameApp.h"
 #include "game/scene/GameProfile.h"
 
@@ -21,6 +20,18 @@ namespace Vell {
 namespace {
 
 std::string WriteFailureReason(int error) { return error ? std::strerror(error) : "the file could not be written"; }
+
+// Why a file that is there does not open: its reason, or what it is.
+std::string CannotReadReason(const std::string& path) {
+    errno = 0;
+    if (std::FILE* file = FileSystem::OpenFile(path, "rb")) {
+        std::fclose(file);
+        return "it cannot be read";
+    }
+    // The file layer opens regular files only and says EINVAL of anything else.
+    if (errno == 0 || errno == EINVAL) return "it is not a file";
+    return std::strerror(errno);
+}
 
 } // namespace
 
@@ -42,33 +53,52 @@ std::string GameApp::SaveFilePath() const {
     return AppDataPath(std::string(kPlayersFolder) + ProfileFolderName() + "/" + kSaveFile);
 }
 
-std::string GameApp::SaveFileToRead() {
-    const std::string path = SaveFilePath();
-    if (FileExists(path)) return path;
+GameApp::ProfileFileState GameApp::ProfileFile(const std::string& path) {
+    if (FileExists(path)) return ProfileFileState::Readable;
+    // Something that does not open (no permission, a FIFO, a link to nowhere or in a loop) is not nothing: taken as
+    // missing, a save or a list would be written over. Passed through the demo as every other file query is.
+    bool present = FileSystem::IsPresent(path);
+    SyncFlagWithDemo(present);
+    return present ? ProfileFileState::Unreadable : ProfileFileState::Missing;
+}
+
+GameApp::ProfileFileState GameApp::SaveFileToRead(std::string& path) {
+    path = SaveFilePath();
+    const ProfileFileState state = ProfileFile(path);
+    if (state != ProfileFileState::Missing) return state;
     // A player whose name has letters outside ASCII kept the save, before folder names were UTF-8, in a folder
     // named with the code page's bytes. It is read from there and written to the new folder from then on; the old
     // folder is left as it is (no player folder is ever deleted).
     const std::string old = AppDataPath(std::string(kPlayersFolder) + CodePageProfileFolderName(mCurrentPlayer) + "/" +
                                         kSaveFile);
-    return old != path && FileExists(old) ? old : path;
+    if (old == path) return state;
+    const ProfileFileState oldState = ProfileFile(old);
+    if (oldState != ProfileFileState::Missing) path = old;
+    return oldState;
 }
 
 void GameApp::LoadPlayers() {
     std::string candidate;
     mPlayers.clear();
     const std::string listPath = AppDataPath(kPlayerListFile);
-    bool damaged = false;
-    if (FileExists(listPath)) {
+    // Only a list that is not there at all makes a first run. Any other list that names no player is damaged (one
+    // that cannot be read, one cut short and filled with zeros): it keeps the names it still holds, and the players
+    // come back from their folders.
+    const ProfileFileState list = ProfileFile(listPath);
+    std::string damage;
+    if (list == ProfileFileState::Unreadable) {
+        damage = CannotReadReason(listPath);
+    } else if (list == ProfileFileState::Readable) {
         Buffer buffer;
-        std::string error;
-        // A damaged list keeps the names it still holds, and the current player among them.
-        if (!ReadBufferFromFile(listPath, buffer) || !ReadPlayerList(buffer, candidate, mPlayers, &error)) {
-            LogLine(StrFormat("%s: %s", kPlayerListFile, error.empty() ? "cannot be read" : error.c_str()));
-            damaged = true;
-        }
-        // The names pass the rule that a typed name and a folder's name pass: a player without a name would be
-        // offered as a blank plate and, chosen, never saved. A current player left out is as a missing one.
-        const auto refused = [this](const std::string& name) { return !IsAcceptedPlayerName(name); };
+        if (!ReadBufferFromFile(listPath, buffer))
+            damage = CannotReadReason(listPath);
+        else if (!ReadPlayerList(buffer, candidate, mPlayers, &damage) && damage.empty())
+            damage = "damaged";
+    }
+    if (list != ProfileFileState::Missing) {
+        // A player without a name would be offered as a blank plate and, chosen, never saved; one of stray bytes is
+        // damage. A current player left out is as a missing one.
+        const auto refused = [](const std::string& name) { return !CanBePlayerName(name); };
         size_t leftOut = std::erase_if(mPlayers, refused);
         if (!candidate.empty() && refused(candidate)) {
             candidate.clear();
@@ -76,9 +106,13 @@ void GameApp::LoadPlayers() {
         }
         if (leftOut > 0)
             LogLine(StrFormat("%s: names that no player can have are left out: %zu", kPlayerListFile, leftOut));
+        if (candidate.empty() && damage.empty()) damage = "no current player";
     }
-    const bool firstRun = candidate.empty();
-    mCurrentPlayer = firstRun ? mConfig.mDefaultPlayerName : candidate;
+    const bool damaged = !damage.empty();
+    if (damaged)
+        LogLine(StrFormat("%s: %s: the players are taken from their folders", kPlayerListFile, damage.c_str()));
+    const bool firstRun = list == ProfileFileState::Missing;
+    mCurrentPlayer = candidate.empty() ? mConfig.mDefaultPlayerName : candidate;
     mPlayersRead = true;
     // The current player is one of the players, listed or not.
     AddPlayerOnce(mCurrentPlayer);
@@ -89,9 +123,10 @@ void GameApp::LoadPlayers() {
             SwitchScreenMode(false, Is3DAccelerated(), false);
         else
             mIsWindowed = false;
-        // A lost or damaged list does not make the default player's progress a first run: an existing save is
-        // read, never written over.
-        if (FileExists(SaveFileToRead())) {
+        // A lost list does not make the default player's progress a first run: an existing save is read, never
+        // written over.
+        std::string savePath;
+        if (SaveFileToRead(savePath) != ProfileFileState::Missing) {
             LoadProfile();
             SavePlayerList();
         } else {
@@ -121,21 +156,14 @@ void GameApp::AddPlayersFromFolders() {
     while (names.GetReadBitPos() + 16 <= names.GetDataBitSize()) {
         const std::string folder = names.ReadString();
         std::string name;
-        if (!PlayerNameFromFolder(folder, name) || !IsAcceptedPlayerName(name) || owned.contains(folder)) continue;
-        if (FileExists(AppDataPath(std::string(kPlayersFolder) + folder + "/" + kSaveFile))) {
+        if (!PlayerNameFromFolder(folder, name) || !CanBePlayerName(name) || owned.contains(folder)) continue;
+        // A save that cannot be read is still its player's.
+        if (ProfileFile(AppDataPath(std::string(kPlayersFolder) + folder + "/" + kSaveFile)) !=
+            ProfileFileState::Missing) {
             mPlayers.push_back(name);
             owned.insert(folder);
         }
     }
-}
-
-bool GameApp::IsAcceptedPlayerName(const std::string& name) const {
-    // The name entry's own rule: the characters typing enters, and no more of them than the entry takes. A
-    // configuration without a longest name leaves the length to what a folder name holds.
-    const int longest = mConfig.mLongestName;
-    if (name.empty() || (longest > 0 && name.size() > static_cast<std::size_t>(longest))) return false;
-    return std::all_of(name.begin(), name.end(),
-                       [this](char c) { return EditWidget::IsTypeableChar(c, mAllowExtendedChars); });
 }
 
 bool GameApp::SaveProfile() {
@@ -153,6 +181,11 @@ bool GameApp::SaveProfile() {
     if (mAppDataFolder.empty() && GetAppDataFolder().empty()) {
         mAppDataFolder = FileSystem::GetUserFolder(FileSystem::UserFolder::Data, mCompanyName, mProductName);
         if (!mAppDataFolder.empty()) SetAppDataFolder(mAppDataFolder);
+    }
+    // A save that could not be read is kept as it is: written over, it would lose the player's progress for good.
+    if (mSaveUnread) {
+        SavePlayerList();
+        return false;
     }
     Buffer save;
     WriteSaveSet(save, mSaveSet);
@@ -185,7 +218,8 @@ bool GameApp::WriteProfileFile(const std::string& path, const Buffer& buffer) {
     return WriteBufferToFile(path, buffer, 0700);
 }
 
-void GameApp::ReportSaveFailure(const std::string& path, const std::string& reason, const char* what) {
+void GameApp::ReportSaveFailure(const std::string& path, const std::string& reason, const char* what,
+                                const char* outlook) {
     const std::string folder = path.substr(0, path.rfind('/') + 1);
     const std::string line = StrFormat("Saving the game failed: %s: %s", path.c_str(), reason.c_str());
     LogLine(line);
@@ -195,22 +229,29 @@ void GameApp::ReportSaveFailure(const std::string& path, const std::string& reas
     if (mSaveFailureTold || mShutdown) return;
     mSaveFailureTold = true;
     // Paths are the host's UTF-8; the box takes the engine's code page.
-    MsgBox(StrFormat("%s could not be saved in the folder\n%s\n\n%s.\n\nYou can play on: the game "
-                     "tries again at its next save.",
-                     what, Utf8To1252(folder).c_str(), reason.c_str()),
+    MsgBox(StrFormat("%s could not be saved in the folder\n%s\n\n%s.\n\n%s", what, Utf8To1252(folder).c_str(),
+                     reason.c_str(), outlook),
            "Saving failed", MB_OK | MB_ICONWARNING);
 }
 
 void GameApp::LoadProfile() {
     LogLine("Loading game");
-    const std::string path = SaveFileToRead();
-    if (FileExists(path)) {
-        Buffer buffer;
-        std::string error;
-        if (!ReadBufferFromFile(path, buffer) || !ReadSaveSet(buffer, mSaveSet, &error))
-            LogLine(StrFormat("%s: %s", path.c_str(), error.empty() ? "cannot be read" : error.c_str()));
-    } else {
+    mSaveUnread = false;
+    std::string path;
+    const ProfileFileState state = SaveFileToRead(path);
+    Buffer buffer;
+    std::string error;
+    if (state == ProfileFileState::Missing) {
         ResetProfile();
+    } else if (state == ProfileFileState::Unreadable || !ReadBufferFromFile(path, buffer)) {
+        // The names in memory are another player's, or none: the player starts empty, and the file stays for a
+        // later start that can read it (a save restored under another owner, its permissions put right).
+        mSaveSet.clear();
+        mSaveUnread = true;
+        ReportSaveFailure(path, "the saved game there cannot be read: " + CannotReadReason(path), "Your progress",
+                          "It is kept as it is: nothing is saved for this player until the game can read it.");
+    } else if (!ReadSaveSet(buffer, mSaveSet, &error)) {
+        LogLine(StrFormat("%s: %s", path.c_str(), error.c_str()));
     }
     LogLine("Game loaded");
 }

@@ -72,7 +72,18 @@ void WritePlayerList(Buffer& out, const std::string& current, const std::vector<
 bool ReadPlayerList(Buffer& in, std::string& current, std::vector<std::string>& players, std::string* error) {
     players.clear();
     if (!ReadStoredString(in, current, error)) return false;
-    return ReadStrings(in, error, [&](std::string name) { players.push_back(std::move(name)); });
+    if (!ReadStrings(in, error, [&](std::string name) { players.push_back(std::move(name)); })) return false;
+    // The list ends with its last name. Bytes after it are damage: a file cut short by a power loss holds zeros,
+    // which read as a list of no player at all.
+    if (const int64_t left = RemainingBytes(in); left > 0)
+        return Fail(error, StrFormat("%lld bytes after the last name", static_cast<long long>(left)));
+    return true;
+}
+
+bool CanBePlayerName(const std::string& name) {
+    return !name.empty() && std::none_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20;
+    });
 }
 
 void WriteSaveSet(Buffer& out, const std::set<std::string>& saveSet) {

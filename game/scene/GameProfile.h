@@ -20,8 +20,14 @@ constexpr int kOptionsFileSize = 32;
 constexpr size_t kMaxFolderNameLength = 255;
 
 void WritePlayerList(Buffer& out, const std::string& current, const std::vector<std::string>& players);
-// On a file that ends early, current and players hold what was read before the fault.
+// On a file that ends early, current and players hold what was read before the fault. Bytes after the last name are
+// a fault too.
 bool ReadPlayerList(Buffer& in, std::string& current, std::vector<std::string>& players, std::string* error = nullptr);
+// A name that a player can have, read back from the player list or a folder. Every name gets a folder (one too long
+// for a folder name is cut and marked), so only what no typing, no script and no earlier version gives is refused:
+// an empty name, and one holding a control character below 32, which only damage leaves. DEL (127) was once typed,
+// and names longer than the name entry takes come from scripts and from configurations that allowed them.
+bool CanBePlayerName(const std::string& name);
 
 // The names in ascending byte order (the set's own order).
 void WriteSaveSet(Buffer& out, const std::set<std::string>& saveSet);

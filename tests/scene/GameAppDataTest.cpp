@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,9 +191,10 @@ TEST_F(GameAppData, HostileProfileFilesAreNotTrusted) {
 }
 
 // A damaged list is written back with the names it still held and the current player among them, once. Names read
-// from the list pass the name entry's rule, as the names of folders do: no player without a name, with control
-// characters or longer than the entry takes is offered or written back. A current player that fails is as a missing
-// one: the default player plays. What is left out is said in the log.
+// from the list are kept unless no player can have them (empty, or with a control character below 32): a name longer
+// than the entry takes (added by a script) or with a DEL (typed in an earlier version) is its player's. A list that
+// names no current player is damaged: the default player plays and the players come back from their folders. What
+// is left out is said in the log.
 TEST_F(GameAppData, DamagedPlayerListsKeepTheirPlayers) {
     WriteConfig("<Common><Entry>scenes/entry/</Entry><LongestName>16</LongestName></Common>",
                 "<Common><default_name>Guest</default_name></Common>");
@@ -218,11 +220,14 @@ TEST_F(GameAppData, DamagedPlayerListsKeepTheirPlayers) {
          "Ann", {"Ann", "Bob"}},
         {"count -1", {3, 0, 'A', 'n', 'n', 0xFF, 0xFF, 0xFF, 0xFF, 3, 0, 'B', 'o', 'b'}, "Ann", {"Bob", "Ann"}},
         {"cut mid-name", {3, 0, 'A', 'n', 'n', 2, 0, 0, 0, 3, 0, 'B', 'o', 'b', 5, 0, 'C', 'a'}, "Ann", {"Bob", "Ann"}},
-        {"empty current name", {0, 0, 1, 0, 0, 0, 5, 0, 'G', 'u', 'e', 's', 't'}, "Guest", {"Guest"}},
+        {"empty current name", {0, 0, 1, 0, 0, 0, 5, 0, 'G', 'u', 'e', 's', 't'}, "Guest", {"Guest", "ANN"}},
         {"names that fail", list("Ann", {"", "Ann", "B\x7F" "b", "Tab\tX", "SEVENTEENLETTERSX", "Bob"}), "Ann",
-         {"Ann", "Bob"}},
-        {"a current player of 32,767 letters", list(std::string(32767, 'x'), {"Ann"}), "Guest", {"Ann", "Guest"}},
-        {"a current player with a DEL", list("A\x7F", {"Ann"}), "Guest", {"Ann", "Guest"}},
+         {"Ann", "B\x7F" "b", "SEVENTEENLETTERSX", "Bob"}},
+        {"a current player of 32,767 letters", list(std::string(32767, 'x'), {"Ann"}), std::string(32767, 'x'),
+         {"Ann", std::string(32767, 'x')}},
+        {"a current player with a DEL", list("A\x7F", {"Ann"}), "A\x7F", {"Ann", "A\x7F"}},
+        // The folders of the players before are read again, the one of 32,767 letters cut too short to name one.
+        {"a current player with a tab", list("A\t", {"Ann"}), "Guest", {"Ann", "Guest", "A\x7F"}},
     };
     for (const Case& c : cases) {
         mFolder.Write("appdata/players.lst", c.mBytes);
@@ -242,8 +247,114 @@ TEST_F(GameAppData, DamagedPlayerListsKeepTheirPlayers) {
         EXPECT_EQ(players, c.mPlayers) << c.mWhat;
     }
     const std::vector<uint8_t> log = mFolder.Read("log.txt");
-    EXPECT_NE(std::string(log.begin(), log.end()).find("players.lst: names that no player can have are left out: 4\r\n"),
+    const std::string logText(log.begin(), log.end());
+    EXPECT_NE(logText.find("players.lst: names that no player can have are left out: 2\r\n"), std::string::npos);
+    EXPECT_NE(logText.find("players.lst: no current player: the players are taken from their folders\r\n"),
               std::string::npos);
+}
+
+// A list that is there but cannot be opened, or holds only zeros (a file cut short by a power loss), is damaged, not
+// a first run: the default player plays without a switch to full screen, the players come back from their folders,
+// the log says why, and the list is written back whole.
+TEST_F(GameAppData, UnreadableOrZeroFilledListsAreDamaged) {
+    WriteConfig("<Common><Entry>scenes/entry/</Entry></Common>");
+    mFolder.Write("log.txt", "");
+    mFolder.Write("appdata/players/ANN/save.dat", std::vector<uint8_t>{1, 0, 0, 0, 1, 0, 'a'});
+    mFolder.Write("appdata/players/GRANDMOTHER ELIZABETH/save.dat", std::vector<uint8_t>{0, 0, 0, 0});
+    const std::string list = mFolder.Path("appdata/players.lst");
+    struct Case {
+        const char* mWhat;
+        std::function<void()> mPlace;
+        std::string mReason;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(list.c_str(), 0600), 0); }, "it is not a file"},
+        {"a link to nowhere", [&] { std::filesystem::create_symlink("nowhere.lst", list); },
+         "No such file or directory"},
+        {"a link in a loop", [&] { std::filesystem::create_symlink("players.lst", list); },
+         "Too many levels of symbolic links"},
+        {"6 zero bytes", [&] { mFolder.Write("appdata/players.lst", std::vector<uint8_t>(6, 0)); }, "no current player"},
+        {"64 KiB of zeros", [&] { mFolder.Write("appdata/players.lst", std::vector<uint8_t>(65536, 0)); },
+         "65530 bytes after the last name"},
+    };
+    const bool windowed = GameApp().mIsWindowed;
+    for (const Case& c : cases) {
+        std::filesystem::remove(list);
+        c.mPlace();
+        auto app = std::make_unique<GameApp>();
+        app->mAppDataFolder = mFolder.Path("appdata/");
+        ASSERT_TRUE(app->LoadConfig()) << c.mWhat;
+        EXPECT_FALSE(app->mFirstLaunch) << c.mWhat;
+        EXPECT_EQ(app->mIsWindowed, windowed) << c.mWhat;
+        EXPECT_EQ(app->mCurrentPlayer, "Guest") << c.mWhat;
+        EXPECT_EQ(app->mPlayers, (std::vector<std::string>{"Guest", "ANN", "GRANDMOTHER ELIZABETH"})) << c.mWhat;
+        app.reset();
+        Buffer written;
+        const std::vector<uint8_t> bytes = mFolder.Read("appdata/players.lst");
+        written.SetData(bytes.data(), static_cast<int>(bytes.size()));
+        std::string current;
+        std::vector<std::string> players;
+        ASSERT_TRUE(ReadPlayerList(written, current, players)) << c.mWhat;
+        EXPECT_EQ(players, (std::vector<std::string>{"Guest", "ANN", "GRANDMOTHER ELIZABETH"})) << c.mWhat;
+        const std::vector<uint8_t> log = mFolder.Read("log.txt");
+        EXPECT_NE(std::string(log.begin(), log.end())
+                      .find("players.lst: " + c.mReason + ": the players are taken from their folders\r\n"),
+                  std::string::npos)
+            << c.mWhat;
+    }
+    EXPECT_EQ(SavedSet("ANN"), std::set<std::string>{"a"});
+    EXPECT_TRUE(mBoxes.empty());
+}
+
+// A save that is there but cannot be opened is kept as it stands, at the start and when its player is chosen: the
+// player is told, plays on with nothing, and no save of the session writes over it, while the other players' saves
+// go on as before.
+TEST_F(GameAppData, UnreadableSavesAreKeptAndTold) {
+    WriteConfig("<Common><Entry>scenes/entry/</Entry></Common>");
+    const std::string save = mFolder.Path("appdata/players/ANN/save.dat");
+    struct Case {
+        const char* mWhat;
+        std::function<void()> mPlace;
+        std::function<bool()> mKept;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(save.c_str(), 0600), 0); },
+         [&] { return std::filesystem::is_fifo(std::filesystem::symlink_status(save)); }},
+        {"a link to nowhere", [&] { std::filesystem::create_symlink("gone.dat", save); },
+         [&] { return std::filesystem::read_symlink(save) == "gone.dat"; }},
+        {"a folder", [&] { std::filesystem::create_directories(save); },
+         [&] { return std::filesystem::is_directory(std::filesystem::symlink_status(save)); }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(mFolder.Path("appdata"));
+        mFolder.Write("appdata/players.lst", std::vector<uint8_t>{3, 0, 'A', 'n', 'n', 2, 0, 0, 0, 3, 0, 'A', 'n', 'n',
+                                                                  3, 0, 'B', 'o', 'b'});
+        mFolder.Write("appdata/players/BOB/save.dat", std::vector<uint8_t>{1, 0, 0, 0, 1, 0, 'b'});
+        std::filesystem::create_directories(mFolder.Path("appdata/players/ANN"));
+        c.mPlace();
+        mBoxes.clear();
+        auto app = std::make_unique<GameApp>();
+        app->mAppDataFolder = mFolder.Path("appdata/");
+        ASSERT_TRUE(app->LoadConfig()) << c.mWhat;
+        EXPECT_EQ(app->mCurrentPlayer, "Ann") << c.mWhat;
+        EXPECT_TRUE(app->mSaveSet.empty()) << c.mWhat;
+        ASSERT_EQ(mBoxes.size(), 1u) << c.mWhat;
+        EXPECT_NE(mBoxes[0].find("the saved game there cannot be read"), std::string::npos) << mBoxes[0];
+        app->mSaveSet = {"played"};
+        EXPECT_FALSE(app->SaveProfile()) << c.mWhat;
+        EXPECT_TRUE(c.mKept()) << c.mWhat;
+        // Chosen again after another player, as select_player chooses: the other's names do not come along.
+        for (const char* player : {"Bob", "Ann"}) {
+            app->SaveProfile();
+            app->mCurrentPlayer = player;
+            app->LoadProfile();
+        }
+        EXPECT_TRUE(app->mSaveSet.empty()) << c.mWhat;
+        EXPECT_EQ(mBoxes.size(), 2u) << c.mWhat;
+        app.reset();  // saves on the way out
+        EXPECT_TRUE(c.mKept()) << c.mWhat;
+        EXPECT_EQ(SavedSet("BOB"), std::set<std::string>{"b"}) << c.mWhat;
+    }
 }
 
 // Every player whose folder and name can still be read is listed: the current player when the list leaves it out,
@@ -252,8 +363,9 @@ TEST_F(GameAppData, DamagedPlayerListsKeepTheirPlayers) {
 TEST_F(GameAppData, PlayersLeftOutOfTheListAreListedAgain) {
     WriteConfig("<Common><Entry>scenes/entry/</Entry><LongestName>16</LongestName></Common>");
     const std::vector<uint8_t> emptySave{0, 0, 0, 0};
-    // "lower" and "_e" are folders no name leads to; "NOSAVE" holds no save. The rest decode to names the name
-    // entry would not take: a NUL, a tab, a DEL, 17 letters, 250 letters.
+    // "lower" and "_e" are folders no name leads to; "NOSAVE" holds no save; "_00" and "A_09B" decode to names no
+    // player can have (a NUL, a tab). A DEL, 17 letters and 250 letters are names the name entry would not take
+    // today, but players had them.
     const std::vector<std::string> folders{"ANN", "BOB", "CARL", "D__E_f", "lower", "_e", "_00", "A_09B",
                                            "_7F", "SEVENTEENLETTERSX", std::string(250, 'Y')};
     for (const std::string& folder : folders) mFolder.Write("appdata/players/" + folder + "/save.dat", emptySave);
@@ -268,7 +380,7 @@ TEST_F(GameAppData, PlayersLeftOutOfTheListAreListedAgain) {
         {"current player not listed", {4, 0, 'C', 'a', 'r', 'l', 1, 0, 0, 0, 3, 0, 'A', 'n', 'n'}, {"Ann", "Carl"}},
         {"whole list", {3, 0, 'A', 'n', 'n', 1, 0, 0, 0, 3, 0, 'A', 'n', 'n'}, {"Ann"}},
         {"cut inside the second name", {3, 0, 'A', 'n', 'n', 3, 0, 0, 0, 3, 0, 'A', 'n', 'n', 3, 0, 'B', 'o'},
-         {"Ann", "BOB", "CARL", "D_E.", "SIXTEENLETTERSOK"}},
+         {"Ann", "BOB", "CARL", "D_E.", "SEVENTEENLETTERSX", "SIXTEENLETTERSOK", std::string(250, 'Y'), "\x7F"}},
     };
     for (const Case& c : cases) {
         mFolder.Write("appdata/players.lst", c.mBytes);
@@ -293,8 +405,8 @@ TEST_F(GameAppData, RandomPlayerListsOfferOnlyNamesAPlayerCanHave) {
         app->mAppDataFolder = mFolder.Path("appdata/");
         ASSERT_TRUE(app->LoadConfig());
         for (const std::string& name : app->mPlayers)
-            EXPECT_TRUE(app->IsAcceptedPlayerName(name)) << "round " << round << ": " << ::testing::PrintToString(name);
-        EXPECT_TRUE(app->IsAcceptedPlayerName(app->mCurrentPlayer)) << "round " << round;
+            EXPECT_TRUE(CanBePlayerName(name)) << "round " << round << ": " << ::testing::PrintToString(name);
+        EXPECT_TRUE(CanBePlayerName(app->mCurrentPlayer)) << "round " << round;
     }
     EXPECT_TRUE(mBoxes.empty());
 }

@@ -54,6 +54,9 @@ TEST(GameProfile, HostileFilesAreBoundedByWhatTheyHold) {
         {"negative count", {0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, 0},
         {"count above the strings present", {0, 0, 3, 0, 0, 0, 1, 0, 'x', 1, 0, 'y', 0}, 2},
         {"name length past the end", {0, 0, 1, 0, 0, 0, 0xFF, 0x7F, 'x'}, 0},
+        // A file cut short by a power loss holds zeros: they read as a list of no one, with bytes left over.
+        {"zeros", std::vector<uint8_t>(4096, 0), 0},
+        {"a byte after the last name", {3, 0, 'A', 'n', 'n', 1, 0, 0, 0, 3, 0, 'A', 'n', 'n', 0}, 1},
     };
     for (const Case& c : cases) {
         Buffer in = BufferOf(c.mBytes);
@@ -76,6 +79,16 @@ TEST(GameProfile, HostileFilesAreBoundedByWhatTheyHold) {
     EXPECT_FALSE(ReadSaveSet(save, saveSet));
     Buffer shortCount = BufferOf({1, 0});
     EXPECT_FALSE(ReadSaveSet(shortCount, saveSet));
+}
+
+// Every name that some typing, script or earlier version gave is one a player can have, whatever its length; what
+// only damage leaves is not.
+TEST(GameProfile, NamesAPlayerCanHave) {
+    for (const char* name : {"Ann", "Grandmother Elizabeth", "B\x7F" "b", "\xE9t\xE9", " ", "_~"})
+        EXPECT_TRUE(CanBePlayerName(name)) << name;
+    EXPECT_TRUE(CanBePlayerName(std::string(32767, 'x')));
+    for (const std::string& name : {std::string(), std::string(1, '\0'), std::string("Tab\tX"), std::string("A\x1F")})
+        EXPECT_FALSE(CanBePlayerName(name)) << ::testing::PrintToString(name);
 }
 
 TEST(GameProfile, OptionsBytes) {

@@ -275,6 +275,12 @@ bool Exists(std::string_view name) {
     return ::stat(ResolvePath(name).c_str(), &st) == 0;
 }
 
+bool IsPresent(std::string_view name) {
+    struct stat st;
+    if (::lstat(ResolvePath(name).c_str(), &st) == 0) return true;
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
 bool IsFolder(std::string_view name) {
     struct stat st;
     return ::stat(ResolvePath(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
