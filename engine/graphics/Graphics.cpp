@@ -139,14 +139,14 @@ void Graphics::DrawImageSrc(Image* image, int x, int y, const Rect& srcRect) {
         return;
     const float px = static_cast<float>(x) + mTransX, py = static_cast<float>(y) + mTransY;
     if (mScaleX != 1 || mScaleY != 1) {
-        const int w = static_cast<int>(std::ceil(srcRect.mWidth * mScaleX));
-        const int h = static_cast<int>(std::ceil(srcRect.mHeight * mScaleY));
-        const int dx = static_cast<int>(std::floor((static_cast<int>(px) - mScaleOrigX) * mScaleX) + mScaleOrigX);
-        const int dy = static_cast<int>(std::floor((static_cast<int>(py) - mScaleOrigY) * mScaleY) + mScaleOrigY);
+        const int w = PixelOf(std::ceil(srcRect.mWidth * mScaleX));
+        const int h = PixelOf(std::ceil(srcRect.mHeight * mScaleY));
+        const int dx = PixelOf(std::floor((PixelOf(px) - mScaleOrigX) * mScaleX) + mScaleOrigX);
+        const int dy = PixelOf(std::floor((PixelOf(py) - mScaleOrigY) * mScaleY) + mScaleOrigY);
         mDestImage->StretchBlt(image, Rect(dx, dy, w, h), srcRect, mClipRect, ImageColor(), mDrawMode, mFastStretch);
         return;
     }
-    const Rect placed(static_cast<int>(px), static_cast<int>(py), srcRect.mWidth, srcRect.mHeight);
+    const Rect placed(PixelOf(px), PixelOf(py), srcRect.mWidth, srcRect.mHeight);
     const Rect r = placed.Intersection(mClipRect);
     if (r.IsEmpty())
         return;
@@ -267,8 +267,7 @@ void Graphics::DrawImageTransformCore(const Rect& srcRect, const Transform2D& tr
         if (floatPath)
             DrawImageRotatedF(image, px, py, t.mRot, cx, cy, &srcRect);
         else
-            DrawImageRotated(image, static_cast<int>(px), static_cast<int>(py), t.mRot, static_cast<int>(cx),
-                             static_cast<int>(cy), &srcRect);
+            DrawImageRotated(image, PixelOf(px), PixelOf(py), t.mRot, PixelOf(cx), PixelOf(cy), &srcRect);
         return;
     }
     const float px = x + t.mTransX1 + t.mTransX2 - hw + 0.5f, py = y + t.mTransY1 + t.mTransY2 - hh + 0.5f;
@@ -276,17 +275,16 @@ void Graphics::DrawImageTransformCore(const Rect& srcRect, const Transform2D& tr
         if (floatPath)
             DrawImageFSrc(image, px, py, srcRect);
         else
-            DrawImageSrc(image, static_cast<int>(px), static_cast<int>(py), srcRect);
+            DrawImageSrc(image, PixelOf(px), PixelOf(py), srcRect);
         return;
     }
     if (t.mScaleX == -1 && t.mScaleY == 1) {
-        DrawImageMirrorSrc(image, static_cast<int>(px), static_cast<int>(py), srcRect);
+        DrawImageMirrorSrc(image, PixelOf(px), PixelOf(py), srcRect);
         return;
     }
     // The rectangle is built from the size of the scale; a negative horizontal scale only asks for the mirror.
     const float g = hw * std::fabs(t.mScaleX), m = hh * std::fabs(t.mScaleY);
-    const Rect dest(static_cast<int>(x + t.mTransX2 - g), static_cast<int>(y + t.mTransY2 - m),
-                    static_cast<int>(g * 2), static_cast<int>(m * 2));
+    const Rect dest(PixelOf(x + t.mTransX2 - g), PixelOf(y + t.mTransY2 - m), PixelOf(g * 2), PixelOf(m * 2));
     DrawImageMirrorStretched(image, dest, srcRect, t.mScaleX < 0);
 }
 

@@ -20,6 +20,20 @@ namespace Vell {
 
 class Font;
 
+// Far past any image, and yet a size or an offset added to it stays inside an int.
+inline constexpr int kFarthestPixel = 1 << 28;
+
+// A drawing coordinate or size truncated toward zero to a whole pixel. Positions come from scripts, files and
+// motion and may hold any number a float can: beyond kFarthestPixel they stop there, where they still draw nothing,
+// and a NaN goes to the far left, where nothing is drawn either.
+inline int PixelOf(double v) {
+    if (!(v > -kFarthestPixel))
+        return -kFarthestPixel;
+    if (!(v < kFarthestPixel))
+        return kFarthestPixel;
+    return static_cast<int>(v);
+}
+
 // Whether the image is the display image drawn through the 3-D renderer; the display back end defines it.
 bool Is3DTargetImage(const Image* image);
 
@@ -147,8 +161,8 @@ public:
 
 private:
     const Color& ImageColor() const { return mColorizeImages ? mColor : Color::White; }
-    int TruncX(int x) const { return static_cast<int>(static_cast<float>(x) + mTransX); }
-    int TruncY(int y) const { return static_cast<int>(static_cast<float>(y) + mTransY); }
+    int TruncX(int x) const { return PixelOf(static_cast<float>(x) + mTransX); }
+    int TruncY(int y) const { return PixelOf(static_cast<float>(y) + mTransY); }
     void DrawImageTransformCore(const Rect& srcRect, const Transform2D& transform, Image* image, float x, float y,
                                 bool floatPath);
     void DrawLineCore(int x1, int y1, int x2, int y2, bool antiAliased);

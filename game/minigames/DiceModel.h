@@ -5,6 +5,7 @@
 // The file is outside input. The reader takes at most four numbers on a v line and nine on an f line, checks every
 // face index against its list as it stands when the face is read, and skips a face it cannot use (a slash count other
 // than 3 or 6, too few numbers, an index outside its list), counting it so that the caller can say so once.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,9 @@ struct DiceTriangle {
 // at all, or written in a form the reader takes as another number: "nan", "inf", an exponent that reads as 0 where
 // it means more) would put the die off the screen, nowhere, or shrink it to a dot.
 inline constexpr float kDiceModelReach = 10.0f;
+// The model file's size bound. A die, however finely rounded, is a few thousand triangles and some hundred
+// kilobytes of text; the die is drawn whole in software at every frame, so a model many times that size is refused.
+inline constexpr size_t kDiceModelMaxBytes = 4u << 20;
 // A texture coordinate names a place on the texture, 0 to 1 across it; past that the edge is drawn. A model that
 // means its texture repeated writes a few widths, never a thousand.
 inline constexpr float kDiceTextureReach = 1000.0f;

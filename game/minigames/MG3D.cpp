@@ -78,8 +78,15 @@ void MG3D::LoadFiles() {
         host.ShowBox("No model for 3d found", "", MB_OK);
         return;
     }
+    // One byte past the bound: a larger file is refused without being read whole.
     std::string text;
-    host.ReadSceneFile(kModelFile, text);
+    host.ReadSceneFileUpTo(kModelFile, text, kDiceModelMaxBytes + 1);
+    if (text.size() > kDiceModelMaxBytes) {
+        host.ShowBox(StrFormat("The 3d model %s grows beyond %zu bytes; it is left out", kModelFile,
+                               kDiceModelMaxBytes),
+                     "Error loading 3d model", MB_OK);
+        return;  // as with no model at all
+    }
     std::vector<DiceTriangle> model;
     // One box for the whole file: a damaged file may hold thousands of faces the die cannot use.
     DiceModelFar far;

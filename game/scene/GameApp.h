@@ -136,7 +136,7 @@ public:
     // ----- what the scenes ask (QuestHost)
     bool SceneFileExists(const std::string& path) override;
     bool ReadSceneFileUpTo(const std::string& path, std::string& out, size_t limit) override;
-    bool ReadScrambledSceneFile(const std::string& path, std::string& out) override;
+    bool ReadScrambledSceneFile(const std::string& path, std::string& out, size_t limit) override;
     std::unique_ptr<MemoryImage> LoadSceneImage(const std::string& path) override;
     int ShowBox(const std::string& text, const std::string& caption, unsigned flags) override;
     // Refuses while the shutdown block is set; a cancelled load error box asks through RequestStop.

@@ -49,9 +49,9 @@ bool GameApp::ReadSceneFileUpTo(const std::string& path, std::string& out, size_
     return true;
 }
 
-bool GameApp::ReadScrambledSceneFile(const std::string& path, std::string& out) {
+bool GameApp::ReadScrambledSceneFile(const std::string& path, std::string& out, size_t limit) {
     std::vector<uint8_t> bytes;
-    const bool ok = ReadDescrambledFile(path, bytes, this);
+    const bool ok = ReadDescrambledFile(path, bytes, this, kScrambleKey, limit);
     out.assign(bytes.begin(), bytes.end());
     return ok;
 }

@@ -38,11 +38,12 @@ std::string ScrambledTwinName(const std::string& plainName) {
 }
 
 // The bytes of a data file, through the application's demo-synchronised operations when there is one.
-static bool ReadDataFile(const std::string& path, std::vector<uint8_t>& out, VellAppBase* app) {
+static bool ReadDataFile(const std::string& path, std::vector<uint8_t>& out, VellAppBase* app,
+                         size_t limit = std::numeric_limits<size_t>::max()) {
     out.clear();
-    if (app == nullptr) return PakReadWholeFile(path, out);
+    if (app == nullptr) return PakReadFileUpTo(path, out, limit);
     Buffer buffer;
-    if (!app->ReadBufferFromFile(path, buffer)) return false;
+    if (!app->ReadBufferFromFile(path, buffer, false, limit)) return false;
     const uint8_t* bytes = buffer.GetData();
     out.assign(bytes, bytes + buffer.GetByteSize());
     return true;
@@ -56,8 +57,8 @@ static bool DataFileExists(const std::string& path, VellAppBase* app) {
 }
 
 bool ReadDescrambledFile(const std::string& path, std::vector<uint8_t>& out, VellAppBase* app,
-                         const ScrambleKey& key) {
-    if (!ReadDataFile(path, out, app)) return false;
+                         const ScrambleKey& key, size_t limit) {
+    if (!ReadDataFile(path, out, app, limit)) return false;
     ScrambleBytes(out, key);
     return true;
 }

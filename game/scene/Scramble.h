@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,11 @@ std::string ScrambledTwinName(const std::string& plainName);
 
 // Reads a scrambled file through the archive-aware file layer (through the application's demo-synchronised read
 // when an application is given) and returns its plain bytes. False, with out emptied, when the file is missing or
-// cannot be read: a missing twin is never taken as an empty file.
+// cannot be read: a missing twin is never taken as an empty file. Only the first limit bytes are read (the scramble
+// runs from the first byte, so they unscramble alone).
 bool ReadDescrambledFile(const std::string& path, std::vector<uint8_t>& out, VellAppBase* app = nullptr,
-                         const ScrambleKey& key = kScrambleKey);
+                         const ScrambleKey& key = kScrambleKey,
+                         size_t limit = std::numeric_limits<size_t>::max());
 
 // Reads a data file in its plain form when that exists, else its scrambled twin unscrambled. usedName receives the
 // name actually read. False when neither can be read.

@@ -209,10 +209,15 @@ public:
     bool LoadScene(Quest* parent, const std::string& folder);
     void LoadScript(const std::string& file);
     void PreprocessScript(const std::string& file, std::string& output);
-    // The preprocessor over text already read (a plain file, or a twin unscrambled in memory).
-    void PreprocessText(const std::string& file, const std::string& text, std::string& output);
+    // The preprocessor over text already read (a plain file, or a twin unscrambled in memory). A text cut at the
+    // load's ceiling ends the load once its lines are compiled.
+    void PreprocessText(const std::string& file, const std::string& text, std::string& output, bool cut = false);
     // Reads a script file, or its scrambled twin when the plain file is missing; false when neither can be read.
-    bool ReadScriptSource(const std::string& file, std::string& text);
+    // Only what is left of the load's ceiling is read: a file larger than that is cut after its last whole line
+    // within it, and `cut` says so.
+    bool ReadScriptSource(const std::string& file, std::string& text, bool& cut);
+    // Ends the load in progress at the ceiling, telling it once.
+    void CutLoad();
     void ExtractStatements(const std::string& line, int lineNumber, std::string& output);
     void WarnExpressionFaults(const std::string& expression, const std::string& compiled);
     void LoadDialogsInfo(const std::string& file);
@@ -630,6 +635,7 @@ public:
     static constexpr size_t kMaxScriptBytes = 16u << 20;
     size_t mScriptByteLimit = kMaxScriptBytes;
     size_t mExpandedBytes = 0;   // compiled text made by the load in progress, includes counted once
+    size_t mSourceBytes = 0;     // script text read by the load in progress, each include read counted
     size_t mIncludeExpansions = 0;  // includes read by the load in progress
     bool mExpansionCut = false;  // the ceiling was reached: the rest of the load is left out
     unsigned mScriptGeneration = 0;          // counts loads of mScript, so that runners notice a replaced script

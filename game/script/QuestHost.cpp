@@ -23,9 +23,9 @@ bool StandaloneQuestHost::ReadSceneFileUpTo(const std::string& path, std::string
     return true;
 }
 
-bool StandaloneQuestHost::ReadScrambledSceneFile(const std::string& path, std::string& out) {
+bool StandaloneQuestHost::ReadScrambledSceneFile(const std::string& path, std::string& out, size_t limit) {
     std::vector<uint8_t> bytes;
-    const bool ok = ReadDescrambledFile(path, bytes);
+    const bool ok = ReadDescrambledFile(path, bytes, nullptr, kScrambleKey, limit);
     out.assign(bytes.begin(), bytes.end());
     return ok;
 }

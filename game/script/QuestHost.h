@@ -31,8 +31,9 @@ public:
     bool ReadSceneFile(const std::string& path, std::string& out) {
         return ReadSceneFileUpTo(path, out, std::numeric_limits<size_t>::max());
     }
-    // Reads a scrambled twin (".scx") and unscrambles it in memory; false when it cannot be read.
-    virtual bool ReadScrambledSceneFile(const std::string& path, std::string& out) = 0;
+    // Reads a scrambled twin (".scx") and unscrambles it in memory, keeping at most limit bytes and reading no
+    // further, as above; false when it cannot be read.
+    virtual bool ReadScrambledSceneFile(const std::string& path, std::string& out, size_t limit) = 0;
     // Decoded image file, or null when it cannot be read.
     virtual std::unique_ptr<MemoryImage> LoadSceneImage(const std::string& path) = 0;
 
@@ -116,7 +117,7 @@ class StandaloneQuestHost : public QuestHost {
 public:
     bool SceneFileExists(const std::string& path) override;
     bool ReadSceneFileUpTo(const std::string& path, std::string& out, size_t limit) override;
-    bool ReadScrambledSceneFile(const std::string& path, std::string& out) override;
+    bool ReadScrambledSceneFile(const std::string& path, std::string& out, size_t limit) override;
     std::unique_ptr<MemoryImage> LoadSceneImage(const std::string& path) override;
     int ShowBox(const std::string& text, const std::string& caption, unsigned flags) override;
     void RequestStop() override { mStopRequested = true; }

@@ -6,6 +6,7 @@
 #include "game/script/Quest.h"
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -49,11 +50,39 @@ std::string FileKey(const std::string& path) {
 
 } // namespace
 
-bool Quest::ReadScriptSource(const std::string& file, std::string& text) {
+bool Quest::ReadScriptSource(const std::string& file, std::string& text, bool& cut) {
     text.clear();
-    if (mHost->SceneFileExists(file)) return mHost->ReadSceneFile(file, text);
-    const std::string twin = TwinName(file);
-    return mHost->SceneFileExists(twin) && mHost->ReadScrambledSceneFile(twin, text);
+    cut = false;
+    // The ceiling holds for the text read as for the text compiled. A file is read one byte past what is left of
+    // it, so that a larger one is never read whole.
+    const size_t left = mScriptByteLimit - std::min(mSourceBytes, mScriptByteLimit);
+    const size_t limit = left < std::numeric_limits<size_t>::max() ? left + 1 : left;
+    bool read = false;
+    if (mHost->SceneFileExists(file)) {
+        read = mHost->ReadSceneFileUpTo(file, text, limit);
+    } else {
+        const std::string twin = TwinName(file);
+        read = mHost->SceneFileExists(twin) && mHost->ReadScrambledSceneFile(twin, text, limit);
+    }
+    if (!read) return false;
+    if (text.size() > left) {
+        // Whole lines only: half a line would report brackets and quotes it does not lack.
+        size_t keep = left;
+        while (keep > 0 && text[keep - 1] != '\n' && text[keep - 1] != '\0') --keep;
+        text.resize(keep);
+        cut = true;
+        mSourceBytes = mScriptByteLimit;
+    } else {
+        mSourceBytes += text.size();
+    }
+    return true;
+}
+
+void Quest::CutLoad() {
+    if (mExpansionCut) return;
+    mExpansionCut = true;
+    ReportLoadError(StrFormat("The script grows beyond %zu bytes with its includes; the rest is left out",
+                              mScriptByteLimit));
 }
 
 void Quest::LoadScript(const std::string& file) {
@@ -66,22 +95,24 @@ void Quest::LoadScript(const std::string& file) {
 }
 
 void Quest::PreprocessScript(const std::string& file, std::string& output) {
+    mExpandedBytes = 0;
+    mSourceBytes = 0;
+    mIncludeExpansions = 0;
+    mExpansionCut = false;
     std::string text;
-    if (!ReadScriptSource(file, text)) {
+    bool cut = false;
+    if (!ReadScriptSource(file, text, cut)) {
         ShowPlacedBox(file, "cannot be read", file, "Error loading", MB_OK);
         mScript.clear();
         if (&output != &mScript) output.clear();
         return;
     }
     mIncludeStack.assign(1, FileKey(file));
-    mExpandedBytes = 0;
-    mIncludeExpansions = 0;
-    mExpansionCut = false;
-    PreprocessText(file, text, output);
+    PreprocessText(file, text, output, cut);
     mIncludeStack.clear();
 }
 
-void Quest::PreprocessText(const std::string& file, const std::string& text, std::string& output) {
+void Quest::PreprocessText(const std::string& file, const std::string& text, std::string& output, bool cut) {
     const std::string includingFile = mLoadingFile;
     const int includingLine = mLoadingLine;
     mLoadingFile = file;
@@ -99,6 +130,7 @@ void Quest::PreprocessText(const std::string& file, const std::string& text, std
             } else {
                 std::string path;
                 std::string included;
+                bool includedCut = false;
                 if (!ScriptFilePath(line.substr(10, close - 10), FileRoot::Scene, path)) {
                     // reported
                 } else if (std::find(mIncludeStack.begin(), mIncludeStack.end(), FileKey(path)) != mIncludeStack.end()) {
@@ -110,13 +142,13 @@ void Quest::PreprocessText(const std::string& file, const std::string& text, std
                     mExpansionCut = true;
                     ReportLoadError(StrFormat("More than %d files are included; the rest is left out",
                                               static_cast<int>(kMaxIncludeExpansions)));
-                } else if (!ReadScriptSource(path, included)) {
+                } else if (!ReadScriptSource(path, included, includedCut)) {
                     // The text compiled so far stays; only the missing file is left out.
                     ReportLoadError(StrFormat("Included file \"%s\" was not found", path.c_str()));
                 } else {
                     mIncludeStack.push_back(FileKey(path));
                     std::string compiled;
-                    PreprocessText(path, included, compiled);
+                    PreprocessText(path, included, compiled, includedCut);
                     mIncludeStack.pop_back();
                     output += compiled;
                 }
@@ -162,12 +194,13 @@ void Quest::PreprocessText(const std::string& file, const std::string& text, std
         ++lineNumber;
         // Includes can repeat one file many times over; the whole expanded text has a ceiling.
         mExpandedBytes += output.size() - before;
-        if (mExpandedBytes > mScriptByteLimit) {
-            mExpansionCut = true;
-            ReportLoadError(StrFormat("The script grows beyond %zu bytes with its includes; the rest is left out",
-                                      mScriptByteLimit));
-        }
+        if (mExpandedBytes > mScriptByteLimit) CutLoad();
     });
+    if (cut) {
+        // Told at the first line left out.
+        mLoadingLine = lineNumber;
+        CutLoad();
+    }
     output += StrFormat("[c_ln %d %s]", lineNumber, file.c_str());
     mLoadingFile = includingFile;
     mLoadingLine = includingLine;

@@ -1,4 +1,7 @@
 // The Graphics drawing context against a recording image and a fixed-advance font.
+#include <climits>
+#include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -275,6 +278,62 @@ TEST_F(GraphicsContextTest, TransformsPickTheCheapestOperation) {
     EXPECT_EQ(Calls()[4].op, "Triangles");
     EXPECT_DOUBLE_EQ(Calls()[4].x1, 3.0); // the translation travels as the triangle offset
     EXPECT_DOUBLE_EQ(Calls()[4].y1, 4.0);
+}
+
+// Positions from scripts and files may hold any float: past the farthest pixel they stop there, on every path, and
+// draw nothing they would not have drawn; ordinary positions are untouched.
+TEST_F(GraphicsContextTest, FarPositionsStopAtTheFarthestPixel) {
+    const float far = 1.0555555e18f, nan = std::numeric_limits<float>::quiet_NaN();
+    Transform2D plain, scaled, mirror, rotated;
+    scaled.Scale(2, 2);
+    mirror.Scale(-1, 1);
+    rotated.RotateDeg(90);
+    const struct {
+        const char* what;
+        std::function<void(Graphics&)> draw;
+    } placed[] = {
+        // A pen that a font held at the largest int: the sum with the translation no longer fits one.
+        {"int position at the top of the range", [&](Graphics& g) { g.DrawImageSrc(&mSource, INT_MAX, 5, Rect(0, 0, 3, 3)); }},
+        {"translated int position", [&](Graphics& g) { g.DrawImage(&mSource, INT_MAX, INT_MIN); }},
+        {"mirrored", [&](Graphics& g) { g.DrawImageMirror(&mSource, INT_MAX, 0); }},
+        {"far transform", [&](Graphics& g) { g.DrawImageTransform(&mSource, plain, 0, far); }},
+        {"far mirrored transform", [&](Graphics& g) { g.DrawImageTransform(&mSource, mirror, -far, 0); }},
+        {"NaN transform", [&](Graphics& g) { g.DrawImageTransform(&mSource, plain, nan, 0); }},
+    };
+    for (const auto& c : placed) {
+        Calls().clear();
+        c.draw(mG);
+        EXPECT_TRUE(Calls().empty()) << c.what;
+    }
+    const struct {
+        const char* what;
+        std::function<void(Graphics&)> draw;
+        std::string op;
+        Rect rect;
+    } passed[] = {
+        // The move of a scaled object to y = 1.05e18 in a scene script.
+        {"far scaled transform", [&](Graphics& g) { g.DrawImageTransformF(&mSource, scaled, 100, far); },
+         "StretchBlt", Rect(70, kFarthestPixel, 60, 60)},
+        {"far scaled transform, huge scale", [&](Graphics& g) {
+             Transform2D huge;
+             huge.Scale(far, -far);
+             g.DrawImageTransform(&mSource, huge, 0, 0);
+         }, "StretchBlt", Rect(-kFarthestPixel, -kFarthestPixel, kFarthestPixel, kFarthestPixel)},
+        {"rotated about a far centre", [&](Graphics& g) { g.DrawImageTransform(&mSource, rotated, far, 0); },
+         "BltRotated", Rect()},
+        {"ordinary scaled transform", [&](Graphics& g) { g.DrawImageTransform(&mSource, scaled, 50, 40); },
+         "StretchBlt", Rect(20, 10, 60, 60)},
+    };
+    for (const auto& c : passed) {
+        Calls().clear();
+        c.draw(mG);
+        ASSERT_EQ(Calls().size(), 1u) << c.what;
+        EXPECT_EQ(Calls()[0].op, c.op) << c.what;
+        if (c.op == "BltRotated")
+            EXPECT_EQ(Calls()[0].x1, static_cast<double>(kFarthestPixel)) << c.what;
+        else
+            EXPECT_EQ(Calls()[0].rect, c.rect) << c.what;
+    }
 }
 
 TEST_F(GraphicsContextTest, NinePatchTilesEdgesAndCentre) {

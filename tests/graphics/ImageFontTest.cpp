@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -314,6 +315,25 @@ TEST_F(ImageFontTest, DrawingStopsAtThePoolLimit) {
     EXPECT_EQ(rects.size(), size_t(ImageFont::kMaxGlyphDraws));
     EXPECT_EQ(width, 5 * ImageFont::kMaxGlyphDraws);
     EXPECT_EQ(font->StringWidth(text), 5 * int(text.size()));
+}
+
+// A width written past what an int holds reads as StringToInt makes of it (some 1.9e9 here), and two such advances
+// put the pen past the largest int: the glyphs out there draw nothing, those before them draw as ever.
+TEST_F(ImageFontTest, GlyphsPastTheLargestPenPositionDrawNothing) {
+    auto font = Load(std::string(kBaseFont) + "LayerSetCharWidths Main ('A') (67777777777777777777777777777777777777);\n");
+    ASSERT_TRUE(font->mFontData->mInitialized);
+    MemoryImage dest;
+    ASSERT_TRUE(dest.Create(40, 12));
+    Graphics g(&dest);
+    std::vector<Rect> rects;
+    int width = 0;
+    font->DrawStringLayered(&g, 0, 8, "BAAB", Color::White, Rect(), &rects, &width);
+    ASSERT_EQ(rects.size(), 4u);
+    EXPECT_EQ(rects[3].mX, INT_MAX);
+    EXPECT_EQ(width, INT_MAX);
+    EXPECT_TRUE(Near(PixelAt(dest, 2, 3), 0xFFEBEBEBu)); // the first 'B'
+    EXPECT_TRUE(Near(PixelAt(dest, 8, 3), 0xFFFFFFFFu)); // the first 'A', one advance on
+    for (int x = 11; x < 40; ++x) EXPECT_EQ(PixelAt(dest, x, 3), 0u) << x;
 }
 
 TEST_F(ImageFontTest, WidthsFontsMapCapitalsAndNeverReadOutsideTheStrip) {

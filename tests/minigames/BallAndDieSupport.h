@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace Vell::Test {
@@ -21,6 +22,7 @@ public:
         if (found == mFiles.end())
             return false;
         out = found->second.substr(0, limit);
+        mLargestRead = std::max(mLargestRead, out.size());
         return true;
     }
     // Pictures are named with their extension; a load names none and takes the .png or the .gif.
@@ -44,6 +46,7 @@ public:
     std::map<std::string, std::string> mFiles;
     // Width, height, then the pixels.
     std::map<std::string, std::vector<uint32_t>> mPictures;
+    size_t mLargestRead = 0;  // the most bytes one read took
 };
 
 // A plain picture in the host's form.

@@ -207,6 +207,30 @@ TEST_F(Dice, MissingFilesAndBadFacesAreReported) {
     EXPECT_EQ(Die().mModel.size(), 12u);
 }
 
+// A model file past its size bound is read one byte past the bound, not whole, and refused as a missing one is; a
+// file of exactly the bound is read as ever.
+TEST_F(Dice, ModelFilePastItsBoundIsReadOnlyToItAndLeftOut) {
+    const auto padded = [](size_t size) {
+        std::string model = std::string(kCubeModel) + "# ";
+        model += std::string(size - model.size() - 1, '-') + "\n";
+        return model;
+    };
+    mFiles.mFiles["images/3d/dice.obj"] = padded(kDiceModelMaxBytes);
+    Do("start_mg_3d");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Die().mModel.size(), 12u);
+
+    mFiles.mFiles["images/3d/dice.obj"] = padded(3 * kDiceModelMaxBytes);
+    mFiles.mLargestRead = 0;
+    Do("start_mg_3d");
+    EXPECT_EQ(mFiles.mLargestRead, kDiceModelMaxBytes + 1);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"The 3d model images/3d/dice.obj grows beyond 4194304 bytes; it is "
+                                                "left out"});
+    EXPECT_TRUE(Die().mModel.empty());
+    EXPECT_TRUE(Die().IsRunning());
+    EXPECT_EQ(Screen()->GetPixels()[300 * 800 + 400], 0xFF000000u) << "nothing to draw, not even a shadow";
+}
+
 // Corners out of reach (a die bigger than the screen, or numbers written as "nan", "inf" or an exponent that reads
 // as 0 where it means more, which would shrink the die) would leave the die invisible, nowhere or a dot, and so
 // would texture coordinates that are no numbers or thousands of pictures away: the faces that use them are left out

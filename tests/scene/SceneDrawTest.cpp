@@ -120,6 +120,26 @@ TEST_F(SceneDraw, QuarterTurnedTilesCoverTheirCellsWithoutSeams) {
     EXPECT_EQ(At(140, 109), kGreen);
 }
 
+// Objects a script moves far out (a y of 1.05e18) draw nothing, scaled, turned or plain, and the rest of the scene
+// draws as ever.
+TEST_F(SceneDraw, ObjectsMovedFarOutDrawNothing) {
+    Object("near", Picture(20, 20, kRed), 10, 10);
+    QuestObject& scaled = Object("scaled", Picture(20, 20, kGreen), 100, 100);
+    scaled.mScaleX = scaled.mScaleY = 2;
+    QuestObject& turned = Object("turned", Picture(20, 20, kBlue), 200, 100);
+    turned.mRotated = true;
+    turned.mRotation = 30;
+    Object("plain", Picture(20, 20, kWhite), 300, 100);
+    mQuest->Execute("move scaled 100 1055555555555555550 5");
+    mQuest->Execute("move turned 100 -1055555555555555550 5");
+    mQuest->Execute("move plain 1055555555555555550 100 5");
+    Update(2);
+    Frame();
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            ASSERT_EQ(At(x, y), x >= 10 && x < 30 && y >= 10 && y < 30 ? kRed : 0xFF000000u) << x << "," << y;
+}
+
 TEST_F(SceneDraw, BackgroundIsTheImageItsNumberCountsFromOne) {
     // The background is the first image of the table here, as it is when a scene's script names it first.
     for (const uint32_t argb : {kBlue, kRed}) {

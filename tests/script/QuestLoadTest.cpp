@@ -291,6 +291,62 @@ TEST_F(LoadTest, SceneWithoutGameScriptDoesNotLoad) {
     EXPECT_EQ(mBoxes[0].mCaption, "Error loading");
 }
 
+// The ceiling on a script holds for the text read as for the text compiled, includes sharing it: a file past what is
+// left of it is read one byte further and no more, cut after its last whole line within it, and the cut is told once.
+// Commentary compiles to line markers alone, so without that only the reading would see the whole of such a file.
+TEST_F(LoadTest, ScriptsAreReadOnlyUpToTheCeiling) {
+    struct CountingHost : StandaloneQuestHost {
+        size_t mLargestRead = 0;
+        bool ReadSceneFileUpTo(const std::string& path, std::string& out, size_t limit) override {
+            const bool read = StandaloneQuestHost::ReadSceneFileUpTo(path, out, limit);
+            mLargestRead = std::max(mLargestRead, out.size());
+            return read;
+        }
+        bool ReadScrambledSceneFile(const std::string& path, std::string& out, size_t limit) override {
+            const bool read = StandaloneQuestHost::ReadScrambledSceneFile(path, out, limit);
+            mLargestRead = std::max(mLargestRead, out.size());
+            return read;
+        }
+    } host;
+    Quest quest(nullptr, 0, &host);
+    quest.ResetScene();
+    quest.mSceneFolder = mFolder;
+    const size_t limit = 64 * 1024;
+    quest.mScriptByteLimit = limit;
+    std::string big = "[post first]\n";
+    while (big.size() < 4 * limit) big += std::string(2000, '-') + "\n";
+    big += "[post last]\n";
+    Write("big.scr", big);
+    std::vector<uint8_t> scrambled(big.begin(), big.end());
+    ScrambleBytes(scrambled);
+    Write("twin.scx", std::string(scrambled.begin(), scrambled.end()));
+    const std::string quarter = "[post before]\n" + std::string(limit / 4, '-') + "\n#include \"big.scr\"\n[post after]\n";
+    Write("quarter.scr", quarter);
+    const struct {
+        const char* file;
+        size_t read;  // what the largest read takes
+    } cases[] = {{"big.scr", limit + 1}, {"twin.scr", limit + 1}, {"quarter.scr", limit - quarter.size() + 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        mBoxes.clear();
+        host.mLargestRead = 0;
+        quest.LoadScript(mFolder + c.file);
+        EXPECT_EQ(host.mLargestRead, c.read);
+        EXPECT_EQ(Texts(), std::vector<std::string>{"The script grows beyond 65536 bytes with its includes; the rest "
+                                                    "is left out"});
+        EXPECT_NE(quest.mScript.find("[post first]"), std::string::npos);
+        EXPECT_EQ(quest.mScript.find("[post last]"), std::string::npos);
+        EXPECT_EQ(quest.mScript.find("[post after]"), std::string::npos);
+        EXPECT_FALSE(Exists("twin.scr"));
+    }
+    // Under the ceiling nothing changes.
+    mBoxes.clear();
+    quest.mScriptByteLimit = 8 * limit;
+    quest.LoadScript(mFolder + "quarter.scr");
+    EXPECT_TRUE(mBoxes.empty());
+    EXPECT_NE(quest.mScript.find("[post after]"), std::string::npos);
+}
+
 TEST_F(LoadTest, ScrambledTwinIsReadInMemoryAndThePlainFileWins) {
     const std::string plain = "[$from twin]\n#include \"part.scr\"\n";
     std::vector<uint8_t> bytes(plain.begin(), plain.end());
