@@ -226,6 +226,7 @@ bool HeadlessScene::Load(const std::string& folder) {
     if (folder.empty()) return true;
     const bool loaded = mQuest->LoadScene(nullptr, folder);
     mQuest->WarnRivalSceneChanges();
+    mQuest->WarnStringScenesMissing();
     return loaded;
 }
 
