@@ -224,10 +224,6 @@ public:
     // as two rooms sharing a Continue place number do in the main menu's lines: when both run, the game goes on in
     // the last. The game goes on without a word; the tools run this check on every scene they load.
     void WarnRivalSceneChanges();
-    // Warns where the loaded script gives a string a folder that holds no scene, when a "switch_to" of the script
-    // goes to that string ([$gm_here scenes/attic_2/] for the game menu's way back from the options screen), which
-    // the game tells only when the change is made. Tools only: it asks the host whether the folder's files exist.
-    void WarnStringScenesMissing();
 
     // ===== interpreter: statements (QuestEngine.cpp)
     void Process();
@@ -285,8 +281,7 @@ public:
     int FindStringQuiet(const std::string& name);
     void SetString(const std::string& name, const std::string& text);
     void ReportError(const std::string& message);
-    // The same box; the box and the line on the standard error stream also name what the message is about (a scene's
-    // folder), after the message's own words.
+    // The same box; the line on the standard error stream also names what the message is about (a scene's folder).
     void ReportError(const std::string& message, const std::string& subject);
     void ReportLoadError(const std::string& message);
     // Where a fault is written: the line being read while a script file is compiled, else the statement being run

@@ -4,6 +4,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
+#include "game/script/SceneChecks.h"
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -410,13 +411,13 @@ void Quest::WarnRivalSceneChanges() {
     mCurrentFile = runningFile;
 }
 
-void Quest::WarnStringScenesMissing() {
+void WarnStringScenesMissing(Quest& scene) {
     struct Statement {
         std::vector<std::string> mWords;
         size_t mAt;
     };
     std::vector<Statement> statements;
-    const std::string s = mScript;
+    const std::string s = scene.mScript;
     for (size_t open = s.find('['); open != std::string::npos;) {
         const size_t close = s.find(']', open);
         if (close == std::string::npos) break;
@@ -434,27 +435,29 @@ void Quest::WarnStringScenesMissing() {
     for (const Statement& statement : statements)
         if (statement.mWords[0] == "switch_to" && statement.mWords.size() > 1 && statement.mWords[1][0] == '$')
             changes.emplace(statement.mWords[1], statement.mAt);
-    const std::string runningLine = mCurrentLine, runningFile = mCurrentFile;
+    const std::string runningLine = scene.mCurrentLine, runningFile = scene.mCurrentFile;
     for (const Statement& statement : statements) {
         const auto change = changes.find(statement.mWords[0]);
         // A text the script makes only while it runs (an expression, the question text, another string) is no
         // folder to look for; an empty one is the menu's "no way back".
         if (change == changes.end() || statement.mWords.size() != 2) continue;
         std::string folder = statement.mWords[1];
-        if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
+        if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"')
+            folder = folder.substr(1, folder.size() - 2);
         if (folder.empty() || folder.find_first_of("?{$\"") != std::string::npos) continue;
         if (folder.back() != '/' && folder.back() != '\\') folder += '/';
-        if (mHost->SceneFileExists(folder + "game.scr") || mHost->SceneFileExists(folder + "game.scx")) continue;
+        QuestHost& host = *scene.mHost;
+        if (host.SceneFileExists(folder + "game.scr") || host.SceneFileExists(folder + "game.scx")) continue;
         std::string line, file;
         PlaceOfCompiled(s, change->second, line, file);
-        PlaceOfCompiled(s, statement.mAt, mCurrentLine, mCurrentFile);
-        ReportWarning(StrFormat("Warning: %s names %s, which holds no scene (no game.scr), and [switch_to %s] at %s, "
+        PlaceOfCompiled(s, statement.mAt, scene.mCurrentLine, scene.mCurrentFile);
+        scene.ReportWarning(StrFormat("Warning: %s names %s, which holds no scene (no game.scr), and [switch_to %s] at %s, "
                                 "line %s goes there",
                                 statement.mWords[0].c_str(), folder.c_str(), statement.mWords[0].c_str(), file.c_str(),
                                 line.c_str()));
     }
-    mCurrentLine = runningLine;
-    mCurrentFile = runningFile;
+    scene.mCurrentLine = runningLine;
+    scene.mCurrentFile = runningFile;
 }
 
 void Quest::LoadDialogsInfo(const std::string& file) {
