@@ -258,6 +258,19 @@ void PlaceOfCompiled(const std::string& compiled, size_t position, std::string& 
     file = compiled.substr(blank + 1, close - blank - 1);
 }
 
+// The words of the compiled statement whose brackets stand at open and close, as written (no expression or string
+// put in).
+std::vector<std::string> StatementWords(const std::string& s, size_t open, size_t close) {
+    std::vector<std::string> words;
+    for (size_t i = open + 1; i < close;) {
+        while (i < close && IsScriptSeparator(s[i])) ++i;
+        const size_t start = i;
+        while (i < close && !IsScriptSeparator(s[i])) ++i;
+        if (i > start) words.push_back(s.substr(start, i - start));
+    }
+    return words;
+}
+
 bool IsRepeatBlockWord(const std::string& s, size_t start, size_t end) {
     if (end - start < 2 || s[end - 1] != 'x' || end >= s.size() || s[end] != ']') return false;
     const char before = s[end - 2];
@@ -374,13 +387,7 @@ void Quest::WarnRivalSceneChanges() {
     for (size_t open = s.find('['); open != std::string::npos;) {
         const size_t close = s.find(']', open);
         if (close == std::string::npos) break;
-        std::vector<std::string> words;
-        for (size_t i = open + 1; i < close;) {
-            while (i < close && IsScriptSeparator(s[i])) ++i;
-            const size_t start = i;
-            while (i < close && !IsScriptSeparator(s[i])) ++i;
-            if (i > start) words.push_back(s.substr(start, i - start));
-        }
+        const std::vector<std::string> words = StatementWords(s, open, close);
         const size_t statement = open;
         open = s.find('[', close);
         if (words.empty()) continue;
@@ -421,13 +428,7 @@ void WarnStringScenesMissing(Quest& scene) {
     for (size_t open = s.find('['); open != std::string::npos;) {
         const size_t close = s.find(']', open);
         if (close == std::string::npos) break;
-        Statement statement{{}, open};
-        for (size_t i = open + 1; i < close;) {
-            while (i < close && IsScriptSeparator(s[i])) ++i;
-            const size_t start = i;
-            while (i < close && !IsScriptSeparator(s[i])) ++i;
-            if (i > start) statement.mWords.push_back(s.substr(start, i - start));
-        }
+        Statement statement{StatementWords(s, open, close), open};
         if (!statement.mWords.empty()) statements.push_back(std::move(statement));
         open = s.find('[', close);
     }
@@ -451,10 +452,10 @@ void WarnStringScenesMissing(Quest& scene) {
         std::string line, file;
         PlaceOfCompiled(s, change->second, line, file);
         PlaceOfCompiled(s, statement.mAt, scene.mCurrentLine, scene.mCurrentFile);
-        scene.ReportWarning(StrFormat("Warning: %s names %s, which holds no scene (no game.scr), and [switch_to %s] at %s, "
-                                "line %s goes there",
-                                statement.mWords[0].c_str(), folder.c_str(), statement.mWords[0].c_str(), file.c_str(),
-                                line.c_str()));
+        const char* name = statement.mWords[0].c_str();
+        scene.ReportWarning(StrFormat("Warning: %s names %s, which holds no scene (no game.scr), and [switch_to %s] at "
+                                      "%s, line %s goes there",
+                                      name, folder.c_str(), name, file.c_str(), line.c_str()));
     }
     scene.mCurrentLine = runningLine;
     scene.mCurrentFile = runningFile;

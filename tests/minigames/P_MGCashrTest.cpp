@@ -235,8 +235,10 @@ TEST_F(Cashr, AKeyNumberedZeroIsNoKeyOfTheTill) {
     ShowAll();
     Posted();
     Game().MouseUp(45, 405, 0, 1);
-    Update(30);
-    EXPECT_EQ(Posted(), std::vector<std::string>{});
+    for (int n = 0; n < 30; ++n) {
+        Update();
+        EXPECT_EQ(Posted(), std::vector<std::string>{});
+    }
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -288,12 +290,14 @@ TEST_F(Cashr, NumbersOutOfTheirRangesStallTheTillAndWarn) {
     mQuest->Execute("start_mg_cashr");
     ShowAll();
     Posted();
-    Press(Expected(0));
-    Update(50);
-    EXPECT_EQ(Posted(), std::vector<std::string>{});
+    for (int n = 0; n < 50; ++n) {
+        if (n == 0) Press(Expected(0));
+        Update();
+        EXPECT_EQ(Posted(), std::vector<std::string>{});
+    }
     Game().mButtonTime = 20;
     Press(Expected(0));
-    Update(50);
+    Update(10);
     EXPECT_TRUE(Has(Posted(), "mg_cashr_new_round"));
     Update(2000);
     EXPECT_EQ(Game().mShown, 0);

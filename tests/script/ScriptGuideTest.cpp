@@ -37,6 +37,16 @@ std::string GuideText() {
     return text;
 }
 
+// The guide with each line break and the indent after it as one blank, for quotes that wrap.
+std::string FlatGuide() {
+    std::string flat;
+    for (const char c : GuideText()) {
+        if (c != '\n' && c != ' ') flat += c;
+        else if (flat.empty() || flat.back() != ' ') flat += ' ';
+    }
+    return flat;
+}
+
 TEST(ScriptGuide, NamesEveryCommandOfTheTable) {
     const std::string guide = GuideText();
     ASSERT_FALSE(guide.empty()) << "no guide under " << VELL_DOCS_DIR;
@@ -456,9 +466,7 @@ TEST(ScriptGuide, TheDripExampleEndsItsSparksOnTheFloorLine) {
         EXPECT_EQ(run.mErrors, c.said) << c.what;
     }
     // The guide quotes the misspelt attribute's warning for the example's file.
-    std::string flat = GuideText();
-    std::replace(flat.begin(), flat.end(), '\n', ' ');
-    EXPECT_NE(flat.find("`Warning: 'add_ps' read the particle effect \"effects/drip.xml\", but the attribute gravityForse "
+    EXPECT_NE(FlatGuide().find("`Warning: 'add_ps' read the particle effect \"effects/drip.xml\", but the attribute gravityForse "
                         "of <GravityAndPhisic> on line " + lineOf(xml, "<GravityAndPhisic") +
                         " was not read, as GravityAndPhisic has no such setting`"),
               std::string::npos);
@@ -718,13 +726,6 @@ TEST(ScriptGuide, TheMessagesTableQuotesWhatTheProgramSays) {
     EXPECT_EQ(run.mBoxes[0].mText, missing);
     EXPECT_NE(run.mErrors.find(missing + ": cannot be read\n"), std::string::npos) << run.mErrors;
     EXPECT_EQ(run.mScene.mQuest->mNotes.count("ran"), 1u);
-}
-
-// The guide with its line breaks as blanks, for quotes that wrap.
-std::string FlatGuide() {
-    std::string flat = GuideText();
-    std::replace(flat.begin(), flat.end(), '\n', ' ');
-    return flat;
 }
 
 // A statement whose last word ends in a digit and "x" opens a repeat block, whatever its command: each of the
@@ -1058,9 +1059,7 @@ TEST(ScriptGuide, TheMenuExampleOpensTheSceneAfreshAfterTheOptions) {
     std::string said = err.str();
     ASSERT_FALSE(said.empty());
     said.pop_back();
-    std::string flat = GuideText();
-    std::replace(flat.begin(), flat.end(), '\n', ' ');
-    EXPECT_NE(flat.find("`" + said + "`"), std::string::npos) << said;
+    EXPECT_NE(FlatGuide().find("`" + said + "`"), std::string::npos) << said;
     EXPECT_EQ(said.rfind("scenes/attic_2/game.scr, line 2: Warning: $gm_here names scenes/atic_2/, which holds no scene", 0),
               0u)
         << said;
