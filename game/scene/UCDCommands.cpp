@@ -445,7 +445,8 @@ void UCD::WarnDeadBranches() {
         if (answer.empty())
             continue;
         if (answer == "skip" && skipButton)
-            Warning("[" + cmd + ": the button labelled 'skip' ends the comic instead of answering, so its text never plays",
+            Warning("[" + cmd +
+                        ": the button labelled 'skip' ends the comic instead of answering, so its text never plays",
                     at);
         else if (!answers.count(answer))
             Warning("[" + cmd + ": no button gives the answer '" + answer + "', so its text never plays", at);
@@ -457,7 +458,8 @@ void UCD::WarnDeadBranches() {
             Warning("[" + cmd + ": no [endif] follows it, so another answer skips all the text after it", at);
         else if (IsIf(commands[next].second))
             Warning("[" + cmd + ": no [endif] ends it before [" + commands[next].second + " on line " +
-                        lineOf(commands[next].first) + ", so another answer skips that text too, up to the next [endif]",
+                        lineOf(commands[next].first) +
+                        ", so another answer skips that text too, up to the next [endif]",
                     at);
     }
     for (const auto& [i, label] : jumps)

@@ -230,8 +230,9 @@ TEST_F(Cashr, AKeyNumberedZeroIsNoKeyOfTheTill) {
     mQuest->Execute("start_mg_cashr");
     ASSERT_TRUE(Game().IsRunning());
     EXPECT_EQ(Game().mButtonCount, 2);
-    EXPECT_EQ(mHost.mWarnings, std::vector<std::string>{"Warning: 'start_mg_cashr': the keys count from MG_but1, so "
-                                                        "MG_but0 is no key of the till and a press of it is never right"});
+    EXPECT_EQ(mHost.mWarnings,
+              std::vector<std::string>{"Warning: 'start_mg_cashr': the keys count from MG_but1, so MG_but0 is no key "
+                                       "of the till and a press of it is never right"});
     ShowAll();
     Posted();
     Game().MouseUp(45, 405, 0, 1);
@@ -283,8 +284,8 @@ TEST_F(Cashr, NumbersOutOfTheirRangesStallTheTillAndWarn) {
     mQuest->Execute("set_mg_cashr_anims 200 50 100 50 0");
     mQuest->Execute("set_mg_cashr_but_params 10 0");
     EXPECT_EQ(mHost.mWarnings,
-              (std::vector<std::string>{"Warning: 'set_mg_cashr_anims': the round multiplier must be above 0; found '0', "
-                                        "and the second round never shows",
+              (std::vector<std::string>{"Warning: 'set_mg_cashr_anims': the round multiplier must be above 0; found "
+                                        "'0', and the second round never shows",
                                         "Warning: 'set_mg_cashr_but_params': the press time must be above 0; found "
                                         "'0', and no press is ever judged"}));
     mQuest->Execute("start_mg_cashr");

@@ -466,9 +466,9 @@ TEST(ScriptGuide, TheDripExampleEndsItsSparksOnTheFloorLine) {
         EXPECT_EQ(run.mErrors, c.said) << c.what;
     }
     // The guide quotes the misspelt attribute's warning for the example's file.
-    EXPECT_NE(FlatGuide().find("`Warning: 'add_ps' read the particle effect \"effects/drip.xml\", but the attribute gravityForse "
-                        "of <GravityAndPhisic> on line " + lineOf(xml, "<GravityAndPhisic") +
-                        " was not read, as GravityAndPhisic has no such setting`"),
+    EXPECT_NE(FlatGuide().find("`Warning: 'add_ps' read the particle effect \"effects/drip.xml\", but the attribute "
+                               "gravityForse of <GravityAndPhisic> on line " + lineOf(xml, "<GravityAndPhisic") +
+                               " was not read, as GravityAndPhisic has no such setting`"),
               std::string::npos);
 }
 
@@ -586,8 +586,8 @@ TEST(ScriptGuide, TheTalkExampleBranchesAndKeepsTheMenuShut) {
     const TalkPlay nested = PlayTalk({"no"});
     EXPECT_EQ(nested.mSaid, (std::vector<std::string>{"Sure?", " Then let us go."}));
     EXPECT_EQ(nested.mErrors,
-              "comics/talk.ucd, line 2: [if yes]: no [endif] ends it before [if sure] on line 2, so another answer skips "
-              "that text too, up to the next [endif]\n"
+              "comics/talk.ucd, line 2: [if yes]: no [endif] ends it before [if sure] on line 2, so another answer "
+              "skips that text too, up to the next [endif]\n"
               "comics/talk.ucd, line 2: [if sure]: no button gives the answer 'sure', so its text never plays\n");
 }
 
@@ -828,8 +828,8 @@ TEST(ScriptGuide, TheComicsSkipButtonAndAnIfWithoutItsEndif) {
     EXPECT_EQ(skipped.mSaid, std::vector<std::string>{"Shall we go?"});
     EXPECT_EQ(skipped.mErrors, "comics/meet.ucd, line 5: " + skipWarning + "\n");
 
-    const std::string endifWarning = "comics/meet.ucd, line 4: [if yes]: no [endif] ends it before [if no] on line 5, so "
-                                     "another answer skips that text too, up to the next [endif]";
+    const std::string endifWarning = "comics/meet.ucd, line 4: [if yes]: no [endif] ends it before [if no] on line 5, "
+                                     "so another answer skips that text too, up to the next [endif]";
     EXPECT_NE(flat.find("`" + endifWarning + "`"), std::string::npos);
     variant("Then let us go.[wait 500][endif]", "Then let us go.[wait 500]");
     const TalkPlay no = PlayTalk({"no"}, "scenes/guide_comic/");
@@ -1060,7 +1060,9 @@ TEST(ScriptGuide, TheMenuExampleOpensTheSceneAfreshAfterTheOptions) {
     ASSERT_FALSE(said.empty());
     said.pop_back();
     EXPECT_NE(FlatGuide().find("`" + said + "`"), std::string::npos) << said;
-    EXPECT_EQ(said.rfind("scenes/attic_2/game.scr, line 2: Warning: $gm_here names scenes/atic_2/, which holds no scene", 0),
+    EXPECT_EQ(said.rfind("scenes/attic_2/game.scr, line 2: Warning: $gm_here names scenes/atic_2/, which holds no "
+                         "scene",
+                         0),
               0u)
         << said;
 }
