@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cfloat>
 #include <climits>
+#include <iterator>
 #include <cstring>
 #include <limits>
 
@@ -250,6 +251,31 @@ bool ReadCollisionLines(const TiXmlElement* physics, ParticleEmitter& emitter, c
     return true;
 }
 
+// The settings each section of an emitter is read for; any other attribute (a misspelt one) is one not written.
+constexpr const char* kGeneralSettings[] = {"name", "maxParticles", "timeForGenerate", "numGenerateParticle",
+                                            "minLifeTime", "maxLifeTime"};
+constexpr const char* kVisualParams[] = {
+    "partType",     "posX",         "posY",        "startSize0",     "startSize1",    "endSize",       "typeResp",
+    "quadRespSizeX", "quadRespSizeY", "sphereRespRad", "respMaskName", "spriteName",  "numAnimFrame",  "animSpeed",
+    "bRndStartFrame", "blendType",  "color1R",     "color1G",        "color1B",       "color1A",       "color2R",
+    "color2G",      "color2B",      "color2A",     "color3R",        "color3G",       "color3B",       "color3A",
+    "dtColor",      "dtAlpha"};
+constexpr const char* kMovingAandDynamic[] = {"startAngleMove0", "startAngleMove1", "startSpeed0", "startSpeed1",
+                                              "acceleration0",   "acceleration1",   "posType",     "speedRotation",
+                                              "bRotateMoveVector"};
+constexpr const char* kGravityAndPhisic[] = {"gravityForce", "windDirX", "windDirY", "windForce",
+                                             "bDestroyForCollision"};
+
+template <size_t N>
+void NoteUnknownAttributes(const TiXmlElement* section, const char* const (&known)[N], ParticleFileNotes* unread) {
+    for (const TiXmlAttribute* a = section->FirstAttribute(); a && Noting(unread); a = a->Next()) {
+        const std::string name = a->Name();
+        if (std::find(std::begin(known), std::end(known), name) == std::end(known))
+            unread->push_back("the attribute " + name + " of " + ElementAt(section) + " was not read, as " +
+                              section->Value() + " has no such setting");
+    }
+}
+
 } // namespace
 
 std::unique_ptr<ParticleEmitter> ReadEmitter(const TiXmlElement* element, ParticleSystemAPI* api,
@@ -269,6 +295,11 @@ std::unique_ptr<ParticleEmitter> ReadEmitter(const TiXmlElement* element, Partic
         if (Noting(unread)) unread->push_back("the " + ElementAt(element) + " was not read, as it lacks " + lacking);
         return nullptr;
     }
+
+    NoteUnknownAttributes(general, kGeneralSettings, unread);
+    NoteUnknownAttributes(visual, kVisualParams, unread);
+    NoteUnknownAttributes(moving, kMovingAandDynamic, unread);
+    NoteUnknownAttributes(physics, kGravityAndPhisic, unread);
 
     auto emitter = std::make_unique<ParticleEmitter>(system, api);
     ParticleEmitter& e = *emitter;

@@ -9,15 +9,27 @@ namespace Vell {
 namespace {
 
 std::string RangeText(const NumberRange& r) {
-    return StrFormat("%s %g and at most %g", r.mAboveLow ? "above" : "at least", r.mLow, r.mHigh);
+    const char* low = r.mAboveLow ? "above" : "at least";
+    if (std::isinf(r.mHigh)) return StrFormat("%s %g", low, r.mLow);
+    return StrFormat("%s %g and at most %g", low, r.mLow, r.mHigh);
+}
+
+std::string OutOfRangeText(Quest& q, const std::string& what, const NumberRange& range, const std::string& found,
+                           const char* outcome) {
+    return StrFormat("'%s': %s must be %s; found %s, %s", q.Word(0).c_str(), what.c_str(), RangeText(range).c_str(),
+                     found.c_str(), outcome);
 }
 
 } // namespace
 
 void ReportOutOfRange(Quest& q, const std::string& what, const NumberRange& range, const std::string& found,
                       const char* outcome) {
-    q.ReportError(StrFormat("'%s': %s must be %s; found %s, %s", q.Word(0).c_str(), what.c_str(),
-                            RangeText(range).c_str(), found.c_str(), outcome));
+    q.ReportError(OutOfRangeText(q, what, range, found, outcome));
+}
+
+void WarnOutOfRange(Quest& q, const std::string& what, const NumberRange& range, const std::string& found,
+                    const char* outcome) {
+    q.ReportWarning("Warning: " + OutOfRangeText(q, what, range, found, outcome));
 }
 
 namespace {

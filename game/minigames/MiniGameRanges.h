@@ -27,5 +27,8 @@ bool RangedInt(Quest& q, int word, const char* what, const NumberRange& range, i
 // The refusal box for a value the caller found outside the range by its own test.
 void ReportOutOfRange(Quest& q, const std::string& what, const NumberRange& range, const std::string& found,
                       const char* outcome = "not taken");
+// For a game that takes any value: the author hears, the game says nothing and takes it as it is.
+void WarnOutOfRange(Quest& q, const std::string& what, const NumberRange& range, const std::string& found,
+                    const char* outcome);
 
 } // namespace Vell

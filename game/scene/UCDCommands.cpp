@@ -416,6 +416,7 @@ void UCD::WarnDeadBranches() {
     }
     // The answers the comic can give: a button's label answers an [ask] unless it skips or jumps.
     std::set<std::string> answers;
+    bool skipButton = false;
     std::vector<std::pair<size_t, std::string>> jumps;  // the command's index, the label it jumps to
     for (size_t i = 0; i < commands.size(); ++i) {
         const std::string& cmd = commands[i].second;
@@ -429,14 +430,37 @@ void UCD::WarnDeadBranches() {
             const std::string label = Has(w, 3) ? w[3] : Button().label;
             if (!label.empty() && label[0] == '@')
                 jumps.emplace_back(i, label);
-            else if (label != "skip")
+            else if (label == "skip")
+                skipButton = true;
+            else
                 answers.insert(label);
         }
     }
-    for (const auto& [at, cmd] : commands) {
+    const auto lineOf = [this](size_t at) {
+        return std::to_string(1 + std::count(mScript.begin(), mScript.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    };
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const auto& [at, cmd] = commands[i];
         const std::string answer = IsIf(cmd) ? Argument(cmd, "if") : std::string();
-        if (!answer.empty() && !answers.count(answer))
+        if (answer.empty())
+            continue;
+        if (answer == "skip" && skipButton)
+            Warning("[" + cmd +
+                        ": the button labelled 'skip' ends the comic instead of answering, so its text never plays",
+                    at);
+        else if (!answers.count(answer))
             Warning("[" + cmd + ": no button gives the answer '" + answer + "', so its text never plays", at);
+        // Another answer skips to the first [endif] after the [if]: one that belongs to a later [if], or none.
+        size_t next = i + 1;
+        while (next < commands.size() && commands[next].second != "endif]" && !IsIf(commands[next].second))
+            ++next;
+        if (next == commands.size())
+            Warning("[" + cmd + ": no [endif] follows it, so another answer skips all the text after it", at);
+        else if (IsIf(commands[next].second))
+            Warning("[" + cmd + ": no [endif] ends it before [" + commands[next].second + " on line " +
+                        lineOf(commands[next].first) +
+                        ", so another answer skips that text too, up to the next [endif]",
+                    at);
     }
     for (const auto& [i, label] : jumps)
         if (LabelPosition(label) == std::string::npos)

@@ -366,7 +366,7 @@ void Quest::ReportError(const std::string& message, const std::string& subject) 
         StrFormat("Error on line %s in %s (t: %.2f)", mCurrentLine.c_str(), mCurrentFile.c_str(), mSceneTime);
     const std::string place = RunPlace();
     const std::string line = subject.empty() ? message : message + ": " + subject;
-    if (ShowPlacedBox(place, line, ErrorBoxText(message, place), caption, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL)
+    if (ShowPlacedBox(place, line, ErrorBoxText(line, place), caption, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL)
         mScript.clear();
 }
 

@@ -4,6 +4,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
+#include "game/script/SceneChecks.h"
 #include <algorithm>
 #include <cctype>
 #include <limits>
@@ -290,6 +291,19 @@ void PlaceOfCompiled(const std::string& compiled, size_t position, std::string& 
     file = compiled.substr(blank + 1, close - blank - 1);
 }
 
+// The words of the compiled statement whose brackets stand at open and close, as written (no expression or string
+// put in).
+std::vector<std::string> StatementWords(const std::string& s, size_t open, size_t close) {
+    std::vector<std::string> words;
+    for (size_t i = open + 1; i < close;) {
+        while (i < close && IsScriptSeparator(s[i])) ++i;
+        const size_t start = i;
+        while (i < close && !IsScriptSeparator(s[i])) ++i;
+        if (i > start) words.push_back(s.substr(start, i - start));
+    }
+    return words;
+}
+
 bool IsRepeatBlockWord(const std::string& s, size_t start, size_t end) {
     if (end - start < 2 || s[end - 1] != 'x' || end >= s.size() || s[end] != ']') return false;
     const char before = s[end - 2];
@@ -406,13 +420,7 @@ void Quest::WarnRivalSceneChanges() {
     for (size_t open = s.find('['); open != std::string::npos;) {
         const size_t close = s.find(']', open);
         if (close == std::string::npos) break;
-        std::vector<std::string> words;
-        for (size_t i = open + 1; i < close;) {
-            while (i < close && IsScriptSeparator(s[i])) ++i;
-            const size_t start = i;
-            while (i < close && !IsScriptSeparator(s[i])) ++i;
-            if (i > start) words.push_back(s.substr(start, i - start));
-        }
+        const std::vector<std::string> words = StatementWords(s, open, close);
         const size_t statement = open;
         open = s.find('[', close);
         if (words.empty()) continue;
@@ -441,6 +449,49 @@ void Quest::WarnRivalSceneChanges() {
     }
     mCurrentLine = runningLine;
     mCurrentFile = runningFile;
+}
+
+void WarnStringScenesMissing(Quest& scene) {
+    struct Statement {
+        std::vector<std::string> mWords;
+        size_t mAt;
+    };
+    std::vector<Statement> statements;
+    const std::string s = scene.mScript;
+    for (size_t open = s.find('['); open != std::string::npos;) {
+        const size_t close = s.find(']', open);
+        if (close == std::string::npos) break;
+        Statement statement{StatementWords(s, open, close), open};
+        if (!statement.mWords.empty()) statements.push_back(std::move(statement));
+        open = s.find('[', close);
+    }
+    std::map<std::string, size_t> changes;  // a string a "switch_to" goes to, and that statement's first place
+    for (const Statement& statement : statements)
+        if (statement.mWords[0] == "switch_to" && statement.mWords.size() > 1 && statement.mWords[1][0] == '$')
+            changes.emplace(statement.mWords[1], statement.mAt);
+    const std::string runningLine = scene.mCurrentLine, runningFile = scene.mCurrentFile;
+    for (const Statement& statement : statements) {
+        const auto change = changes.find(statement.mWords[0]);
+        // A text the script makes only while it runs (an expression, the question text, another string) is no
+        // folder to look for; an empty one is the menu's "no way back".
+        if (change == changes.end() || statement.mWords.size() != 2) continue;
+        std::string folder = statement.mWords[1];
+        if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"')
+            folder = folder.substr(1, folder.size() - 2);
+        if (folder.empty() || folder.find_first_of("?{$\"") != std::string::npos) continue;
+        if (folder.back() != '/' && folder.back() != '\\') folder += '/';
+        QuestHost& host = *scene.mHost;
+        if (host.SceneFileExists(folder + "game.scr") || host.SceneFileExists(folder + "game.scx")) continue;
+        std::string line, file;
+        PlaceOfCompiled(s, change->second, line, file);
+        PlaceOfCompiled(s, statement.mAt, scene.mCurrentLine, scene.mCurrentFile);
+        const char* name = statement.mWords[0].c_str();
+        scene.ReportWarning(StrFormat("Warning: %s names %s, which holds no scene (no game.scr), and [switch_to %s] at "
+                                      "%s, line %s goes there",
+                                      name, folder.c_str(), name, file.c_str(), line.c_str()));
+    }
+    scene.mCurrentLine = runningLine;
+    scene.mCurrentFile = runningFile;
 }
 
 void Quest::LoadDialogsInfo(const std::string& file) {

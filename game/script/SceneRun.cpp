@@ -17,6 +17,7 @@
 #include "game/scene/GameResources.h"
 #include "game/scene/Scramble.h"
 #include "game/script/Quest.h"
+#include "game/script/SceneChecks.h"
 #include <algorithm>
 #include <iostream>
 #include <utility>
@@ -226,6 +227,7 @@ bool HeadlessScene::Load(const std::string& folder) {
     if (folder.empty()) return true;
     const bool loaded = mQuest->LoadScene(nullptr, folder);
     mQuest->WarnRivalSceneChanges();
+    WarnStringScenesMissing(*mQuest);
     return loaded;
 }
 

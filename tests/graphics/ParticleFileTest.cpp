@@ -242,6 +242,12 @@ TEST_F(ParticleFileTest, WhatIsLeftOutIsToldWithItsLine) {
          "</collisionList></GravityAndPhisic></ParticleEmitter></E>",
          1,
          {"the line <line> on line 3 and those after it were not read, as <collisionList> on line 2 has no size"}},
+        // A misspelt setting reads as one not written.
+        {"<E><ParticleEmitter>" + sections +
+             "\n<GravityAndPhisic gravityForse=\"40\" windForce=\"1\"/></ParticleEmitter></E>",
+         1,
+         {"the attribute gravityForse of <GravityAndPhisic> on line 2 was not read, as GravityAndPhisic has no such "
+          "setting"}},
     };
     for (const auto& c : cases) {
         ParticleFileNotes notes;

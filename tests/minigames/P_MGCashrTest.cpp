@@ -183,5 +183,133 @@ TEST_F(Cashr, AnIncompleteRegisterIsRefused) {
     }
 }
 
+// The page's rules for the scene's objects: lit twins hidden with "hide" stay clear when the game shows them, a good
+// rides on the tab of its place in the sequence, and a key numbered 0 is no key of the till.
+TEST_F(Cashr, HiddenLitTwinsStayClearAndEachGoodRidesOnTheTabOfItsPlace) {
+    for (const bool shownAgain : {false, true}) {
+        SCOPED_TRACE(shownAgain);
+        Fresh();
+        Scene(4, 4);
+        for (int b = 1; b <= 4; ++b) mQuest->Execute("hide MG_butlit" + std::to_string(b));
+        if (shownAgain)
+            for (int b = 1; b <= 4; ++b) mQuest->Execute("show MG_butlit" + std::to_string(b));
+        mQuest->Execute("start_mg_cashr");
+        ASSERT_TRUE(Game().IsRunning());
+        ShowAll();
+        Update();
+        for (int b = 1; b <= 4; ++b) {
+            EXPECT_FALSE(Obj("MG_but" + std::to_string(b)).mVisible) << b;
+            EXPECT_TRUE(Obj("MG_butlit" + std::to_string(b)).mVisible) << b;
+            EXPECT_EQ(Obj("MG_butlit" + std::to_string(b)).mOpacity, shownAgain ? 1.0 : 0.0) << b;
+        }
+    }
+
+    // The goods of keys 3 and 1, shown first and second, ride on tabs 1 and 2 (x 100 and 160, the good 5 further).
+    Fresh();
+    Started();
+    P_MGCashr& game = Game();
+    game.mIconOrder[0] = 2;
+    game.mIconOrder[1] = 0;
+    Update(260);
+    EXPECT_TRUE(Obj("MG_ico3").mVisible);
+    EXPECT_EQ(Obj("MG_ico3").mCorners[0].mX, 105);
+    game.mRound = 1;
+    game.mShown = 1;
+    game.mTabInTimer = 0;
+    game.mTabSeenTimer = 50;
+    Update();
+    EXPECT_TRUE(Obj("MG_ico1").mVisible);
+    EXPECT_EQ(Obj("MG_ico1").mCorners[0].mX, 165);
+    EXPECT_FALSE(Obj("MG_ico3").mVisible);
+    EXPECT_TRUE(mHost.mWarnings.empty());
+}
+
+TEST_F(Cashr, AKeyNumberedZeroIsNoKeyOfTheTill) {
+    Scene(2, 2);
+    Object("MG_but0", Picture(40, 30, 0xFF806040), 40, 400);
+    mQuest->Execute("start_mg_cashr");
+    ASSERT_TRUE(Game().IsRunning());
+    EXPECT_EQ(Game().mButtonCount, 2);
+    EXPECT_EQ(mHost.mWarnings,
+              std::vector<std::string>{"Warning: 'start_mg_cashr': the keys count from MG_but1, so MG_but0 is no key "
+                                       "of the till and a press of it is never right"});
+    ShowAll();
+    Posted();
+    Game().MouseUp(45, 405, 0, 1);
+    for (int n = 0; n < 30; ++n) {
+        Update();
+        EXPECT_EQ(Posted(), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Each length out of its range stalls the till, which takes it without a word; the tools hear why.
+TEST_F(Cashr, NumbersOutOfTheirRangesStallTheTillAndWarn) {
+    const std::string lights = "and the first tab never rises nor a key lights";
+    const std::string stops = "and the till stops there, never lighting a key";
+    const struct {
+        const char* statement;
+        std::string warning;
+    } cases[] = {
+        {"set_mg_cashr_anims -200 50 100 50 0.95",
+         "Warning: 'set_mg_cashr_anims': the start anim must be above 0; found '-200', " + lights},
+        {"set_mg_cashr_anims 200 0 100 50 0.95",
+         "Warning: 'set_mg_cashr_anims': the tab in anim must be above 0; found '0', " + stops},
+        {"set_mg_cashr_anims 200 50 -1 50 0.95",
+         "Warning: 'set_mg_cashr_anims': the tab seen time must be above 0; found '-1', " + stops},
+        {"set_mg_cashr_anims 200 50 100 0 0.95",
+         "Warning: 'set_mg_cashr_anims': the tab out anim must be above 0; found '0', " + stops},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        Fresh();
+        mHost.mWarnings.clear();
+        Scene(2, 2);
+        mQuest->Execute(c.statement);
+        EXPECT_EQ(mHost.mWarnings, std::vector<std::string>{c.warning});
+        mQuest->Execute("start_mg_cashr");
+        bool lit = false;
+        for (int n = 0; n < 2000; ++n) {
+            Update();
+            lit = lit || Obj("MG_butlit1").mVisible;
+        }
+        EXPECT_FALSE(lit);
+        EXPECT_TRUE(Boxes().empty());
+    }
+
+    // A multiplier of 0 stops the till in its second round; a press time of 0 has no press judged.
+    Fresh();
+    mHost.mWarnings.clear();
+    Scene(2, 2);
+    mQuest->Execute("set_mg_cashr_anims 200 50 100 50 0");
+    mQuest->Execute("set_mg_cashr_but_params 10 0");
+    EXPECT_EQ(mHost.mWarnings,
+              (std::vector<std::string>{"Warning: 'set_mg_cashr_anims': the round multiplier must be above 0; found "
+                                        "'0', and the second round never shows",
+                                        "Warning: 'set_mg_cashr_but_params': the press time must be above 0; found "
+                                        "'0', and no press is ever judged"}));
+    mQuest->Execute("start_mg_cashr");
+    ShowAll();
+    Posted();
+    for (int n = 0; n < 50; ++n) {
+        if (n == 0) Press(Expected(0));
+        Update();
+        EXPECT_EQ(Posted(), std::vector<std::string>{});
+    }
+    Game().mButtonTime = 20;
+    Press(Expected(0));
+    Update(10);
+    EXPECT_TRUE(Has(Posted(), "mg_cashr_new_round"));
+    Update(2000);
+    EXPECT_EQ(Game().mShown, 0);
+
+    // Values in range say nothing.
+    Fresh();
+    mHost.mWarnings.clear();
+    mQuest->Execute("set_mg_cashr_anims 100 30 80 30 0.95");
+    mQuest->Execute("set_mg_cashr_but_params -10 1");
+    EXPECT_TRUE(mHost.mWarnings.empty());
+}
+
 } // namespace
 } // namespace Vell::Test

@@ -152,9 +152,14 @@ TEST_F(SceneCommands, SceneAndScriptNamesCannotLeaveTheGameFolder) {
 }
 
 TEST_F(SceneCommands, OpenFailuresAreReported) {
-    Run("switch scenes/missing");
-    ASSERT_FALSE(mBoxes.empty());
-    EXPECT_EQ(mBoxes.back(), "Quest was not loaded. Check paths");
+    // Each run of the statement: a box for each script the folder lacks, then the script error naming the folder.
+    const std::vector<std::string> missing = {"scenes/missing/init.scr", "scenes/missing/game.scr",
+                                              "Quest was not loaded. Check paths: scenes/missing/"};
+    for (const char* statement : {"switch scenes/missing", "switch_to scenes/missing", "switch_to scenes/missing"}) {
+        mBoxes.clear();
+        Run(statement);
+        EXPECT_EQ(mBoxes, missing) << statement;
+    }
     mBoxes.clear();
     // The scene that failed to load is discarded and the root stays current; fill slots 1 to 31 with differently
     // named scenes, each above the last, and one more finds no slot.

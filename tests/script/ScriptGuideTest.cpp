@@ -10,6 +10,7 @@
 #include "game/script/QuestCommands.h"
 #include "game/script/SceneRun.h"
 #include "tests/ReadText.h"
+#include "tests/ScriptBox.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,16 @@ std::string GuideText() {
     for (const auto& entry : fs::directory_iterator(docs / "minigames", ec))
         if (entry.path().extension() == ".md") text += VellTest::ReadText(entry.path());
     return text;
+}
+
+// The guide with each line break and the indent after it as one blank, for quotes that wrap.
+std::string FlatGuide() {
+    std::string flat;
+    for (const char c : GuideText()) {
+        if (c != '\n' && c != ' ') flat += c;
+        else if (flat.empty() || flat.back() != ' ') flat += ' ';
+    }
+    return flat;
 }
 
 TEST(ScriptGuide, NamesEveryCommandOfTheTable) {
@@ -294,6 +305,14 @@ TEST(ScriptGuide, TheBulbRechargesAndTheSkipWinsTheStage) {
     EXPECT_TRUE(run.Object("hint_btn").mVisible);
     EXPECT_FALSE(run.Object("hint_off").mVisible);
     EXPECT_EQ(run.mErrors, "");
+
+    // A stage won in the scene's first pass, as on a Continue into a won stage, hides the skip the scene has made.
+    ExampleRun first;
+    first.Load("scenes/guide_bulb/");
+    first.RunTo(3, Posts({{1, "key_is_clicked"}}));
+    EXPECT_EQ(first.mScene.mHost.mSaveSet.count("got_key"), 1u);
+    EXPECT_FALSE(first.Object("skip").mVisible);
+    EXPECT_EQ(first.mErrors, "");
 }
 
 // The key taken in the first scene is in the hall's inventory after the scene change, and again after a quit (a
@@ -427,6 +446,9 @@ TEST(ScriptGuide, TheDripExampleEndsItsSparksOnTheFloorLine) {
          some + "<collisionlist> on line " + list + " was not read, as collision lines go in the first <collisionList>\n"},
         {"a floor without its size", replaced("<line size=\"2\">", "<line>"), 1, 0,
          some + "the line <line> on line " + floor + " was not read, as it has no size\n"},
+        {"an attribute misspelt", replaced("gravityForce", "gravityForse"), 1, 1,
+         some + "the attribute gravityForse of <GravityAndPhisic> on line " + lineOf(xml, "<GravityAndPhisic") +
+             " was not read, as GravityAndPhisic has no such setting\n"},
     };
     for (const auto& c : cases) {
         run.mErrors.clear();
@@ -443,6 +465,11 @@ TEST(ScriptGuide, TheDripExampleEndsItsSparksOnTheFloorLine) {
         }
         EXPECT_EQ(run.mErrors, c.said) << c.what;
     }
+    // The guide quotes the misspelt attribute's warning for the example's file.
+    EXPECT_NE(FlatGuide().find("`Warning: 'add_ps' read the particle effect \"effects/drip.xml\", but the attribute "
+                               "gravityForse of <GravityAndPhisic> on line " + lineOf(xml, "<GravityAndPhisic") +
+                               " was not read, as GravityAndPhisic has no such setting`"),
+              std::string::npos);
 }
 
 // The talk as a player answers it, the comic driven by its state: each wait is clicked away, each question answered
@@ -558,7 +585,10 @@ TEST(ScriptGuide, TheTalkExampleBranchesAndKeepsTheMenuShut) {
     // No button answers "sure", which the tools say before the comic gets there.
     const TalkPlay nested = PlayTalk({"no"});
     EXPECT_EQ(nested.mSaid, (std::vector<std::string>{"Sure?", " Then let us go."}));
-    EXPECT_EQ(nested.mErrors, "comics/talk.ucd, line 2: [if sure]: no button gives the answer 'sure', so its text never plays\n");
+    EXPECT_EQ(nested.mErrors,
+              "comics/talk.ucd, line 2: [if yes]: no [endif] ends it before [if sure] on line 2, so another answer "
+              "skips that text too, up to the next [endif]\n"
+              "comics/talk.ucd, line 2: [if sure]: no button gives the answer 'sure', so its text never plays\n");
 }
 
 // The comic example's answers are typed into a bubble of their own, as its question is; and [new] keeps the bubble
@@ -696,6 +726,117 @@ TEST(ScriptGuide, TheMessagesTableQuotesWhatTheProgramSays) {
     EXPECT_EQ(run.mBoxes[0].mText, missing);
     EXPECT_NE(run.mErrors.find(missing + ": cannot be read\n"), std::string::npos) << run.mErrors;
     EXPECT_EQ(run.mScene.mQuest->mNotes.count("ran"), 1u);
+}
+
+// A statement whose last word ends in a digit and "x" opens a repeat block, whatever its command: each of the
+// guide's examples wants an "endx", in the game's box and in the tools' line.
+TEST(ScriptGuide, AStatementEndingInADigitAndXOpensARepeatBlock) {
+    GuideExamplesGame game;
+    const std::string flat = FlatGuide();
+    const std::string mismatch = "'?x ... endx' mismatch. Need more 'endx's";
+    EXPECT_NE(MessagesSection(GuideText()).find("\"" + mismatch + "\" at a statement that is no repeat block, "
+                                                "`[note seen_2x]`"),
+              std::string::npos);
+    fs::create_directories("scenes/planted");
+    fs::copy_file("scenes/guide_messages/bk.png", "scenes/planted/bk.png");
+    fs::copy_file("scenes/guide_messages/key.png", "scenes/planted/key.png");
+    std::ofstream("scenes/planted/init.scr", std::ios::binary) << "[back bk.png]\n";
+    for (const char* statement : {"[note seen_2x]", "[make_counter a3x]", "[load key.png as k2x]", "[post s1x]"}) {
+        SCOPED_TRACE(statement);
+        EXPECT_NE(flat.find(std::string("`") + statement + "`"), std::string::npos);
+        std::ofstream("scenes/planted/game.scr", std::ios::binary) << "[note before]\n" << statement << "\n";
+        ExampleRun run;
+        run.Load("scenes/planted/");
+        run.RunTo(1);
+        ASSERT_EQ(run.mBoxes.size(), 1u) << run.mErrors;
+        EXPECT_NE(run.mBoxes[0].mText.find(mismatch), std::string::npos) << run.mBoxes[0].mText;
+        EXPECT_NE(run.mErrors.find("scenes/planted/game.scr, line 2: " + mismatch + "\n"), std::string::npos)
+            << run.mErrors;
+    }
+}
+
+// The guide's way to see a value in the transcript makes its counter once: made on every pass instead, the counters
+// run out after 1023 passes and every pass boxes, as the guide says.
+TEST(ScriptGuide, TheCounterTipMakesItsCounterOnce) {
+    GuideExamplesGame game;
+    const std::string flat = FlatGuide();
+    const std::string tip = "[once] [make_counter seen] [endo] [set_counter seen {x}]";
+    const std::string noRoom = "No room for the counter 'seen': max number of counters reached";
+    const std::string full = "Warning: max number of counters reached!";
+    for (const std::string& quote : {"`" + tip + "`", "\"" + noRoom + "\"", "\"" + full + "\""})
+        EXPECT_NE(flat.find(quote), std::string::npos) << quote;
+    fs::create_directories("scenes/planted");
+    fs::copy_file("scenes/guide_messages/bk.png", "scenes/planted/bk.png");
+    std::ofstream("scenes/planted/init.scr", std::ios::binary) << "[back bk.png]\n";
+    for (const std::string& line : {tip, std::string("[make_counter seen {x}]")}) {
+        SCOPED_TRACE(line);
+        std::ofstream("scenes/planted/game.scr", std::ios::binary) << "[let {x = x + 1}]\n" << line << "\n";
+        ExampleRun run;
+        run.Load("scenes/planted/");
+        run.RunTo(1030);
+        Vell::Quest& scene = *run.mScene.mQuest;
+        const int seen = scene.FindCounterQuiet("seen");
+        ASSERT_GT(seen, 0);
+        if (line == tip) {
+            EXPECT_EQ(scene.mCounters[static_cast<size_t>(seen)].mDouble, 1030);
+            EXPECT_EQ(run.mErrors, "");
+            continue;
+        }
+        std::vector<std::string> messages;
+        for (const Vell::MessageBoxRequest& box : run.mBoxes) messages.push_back(VellTest::ScriptBoxMessage(box.mText));
+        ASSERT_EQ(messages.size(), 8u);
+        EXPECT_EQ(messages[0], full);
+        for (size_t k = 1; k < messages.size(); ++k) EXPECT_EQ(messages[k], noRoom) << k;
+        EXPECT_EQ(scene.mCounters[static_cast<size_t>(seen)].mDouble, 1023);
+    }
+    // A second make_counter of a name adds a counter, and the name stands for the newest.
+    ExampleRun run;
+    run.Load("scenes/planted/");
+    Vell::Quest& scene = *run.mScene.mQuest;
+    const int before = scene.mCounterCount;
+    scene.Execute("make_counter twice 1");
+    scene.Execute("make_counter twice 2");
+    EXPECT_EQ(scene.mCounterCount, before + 2);
+    EXPECT_EQ(scene.mCounters[static_cast<size_t>(scene.FindCounterQuiet("twice"))].mDouble, 2);
+}
+
+// A comic button labelled "skip" ends the comic instead of answering, and the tools say so of an [if skip]; an [if]
+// whose [endif] is left out takes the next answer's text with it, which the tools say as the comic starts.
+TEST(ScriptGuide, TheComicsSkipButtonAndAnIfWithoutItsEndif) {
+    GuideExamplesGame game;
+    const std::string flat = FlatGuide();
+    const std::string comic = game.mExamples["comic"]["comics/meet.ucd"];
+    const auto variant = [&comic](const std::string& from, const std::string& to) {
+        std::string text = comic;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        std::ofstream("comics/meet.ucd", std::ios::binary) << text;
+    };
+    EXPECT_NE(flat.find("A button labelled `skip` answers nothing: a click on it ends the comic at once"),
+              std::string::npos);
+    const std::string skipWarning =
+        "[if skip]: the button labelled 'skip' ends the comic instead of answering, so its text never plays";
+    EXPECT_NE(flat.find("`" + skipWarning + "`"), std::string::npos);
+    variant("[btn comics/meet/no 420 470 no]", "[btn comics/meet/no 420 470 skip]");
+    {
+        std::string text = VellTest::ReadText("comics/meet.ucd");
+        text.replace(text.find("[if no]"), 7, "[if skip]");
+        std::ofstream("comics/meet.ucd", std::ios::binary) << text;
+    }
+    const TalkPlay skipped = PlayTalk({"no"}, "scenes/guide_comic/");
+    EXPECT_EQ(skipped.mSaid, std::vector<std::string>{"Shall we go?"});
+    EXPECT_EQ(skipped.mErrors, "comics/meet.ucd, line 5: " + skipWarning + "\n");
+
+    const std::string endifWarning = "comics/meet.ucd, line 4: [if yes]: no [endif] ends it before [if no] on line 5, "
+                                     "so another answer skips that text too, up to the next [endif]";
+    EXPECT_NE(flat.find("`" + endifWarning + "`"), std::string::npos);
+    variant("Then let us go.[wait 500][endif]", "Then let us go.[wait 500]");
+    const TalkPlay no = PlayTalk({"no"}, "scenes/guide_comic/");
+    EXPECT_EQ(no.mSaid, std::vector<std::string>{"Shall we go?"});
+    EXPECT_EQ(no.mErrors, endifWarning + "\n");
+    const TalkPlay yes = PlayTalk({"yes"}, "scenes/guide_comic/");
+    EXPECT_EQ(yes.mSaid, (std::vector<std::string>{"Shall we go?", "Then let us go."}));
 }
 
 // A timer runs out after the same ten seconds whether a pass stands for one update (the tools, a 100 Hz display)
@@ -906,6 +1047,24 @@ TEST(ScriptGuide, TheMenuExampleOpensTheSceneAfreshAfterTheOptions) {
     run.RunTo(10);
     EXPECT_TRUE(board->IsRunning());
     EXPECT_EQ(run.mErrors, "");
+
+    // A folder misspelt in $gm_here: the tools warn as the scene loads, with the guide's words.
+    std::string script = game.mExamples["menu"]["scenes/attic_2/game.scr"];
+    const std::string here = "[$gm_here scenes/attic_2/]";
+    ASSERT_NE(script.find(here), std::string::npos);
+    script.replace(script.find(here), here.size(), "[$gm_here scenes/atic_2/]");
+    std::ofstream("scenes/attic_2/game.scr", std::ios::binary) << script;
+    std::ostringstream out, err;
+    EXPECT_EQ(Vell::RunSceneTranscript({"scenes/attic_2/", "--updates", "1"}, out, err), 1);
+    std::string said = err.str();
+    ASSERT_FALSE(said.empty());
+    said.pop_back();
+    EXPECT_NE(FlatGuide().find("`" + said + "`"), std::string::npos) << said;
+    EXPECT_EQ(said.rfind("scenes/attic_2/game.scr, line 2: Warning: $gm_here names scenes/atic_2/, which holds no "
+                         "scene",
+                         0),
+              0u)
+        << said;
 }
 
 } // namespace

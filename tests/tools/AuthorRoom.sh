@@ -132,6 +132,19 @@ check "particle mask and sprite outside" '[add_ps cup effects/outside.xml center
 scenes/attic/game.scr, line $line: File name '../../../../../../etc/passwd' must stay inside the game's folder"
 check "particle sprite too large" '[add_ps cup effects/huge.xml center]' \
     "scenes/attic/game.scr, line $line: Image data/particles/huge.gif is too large (data/particles/huge.gif is 20000 x 20000 pixels)."
+printf '<Effect><ParticleEmitter>%s<MovingAandDynamic/><GravityAndPhisic gravityForse="40"/></ParticleEmitter></Effect>\n' \
+    "$sprite" >effects/forse.xml
+check "particle attribute misspelt" '[add_ps cup effects/forse.xml center]' \
+    "scenes/attic/game.scr, line $line: Warning: 'add_ps' read the particle effect \"effects/forse.xml\", but the attribute gravityForse of <GravityAndPhisic> on line 1 was not read, as GravityAndPhisic has no such setting"
+# The till takes any number and a key numbered 0 without a word; the tools say what comes of them.
+check "till's anims out of range" '[set_mg_cashr_anims -200 50 100 50 0.95]' \
+    "scenes/attic/game.scr, line $line: Warning: 'set_mg_cashr_anims': the start anim must be above 0; found '-200', and the first tab never rises nor a key lights"
+check "till's key numbered 0" \
+    '[load key.png as MG_but0] [load key.png as MG_but1] [load key.png as MG_butlit1] [load key.png as MG_tab1] [load key.png as MG_ico1] [start_mg_cashr]' \
+    "scenes/attic/game.scr, line $line: Warning: 'start_mg_cashr': the keys count from MG_but1, so MG_but0 is no key of the till and a press of it is never right"
+# The way back from the options screen to a folder misspelt: the game tells it only when the way is taken.
+check "scene folder of a string misspelt" '[$gm_here scenes/atic/] [if gm_options_done] [switch_to $gm_here] [endif]' \
+    "scenes/attic/game.scr, line $line: Warning: \$gm_here names scenes/atic/, which holds no scene (no game.scr), and [switch_to \$gm_here] at scenes/attic/game.scr, line $line goes there"
 # A sprite that is there but damaged stands as an image of no size: the effect takes it without a word.
 printf 'GIF89a' >data/particles/torn.gif
 printf '<Effect><ParticleEmitter>%s</ParticleEmitter></Effect>\n' "${emitter/gfx_spt_01.png/torn.gif}" >effects/torn.xml
@@ -147,6 +160,12 @@ both comic comics/planted.ucd 50 "comics/planted.ucd, line 1: Unknown command [w
 sed -e 's/\[if no\]/[if on]/' -e 's/\[out ann\]$/[goto Bye][Bey][out ann]/' comics/attic.ucd >comics/planted.ucd
 both "comic branches" comics/planted.ucd 1 "comics/planted.ucd, line 4: [if on]: no button gives the answer 'on', so its text never plays
 comics/planted.ucd, line 4: [goto Bye]: the text holds no [Bye to jump to"
+# The "yes" branch without its [endif]: "no" would skip its own text too. A "skip" button ends the comic instead of
+# answering.
+sed -e 's/freezes.\[wait 300\]\[endif\]/freezes.[wait 300]/' comics/attic.ucd >comics/planted.ucd
+both "comic branch without its endif" comics/planted.ucd 1 "comics/planted.ucd, line 4: [if yes]: no [endif] ends it before [if no] on line 4, so another answer skips that text too, up to the next [endif]"
+sed -e 's/470 no\]/470 skip]/' -e 's/\[if no\]/[if skip]/' comics/attic.ucd >comics/planted.ucd
+both "comic skip button" comics/planted.ucd 1 "comics/planted.ucd, line 4: [if skip]: the button labelled 'skip' ends the comic instead of answering, so its text never plays"
 
 # --- the room's door in the demo's hallway, added as its README says: the hallway counts nine rooms, one of them
 # done, and the room's three finds, two of them found; the end screen reads them all.

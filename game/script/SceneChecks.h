@@ -1,0 +1,13 @@
+#pragma once
+// Load-time checks of a scene's script that only the tools run: the game goes on without a word where they warn,
+// and a check that asks the host about files would put those questions into a recorded demo.
+namespace Vell {
+
+class Quest;
+
+// Warns where the loaded script gives a string a folder that holds no scene while a "switch_to" of the script goes
+// to that string ([$gm_here scenes/attic_2/] for the game menu's way back from the options screen): the game tells
+// it only when the change is made.
+void WarnStringScenesMissing(Quest& scene);
+
+} // namespace Vell
