@@ -1,6 +1,6 @@
 // The storeroom played by the game program, entered directly: the crate pushed onto its chalk square, the torn
-// photograph put together piece by piece, and the mosaic solved in its three cupboards (tiles turned over, exchanged,
-// slid), with clicks and drags pushed into SDL's queue; recorded, then replayed from the demo. The seed is fixed
+// photograph put together piece by piece, and the mosaic solved in its three cupboards (tiles turned over, the first
+// in the hint's ring, exchanged, slid), with clicks and drags pushed into SDL's queue; recorded, then replayed from the demo. The seed is fixed
 // through the path a recording takes it (the clock at start-up, stored in the demo's header), and every move is
 // found from what the seeded game shows.
 #include "engine/graphics/MemoryImage.h"
@@ -106,6 +106,25 @@ MGMemento::Tile* NextSlide(MGMemento& game) {
     return &game.TileAt(firstMove[solved] / columns, firstMove[solved] % columns);
 }
 
+// The share of the marked crate's opaque pixels that the presented frame shows with the crate's top-left corner at
+// (X, Y): where the player sees the crate.
+double CrateShownAt(Player& p, const fs::path& shot, int x, int y) {
+    ImageLib::ImagePtr crate =
+        ImageLib::LoadImageFile(std::string(VELL_GAME_DATA_DIR) + "/scenes/storeroom/crate_marked.png", false);
+    if (!crate || !p.mApp.GetDisplay()->WriteScreenshot(shot.string())) return 0;
+    ImageLib::ImagePtr screen = ImageLib::LoadImageFile(shot.string(), false);
+    if (!screen) return 0;
+    int opaque = 0, shown = 0;
+    for (int v = 0; v < crate->GetHeight(); ++v)
+        for (int u = 0; u < crate->GetWidth(); ++u) {
+            const std::uint32_t c = crate->GetBits()[size_t(v * crate->GetWidth() + u)];
+            if (c >> 24 != 0xFF) continue;
+            ++opaque;
+            shown += !PixelsDiffer(c, screen->GetBits()[size_t((y + v) * screen->GetWidth() + x + u)]);
+        }
+    return opaque ? double(shown) / opaque : 0;
+}
+
 // Ready once the game rests (or has ended) and a few updates have passed since the last move.
 template <typename Get, typename Rest> std::function<bool(Player&)> WhenResting(Get get, Rest resting) {
     return [get, resting, count = 0](Player& p) mutable {
@@ -131,9 +150,28 @@ TEST_F(StoreroomPlay, CratesPhotographAndMosaicsSolvedThenReplayed) {
         {"crates", [](Player& p) { return p.InScene("storeroom") && Game<MGBox>(p, MiniGameKind::Box) &&
                                           Game<MGBox>(p, MiniGameKind::Box)->IsRunning(); },
          [](Player&) {}},
-        {"crate dragged onto the square", After(3), [](Player& p) {
-             // From the crate's middle to the square's, in steps of at most 40 pixels.
-             p.Drag(210, 270, 210 + 39 * 10, 270, 10);
+        // The chalk square's box is (560, 230) to (640, 310), its middle (600, 270); the crate is 60 pixels square.
+        {"crate dragged half onto the square", After(3), [](Player& p) {
+             // From the crate's middle to 30 pixels short of the square's, in steps of at most 40 pixels: let go
+             // there, a third of the crate stands off the square.
+             p.Drag(210, 270, 570, 270, 10);
+         }},
+        {"not on its square yet", After(20), [](Player& p) {
+             const QuestObject* crate = p.Object("MG_box_obj_1");
+             EXPECT_EQ(crate->mX, 540);
+             EXPECT_FALSE(p.Saved("storeroom_crates_done")) << "a crate a third off the square counts as on it";
+             EXPECT_EQ(p.Text("$title"), "Push the crate onto the chalk square.");
+             p.Drag(570, 270, 600, 270, 1);
+         }},
+        {"crate counted", [count = 0](Player& p) mutable { return p.Saved("storeroom_crates_done") && ++count > 2; },
+         [this](Player& p) {
+             // Counted as on its square where it is drawn: let go with the pointer on the square's middle, the crate
+             // is drawn centred there, wholly inside the chalk outline.
+             const QuestObject* crate = p.Object("MG_box_obj_1");
+             EXPECT_EQ(crate->mX, 570);
+             EXPECT_EQ(crate->mY, 240);
+             EXPECT_GT(CrateShownAt(p, mRoot / "crate.png", 570, 240), 0.95) << "the crate is not drawn on its square";
+             Frame(p.mApp, "storeroom_crate");
          }},
         RewardHeld("storeroom_crates_done", "storeroom/", "Well done: the crate is on its square. Now the table."),
         {"photograph", [](Player& p) { return p.InScene("storeroom_2") && Puzzle(p) && Puzzle(p)->IsRunning(); },
@@ -182,10 +220,38 @@ TEST_F(StoreroomPlay, CratesPhotographAndMosaicsSolvedThenReplayed) {
                                [](Player& p) { return Puzzle(p) && Puzzle(p)->IsRunning(); }));
     steps.push_back({"mirror mosaic", [](Player& p) { return p.InScene("storeroom_3") && Memento(p) && Memento(p)->IsRunning(); },
                      frame("storeroom_mosaic")});
+    // The bulb's ring goes round a face-down tile, and a click in the ring turns that tile over.
+    steps.push_back({"hint", After(3), [](Player& p) { p.ClickObject("hint_btn"); }});
+    steps.push_back({"ring", After(30), [this, &tileClicks](Player& p) {
+                         Frame(p.mApp, "storeroom_mosaic_hint");
+                         EXPECT_EQ(p.Text("$title"),
+                                   "The ring marks a face-down tile: it cuts the picture at its edges. Click it.");
+                         const Quest& q = *p.Scene();
+                         ASSERT_TRUE(q.mHint > 0 && q.mHintTimer > 0) << "no ring shows";
+                         const QuestObject& ring = q.mObjects[size_t(q.mHint)];
+                         ASSERT_NE(ring.mImage, nullptr);
+                         const int x = int(ring.mX) + ring.mImage->GetWidth() / 2;
+                         const int y = int(ring.mY) + ring.mImage->GetHeight() / 2;
+                         MGMemento* game = Memento(p);
+                         MGMemento::Tile* ringed = nullptr;
+                         for (MGMemento::Tile* t : Tiles(*game))
+                             if (x - game->mPositionX == t->mX + game->mTileWidth / 2 &&
+                                 y - game->mPositionY == t->mY + game->mTileHeight / 2)
+                                 ringed = t;
+                         ASSERT_NE(ringed, nullptr) << "the ring at (" << x << ", " << y << ") is round no tile";
+                         EXPECT_LT(ringed->mMirror, 0) << "the ringed tile is face up";
+                         p.Click(x, y);
+                         ++tileClicks;
+                     }});
+    steps.push_back({"ringed tile turning", After(2), [](Player& p) {
+                         int turning = 0;
+                         for (MGMemento::Tile* t : Tiles(*Memento(p))) turning += t->mTurn > 0;
+                         EXPECT_EQ(turning, 1) << "the click in the ring turned no face-down tile over";
+                     }});
     steps.push_back({"tiles turned", After(3), [&tileClicks](Player& p) {
                          MGMemento* game = Memento(p);
                          for (MGMemento::Tile* t : Tiles(*game))
-                             if (t->mMirror < 0) ClickTile(p, *game, *t), ++tileClicks;
+                             if (t->mMirror < 0 && t->mTurn <= 0) ClickTile(p, *game, *t), ++tileClicks;
                      }});
     // The mosaic stays whole in sight (the picture in the game's place) while its word is read.
     steps.push_back(RewardHeld("storeroom_turned", "storeroom_3/", "Well done: every tile is face up. Now the next cupboard."));

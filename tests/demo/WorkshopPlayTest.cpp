@@ -27,13 +27,14 @@ P_MGCashr* Till(Player& p) {
     return p.mApp.mMiniGames ? p.mApp.mMiniGames->Get<P_MGCashr>(MiniGameKind::Cashr) : nullptr;
 }
 
-// The fuse box's path (the scene's layout): the second row from the plug, then down the last column. A straight
-// lies across the row at even rotations, a bulb at odd ones; the bend joins left and down at rotation 1.
+// The fuse box's path (the scene's layout): the second row from the plug through the first bulb, then down the last
+// column to the second bulb, over the socket. A straight lies across the row at even rotations, a bulb at odd ones;
+// the bend joins left and down at rotation 1.
 struct PathTile {
     int mRow, mColumn, mWanted; // mWanted: the rotation, or -2 for "even", -1 for "odd"
 };
 constexpr PathTile kFirstHalf[] = {{1, 0, -2}, {1, 1, -1}, {1, 2, -2}};
-constexpr PathTile kSecondHalf[] = {{1, 3, -2}, {1, 4, -1}, {1, 5, 1}, {2, 5, -1}, {3, 5, -1}};
+constexpr PathTile kSecondHalf[] = {{1, 3, -2}, {1, 4, -2}, {1, 5, 1}, {2, 5, -1}, {3, 5, -2}};
 
 // Left clicks (each a quarter turn back) that bring the tile to its wanted rotation.
 template <size_t N> void TurnPath(Player& p, const PathTile (&path)[N]) {
@@ -85,6 +86,69 @@ std::uint32_t MainColour(const std::string& file) {
     return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
 }
 
+// The colour most of a screen box's strongly coloured pixels have (a good over its white tab, a lit key), from the
+// frame presented last.
+std::uint32_t ColourOnScreen(Player& p, const fs::path& shot, const QuestObject& o) {
+    if (!p.mApp.GetDisplay()->WriteScreenshot(shot.string())) return 0;
+    ImageLib::ImagePtr screen = ImageLib::LoadImageFile(shot.string(), false);
+    if (!screen) return 0;
+    std::map<std::uint32_t, int> counts;
+    for (int y = int(o.mCorners[0].mY); y < int(o.mCorners[2].mY); ++y)
+        for (int x = int(o.mCorners[0].mX); x < int(o.mCorners[2].mX); ++x) {
+            if (x < 0 || y < 0 || x >= screen->GetWidth() || y >= screen->GetHeight()) continue;
+            const std::uint32_t c = screen->GetBits()[size_t(y * screen->GetWidth() + x)] | 0xFF000000u;
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            if (std::max({r, g, b}) - std::min({r, g, b}) > 80) ++counts[c];
+        }
+    if (counts.empty()) return 0;
+    return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+}
+
+// What a player who reads only the screen keeps in mind at the till: the colour of each good as it comes up this
+// round, and the keys' lit colours. A showing that follows lit keys is a new round, or the till starting over.
+struct TillWatcher {
+    fs::path mShot;
+    std::vector<std::uint32_t> mGoods;
+    std::string mGood;   // the good in sight, and for how many updates
+    int mSeenFor = 0;
+    bool mRecorded = false;
+    bool mKeysLit = false;
+    size_t mPressed = 0; // presses made since the keys lit
+    std::uint32_t mKeys[4] = {};
+
+    void Watch(Player& p) {
+        bool lit = false;
+        for (int b = 1; b <= 4; ++b) {
+            const QuestObject* key = p.Object(("MG_butlit" + std::to_string(b)).c_str());
+            lit = lit || (key && key->mVisible);
+        }
+        if (lit) {
+            mKeysLit = true;
+            return;
+        }
+        if (mKeysLit) mGoods.clear(), mPressed = 0, mGood.clear();
+        mKeysLit = false;
+        std::string good;
+        for (int j = 1; j <= 4; ++j) {
+            const QuestObject* o = p.Object(("MG_ico" + std::to_string(j)).c_str());
+            if (o && o->mVisible && o->mOpacity > 0) good = o->mName;
+        }
+        if (good != mGood) mGood = good, mSeenFor = 0, mRecorded = false;
+        // A good is read a few updates after it comes, once the frame presented shows it.
+        if (!good.empty() && ++mSeenFor == 3 && !mRecorded) {
+            mGoods.push_back(ColourOnScreen(p, mShot, *p.Object(good.c_str())));
+            mRecorded = true;
+        }
+    }
+    // The key whose lit colour is the colour of the next good to answer, or -1.
+    int KeyForNextGood() const {
+        if (mPressed >= mGoods.size()) return -1;
+        for (int b = 0; b < 4; ++b)
+            if (mKeys[b] && !PixelsDiffer(mKeys[b], mGoods[mPressed])) return b;
+        return -1;
+    }
+};
+
 // Ready once the till's coin slot rests in the till scene.
 bool AtTheShutTill(Player& p) { return p.InScene("workshop_3") && p.AtRest("coin_slot"); }
 
@@ -114,6 +178,24 @@ TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
         {"first bulb lit", [count = 0](Player& p) mutable { return ++count > 3 && BoardResting(p); },
          frame("workshop_fuse")},
         {"second half of the path", After(1), [](Player& p) { TurnPath(p, kSecondHalf); }},
+        // What the line asks is what wins: the fuse box is mended in the update both bulbs light (or the next, as
+        // the script reads the game's word), never left with both lit and the part still open.
+        {"both bulbs lit, and won",
+         [litAt = -1](Player& p) mutable {
+             const bool won = p.Saved("workshop_fuse_done");
+             MGElectrics* game = Wiring(p);
+             int bulbs = 0, lit = 0;
+             for (const auto& row : game->mTiles)
+                 for (const MGElectrics::Tile& t : row)
+                     if (t.mKind == MGElectrics::Bulb) ++bulbs, lit += t.mLit;
+             EXPECT_EQ(bulbs, 2);
+             if (lit == bulbs && litAt < 0) litAt = p.mApp.mUpdateCount;
+             EXPECT_FALSE(won && lit < bulbs) << "won with " << lit << " of the bulbs lit";
+             EXPECT_FALSE(!won && litAt >= 0 && p.mApp.mUpdateCount - litAt > 2)
+                 << "both bulbs lit for " << p.mApp.mUpdateCount - litAt << " updates, and the fuse box not mended";
+             return won || (litAt >= 0 && p.mApp.mUpdateCount - litAt > 2);
+         },
+         [](Player&) {}},
         RewardHeld("workshop_fuse_done", "workshop/", "Both bulbs are lit! Now the clock.",
                    [](Player& p) { return Wiring(p) && Wiring(p)->IsRunning(); }),
         {"clock", [](Player& p) { return Train(p) && Train(p)->IsRunning(); }, [](Player&) {}},
@@ -195,15 +277,25 @@ TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
                      }});
     // While the till waits for presses every key is drawn lit, in the colour of the goods that belong to it.
     // (The till shows the lit keys from its update after the last good has gone down.)
+    const auto watcher = std::make_shared<TillWatcher>();
+    watcher->mShot = mRoot / "till.png";
     steps.push_back({"keys to press",
-                     [answering = 0](Player& p) mutable {
+                     [answering = 0, watcher](Player& p) mutable {
+                         watcher->Watch(p);
                          P_MGCashr* till = Till(p);
                          const bool now = till && till->IsRunning() && till->mShown > till->mRound;
                          answering = now ? answering + 1 : 0;
                          return answering > 2;
                      },
-                     [&](Player& p) {
+                     [&, watcher](Player& p) {
                          Frame(p.mApp, "workshop_till");
+                         // The line tells a player who reads only the screen that a good wants the key of its
+                         // colour: the goods ride up on the tabs in turn, not over their own keys.
+                         EXPECT_NE(p.Text("$title").find("colour"), std::string::npos)
+                             << "the line does not say to press by colour: " << p.Text("$title");
+                         for (int b = 0; b < 4; ++b)
+                             watcher->mKeys[b] =
+                                 ColourOnScreen(p, watcher->mShot, *p.Object(("MG_but" + std::to_string(b + 1)).c_str()));
                          P_MGCashr* till = Till(p);
                          for (int b = 0; b < till->mButtonCount; ++b) {
                              const std::string n = std::to_string(b + 1);
@@ -214,13 +306,24 @@ TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
                                      << "key " << n << " is not the colour of good " << j + 1;
                          }
                      }});
-    // Four keys: 1 + 2 + 3 + 4 presses, each of the key the shown good belongs to.
+    // Four keys: 1 + 2 + 3 + 4 presses, each of the key whose colour the shown good had on the screen; the till
+    // takes each as the key the good belongs to.
     for (int n = 0; n < 12; ++n)
-        steps.push_back({"press", TillWaits(), [&presses](Player& p) {
+        steps.push_back({"press",
+                         [watcher, ready = TillWaits()](Player& p) mutable {
+                             watcher->Watch(p);
+                             return ready(p);
+                         },
+                         [&presses, watcher](Player& p) {
                              P_MGCashr* till = Till(p);
                              if (!till || !till->IsRunning()) return;
-                             const int key = till->mIconOrder[size_t(till->mProgress)] % till->mButtonCount;
+                             const int key = watcher->KeyForNextGood();
+                             ASSERT_GE(key, 0) << "no key has the colour of good " << watcher->mPressed + 1
+                                               << " of the round on the screen";
+                             EXPECT_EQ(key, till->mIconOrder[size_t(till->mProgress)] % till->mButtonCount)
+                                 << "the key of the good's colour is not the key it belongs to";
                              p.ClickObject(("MG_but" + std::to_string(key + 1)).c_str());
+                             ++watcher->mPressed;
                              ++presses;
                          }});
     steps.push_back(

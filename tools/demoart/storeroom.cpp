@@ -180,4 +180,8 @@ DEMO_ART(storeroom) {
         Save(root, std::string("scenes/") + scene + "/bk", cupboard);
         SaveDrawn(root, std::string("scenes/") + scene + "/mosaic", 360, 240, Mosaic);
     }
+    // The first cupboard's hint: a frame a little larger than a tile (90 x 80), blinking around a face-down one.
+    Canvas ring(104, 94, 0);
+    ring.Frame(0, 0, 104, 94, 6, 0xFFFFE060);
+    Save(root, "scenes/storeroom_3/hint", ring);
 }
