@@ -272,9 +272,13 @@ void UCD::MouseUp(int, int, int, int) {
         return;
     }
     if (pressed && !pressed->label.empty() && pressed->label[0] == '@') {
-        if (waiting)
-            mState = "Reading";
         const std::string label = pressed->label;
+        // A jump out of a question ends it as an answer would: were it left up, its buttons would only jump again
+        // and the comic would never go on.
+        if (mState == "Asking")
+            mButtons.clear();
+        if (waiting || mState == "Asking")
+            mState = "Reading";
         mPressed = -1;
         ExecuteCommand("goto " + label + "]");
         return;

@@ -158,6 +158,7 @@ struct DelayedStatement {
     std::string mText;
     std::string mFile;
     std::string mLine;
+    int mStatement = -1;  // the statement that queued it, whose warnings it tells as its own
 };
 
 using DialogsInfoEntry = std::pair<const std::string, std::string>;
@@ -237,6 +238,9 @@ public:
     // ends the pass, when the script is emptied or replaced, and (when asked) after the statement "endfe".
     void RunStatements(size_t position, bool stopAfterEndfe);
     bool Execute(const std::string& statement);
+    // Execute, with the statement's warnings told as those of the script's statement that begins at `start` (-1: of
+    // its line).
+    bool ExecuteTold(const std::string& statement, int start);
     // Runs a command whose words are already separate (object names may hold blanks, '?' or braces): nothing is
     // split or substituted again.
     bool ExecuteWords(const std::vector<std::string>& words);
@@ -295,6 +299,8 @@ public:
     std::string ErrorPlace() const;
     std::string RunPlace() const;
     std::string LoadPlace() const;
+    // The statement a warning is told for, once per text: the place and the start of the statement in the script.
+    std::pair<std::string, int> WarningPlace() const { return {RunPlace(), mWarningStatement}; }
     // A box in the system's own words that reports a fault: "place: line" also goes to the standard error stream.
     int ShowPlacedBox(const std::string& place, const std::string& line, const std::string& text,
                       const std::string& caption, unsigned flags);
@@ -659,8 +665,11 @@ public:
     std::string mQuestion;
     std::vector<std::string> mQuestionStack;
     bool mLoopReentry = false;
-    // Negative repeat counts and warnings told already, by place and text, until the next load.
-    ToldOnce<std::string> mTold;
+    // Negative repeat counts and warnings told already, by statement and text, until the next load.
+    ToldOnce<std::pair<std::string, int>> mTold;
+    // The start in mScript of the statement being run, or of the one that queued a delayed statement; -1 for one
+    // from elsewhere, which its line stands for.
+    int mWarningStatement = -1;
     std::string mCurrentLine;
     std::string mCurrentFile;
     std::string mScratch;

@@ -33,12 +33,6 @@ bool OnlyChars(const std::string& word, std::string_view allowed) {
     return true;
 }
 
-// Whether a word of number characters is a number: the conversion takes a lone sign or point as 0, and a script
-// word that holds no digit means no number.
-bool IsNumber(const std::string& word, bool converted) {
-    return converted && std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 int ClampToInt(int64_t value) {
     return static_cast<int>(value < INT32_MIN ? INT32_MIN : (value > INT32_MAX ? INT32_MAX : value));
 }
@@ -104,7 +98,9 @@ void Quest::ArgToInt(const std::string& word, int& out) {
         out = ClampToInt(a + static_cast<int64_t>(step) * RandomInt(ClampToInt(choices)));
         return;
     }
-    if (OnlyChars(word, "0123456789-") && IsNumber(word, StringToInt(word, out))) return;
+    // A lone sign (or, for a double, a lone point) is a number that the conversion reads as 0; what it refuses, as
+    // "1..2" or "--1", is no number.
+    if (OnlyChars(word, "0123456789-") && StringToInt(word, out)) return;
     ReportError(StrFormat("Parameter '%s' should be integer", word.c_str()));
     out = 0;
 }
@@ -131,7 +127,7 @@ void Quest::ArgToDouble(const std::string& word, double& out) {
         else out = a + step * RandomInt(RoundToInt((b - a) / step));
         return;
     }
-    if (OnlyChars(word, "0123456789-.") && IsNumber(word, StringToDouble(word, out))) return;
+    if (OnlyChars(word, "0123456789-.") && StringToDouble(word, out)) return;
     ReportError(StrFormat("Parameter '%s' should be double", word.c_str()));
     out = 0;
 }
@@ -379,13 +375,15 @@ void Quest::ReportLoadError(const std::string& message) {
 
 // A warning is told once for each place and text, as a looping statement would repeat it every round.
 void Quest::ReportWarning(const std::string& message) {
-    const std::string place = RunPlace();
-    if (mTold.First(place, message)) mHost->ScriptWarning(OneLine(place.empty() ? message : place + ": " + message));
+    const std::pair<std::string, int> place = WarningPlace();
+    if (mTold.First(place, message))
+        mHost->ScriptWarning(OneLine(place.first.empty() ? message : place.first + ": " + message));
 }
 
 void Quest::ReportLoadWarning(const std::string& message) {
     const std::string place = LoadPlace();
-    if (mTold.First(place, message)) mHost->ScriptWarning(OneLine(place.empty() ? message : place + ": " + message));
+    if (mTold.First({place, -1}, message))
+        mHost->ScriptWarning(OneLine(place.empty() ? message : place + ": " + message));
 }
 
 void Quest::WarnIgnoredWords(int from, bool onward) {

@@ -340,6 +340,8 @@ bool CmdAddPs(Quest& q) {
                                   "particles%s",
                                   q.Word(2).c_str(), q.Word(1).c_str(), reasons.c_str()));
     } else {
+        // Each note is told: one statement tells as many texts as a file has notes, and a word warning besides.
+        static_assert(ParticleFileLimits::kMaxNotes < ToldOnce<int>::kTextsPerPlace);
         for (const std::string& note : unread)
             q.ReportWarning(StrFormat("Warning: 'add_ps' read the particle effect \"%s\", but %s", q.Word(2).c_str(),
                                       note.c_str()));
@@ -443,6 +445,7 @@ bool CmdDelay(Quest& q) {
     }
     entry.mLine = q.mCurrentLine;
     entry.mFile = q.mCurrentFile;
+    entry.mStatement = q.mWarningStatement;
     q.mDelayed.push_back(std::move(entry));
     return true;
 }

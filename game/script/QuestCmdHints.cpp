@@ -121,6 +121,7 @@ bool CmdShowHint(Quest& q) {
         stop.mText = "stop_ps_emit " + hint.mName;
         stop.mLine = q.mCurrentLine;
         stop.mFile = q.mCurrentFile;
+        stop.mStatement = q.mWarningStatement;
         q.mDelayed.push_back(std::move(stop));
     }
     return true;

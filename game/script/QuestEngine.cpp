@@ -42,7 +42,7 @@ void Quest::RunStatements(size_t position, bool stopAfterEndfe) {
         if (mStatementStart >= 0 && static_cast<size_t>(mStatementStart) <= i) {
             statement.assign(mScript, static_cast<size_t>(mStatementStart), i - static_cast<size_t>(mStatementStart));
             mRunnerStart = mStatementStart;
-            const bool goOn = Execute(statement);
+            const bool goOn = ExecuteTold(statement, mStatementStart);
             mRunnerStart = -1;
             // A replaced script ("run") is never scanned at the old offset.
             if (!goOn || mScript.empty() || generation != mScriptGeneration) return;
@@ -60,6 +60,14 @@ void Quest::RunStatements(size_t position, bool stopAfterEndfe) {
         }
         ++i;
     }
+}
+
+bool Quest::ExecuteTold(const std::string& statement, int start) {
+    const int outer = mWarningStatement;
+    mWarningStatement = start;
+    const bool goOn = Execute(statement);
+    mWarningStatement = outer;
+    return goOn;
 }
 
 bool Quest::ExecuteWords(const std::vector<std::string>& words) {
@@ -97,7 +105,7 @@ int Quest::RepeatCount(const std::string& first) {
     if (rounds >= 0) return rounds;
     const std::string message =
         StrFormat("Repeat count %d is below 0 in '%s': the statement runs nothing", rounds, first.c_str());
-    if (mTold.First(RunPlace(), message)) ReportError(message);
+    if (mTold.First(WarningPlace(), message)) ReportError(message);
     return 0;
 }
 

@@ -417,6 +417,7 @@ void Quest::WarnRivalSceneChanges() {
     };
     std::map<std::string, Change> changes;  // by the conditions they run under
     const std::string runningLine = mCurrentLine, runningFile = mCurrentFile;
+    const int runningStatement = mWarningStatement;
     for (size_t open = s.find('['); open != std::string::npos;) {
         const size_t close = s.find(']', open);
         if (close == std::string::npos) break;
@@ -442,6 +443,7 @@ void Quest::WarnRivalSceneChanges() {
             if (added || first->second.mFolder == folder) continue;
             mCurrentLine = here.mLine;
             mCurrentFile = here.mFile;
+            mWarningStatement = static_cast<int>(statement) + 1;  // where the runner has it begin
             ReportWarning(StrFormat("Warning: %s leads to %s at %s, line %s, and to %s here: the game goes on in the last",
                                     key.c_str(), first->second.mFolder.c_str(), first->second.mFile.c_str(),
                                     first->second.mLine.c_str(), folder.c_str()));
@@ -449,6 +451,7 @@ void Quest::WarnRivalSceneChanges() {
     }
     mCurrentLine = runningLine;
     mCurrentFile = runningFile;
+    mWarningStatement = runningStatement;
 }
 
 void WarnStringScenesMissing(Quest& scene) {

@@ -46,7 +46,7 @@ void Quest::RunDelayedStatements(double step) {
     for (const DelayedStatement& entry : due) {
         mCurrentLine = entry.mLine;
         mCurrentFile = entry.mFile;
-        Execute(entry.mText);
+        ExecuteTold(entry.mText, entry.mStatement);
     }
 }
 

@@ -262,6 +262,32 @@ TEST_F(UCDTest, CharacterWithoutDirectionAndClicksEndEntrances) {
     EXPECT_EQ(ucd.Characters().back().x, 300);
 }
 
+// A question whose buttons all jump ends at the jump, its buttons gone, and the reading goes on from the label; a
+// plain answer still answers, and an @ button at a [wait] jumps and stays.
+TEST_F(UCDTest, JumpButtonsEndAQuestionAndAnswersAndWaitsStayAsTheyWere) {
+    ucd.Start("[char A images/a 0 0 5][choose A][btn images/b 100 100 @Yes][btn images/b 200 100 @No][ask]Never."
+              "[@No]No.[btn images/b 300 100 @Yes][btn images/b 400 100 maybe][ask][if maybe]Maybe.[endif]"
+              "[btn images/b 500 100 @Yes][wait]Not this.[@Yes]Yes.[wait]");
+    RunUntil("Asking");
+    Click(205, 150);
+    EXPECT_EQ(ucd.State(), "Reading");
+    EXPECT_TRUE(ucd.Buttons().empty());
+    EXPECT_EQ(ucd.Condition(), "") << "a jump answers nothing";
+    RunUntil("Asking");
+    EXPECT_EQ(Ch(0).speech, "No.");
+    Click(405, 150);
+    EXPECT_EQ(ucd.Condition(), "maybe");
+    EXPECT_TRUE(ucd.Buttons().empty());
+    RunUntil("Waiting");
+    EXPECT_EQ(Ch(0).speech, "No.Maybe.");
+    Click(505, 150);
+    EXPECT_EQ(ucd.State(), "Reading");
+    EXPECT_EQ(ucd.Buttons().size(), 1u);
+    RunUntil("Waiting");
+    EXPECT_EQ(Ch(0).speech, "No.Maybe.Yes.");
+    EXPECT_TRUE(host.messages.empty());
+}
+
 TEST_F(UCDTest, HostileFileIsBoundedAndReported) {
     host.AddFixture("hostile.ucd", "hostile.ucd");
     ucd.PlayScene("hostile");

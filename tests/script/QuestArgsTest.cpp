@@ -34,12 +34,15 @@ TEST_F(ArgsTest, IntegerAndDoubleConversionsWithTheirErrors) {
         {"r(0_10_0)", 0, "Bad range in r() function: 'r(0_10_0)'", 0, "Bad range in r() function: 'r(0_10_0)'"},
         {"", 0, "Parameter '' should be integer", 0, "Parameter '' should be double"},
         {"%s%n", 0, "Parameter '%s%n' should be integer", 0, "Parameter '%s%n' should be double"},
-        // Number characters that make no number: the conversion refuses them, or takes a lone sign or point as 0.
+        // Number characters that make no number are refused; a lone sign or point is a number the conversion reads
+        // as 0 (a point is no integer character).
         {"1..2", 0, "Parameter '1..2' should be integer", 0, "Parameter '1..2' should be double"},
         {"--1", 0, "Parameter '--1' should be integer", 0, "Parameter '--1' should be double"},
         {"1-2", 0, "Parameter '1-2' should be integer", 0, "Parameter '1-2' should be double"},
-        {"-", 0, "Parameter '-' should be integer", 0, "Parameter '-' should be double"},
-        {".", 0, "Parameter '.' should be integer", 0, "Parameter '.' should be double"},
+        {"1.2.3", 0, "Parameter '1.2.3' should be integer", 0, "Parameter '1.2.3' should be double"},
+        {"-", 0, nullptr, 0, nullptr},
+        {".", 0, "Parameter '.' should be integer", 0, nullptr},
+        {"-.", 0, "Parameter '-.' should be integer", 0, nullptr},
         {"-.5", 0, "Parameter '-.5' should be integer", -0.5, nullptr},
         {"5.", 0, "Parameter '5.' should be integer", 5, nullptr},
     };

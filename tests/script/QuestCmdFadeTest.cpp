@@ -175,6 +175,43 @@ TEST_F(FadeTest, ParticlesLoadFromSceneFilesAndReportWhenMissing) {
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Object 'plain' has no particles attached to it."}));
 }
 
+// Warnings are told once for each statement and text: the statements that share a line each tell theirs, an effect
+// file's notes are told every one, and a statement whose words change, run by a delay too, tells a bounded few.
+TEST_F(FadeTest, EveryStatementOfALineTellsItsOwnWarnings) {
+    Make("a");
+    Make("b");
+    Make("c");
+    // One emitter whose collision lines, one a line of the file, have no size: a note for each.
+    const auto effect = [](int lines) {
+        std::string text = "<Effect><ParticleEmitter><GeneralSettings/><VisualParams/><MovingAandDynamic/>\n"
+                           "<GravityAndPhisic><collisionList size=\"99\">\n";
+        for (int i = 0; i < lines; ++i) text += "<line><point/><point/></line>\n";
+        return text + "</collisionList></GravityAndPhisic></ParticleEmitter></Effect>\n";
+    };
+    mHost.mFiles["notes.xml"] = effect(12);
+    mHost.mFiles["many.xml"] = effect(20);
+    mHost.mFiles["none.xml"] = "<Effect/>";
+    std::string posts;
+    for (int k = 0; k < 10; ++k) posts += "[post a" + std::to_string(k) + " x] ";
+    mHost.mFiles["game.scr"] = posts + "\n[add_ps a notes.xml] [add_ps b none.xml]\n[add_ps c many.xml]\n"
+                                       "[let {k = k + 1}] [delay 0 post d_{k} extra]\n";
+    mQuest->LoadScript("game.scr");
+    for (int update = 0; update < 40; ++update) mQuest->UpdateF(1.0f);
+    const auto toldAt = [this](int line) {
+        const std::string place = "game.scr, line " + std::to_string(line) + ": ";
+        return std::count_if(mHost.mWarnings.begin(), mHost.mWarnings.end(),
+                             [&place](const std::string& told) { return told.rfind(place, 0) == 0; });
+    };
+    EXPECT_EQ(toldAt(1), 10);
+    EXPECT_EQ(toldAt(2), 13);
+    const std::string none = "game.scr, line 2: Warning: 'add_ps' read 0 emitters from the particle effect "
+                             "\"none.xml\", and 'b' shows no particles";
+    EXPECT_NE(std::find(mHost.mWarnings.begin(), mHost.mWarnings.end(), none), mHost.mWarnings.end());
+    EXPECT_EQ(toldAt(3), static_cast<long>(ParticleFileLimits::kMaxNotes));
+    EXPECT_EQ(toldAt(4), static_cast<long>(ToldOnce<int>::kTextsPerPlace));
+    EXPECT_TRUE(mHost.mBoxes.empty()) << mHost.mBoxes.front();
+}
+
 TEST_F(FadeTest, DelayQueuesTheStatementWithItNamedAndSeparatorsQuoted) {
     Make("door");
     Run("show door");
