@@ -246,9 +246,7 @@ void VellAppBase::RunApplication() {
         DebugOutput(line);
     }
     PostRunHook();
-    // A run that ended through the stop has its settings written already; written twice, a failure to write them
-    // would be told twice at one exit.
-    if (!mSettingsSavedAtStop) SaveSettings();
+    SaveSettings();
 }
 
 void VellAppBase::StopApplication() {
@@ -272,10 +270,7 @@ void VellAppBase::StopApplication() {
     if (!mIsPhysWindowed && mDisplay) mDisplay->RestoreDisplayMode();
     if (mWindow) mWindow->Show(false);
     RestoreDisplayMode();
-    if (mSettingsLoaded) {
-        SaveSettings();
-        mSettingsSavedAtStop = true;
-    }
+    if (mSettingsLoaded) SaveSettings();
 }
 
 void VellAppBase::RestoreDisplayMode() {

@@ -375,7 +375,6 @@ public:
     bool mLoopBreak = false;
     bool mInitialized = false;
     bool mSettingsLoaded = false;
-    bool mSettingsSavedAtStop = false;  // the stop wrote them: the end of the run does not write them again
     bool mIsScreenSaver = false;
     bool mCommandLineParsed = false;
     std::uint32_t mTimeLoaded = 0;

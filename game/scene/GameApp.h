@@ -224,6 +224,7 @@ public:
     bool mStartFailed = false;
     bool mMuteNotRestored = false;  // the options file was muted, which the game leaves out
     bool mSaveFailureTold = false;  // the player has been told that saving fails, and no save has worked since
+    bool mSettingsFailureToldAtExit = false;  // the exit's first settings write failed, and said so
     GameComicHost* mComicHost = nullptr;  // what the comic-scene player asks of the game; lives as long as mUCD
     std::unique_ptr<Font> mDeveloperFont;
 };

@@ -277,7 +277,11 @@ void GameApp::SaveSettings() {
     WriteOptions(buffer, options);
     const std::string path = AppDataPath(kOptionsFile);
     errno = 0;
-    if (!WriteProfileFile(path, buffer)) ReportSaveFailure(path, WriteFailureReason(errno), "Your settings");
+    if (WriteProfileFile(path, buffer)) return;
+    // The stop writes the settings and the end of the run writes them again: at one exit a failure is told once.
+    if (mShutdown && mSettingsFailureToldAtExit) return;
+    mSettingsFailureToldAtExit = mShutdown;
+    ReportSaveFailure(path, WriteFailureReason(errno), "Your settings");
 }
 
 void GameApp::LoadSettings() {

@@ -33,12 +33,7 @@ void ReportOpenResult(Quest& q, int result, const std::string& folder) {
     else if (result == -2) q.ReportError("Quest was not loaded. Check paths", folder);
 }
 
-// A scene that has left by a scene change only waits for the end of its update to go: a further change from it (a
-// delayed one falling in the same update) would act on the stack it no longer heads. Its pass ends instead.
-bool LeftAlready(const Quest& q) { return q.mApp && q.mLeftScene; }
-
 bool CmdSwitchTo(Quest& q) {
-    if (LeftAlready(q)) return false;
     if (q.mWordCount < 2) {
         q.ReportError("'switch_to' requires a scene name");
         return true;
@@ -52,21 +47,19 @@ bool CmdSwitchTo(Quest& q) {
         return true;
     }
     GameApp& app = *q.mApp;
-    // From a child scene the new scene takes the child's place above the parent. When the child is the scene
-    // running this statement, it is only flagged as left here and goes at the end of its update, and its pass ends.
-    // A scene whose pass has already opened a scene (two changes in one pass) returns from that one, not from
-    // itself: it stays in the stack as the new scene's parent and its pass goes on.
+    // From a child scene the new scene takes the child's place above the parent, and the pass goes on: a second
+    // change in it returns from the scene the first opened, so the game goes on in the last. When the child is the
+    // scene running this statement, it is only flagged as left here: its slot stays its own, and it goes at the end
+    // of its update. A scene whose pass has already opened a scene returns from that one, not from itself.
     Quest* const child = app.mCurrentQuest;
-    const bool left = app.mCurrentQuestIndex > 0 && app.ReturnToParentQuest() && child == &q;
-    if (left) q.mLeftScene = true;
+    if (app.mCurrentQuestIndex > 0 && app.ReturnToParentQuest() && child == &q) q.mLeftScene = true;
     ReportOpenResult(q, app.OpenQuest(folder), folder);
     q.mNotes.clear();
     q.HideMiniGames();
-    return !left;
+    return true;
 }
 
 bool CmdSwitch(Quest& q) {
-    if (LeftAlready(q)) return false;
     if (!q.CheckParamCount(q.mWordCount, 2, 2)) return true;
     q.HideMiniGames();
     std::string folder;
@@ -77,19 +70,18 @@ bool CmdSwitch(Quest& q) {
 }
 
 bool CmdSwitchBack(Quest& q) {
-    if (LeftAlready(q)) return false;
     if (!q.CheckParamCount(q.mWordCount, 1, 1)) return true;
     q.mNotes.clear();
     q.HideMiniGames();
     Quest* const child = q.mApp ? q.mApp->mCurrentQuest : nullptr;
     if (q.mApp && q.mApp->ReturnToParentQuest()) {
         q.mApp->mCurrentQuest->Post("switched_back");
-        // Only the scene returned from has left; one that returns from the scene its own pass opened goes on.
-        if (child != &q) return true;
-        q.mLeftScene = true;
+        // Only the scene returned from has left: one returning from the scene its own pass opened is current again
+        // and stays. Either way the pass ends here.
+        if (child == &q) q.mLeftScene = true;
         return false;
     }
-    if (!q.mApp && q.mHost->NoteSceneChange("switch_back", std::string())) return true;
+    if (!q.mApp && q.mHost->NoteSceneChange("switch_back", std::string())) return false;
     q.ReportError("Page quest can't call 'switch_back'");
     return true;
 }

@@ -190,13 +190,12 @@ TEST_F(MainLoop, StopFromAnotherThreadOnlySetsTheFlag) {
     EXPECT_FALSE(mApp->PumpOrStep(nullptr));
 }
 
-// The stop writes the settings, and the end of the run does not write them again: a failure to write them is one
-// failure, told once.
-TEST_F(MainLoop, ARunEndedByTheStopWritesTheSettingsOnce) {
+// The stop writes the settings, and the end of the run writes them again.
+TEST_F(MainLoop, ARunEndedByTheStopWritesTheSettingsAtTheStopAndAtTheEnd) {
     std::thread([&] { mApp->StopApplication(); }).join();
     mApp->RunApplication();
     EXPECT_TRUE(mApp->mShutdown);
-    EXPECT_EQ(mApp->mSaveSettingsCalls, 1);
+    EXPECT_EQ(mApp->mSaveSettingsCalls, 2);
 }
 
 TEST_F(MainLoop, MinimisedApplicationCountsUpdatesButDoesNotUpdateWidgets) {

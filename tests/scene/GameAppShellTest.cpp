@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace Vell;
 
@@ -41,9 +42,13 @@ protected:
 
     void WriteGameFile(const std::string& name, const std::string& text) { std::ofstream(GamePath(name)) << text; }
 
-    void Start(int displayHeight = 600) {
-        mApp = std::make_unique<GameApp>();
+    template <class App = GameApp>
+    App& Start(int displayHeight = 600) {
+        auto app = std::make_unique<App>();
+        App& started = *app;
+        mApp = std::move(app);
         StartGame(*mApp, CreateNullWindow(), std::make_unique<NullDisplay>(800 * displayHeight / 600, displayHeight));
+        return started;
     }
     // A start that must end the process with a failure code, its message box showing the given text.
     void ExpectStartFails(const char* text) {
@@ -310,31 +315,45 @@ TEST_F(GameShell, SceneStackOpensReturnsAndCloses) {
     EXPECT_EQ(third->mParentQuest, nullptr);  // its parent was closed
 }
 
-// A scene that has left by a scene change (it goes at the end of its update) changes scenes no more: a second change
-// from it, such as a delayed one falling in the same update, would act on the stack as if it were still current.
-TEST_F(GameShell, ASceneThatHasLeftChangesScenesNoMore) {
-    StartAndEnter();
-    Quest* root = mApp->mQuests[0];
-    ASSERT_EQ(mApp->OpenQuest("scenes/second/"), 0);
-    Quest* child = mApp->mCurrentQuest;
+// A scene that has left by a scene change goes at the end of its update; until then its pass goes on, and its further
+// changes act on the stack as it stands, as any scene's do: switch_to returns from the current scene and takes its
+// place, switch opens above the current scene, switch_back returns from it and ends the pass. Its own slot is not
+// taken from it meanwhile, not even by a scene of its name.
+TEST_F(GameShell, ASceneThatHasLeftChangesScenesFromTheCurrentOneUntilItsUpdateEnds) {
     std::filesystem::create_directories(GamePath("scenes/third/"));
     WriteGameFile("scenes/third/game.scr", "[if scene_is_ready]\n[endif]\n");
     WriteGameFile("scenes/third/init.scr", "\n");
+    WriteGameFile("scenes/second/game.scr", "[if go] [switch_to scenes/third] [switch_to scenes/third] "
+                                            "[switch scenes/second] [switch_back] [save went_on] [endif]\n");
+    StartAndEnter();
+    mApp->mSaveSet.erase("went_on");
+    Quest* root = mApp->mQuests[0];
+    ASSERT_EQ(mApp->OpenQuest("scenes/second/"), 0);
+    Quest* child = mApp->mCurrentQuest;
+    ASSERT_EQ(child->mStackIndex, 1);
+    child->Post("go");
+    child->UpdateF(1.0f);
+    mApp->ProcessDeferredDeletes();
 
-    child->Execute("switch_to scenes/third");
-    Quest* third = mApp->mCurrentQuest;
-    ASSERT_NE(third, child);
-    EXPECT_EQ(third->mParentQuest, root);
-    child->Execute("switch_to scenes/third");
-    child->Execute("switch scenes/second");
-    child->Execute("switch_back");
+    EXPECT_EQ(mApp->mSaveSet.count("went_on"), 0u);
+    EXPECT_EQ(mApp->mQuests[0], root);
+    EXPECT_EQ(mApp->mQuests[1], nullptr);  // the scene that left, gone at the end of its update
+    Quest* third = mApp->mQuests[2];       // the second switch_to's, in the first one's place
+    Quest* second = mApp->mQuests[3];      // opened by switch above it, and returned from
+    ASSERT_NE(third, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(third->mSceneName, "scenes/third/");
+    EXPECT_EQ(second->mSceneName, "scenes/second/");
     EXPECT_EQ(mApp->mCurrentQuest, third);
     EXPECT_EQ(third->mParentQuest, root);
+    EXPECT_EQ(second->mParentQuest, third);
+    EXPECT_EQ(third->mMessages.count("switched_back"), 1u);
     EXPECT_TRUE(third->mVisible);
+    EXPECT_FALSE(second->mVisible);
     EXPECT_FALSE(root->mVisible);
-    // The scenes go on as before: the new scene returns to the root.
     EXPECT_TRUE(mApp->ReturnToParentQuest());
     EXPECT_EQ(mApp->mCurrentQuest, root);
+    EXPECT_TRUE(mBoxes.empty()) << mBoxes.front();
 }
 
 // The root scene changing scenes twice in one pass (two menu lines matching the same click) has not left: the scene
@@ -367,6 +386,108 @@ TEST_F(GameShell, RootChangingScenesTwiceInOnePassStaysTheRoot) {
         EXPECT_TRUE(root->mVisible) << c.second;
         mApp.reset();
     }
+}
+
+// Two scene changes in one pass act as the same two changes one after the other, whether the scene making them is the
+// first of the game or one a switch_to opened: the second returns from the scene the first opened, and the game goes
+// on where the last leads. After switch_to the pass goes on; at a switch_back it ends. A scene that changes scenes
+// from above the root goes at the end of its update, after its whole pass ran on its objects.
+TEST_F(GameShell, TwoSceneChangesInOnePassGoOnFromTheLastInEveryScene) {
+    for (const char* scene : {"scenes/two2/", "scenes/b1/", "scenes/b2/"}) {
+        std::filesystem::create_directories(GamePath(scene));
+        WriteGameFile(std::string(scene) + "game.scr", "[if scene_is_ready]\n[endif]\n");
+        WriteGameFile(std::string(scene) + "init.scr", "\n");
+    }
+    const struct {
+        bool mReached;        // the scene making the changes was opened by switch_to from the first scene
+        const char* mSecond;  // the pass's second change, after "switch_to scenes/b1/"
+        const char* mCurrent; // the scene the game goes on in
+        bool mPassGoesOn;
+    } rows[] = {{false, "switch_to scenes/b2/", "scenes/b2/", true},
+                {true, "switch_to scenes/b2/", "scenes/b2/", true},
+                {false, "switch_back", "scenes/entry/", false},
+                {true, "switch_back", "scenes/entry/", false}};
+    for (const auto& row : rows) {
+        const std::string what = std::string(row.mReached ? "reached, " : "first, ") + row.mSecond;
+        const std::string changes = std::string("[if go] [switch_to scenes/b1/] [endif]\n[if go] [") + row.mSecond +
+                                    "] [endif]\n[if go] [save went_on] [endif]\n";
+        WriteGameFile("scenes/entry/game.scr", row.mReached ? "[if enter] [switch_to scenes/two2/] [endif]\n" : changes);
+        WriteGameFile("scenes/two2/game.scr", changes);
+        StartAndEnter();
+        mApp->mSaveSet.erase("went_on");
+        Quest* root = mApp->mQuests[0];
+        ASSERT_EQ(mApp->mCurrentQuest, root) << what;
+        if (row.mReached) {
+            root->Post("enter");
+            root->UpdateF(1.0f);
+            ASSERT_EQ(mApp->mCurrentQuest->mSceneName, "scenes/two2/") << what;
+        }
+        Quest* changing = mApp->mCurrentQuest;
+        changing->Post("go");
+        changing->UpdateF(1.0f);
+        mApp->ProcessDeferredDeletes();  // as the main loop does after the update
+
+        EXPECT_EQ(mApp->mSaveSet.count("went_on"), row.mPassGoesOn ? 1u : 0u) << what;
+        EXPECT_EQ(mApp->mQuests[0], root) << what;
+        EXPECT_EQ(mApp->mCurrentQuest->mSceneName, row.mCurrent) << what;
+        if (mApp->mCurrentQuest->mSceneName != row.mCurrent) {
+            mApp.reset();
+            continue;
+        }
+        if (row.mReached) {
+            EXPECT_EQ(std::count(mApp->mQuests.begin(), mApp->mQuests.end(), changing), 0) << what;
+        }
+        // The second switch_to takes the place of the scene the first opened; switch_back leaves it hidden in its slot.
+        const auto opened = [this](const char* name) {
+            return std::count_if(mApp->mQuests.begin(), mApp->mQuests.end(),
+                                 [name](const Quest* q) { return q && q->mSceneName == name; });
+        };
+        EXPECT_EQ(opened("scenes/b1/"), row.mPassGoesOn ? 0 : 1) << what;
+        Quest* current = mApp->mCurrentQuest;
+        EXPECT_TRUE(current->mVisible) << what;
+        if (current != root) {
+            EXPECT_EQ(current->mParentQuest, root) << what;
+            EXPECT_FALSE(root->mVisible) << what;
+            EXPECT_TRUE(mApp->ReturnToParentQuest()) << what;
+        }
+        EXPECT_EQ(mApp->mCurrentQuest, root) << what;
+        EXPECT_TRUE(root->mVisible) << what;
+        EXPECT_TRUE(mBoxes.empty()) << what << ": " << mBoxes.front();
+        mApp.reset();
+    }
+}
+
+// The stop writes the settings and the end of the run writes them again. A file that cannot be written is one failure
+// at one exit: its line goes to stderr and the log once, and no box comes up on the way out.
+TEST_F(GameShell, AnExitWritesTheSettingsAtTheStopAndAtTheEndAndTellsAFailureOnce) {
+    struct CountingGame : GameApp {
+        void SaveSettings() override {
+            ++mWrites;
+            GameApp::SaveSettings();
+        }
+        int mWrites = 0;
+    };
+    WriteGameFile("log.txt", "");
+    CountingGame& game = Start<CountingGame>();
+    ASSERT_FALSE(game.mShutdown);
+    const std::string path = game.AppDataPath("options.bin");
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(path + "/x");
+    game.mAutoStartLoadingThread = false;
+    mBoxes.clear();
+    ::testing::internal::CaptureStderr();
+    std::thread([&] { game.StopApplication(); }).join();
+    game.RunApplication();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(game.mShutdown);
+    EXPECT_EQ(game.mWrites, 2);
+    const std::string line = "Saving the game failed: " + path + ": Is a directory";
+    EXPECT_EQ(err, line + "\n");
+    std::ifstream log(GamePath("log.txt"));
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(logged.find(line), logged.rfind(line)) << logged;
+    EXPECT_NE(logged.find(line + "\r\n"), std::string::npos) << logged;
+    EXPECT_TRUE(mBoxes.empty()) << mBoxes.front();
 }
 
 TEST_F(GameShell, FullStackGivesMinusOne) {

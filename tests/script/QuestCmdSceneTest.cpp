@@ -7,6 +7,7 @@
 #include "game/scene/GameApp.h"
 #include "game/scene/GameProfile.h"
 #include "game/script/Quest.h"
+#include "game/script/QuestHost.h"
 #include "game/script/ScriptWord.h"
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/ScriptBox.h"
@@ -109,13 +110,18 @@ TEST_F(SceneCommands, SwitchToFromAChildOpensAboveTheParentAndLeavesTheChildForT
     Quest* child = Current();
     child->MakeObject("", "thing", false, false);
     child->AddNote("child_note");
-    EXPECT_FALSE(child->Execute("switch_to scenes/b")) << "the issuing child's pass ends";
+    EXPECT_TRUE(child->Execute("switch_to scenes/b")) << "the issuing child's pass goes on";
     Quest* opened = Current();
     EXPECT_EQ(opened->mSceneFolder, "scenes/b/");
     EXPECT_EQ(opened->mParentQuest, Root()) << "the new scene opens above the parent";
     EXPECT_EQ(opened->mNotes.count("child_note"), 0u);
     EXPECT_TRUE(child->mLeftScene);
     EXPECT_TRUE(child->mNotes.empty());
+    // A second switch_to in its pass returns from the scene the first opened and takes its place.
+    EXPECT_TRUE(child->Execute("switch_to scenes/c"));
+    EXPECT_EQ(Current()->mSceneFolder, "scenes/c/");
+    EXPECT_EQ(Current()->mParentQuest, Root());
+    EXPECT_EQ(std::count(mApp->mQuests.begin(), mApp->mQuests.end(), opened), 0);
     // Nothing of the issuing scene was freed while its statement ran.
     EXPECT_EQ(mApp->mQuests[static_cast<size_t>(child->mStackIndex)], child);
     EXPECT_EQ(child->mObjects[static_cast<size_t>(child->FindObjectQuiet("thing"))].mName, "thing");
@@ -124,6 +130,22 @@ TEST_F(SceneCommands, SwitchToFromAChildOpensAboveTheParentAndLeavesTheChildForT
     EXPECT_EQ(std::count(mApp->mQuests.begin(), mApp->mQuests.end(), child), 0);
     mApp->ProcessDeferredDeletes();
     EXPECT_TRUE(mBoxes.empty()) << mBoxes[0];
+}
+
+// In the scene tools, without the game, a switch_back the tool takes as made ends the pass as the game's does.
+TEST_F(SceneCommands, SwitchBackInTheToolsEndsThePassAsInTheGame) {
+    struct ToolHost : StandaloneQuestHost {
+        bool NoteSceneChange(const std::string& command, const std::string&) override {
+            return command != "switch_back" || mSceneBelow;
+        }
+        bool mSceneBelow = true;
+    } host;
+    Quest quest(nullptr, 0, &host);
+    quest.ResetScene();
+    EXPECT_FALSE(quest.Execute("switch_back"));
+    host.mSceneBelow = false;
+    EXPECT_TRUE(quest.Execute("switch_back"));
+    EXPECT_EQ(mBoxes, std::vector<std::string>{"Page quest can't call 'switch_back'"});
 }
 
 TEST_F(SceneCommands, SwitchToInTheRootEmptiesItsNotesAndOpensAbove) {
