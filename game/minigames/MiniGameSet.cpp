@@ -102,8 +102,11 @@ void MiniGameSet::DrawAtPlaceholder(Graphics* g, int sceneObjectKind) {
         if (info.mLayer != GameLayer::Placeholder || info.mPlaceholderKind != sceneObjectKind)
             continue;
         MiniGame* game = Game(info.mKind);
-        // The die is drawn at its placeholder whatever its state: its own hidden switch blanks it.
-        if (game && game->InItsScene() && (game->IsRunning() || info.mKind == K::Dice3D))
+        // The die is drawn at its placeholder whatever its state (its own hidden switch blanks it), unless another
+        // scene has it.
+        if (!game || (game->Scene() && !game->InItsScene()))
+            continue;
+        if (game->IsRunning() || info.mKind == K::Dice3D)
             game->DrawForScene(g);
     }
 }
