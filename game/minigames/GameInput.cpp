@@ -21,14 +21,14 @@ bool PolledButton(Quest& scene, int button) { return scene.mHost && scene.mHost-
 void PassMouseUpToScene(MiniGame& game, int x, int y, int button, int clickCount) {
     if (game.mSet->mRouting)
         return;
-    if (Quest* scene = game.CurrentScene())
+    if (Quest* scene = game.Scene())
         scene->MouseUp(x, y, button, clickCount);
 }
 
 void PassMouseDragToScene(MiniGame& game, int x, int y) {
     if (game.mSet->mRouting)
         return;
-    if (Quest* scene = game.CurrentScene())
+    if (Quest* scene = game.Scene())
         scene->MouseDrag(x, y);
 }
 

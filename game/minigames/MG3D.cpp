@@ -66,7 +66,7 @@ MG3D::MG3D(MiniGameSet& set) : MiniGame(set, MiniGameKind::Dice3D) {
 MG3D::~MG3D() = default;
 
 void MG3D::LoadFiles() {
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     SetModel({});
     mTextures.clear();
     mTexture = nullptr;
@@ -180,7 +180,7 @@ void MG3D::Throw(int x, int y) {
 }
 
 void MG3D::PostCoords() {
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     if (!scene)
         return;
     const auto post = [scene](const char* prefix, int value) {
@@ -223,7 +223,7 @@ void MG3D::Release(int x, int y, bool byScript) {
     mVelocity.y += RandomFloat(speed) - speed / 2;
     mAngularVelocity.z = torque + RandomFloat(torque);
     mThrown = true;
-    if (Quest* scene = CurrentScene())
+    if (Quest* scene = Scene())
         scene->Post("mg_3d_just_thrown");
     mClickAllowed = false;
 }
@@ -284,7 +284,7 @@ int MG3D::RollOfAngles() const {
 void MG3D::StepF(float step) {
     if (IsMuted())
         return;
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     if (mThrown)
         scene->Post("mg_3d_thrown");
     PolledPointer(*scene, mLastX, mLastY);

@@ -25,7 +25,7 @@ Image* ObjectImage(Quest& scene, int object) {
 MGArcanoid::MGArcanoid(MiniGameSet& set) : MiniGame(set, MiniGameKind::Arcanoid) {}
 
 void MGArcanoid::CollectImages() {
-    Quest* scene = CurrentScene();
+    Quest* scene = BindScene();
     for (BrickType& type : mTypes)
         type.mImage = nullptr;  // a picture bound in an earlier scene must not outlive it
     mBatImage = nullptr;
@@ -62,7 +62,7 @@ int MGArcanoid::TypeWithoutPicture(int type) const {
 
 void MGArcanoid::LayOutBricks() {
     mBrickCount = 0;
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     long long total = 0;
     for (int j = 0; j < mTypesInUse; ++j)
         total += std::max(0, mTypes[static_cast<size_t>(j)].mInstances / 2) * 2;
@@ -170,7 +170,7 @@ void MGArcanoid::SendUp() {
 void MGArcanoid::StepF(float /*step*/) {
     if (mWaiting || IsMuted())
         return;
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     mBall.Spin();
     mBall.Move();
     static const char* const kWallNames[] = {"mg_arcanoid_wall", "mg_arcanoid_wall", "mg_arcanoid_wall",

@@ -15,7 +15,7 @@ void MGBloppit::Start() {
     mGrabbed = mSelected = -1;
     mAxis = 'n';
     mNet.Clear();
-    Quest* scene = CurrentScene();
+    Quest* scene = BindScene();
     if (!scene) return;
     mMask = scene->mObjects[static_cast<size_t>(scene->find_obj("MG_mask"))].mImage;
     mHighlight = scene->mObjects[static_cast<size_t>(scene->find_obj("MG_HL"))].mImage;
@@ -41,7 +41,7 @@ void MGBloppit::StepF(float step) {
     rules.mWinCondition = mWinCondition;
     std::vector<std::string> names;
     mNet.ResolveMatches(rules, names);
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     for (const std::string& name : names) scene->Post(name);
 }
 
@@ -58,7 +58,7 @@ int MGBloppit::Extent(bool alongJ) const {
 
 void MGBloppit::MouseDown(int x, int y, int /*button*/, int /*clickCount*/) {
     if (!mIdle) return;
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     const int token = mNet.TokenUnder(x, y);
     if (token < 0) {
         scene->Post("mg_bloppit_click");

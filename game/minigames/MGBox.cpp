@@ -10,7 +10,7 @@ namespace Vell {
 
 void MGBox::Start() {
     mObjects.clear();
-    if (Quest* scene = CurrentScene()) {
+    if (Quest* scene = BindScene()) {
         for (int n = 1; static_cast<int>(mObjects.size()) < kCapacity; ++n) {
             int object = scene->FindObjectQuiet(StrFormat("MG_box_obj_%d", n));
             if (object < 0 && n < 10)
@@ -34,7 +34,7 @@ void MGBox::Stop() {
 }
 
 void MGBox::MouseDown(int x, int y, int /*button*/, int /*clickCount*/) {
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     if (!scene)
         return;
     // From the top number down, so that of overlapping objects the lowest number is the one left selected.
@@ -57,7 +57,7 @@ bool MGBox::Inside(const QuestObject& o) const {
 }
 
 void MGBox::MouseDrag(int x, int y) {
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     if (!scene || mSelected < 0 || mSelected >= static_cast<int>(mObjects.size()))
         return;
     for (const int slot : mObjects)

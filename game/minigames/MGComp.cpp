@@ -39,7 +39,7 @@ Image* OptionalImage(Quest& scene, const char* name, Image* fallback) {
 } // namespace
 
 void MGComp::Prepare(int object, int x, int y) {
-    Quest& scene = *CurrentScene();
+    Quest& scene = PrepareScene();
     mLetterPad = OptionalImage(scene, "MG_LetterPad", nullptr);
     mFont = ImageOf(scene, scene.find_obj("MG_Font"));
     mButtons = ImageOf(scene, scene.find_obj("MG_Buttons"));
@@ -130,7 +130,7 @@ void MGComp::StartCommand(Quest& quest) {
 }
 
 double MGComp::LockTime() const {
-    const Quest* scene = CurrentScene();
+    const Quest* scene = Scene();
     return scene ? scene->mLockTime : 0;
 }
 
@@ -156,7 +156,7 @@ int MGComp::ButtonAt(int x, int y) const {
 void MGComp::Press(int button) {
     Button& b = mButtonList[static_cast<size_t>(button)];
     b.mTimer = kPressTime;
-    CurrentScene()->Post(StrFormat("mg_comp_key_%c", b.mLetter));
+    Scene()->Post(StrFormat("mg_comp_key_%c", b.mLetter));
 }
 
 void MGComp::MouseUp(int x, int y, int /*button*/, int /*clickCount*/) {
@@ -209,7 +209,7 @@ void MGComp::StepF(float step) {
 }
 
 void MGComp::EvaluateButton(int button) {
-    Quest& scene = *CurrentScene();
+    Quest& scene = *Scene();
     if (mTypeWord) {
         // The player cannot take a letter back, so a full list simply stops growing.
         if (mUsed.size() < static_cast<size_t>(kMaxUsed))

@@ -56,7 +56,7 @@ int MGElectrics::LitBulbs() const {
 }
 
 void MGElectrics::Start() {
-    Quest* scene = CurrentScene();
+    Quest* scene = BindScene();
     if (!scene) return;
     for (size_t i = 0; i < mImages.size(); ++i)
         mImages[i] = scene->mObjects[size_t(scene->find_obj(kImageNames[i]))].mImage;
@@ -97,7 +97,7 @@ void MGElectrics::Start() {
 }
 
 void MGElectrics::MouseUp(int x, int y, int button, int /*clickCount*/) {
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     if (!scene) return;
     bool hit = false;
     const int reach = mColumnPitch / 2;
@@ -161,7 +161,7 @@ void MGElectrics::Spread() {
 }
 
 void MGElectrics::Recompute() {
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     const int before = LitBulbs();
     for (auto& row : mTiles)
         for (Tile& t : row) t.mLit = false;

@@ -40,7 +40,7 @@ void MGFlashlight::Start() {
     mObjects.clear();
     mFound.clear();
     mHidden = 0;
-    Quest* scene = CurrentScene();
+    Quest* scene = BindScene();
     if (!scene)
         return;
     mDark = ObjectImage(*scene, scene->find_obj("MG_BG_dark"));
@@ -82,15 +82,16 @@ void MGFlashlight::Start() {
 void MGFlashlight::Stop() {
     FreePictures();
     MiniGame::Stop();
-    // The scene gets a click at (0, 0) of its own, so that whatever it keeps pressed is let go.
-    if (Quest* scene = CurrentScene()) {
+    // The game's scene gets a click at (0, 0) of its own, so that whatever it keeps pressed is let go; a scene
+    // already left for another (a stop at a scene change) is not clicked behind the player's back.
+    if (Quest* scene = Scene(); scene && scene->mVisible) {
         scene->MouseDown(0, 0, 0, 0);
         scene->MouseUp(0, 0, 0, 0);
     }
 }
 
 void MGFlashlight::ReloadCover(int object) {
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     if (!scene)
         return;
     mCover = ObjectImage(*scene, object);
@@ -123,7 +124,7 @@ void MGFlashlight::MouseMove(int x, int y) {
 }
 
 void MGFlashlight::Redraw(int x, int y, int width, int height) {
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     uint32_t* bits = mPicture->GetPixels();
     if (!scene || !bits)
         return;
@@ -145,7 +146,7 @@ void MGFlashlight::Redraw(int x, int y, int width, int height) {
 }
 
 void MGFlashlight::MouseUp(int x, int y, int /*button*/, int /*clickCount*/) {
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     if (!scene || !mPicture)
         return;
     for (size_t i = 0; i < mObjects.size(); ++i) {

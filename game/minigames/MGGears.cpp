@@ -24,7 +24,7 @@ void MGGears::Prepare() {
     mPegUnder = mGearUnder = mDragged = -1;
     mDone = false;
     mPegCount = mGearCount = 0;
-    Quest* scene = CurrentScene();
+    Quest* scene = BindScene();
     if (!scene) return;
     BindNumbered(*scene, "MG_GP%d", NumberForms::PlainOnly, kMaxPegs, [&](int object, int) {
         const QuestObject& o = scene->mObjects[size_t(object)];
@@ -70,6 +70,14 @@ void MGGears::Reset() {
 void MGGears::Start() {
     Reset();
     MiniGame::Start();
+}
+
+void MGGears::ForgetScene(const Quest* scene) {
+    if (scene && scene == Scene()) {
+        mPegCount = mGearCount = 0;
+        mPegUnder = mGearUnder = mDragged = -1;
+    }
+    MiniGame::ForgetScene(scene);
 }
 
 bool MGGears::InnerTakes(int a, int b) const {
@@ -144,7 +152,7 @@ void MGGears::Recompute(bool angles) {
     for (int i = 0; i < mGearCount; ++i)
         if (mGears[size_t(i)].mSpeed == 0) all = false;
     if (all) {
-        if (Quest* scene = CurrentScene()) scene->Post("mg_gears_done");
+        if (Quest* scene = Scene()) scene->Post("mg_gears_done");
         mDone = true;
     }
     if (!angles) return;
@@ -153,7 +161,7 @@ void MGGears::Recompute(bool angles) {
 }
 
 std::string MGGears::SetNote(int gear) const {
-    const Quest* scene = CurrentScene();
+    const Quest* scene = Scene();
     const int object = mGears[size_t(gear)].mObject;
     return "mg_gears_" + (scene ? scene->mObjects[size_t(object)].mName : std::string()) + "_set";
 }
@@ -166,7 +174,7 @@ void MGGears::ToTop(int gear) {
 }
 
 void MGGears::MouseDown(int /*x*/, int /*y*/, int /*button*/, int /*clickCount*/) {
-    if (Quest* scene = CurrentScene()) scene->Post("mg_gears_click");
+    if (Quest* scene = Scene()) scene->Post("mg_gears_click");
     if (!mDone) mMoves = 0;
 }
 
@@ -197,7 +205,7 @@ void MGGears::MouseDrag(int x, int y) {
 
 void MGGears::MouseUp(int x, int y, int /*button*/, int /*clickCount*/) {
     if (mDone) return;
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     if (mDragged < 0) {
         if (mGearUnder < 0 || mGears[size_t(mGearUnder)].mKind != Movable) return;
         mDragged = mGearUnder;

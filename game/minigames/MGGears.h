@@ -44,6 +44,8 @@ public:
     void Prepare();
     void Reset();
     void Start() override;
+    // The prepared scene is being discarded: its pegs and gears (their pictures) go with it.
+    void ForgetScene(const Quest* scene) override;
 
     void MouseDown(int x, int y, int button, int clickCount) override;
     void MouseUp(int x, int y, int button, int clickCount) override;
@@ -74,6 +76,7 @@ public:
     int mPasses = 0;
 
 protected:
+    bool BindsAtPrepare() const override { return true; }
     void StepF(float step) override;
     void Paint(Graphics* g) override;
 

@@ -26,7 +26,7 @@ int MGJumble::ColumnAt(int x) const { return mPitchX > 0 ? (x - mOriginX + mPitc
 int MGJumble::RowAt(int y) const { return mPitchY > 0 ? (y - mOriginY + Ascent() / 2 + mPitchY / 2) / mPitchY : -1; }
 
 void MGJumble::Prepare(int object, int x, int y, int width, int height) {
-    Quest& scene = *CurrentScene();
+    Quest& scene = PrepareScene();
     mStrike = ObjectSlot(scene, scene.find_obj("MG_Jumble_strike")).mImage;
     if (mStrike)
         mStrike->mNumCols = 3;
@@ -226,7 +226,7 @@ void MGJumble::StepF(float /*step*/) {
         if (!word.mFound)
             return;
     mDone = true;
-    CurrentScene()->Post("mg_jumble_done");
+    Scene()->Post("mg_jumble_done");
 }
 
 void MGJumble::DrawStrike(Graphics* g, int x1, int y1, int x2, int y2) {
@@ -293,7 +293,7 @@ void MGJumble::Paint(Graphics* g) {
         DrawStrike(g, word.mStartOffset - lineWidth[line] / 2 + lx, ly, word.mEndOffset - lineWidth[line] / 2 + lx,
                    ly);
     }
-    const Quest* scene = CurrentScene();
+    const Quest* scene = Scene();
     if (!IsMuted() && scene->mHost && scene->mHost->IsMouseButtonDown(0) && mSelX > 0)
         DrawStrike(g, mSelX, mSelY, mPointX, mPointY);
 }

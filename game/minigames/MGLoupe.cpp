@@ -28,8 +28,7 @@ void MGLoupe::Start() {
     mTargets.clear();
     mToFind = 0;
     mLens.reset();
-    mBound = nullptr;
-    Quest* scene = CurrentScene();
+    Quest* scene = BindScene();
     if (!scene)
         return;
     mPicture = ObjectImage(*scene, scene->find_obj("MG_BG"));
@@ -77,7 +76,6 @@ void MGLoupe::Start() {
         if (kind == 0)
             ++mToFind;
     }
-    mBound = scene;
     MiniGame::Start();
     SetCursorKind(11);
 }
@@ -88,13 +86,13 @@ void MGLoupe::Stop() {
 }
 
 void MGLoupe::ForgetScene(const Quest* scene) {
-    if (!scene || scene != mBound)
+    if (!scene || scene != Scene())
         return;
-    mBound = nullptr;
     mPicture = mFrame = mMask = nullptr;
     mTargets.clear();
     mToFind = 0;
     mLens.reset();
+    MiniGame::ForgetScene(scene);
 }
 
 double MGLoupe::Fade(int x, int y) const {
@@ -126,8 +124,8 @@ void MGLoupe::MouseMove(int x, int y) {
 }
 
 void MGLoupe::BuildLens() {
-    Quest* scene = CurrentScene();
-    if (!mLens || !mPicture || !scene || scene != mBound)
+    Quest* scene = Scene();
+    if (!mLens || !mPicture || !InItsScene())
         return;
     const int w = mLens->mWidth, h = mLens->mHeight;
     ClearPicture(*mLens);
@@ -152,8 +150,8 @@ void MGLoupe::MouseDown(int x, int y, int button, int clickCount) { PassMouseDow
 
 void MGLoupe::MouseUp(int x, int y, int button, int clickCount) {
     PassMouseUpToScene(*this, x, y, button, clickCount);
-    Quest* scene = CurrentScene();
-    if (!scene || scene != mBound || !mMask || !(mScale > 0))
+    Quest* scene = Scene();
+    if (!InItsScene() || !mMask || !(mScale > 0))
         return;
     const int ox = RoundToInt((mHotX - mMask->GetWidth() / 2) / mScale);
     const int oy = RoundToInt((mHotY - mMask->GetHeight() / 2) / mScale);

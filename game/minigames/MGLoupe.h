@@ -3,9 +3,9 @@
 // the enlarged size that only the lens shows; a click finds the object to find under the lens's hot spot, tried at
 // the points of a small spiral. Near the edges of a frame the lens fades out and the normal cursor returns.
 //
-// The lens keeps the scene's images and object slots it bound at start. The loupe is the one game a scene change
-// does not stop, so when the scene it bound is discarded it lets go of them (ForgetScene) and shows and finds nothing
-// until it is started again.
+// The lens keeps the scene's images and object slots it bound at start. The loupe is one of the two games a scene
+// change does not stop, so when the scene it bound is discarded it lets go of them (ForgetScene) and shows and finds
+// nothing until it is started again.
 #include "game/minigames/MiniGame.h"
 
 #include <memory>
@@ -63,7 +63,6 @@ public:
     double mScale = 3.0;
     double mSpiralA = 0.5, mSpiralB = 1.0;
     int mSpiralN = 24;
-    const Quest* mBound = nullptr;
 
 protected:
     void Paint(Graphics* g) override;

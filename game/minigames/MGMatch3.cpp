@@ -12,7 +12,7 @@ void MGMatch3::Start() {
     mSelected = -1;
     mPhase = 0;
     mNet.Clear();
-    Quest* scene = CurrentScene();
+    Quest* scene = BindScene();
     if (!scene) return;
     if (!mNet.LayForStart(*scene, true, mOffsetX, mOffsetY, "Match3", "set_mg_match3_dXY", "start_mg_match3")) {
         if (IsRunning()) Stop(); // a running game on a net that became unplayable stops
@@ -40,7 +40,7 @@ void MGMatch3::StepF(float step) {
     if (!mIdle) return;
     std::vector<std::string> names;
     const bool refilled = mNet.ResolveMatches(Rules(), names);
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     for (const std::string& name : names) scene->Post(name);
     if (!refilled) {
         scene->ReportError("Match3 mini-game ends: no refill with a move found");
@@ -83,8 +83,8 @@ void MGMatch3::MouseDrag(int x, int y) {
 }
 
 void MGMatch3::PlaceHint(int hintObject) {
-    Quest* scene = CurrentScene();
-    if (!IsRunning() || !scene || hintObject <= 0 || hintObject >= scene->mObjectCount) return;
+    Quest* scene = Scene();
+    if (!IsRunning() || !InItsScene() || hintObject <= 0 || hintObject >= scene->mObjectCount) return;
     static constexpr int kTried[4][2] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
     // Whether swapping the token with its neighbour makes the first run of the net one of the token's kind (and,
     // when asked, one lying on an uncleared cell).

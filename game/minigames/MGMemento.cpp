@@ -41,7 +41,7 @@ MGMemento::Tile* MGMemento::Selected() {
 void MGMemento::Start() {
     mSelectedRow = mSelectedColumn = -1;
     mTileImages.clear();
-    Quest* scene = CurrentScene();
+    Quest* scene = BindScene();
     if (!scene)
         return;
     const std::string settings = SettingsError();
@@ -191,7 +191,7 @@ bool MGMemento::MaskAllows(int x, int y) const {
 }
 
 void MGMemento::MouseDown(int x, int y, int /*button*/, int /*clickCount*/) {
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     if (!scene || !MaskAllows(x, y))
         return;
     scene->Post("mg_memento_click");
@@ -236,7 +236,7 @@ void MGMemento::MouseDown(int x, int y, int /*button*/, int /*clickCount*/) {
 }
 
 void MGMemento::StepF(float step) {
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     // Every tile that rests asks whether the picture is whole: the count of tiles not yet in place, kept as the tiles
     // move, answers that without a pass over the grid for each of them.
     int open = OpenTiles();

@@ -35,7 +35,7 @@ void MGPong::PlaceBall() {
 void MGPong::Start() {
     mWaiting = true;
     mBatImage = mOpponentImage = mBall.mImage = nullptr;
-    if (Quest* scene = CurrentScene()) {
+    if (Quest* scene = BindScene()) {
         mBatImage = ObjectImage(*scene, "MG_bat1");
         mOpponentImage = ObjectImage(*scene, "MG_bat2");
         mBall.mImage = ObjectImage(*scene, "MG_ball");
@@ -64,7 +64,7 @@ void MGPong::Return(double batY, const Image* bat, bool toRight) {
 void MGPong::StepF(float step) {
     if (mWaiting || IsMuted())
         return;
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     int mx = 0, my = 0;
     PolledPointer(*scene, mx, my);
     mBatY = std::min<double>(std::max<double>(my - Height(mBatImage) / 2, mTop), mBottom - Height(mBatImage));
@@ -108,7 +108,7 @@ void MGPong::MouseUp(int x, int y, int button, int clickCount) {
     const bool waiting = mWaiting;
     if (waiting)
         PassMouseUpToScene(*this, x, y, button, clickCount);
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     if (button == 0) {
         if (!waiting) {
             // The serve does not look at the position, and it is not a bat hit: the speed stays.

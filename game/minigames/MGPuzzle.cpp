@@ -60,7 +60,7 @@ void MGPuzzle::Start() {
     mOrder.clear();
     mHeld = -1;
     mMoveCount = 0;
-    Quest* scene = CurrentScene();
+    Quest* scene = BindScene();
     if (!scene)
         return;
     Image* missing = mApp ? mApp->mResources.mImage404 : nullptr;
@@ -127,7 +127,7 @@ void MGPuzzle::Start() {
 }
 
 void MGPuzzle::MouseDown(int x, int y, int /*button*/, int /*clickCount*/) {
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     if (mDone || !scene)
         return;
     scene->Post("mg_puzzle_click");
@@ -236,7 +236,7 @@ void MGPuzzle::StepF(float step) {
 }
 
 void MGPuzzle::JoinGroups() {
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     const int g = mPieces[static_cast<size_t>(mHeld)].mGroup;
     std::vector<int>& mine = mGroups[static_cast<size_t>(g)];
     for (size_t h = 0; h < mGroups.size(); ++h) {
@@ -330,7 +330,7 @@ void MGPuzzle::Paint(Graphics* g) {
 }
 
 void MGPuzzle::Stop() {
-    if (Quest* scene = CurrentScene()) {
+    if (Quest* scene = Scene()) {
         for (const Piece& piece : mPieces) {
             const int object = scene->FindObjectQuiet(piece.mName);
             if (object <= 0)
@@ -343,6 +343,12 @@ void MGPuzzle::Stop() {
         }
     }
     MiniGame::Stop();
+}
+
+void MGPuzzle::ForgetScene(const Quest* scene) {
+    if (scene && scene == Scene())
+        mPieces.clear();
+    MiniGame::ForgetScene(scene);
 }
 
 } // namespace Vell

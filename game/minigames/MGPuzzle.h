@@ -35,6 +35,8 @@ public:
     void StartCommand(Quest& quest) override;
     void Start() override;
     void Stop() override;
+    // Its scene is being discarded: the pieces it would put back there go with it.
+    void ForgetScene(const Quest* scene) override;
 
     void MouseDown(int x, int y, int button, int clickCount) override;
     void MouseUp(int x, int y, int button, int clickCount) override;

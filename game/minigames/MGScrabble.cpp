@@ -31,7 +31,7 @@ int MGScrabble::RowX(int n, int i, int centreX) const {
 }
 
 void MGScrabble::Prepare(int object, int x, int y) {
-    Quest& scene = *CurrentScene();
+    Quest& scene = PrepareScene();
     mFont = ObjectSlot(scene, scene.find_obj("MG_Scrabble_Font")).mImage;
     mFontLetters = ScriptString(scene, "$scrabble_font");
     mTileImage = ObjectSlot(scene, scene.find_obj("MG_Scrabble_Pad_cyan")).mImage;
@@ -100,7 +100,7 @@ void MGScrabble::MouseDown(int x, int y, int /*button*/, int /*clickCount*/) {
         DropTile();
         return;
     }
-    CurrentScene()->Post("mg_scrabble_picked");
+    Scene()->Post("mg_scrabble_picked");
     for (int i = 0; i < static_cast<int>(mTiles.size()); ++i) {
         Tile& tile = mTiles[static_cast<size_t>(i)];
         if (!Inside(x, y, tile.mX, tile.mY, WidthOf(mSlotImage), HeightOf(mTileImage)))
@@ -144,7 +144,7 @@ void MGScrabble::DropTile() {
         held.mX = sx;
         held.mY = mSlotTop;
         held.mPlaced = true;
-        CurrentScene()->Post("mg_scrabble_right");
+        Scene()->Post("mg_scrabble_right");
         for (Tile& other : mTiles)
             if (&other != &held && other.mX == sx && other.mY == mSlotTop)
                 other.mPlaced = false;  // it flies home
@@ -173,7 +173,7 @@ void MGScrabble::StepF(float /*step*/) {
     }
     if (right == static_cast<int>(mTiles.size()) && !mDone) {
         mDone = true;
-        CurrentScene()->Post("mg_scrabble_done");
+        Scene()->Post("mg_scrabble_done");
     }
 }
 

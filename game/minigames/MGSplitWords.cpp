@@ -10,7 +10,7 @@
 namespace Vell {
 
 void MGSplitWords::Prepare(int object, int x, int y) {
-    Quest& scene = *CurrentScene();
+    Quest& scene = PrepareScene();
     std::string list = ScriptString(scene, "$split_words");
     list.erase(std::remove(list.begin(), list.end(), ','), list.end());
     mWords = SplitWordList(list);
@@ -103,7 +103,7 @@ int MGSplitWords::PieceAt(int x, int y) const {
 void MGSplitWords::MouseUp(int x, int y, int /*button*/, int /*clickCount*/) {
     if (!Prepared())
         return;
-    Quest& scene = *CurrentScene();
+    Quest& scene = *Scene();
     const int hit = PieceAt(x, y);
     if (mSelected < 0) {
         scene.Post("mg_split_first");
@@ -146,7 +146,7 @@ void MGSplitWords::StepF(float /*step*/) {
         if (!piece.mDone)
             return;
     mDone = true;
-    CurrentScene()->Post("mg_split_done");
+    Scene()->Post("mg_split_done");
 }
 
 void MGSplitWords::Paint(Graphics* g) {

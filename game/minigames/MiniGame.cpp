@@ -82,9 +82,13 @@ MiniGame::MiniGame(MiniGameSet& set, MiniGameKind kind) : mApp(set.mApp), mSet(&
 }
 
 void MiniGame::Start() {
+    // A prepared game keeps the scene it was prepared in; one never prepared (or whose scene has gone) takes the
+    // current one, so that its note lands where it starts.
+    if (!BindsAtPrepare() || !mScene)
+        BindScene();
     mVisible = true;
     if (Info().mShownNote)
-        if (Quest* scene = CurrentScene())
+        if (Quest* scene = Scene())
             scene->AddNote(Info().mShownNote);
 }
 
@@ -92,7 +96,7 @@ void MiniGame::Stop() {
     mVisible = false;
     const MiniGameInfo& info = Info();
     if (info.mShownNote) {
-        Quest* scene = CurrentScene();
+        Quest* scene = Scene();
         if (scene && (info.mNoteRule == ShownNoteRule::AlwaysRemoved || scene->mVisible))
             scene->RemoveNote(info.mShownNote);
     }
@@ -102,7 +106,13 @@ void MiniGame::Stop() {
 
 void MiniGame::StartCommand(Quest& /*quest*/) { Start(); }
 
-void MiniGame::StopCommand(Quest& /*quest*/) { Stop(); }
+void MiniGame::StopCommand(Quest& /*quest*/) {
+    // The script's stop of a game that has no scene (never started, or its scene has gone) is for the scene that
+    // asks: its note and its cursor are put right there.
+    if (!mScene)
+        BindScene();
+    Stop();
+}
 
 void MiniGame::DrawForScene(Graphics* g) {
     mDrawnByScene = true;
@@ -120,7 +130,7 @@ void MiniGame::UpdateF(float step) {
     const Quest* scene = CurrentScene();
     if (!scene || !scene->mVisible)
         mVisible = false;
-    if (!mVisible)
+    if (!mVisible || !InItsScene())
         return;
     StepF(step);
 }
@@ -132,6 +142,16 @@ void MiniGame::Draw(Graphics* g) {
 
 Quest* MiniGame::CurrentScene() const { return mSet->CurrentScene(); }
 
+Quest* MiniGame::BindScene() {
+    mScene = CurrentScene();
+    return mScene;
+}
+
+void MiniGame::ForgetScene(const Quest* scene) {
+    if (scene && scene == mScene)
+        mScene = nullptr;
+}
+
 void MiniGame::SetCursorKind(int kind) { mSet->SetCursorKind(kind); }
 
 void MiniGame::WantCursorKind(Quest& scene, int kind) { scene.mWantedCursorKind = mSet->ShownCursorKind(kind); }
@@ -141,14 +161,14 @@ bool MiniGame::IsMuted() const { return mSet->IsMuted(); }
 void MiniGame::PassMouseDownToScene(int x, int y, int button, int clickCount) {
     if (mSet->mRouting)
         return;
-    if (Quest* scene = CurrentScene())
+    if (Quest* scene = Scene())
         scene->MouseDown(x, y, button, clickCount);
 }
 
 void MiniGame::PassMouseMoveToScene(int x, int y) {
     if (mSet->mRouting)
         return;
-    if (Quest* scene = CurrentScene())
+    if (Quest* scene = Scene())
         scene->MouseMove(x, y);
 }
 

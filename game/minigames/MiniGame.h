@@ -3,9 +3,16 @@
 //
 // A widget mini-game is one Widget that the game application makes once (MiniGameSet builds all of them, in a fixed
 // order, through a factory) and keeps for the whole run. The widget's own visible flag is the game's running state:
-// Start sets it, Stop clears it, both directly. A game keeps no pointer to a scene: it asks its set for the current
-// scene at the moment of use (CurrentScene), binds scene objects by name when it starts, and reports only by posting
-// names that begin "mg_" and by adding and removing notes.
+// Start sets it, Stop clears it, both directly. A game binds scene objects by name when it starts (or when it is
+// prepared, for the games with a prepare command), and reports only by posting names that begin "mg_" and by adding
+// and removing notes.
+//
+// The game's scene. Bound objects are slots of one scene's table, and a scene change opens the next scene before it
+// stops the games, so "the current scene" at a stop, a step or an event may be another scene, whose slots hold other
+// things. A game therefore keeps the scene it bound (Scene) and acts on that one only: its stop, its steps, its
+// events, its notes and its names go there, whichever scene is current. While another scene is current the game
+// waits: it takes no step and no event. When its scene is discarded (reset or deleted) the game lets go of it
+// (ForgetScene) and does nothing more until it is started again.
 //
 // Drawing and input, as the scene and the games share them (every game follows this; the scene implements it):
 //   - The scene is the only painter. A game paints in Paint(), which runs only while the scene has set
@@ -31,7 +38,7 @@
 //     not come through the scene: one the scene routed is handled by the scene itself right after, exactly once.
 //   - Key characters go to every running game, in building order, before the scene's own key handling.
 //   - The step (UpdateF): while the current scene is hidden a running game hides itself (no note removed, cursor
-//     untouched); a game that is not running does nothing; otherwise StepF runs.
+//     untouched); a game that is not running does nothing; otherwise StepF runs while the game's scene is current.
 //   - The cash register writes the corners and visible flags of scene objects, which the scene's own update sets
 //     from their positions and opacities; its step therefore runs after the scene's update of the same frame
 //     (UpdateAfterScene, called by the scene at the end of its object updates) instead of in the widget pass.
@@ -127,16 +134,22 @@ public:
     void Draw(Graphics* g) override;
 
     // ----- what the games use
+    // The application's current scene: the scene a start binds (see BindScene).
     Quest* CurrentScene() const;
+    // The scene the game bound, while it lasts; null before the first start and once that scene is discarded.
+    Quest* Scene() const { return mScene; }
+    // True while the game's scene is the current one: the only time a step or an event reaches it.
+    bool InItsScene() const { return mScene && mScene == CurrentScene(); }
     void SetCursorKind(int kind);
     // The scene's wanted cursor, as SetCursorKind would show it.
     void WantCursorKind(Quest& scene, int kind);
     bool IsMuted() const;
-    // Events passed on to the current scene's own handlers (nothing for an event the scene routed itself).
+    // Events passed on to the game's scene's own handlers (nothing for an event the scene routed itself).
     void PassMouseDownToScene(int x, int y, int button, int clickCount);
     void PassMouseMoveToScene(int x, int y);
-    // The scene is being discarded: a game that keeps its images or object slots beyond a scene change lets go.
-    virtual void ForgetScene(const Quest* /*scene*/) {}
+    // A scene is being discarded: a game bound to it lets go of it. A game that keeps more of it (images, object
+    // slots) drops that too, then calls this.
+    virtual void ForgetScene(const Quest* scene);
 
     GameApp* mApp = nullptr;
     MiniGameSet* mSet = nullptr;
@@ -144,10 +157,17 @@ public:
     bool mDrawnByScene = false;
 
 protected:
+    // Makes the current scene the game's scene and returns it: a start (or prepare) binds its objects in it.
+    Quest* BindScene();
+    // True for the games bound by their prepare command: their start keeps the prepared scene.
+    virtual bool BindsAtPrepare() const { return false; }
     // One step of a running game while its scene is shown.
     virtual void StepF(float /*step*/) {}
     virtual void Paint(Graphics* /*g*/) {}
     virtual void PaintOver(Graphics* /*g*/) {}
+
+private:
+    Quest* mScene = nullptr;
 };
 
 // A posted name with its number written to a fixed number of digits, the form chosen by magnitude: with four

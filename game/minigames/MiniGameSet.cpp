@@ -92,7 +92,7 @@ bool MiniGameSet::IsMuted() const { return mApp ? mApp->IsMuted() : mMuted; }
 
 void MiniGameSet::DrawUnderObjects(Graphics* g) {
     for (K kind : kUnderObjects)
-        if (Running(kind))
+        if (RunningHere(kind))
             Game(kind)->DrawForScene(g);
 }
 
@@ -102,15 +102,18 @@ void MiniGameSet::DrawAtPlaceholder(Graphics* g, int sceneObjectKind) {
         if (info.mLayer != GameLayer::Placeholder || info.mPlaceholderKind != sceneObjectKind)
             continue;
         MiniGame* game = Game(info.mKind);
-        // The die is drawn at its placeholder whatever its state: its own hidden switch blanks it.
-        if (game && (game->IsRunning() || info.mKind == K::Dice3D))
+        // The die is drawn at its placeholder whatever its state (its own hidden switch blanks it), unless another
+        // scene has it.
+        if (!game || (game->Scene() && !game->InItsScene()))
+            continue;
+        if (game->IsRunning() || info.mKind == K::Dice3D)
             game->DrawForScene(g);
     }
 }
 
 void MiniGameSet::DrawOverScene(Graphics* g) {
     for (auto& game : mGames)
-        if (game && game->IsRunning())
+        if (game && game->IsRunning() && game->InItsScene())
             game->DrawOverForScene(g);
 }
 
@@ -118,10 +121,10 @@ template <typename Call> void MiniGameSet::Route(std::initializer_list<MiniGameK
     FlagScope routing(mRouting);
     // A game may stop another while it handles the event; the running state is read just before each call.
     for (K kind : column)
-        if (Running(kind))
+        if (RunningHere(kind))
             call(*Game(kind));
     for (K kind : kDirectInput)
-        if (Running(kind))
+        if (RunningHere(kind))
             call(*Game(kind));
 }
 
@@ -146,7 +149,7 @@ void MiniGameSet::RouteMouseDrag(int x, int y) {
 void MiniGameSet::RouteKeyChar(char c) {
     FlagScope routing(mRouting);
     for (int k = 0; k < kMiniGameCount; ++k)
-        if (Running(static_cast<K>(k)))
+        if (RunningHere(static_cast<K>(k)))
             Game(static_cast<K>(k))->KeyChar(c);
 }
 
@@ -156,7 +159,7 @@ void MiniGameSet::UpdateAfterScene(float step) {
 }
 
 bool MiniGameSet::SecondPointer(int x, int y, int& sx, int& sy) const {
-    return Running(K::Compare) && Game(K::Compare)->SecondPointer(x, y, sx, sy);
+    return RunningHere(K::Compare) && Game(K::Compare)->SecondPointer(x, y, sx, sy);
 }
 
 bool MiniGameSet::CursorHeld(bool withDice) const {

@@ -55,6 +55,12 @@ public:
         const MiniGame* game = Game(kind);
         return game && game->IsRunning();
     }
+    // Running, and in its own scene while that scene is current: the games the current scene draws and hands its
+    // events to (MiniGame.h).
+    bool RunningHere(MiniGameKind kind) const {
+        const MiniGame* game = Game(kind);
+        return game && game->IsRunning() && game->InItsScene();
+    }
     bool AnyRunning() const {
         for (const auto& game : mGames)
             if (game && game->IsRunning()) return true;

@@ -31,7 +31,7 @@ void P_MGCashr::Shuffle() {
 }
 
 void P_MGCashr::Start() {
-    Quest* scene = CurrentScene();
+    Quest* scene = BindScene();
     if (!scene) return;
     mRound = mProgress = mButtonCount = 0;
     // The lit object and the tab of every button, and an icon for every button, are needed: without them the
@@ -73,9 +73,15 @@ void P_MGCashr::Start() {
 }
 
 void P_MGCashr::Stop() {
-    if (Quest* scene = CurrentScene())
+    if (Quest* scene = Scene())
         for (int b = 0; b < mButtonCount; ++b) scene->mObjects[size_t(mButtons[size_t(b)])].mY = -1000.0;
     MiniGame::Stop();
+}
+
+void P_MGCashr::ForgetScene(const Quest* scene) {
+    if (scene && scene == Scene())
+        mButtonCount = mIconCount = 0;
+    MiniGame::ForgetScene(scene);
 }
 
 int P_MGCashr::PressOffset(double t) const {
@@ -86,7 +92,7 @@ int P_MGCashr::PressOffset(double t) const {
 }
 
 void P_MGCashr::EvaluatePress(int button) {
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     if (!scene || mButtonCount == 0) return;
     const int expected = mIconOrder[size_t(mProgress)] % mButtonCount;
     if (button == expected) {
@@ -113,7 +119,7 @@ void P_MGCashr::EvaluatePress(int button) {
 }
 
 void P_MGCashr::StepF(float stepF) {
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     if (!scene) return;
     const double step = stepF;
     auto object = [&](int index) -> QuestObject& { return scene->mObjects[size_t(index)]; };
@@ -204,7 +210,7 @@ void P_MGCashr::StepF(float stepF) {
 void P_MGCashr::MouseDown(int x, int y, int button, int clickCount) { PassMouseDownToScene(x, y, button, clickCount); }
 
 void P_MGCashr::MouseUp(int x, int y, int button, int clickCount) {
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     if (!scene) return;
     // An event the scene routed reaches its own handler right after; only one from elsewhere is passed on.
     if (!mSet->mRouting) scene->MouseUp(x, y, button, clickCount);

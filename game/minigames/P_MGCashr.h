@@ -18,6 +18,8 @@ public:
 
     void Start() override;
     void Stop() override;
+    // Its scene is being discarded: the keys it would put away there go with it.
+    void ForgetScene(const Quest* scene) override;
     // The widget pass steps nothing: the step runs in UpdateAfterScene.
     void UpdateF(float /*step*/) override {}
     void UpdateAfterScene(float step) override { MiniGame::UpdateF(step); }

@@ -20,9 +20,15 @@ void WordGame::SetHint(const std::string& text, int x, int y) {
     mHintY = y;
 }
 
+Quest& WordGame::PrepareScene() {
+    // The puzzle before is gone, whatever becomes of this one.
+    mPuzzleReady = false;
+    mObject = 0;
+    return *BindScene();
+}
+
 void WordGame::FinishPrepare(int object, int x, int y, bool ok) {
-    const Quest* scene = CurrentScene();
-    mPreparedScene = scene;
+    const Quest* scene = Scene();
     mPreparedGeneration = scene ? scene->mScriptGeneration : 0;
     mPuzzleReady = ok;
     mObject = object;
@@ -32,15 +38,21 @@ void WordGame::FinishPrepare(int object, int x, int y, bool ok) {
 }
 
 bool WordGame::Prepared() const {
-    const Quest* scene = CurrentScene();
-    return mPuzzleReady && scene && scene == mPreparedScene && scene->mScriptGeneration == mPreparedGeneration;
+    return mPuzzleReady && InItsScene() && Scene()->mScriptGeneration == mPreparedGeneration;
+}
+
+void WordGame::ForgetScene(const Quest* scene) {
+    if (scene && scene == Scene()) {
+        mPuzzleReady = false;
+        mObject = 0;
+    }
+    MiniGame::ForgetScene(scene);
 }
 
 void WordGame::ClearPreparedImage() {
-    Quest* scene = CurrentScene();
-    // The object index means something only in the scene the puzzle was prepared in.
-    if (mObject <= 0 || !scene || scene != mPreparedScene || scene->mScriptGeneration != mPreparedGeneration ||
-        mObject >= scene->mObjectCount)
+    Quest* scene = Scene();
+    // The object index means something only in the scene the puzzle was prepared in, with the same script.
+    if (mObject <= 0 || !scene || scene->mScriptGeneration != mPreparedGeneration || mObject >= scene->mObjectCount)
         return;
     QuestObject& object = ObjectSlot(*scene, mObject);
     // A picture several objects share gets a private copy first, so that only this object turns blank.
@@ -63,12 +75,12 @@ void WordGame::PaintHint(Graphics* g) {
 }
 
 Font* WordGame::DefaultFont() const {
-    Quest* scene = CurrentScene();
+    Quest* scene = Scene();
     return scene && scene->mHost ? scene->mHost->GetFont(0) : nullptr;
 }
 
 void WordGame::Refuse(const std::string& reason) {
-    if (Quest* scene = CurrentScene())
+    if (Quest* scene = Scene())
         scene->ReportError(reason);
 }
 

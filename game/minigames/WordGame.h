@@ -7,9 +7,9 @@
 // their text, the alphabets and the letter strips are single-byte text in the engine's code page (see
 // engine/platform/TextEncoding.h): one byte is one letter.
 //
-// A puzzle belongs to the scene it was prepared in. Its bindings (images of that scene's objects) are used only
-// while that same scene, with the same script loaded, is current; elsewhere the game shows and answers nothing
-// until it is prepared again.
+// A puzzle belongs to the scene it was prepared in (the game's scene, MiniGame.h). Its bindings (images of that
+// scene's objects) are used only while that same scene, with the same script loaded, is current; elsewhere the game
+// shows and answers nothing until it is prepared again.
 #include "engine/foundation/MersenneTwister.h"
 #include "engine/graphics/Color.h"
 #include "game/minigames/MiniGame.h"
@@ -30,6 +30,8 @@ public:
 
     // Clears the prepared object's image, then stops as every game does.
     void Stop() override;
+    // The puzzle's scene is being discarded: the puzzle goes with it.
+    void ForgetScene(const Quest* scene) override;
 
     void SetHint(const std::string& text, int x, int y);
 
@@ -42,7 +44,10 @@ public:
     int mHintY = 0;
 
 protected:
-    // Marks the puzzle as belonging to the current scene (as empty when `ok` is false: a refused prepare), stores
+    bool BindsAtPrepare() const override { return true; }
+    // The first step of every prepare: the current scene becomes the game's scene and the last puzzle is dropped.
+    Quest& PrepareScene();
+    // Marks the puzzle as belonging to the game's scene (as empty when `ok` is false: a refused prepare), stores
     // the object and clears its image: the last steps of every prepare.
     void FinishPrepare(int object, int x, int y, bool ok);
     // True while the prepared puzzle's scene is current and unchanged.
@@ -57,7 +62,6 @@ protected:
     void Refuse(const std::string& reason);
 
 private:
-    const Quest* mPreparedScene = nullptr;
     unsigned mPreparedGeneration = 0;
     bool mPuzzleReady = false;
 };

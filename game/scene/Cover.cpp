@@ -39,8 +39,8 @@ void Cover::MouseMove(int x, int y) {
     // The overlay lies over the scene; the lens must keep following the pointer under it.
     if (!mApp || !mApp->mMiniGames)
         return;
-    if (MiniGame* loupe = mApp->mMiniGames->Game(MiniGameKind::Loupe); loupe && loupe->IsRunning())
-        loupe->MouseMove(x, y);
+    if (mApp->mMiniGames->RunningHere(MiniGameKind::Loupe))
+        mApp->mMiniGames->Game(MiniGameKind::Loupe)->MouseMove(x, y);
 }
 
 } // namespace Vell

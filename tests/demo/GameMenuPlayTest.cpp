@@ -276,6 +276,45 @@ TEST_F(GameMenuPlay, HallwayMainMenuAndAMiniGameInPlay) {
     PlayUntilQuit(steps);
 }
 
+// The main menu reached from the till while it runs: the till's stop, which the scene change runs after the menu has
+// opened, keeps to the till's own keys, so the menu's Continue and Options stand where they belong and answer.
+TEST_F(GameMenuPlay, MainMenuAfterTheTillIsWhole) {
+    using namespace gamemenu;
+    EnterDirectly("scenes/workshop_3/");
+    const auto atPlace = [](Player& p, const char* name, double y) {
+        const QuestObject* o = p.Object(name);
+        return p.AtRest(name) && o->mCorners[0].mX == 280 && o->mCorners[0].mY == y;
+    };
+    const std::vector<Step> steps = {
+        {"splash ready", SplashReady,
+         [](Player& p) {
+             // As the story leaves a player at the till: a game begun, the coin in the till, the workshop the place.
+             for (const char* flag : {"started", "got_coin", "coin_in_till", "place_14"}) p.mApp.mSaveSet.insert(flag);
+             p.Click(400, 300);
+         }},
+        {"till running",
+         Settled([](Player& p) { return p.InScene("workshop_3/") && p.Running(MiniGameKind::Cashr) && p.AtRest("gm_open"); }),
+         [](Player& p) { p.PressEscape(); }},
+        {"menu over the till", Shown(true), [](Player& p) { p.ClickObject("gm_main"); }},
+        {"main menu", Settled([](Player& p) { return p.InScene("menu/") && p.AtRest("b_new"); }),
+         [&atPlace](Player& p) {
+             EXPECT_FALSE(p.Running(MiniGameKind::Cashr));
+             const std::pair<const char*, double> buttons[] = {
+                 {"b_continue", 170}, {"b_new", 230}, {"b_player", 290}, {"b_options", 350}, {"b_quit", 410}};
+             for (const auto& [name, y] : buttons) EXPECT_TRUE(atPlace(p, name, y)) << name;
+             p.ClickObject("b_options");
+         }},
+        {"options", Settled([](Player& p) { return p.InScene("options/") && p.AtRest("b_back"); }),
+         [](Player& p) { p.ClickObject("b_back"); }},
+        {"main menu again", Settled([](Player& p) { return p.InScene("menu/") && p.AtRest("b_continue"); }),
+         [](Player& p) { p.ClickObject("b_continue"); }},
+        {"back in the workshop", Settled([](Player& p) { return p.InScene("workshop") && p.AtRest("gm_open"); }),
+         [](Player& p) { p.PressEscape(); }},
+        {"menu to quit", Shown(true), [](Player& p) { p.ClickObject("gm_quit"); }},
+    };
+    PlayUntilQuit(steps);
+}
+
 // A logic game reads the button straight from the scene, under a lock too: the board lies under the menu's panel,
 // and a click between its plates falls on the button below.
 TEST_F(GameMenuPlay, LogicGameBoardWaitsUnderTheMenu) {
