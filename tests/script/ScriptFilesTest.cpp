@@ -155,6 +155,10 @@ TEST_F(ScriptFilesTest, SoundsAndMusicThroughALinkOutOfTheGameFolderAreRefused) 
     fs::create_symlink("real.ogg", mFolder + "game/sounds/in.ogg");
     Vell::Test::RecordingSound sound;
     mQuest->mSoundManager = &sound;
+    struct Unhook {  // the scene outlives this test's sound manager
+        Quest& mQuest;
+        ~Unhook() { mQuest.mSoundManager = nullptr; }
+    } unhook{*mQuest};
     InFolder inGame(mFolder + "game");
     struct Case {
         std::string mScript;
@@ -181,11 +185,10 @@ TEST_F(ScriptFilesTest, SoundsAndMusicThroughALinkOutOfTheGameFolderAreRefused) 
         if (c.mRefused.empty()) {
             EXPECT_TRUE(mBoxes.empty());
         } else {
-            ASSERT_EQ(mBoxes.size(), 1u);
-            EXPECT_EQ(mBoxes[0].mText, "File name '" + c.mRefused + "' must stay inside the game's folder");
+            EXPECT_EQ(Texts(),
+                      std::vector<std::string>{"File name '" + c.mRefused + "' must stay inside the game's folder"});
         }
     }
-    mQuest->mSoundManager = nullptr;
 }
 
 // A scene name that comes back to the game's folder names that folder, never the root of the disk.

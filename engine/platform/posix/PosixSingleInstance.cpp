@@ -104,7 +104,8 @@ public:
         // file) cannot hold the lock, and skipping the lock for it would let every copy run. Every copy passes over
         // the same unusable names in the same order, so all of them meet on the first name that can hold it.
         for (int n = 0; n < kLockNames && mLock < 0; ++n) {
-            const std::string path = base + ".lock" + (n == 0 ? std::string() : "-" + std::to_string(n));
+            std::string path = base + ".lock";
+            if (n > 0) path.append("-").append(std::to_string(n));
             mLock = OpenLockFile(path);
             if (mLock >= 0) mLockPath = path;
             // Nothing in the way and still no file: the folder cannot be written, nothing can be decided; run
