@@ -40,7 +40,10 @@ bool VellAppBase::OpenSettings() {
     if (!mSettings || mSettings->GetPath() != path) {
         mSettings = std::make_unique<SettingsStore>();
         // A damaged settings file counts as empty; the store keeps it aside, so the next write starts a new one.
-        mSettings->Open(path);
+        // The player's settings are gone from this run on, so the log says so and where the old file went.
+        if (!mSettings->Open(path))
+            std::fprintf(stderr, "The settings file %s could not be used: %s\n", path.c_str(),
+                         mSettings->GetError().c_str());
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "engine/platform/Clock.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Vell {
 
@@ -189,20 +190,17 @@ bool DSoundManager::LoadFromFiles(int soundId, const std::string& name) {
         // Inside the application-data folder, private as that is (and made again as such when it went).
         MakeFolderPath(GetPathFolder(cachePath), 0700);
     }
-    if (ReadWaveFile(name + ".wav", sound) && StoreSound(soundId, sound)) return true;
-
-    std::string source;
-    if (mUseFmod && ReadMp3File(name + ".mp3", sound) && StoreSound(soundId, sound))
-        source = name + ".mp3";
-    else if (ReadOggFile(name + ".ogg", sound) && StoreSound(soundId, sound))
-        source = name + ".ogg";
-    else if (ReadAuFile(name + ".au", sound) && StoreSound(soundId, sound))
-        source = name + ".au";
-    else
-        return false;
-    // A failed cache write only means the next load decodes again.
-    WriteCachedWave(cachePath, sound.mFormat, sound.mBytes.data(), mLengths[soundId], source);
-    return true;
+    for (const char* ending : kSoundFileEndings) {
+        const std::string source = name + ending;
+        const bool wave = std::strcmp(ending, ".wav") == 0;
+        if ((std::strcmp(ending, ".mp3") == 0 && !mUseFmod) || !ReadSoundFile(source, sound) ||
+            !StoreSound(soundId, sound))
+            continue;
+        // Only what was decoded is kept in the cache; a failed cache write only means the next load decodes again.
+        if (!wave) WriteCachedWave(cachePath, sound.mFormat, sound.mBytes.data(), mLengths[soundId], source);
+        return true;
+    }
+    return false;
 }
 
 void DSoundManager::DropSource(int soundId) {

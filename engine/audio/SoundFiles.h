@@ -31,6 +31,9 @@ bool ReadOggFile(const std::string& path, DecodedSound& out, std::string* error 
 bool ReadMp3File(const std::string& path, DecodedSound& out, std::string* error = nullptr);
 // By the extension of the path (".wav", ".ogg", ".mp3", ".au", any letter case); false for any other.
 bool ReadSoundFile(const std::string& path, DecodedSound& out, std::string* error = nullptr);
+// A sound's name carries no extension: the sound manager reads the first of these files that decodes, in this order
+// (".mp3" only where it decodes MP3).
+inline constexpr const char* kSoundFileEndings[] = {".wav", ".mp3", ".ogg", ".au"};
 
 // The 16-bit sample of one 8-bit mu-law byte.
 int16_t MuLawToLinear(uint8_t byte);

@@ -29,6 +29,9 @@ const char* gWrittenPath = nullptr;  // where the report went last (null: nowher
 bool gWriteTried = false;  // a report was written, or tried
 char gStatePath[kPathBytes];
 char gStateNextPath[kPathBytes];  // the full state is written here first, then put in place in one step
+// The state files lie in the shared temporary folder, where anyone may have made their names first: only files this
+// process makes are written, so a planted one is neither changed nor handed to the window.
+bool gStateShared = false;
 // The report window's command line: the program and its arguments, then the state-file option.
 char gWindowArgText[kMaxWindowArgs][kPathBytes];
 const char* gWindowArgv[kMaxWindowArgs + 2];
@@ -225,7 +228,7 @@ void FinishOutsideHandler() {
     extras.mFields = &fields;
     ReportText state(gState, sizeof gState);
     BuildWindowState(state, gPending.mHost, *gPending.mTitle, *gPending.mReport, extras);
-    if (gPending.mWindow && WriteCrashFile(gStateNextPath, state.Data(), state.Size()))
+    if (gPending.mWindow && WriteCrashFile(gStateNextPath, state.Data(), state.Size(), gStateShared))
         MoveCrashFile(gStateNextPath, gStatePath + std::strlen(kCrashWindowOption));
 }
 
@@ -261,10 +264,13 @@ void OnCrash(const CrashInfo& info) {
         if (report.Size() == versions + 2) report.Truncate(versions);
         WriteReportFile(report);
     }
-    const bool window = gWindowArgCount != 0 && gStatePath[0] != '\0';
+    bool window = gWindowArgCount != 0 && gStatePath[0] != '\0';
     ReportText state(gState, sizeof gState);
     BuildWindowState(state, host, title, report, StateExtras());
-    if (window && !WriteCrashFile(gStatePath + std::strlen(kCrashWindowOption), state.Data(), state.Size())) return;
+    // A state file that cannot be written (or, in the shared folder, made new) means no window; the report is
+    // still finished.
+    if (window) window = WriteCrashFile(gStatePath + std::strlen(kCrashWindowOption), state.Data(), state.Size(),
+                                        gStateShared);
     // Should the helper hang on a lock the fault left held, the watchdog shows the window with the state above.
     gPending = PendingCrash{&report, &title, host, window};
     if (window) CrashWatchdogRuns(gWindowArgv);
@@ -482,7 +488,8 @@ bool InstallCrashHandler() {
     // Built now, since the handler may not format text with the library; the file holds the report, so it lives in
     // the user's own cache folder.
     std::string folder = FileSystem::GetUserFolder(FileSystem::UserFolder::Cache, "Vell", "CrashReports");
-    if (folder.empty()) folder = "/tmp/";
+    gStateShared = folder.empty();
+    if (gStateShared) folder = "/tmp/";
     path.Add(kCrashWindowOption);
     path.Add(folder.c_str());
     path.Add("window-");

@@ -58,8 +58,9 @@ void RaiseCrashNow();
 // when no module holds it. The symbol may be null.
 bool DescribeCrashAddress(std::uintptr_t address, const char*& modulePath, std::uintptr_t& moduleBase,
                           const char*& symbol, std::uintptr_t& symbolAddress);
-// Replaces the file (created 0600) with the bytes; false on any failure.
-bool WriteCrashFile(const char* path, const char* data, std::size_t size);
+// Replaces the file (created 0600) with the bytes; false on any failure. With onlyNew the file must be made by this
+// call: anything already at the path, whoever made it, fails.
+bool WriteCrashFile(const char* path, const char* data, std::size_t size, bool onlyNew = false);
 // Writes the text to the standard error stream.
 void WriteCrashNotice(const char* text, std::size_t size);
 // Puts the file in the other's place in one step (a reader sees the old or the new one, never half of it).

@@ -2,6 +2,7 @@
 // random time or to their end, rest a random pause and play again, with random volume and pan and a fade-in. They
 // share the scene's sound table with the sounds the script loads one by one.
 #include "engine/audio/SoundInstance.h"
+#include "engine/audio/SoundFiles.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/foundation/Common.h"
 #include "game/scene/AmbientIni.h"
@@ -78,6 +79,9 @@ void Quest::LoadAmbients(const std::string& iniName) {
         sound.mName = section;
         sound.Clear();
         const std::string soundFile = section.find('\\') == std::string::npos ? "ambients\\" + section : section;
+        // Held inside the game's folder as every file a script names; the refusal is told there.
+        std::string checked;
+        if (!ScriptFilePath(soundFile, FileRoot::Game, checked, kSoundFileEndings)) continue;
         sound.mId = manager ? manager->LoadSound(soundFile) : -1;
         if (sound.mId == -1) {
             ReportLoadError(StrFormat("Error loading sound '%s' found in '%s'.\nPlease check file path.",

@@ -43,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -316,10 +317,12 @@ public:
     bool CheckParamCount(int count, int minimum, int maximum);
     // Every file a script names passes here: false, after a report, for a name that would leave the game's data
     // (a parent step, an absolute path or a drive, or a symbolic link that resolves outside); else the path below the
-    // scene's folder or the game's.
+    // scene's folder or the game's. A loader that adds an ending to the name (a sound's) gives its endings: the files
+    // it may open are what must stay inside.
     enum class FileRoot { Scene, Game };
-    bool ScriptFilePath(const std::string& name, FileRoot root, std::string& path);
-    bool LeadsInsideGameFolder(const std::string& path, FileRoot root) const;
+    bool ScriptFilePath(const std::string& name, FileRoot root, std::string& path,
+                        std::span<const char* const> endings = {});
+    bool LeadsInsideGameFolder(const std::string& path, FileRoot root, std::span<const char* const> endings = {}) const;
     void HideMiniGames();
     // The sound manager the scene plays through: the one given to it, else the application's; null without either.
     SoundManager* ActiveSoundManager();

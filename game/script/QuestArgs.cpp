@@ -394,7 +394,8 @@ void Quest::WarnIgnoredWords(int from, bool onward) {
                             mWords[0].c_str(), mWords[static_cast<size_t>(from)].c_str(), statement.c_str()));
 }
 
-bool Quest::ScriptFilePath(const std::string& name, FileRoot root, std::string& path) {
+bool Quest::ScriptFilePath(const std::string& name, FileRoot root, std::string& path,
+                           std::span<const char* const> endings) {
     // Names come from scripts, typed text and saved data: they may name files of the game's data only. Dropping the
     // '.' steps and doubled separators, and a '..' step with the step before it, gives one spelling per file, which
     // the include cycle check compares. A '..' that climbs out of the root stays in the path: where the path leads,
@@ -417,7 +418,7 @@ bool Quest::ScriptFilePath(const std::string& name, FileRoot root, std::string& 
         start = end + 1;
     }
     path = (root == FileRoot::Scene ? mSceneFolder : std::string()) + climb + relative;
-    if (!absolute && LeadsInsideGameFolder(path, root)) return true;
+    if (!absolute && LeadsInsideGameFolder(path, root, endings)) return true;
     const std::string message = StrFormat("File name '%s' must stay inside the game's folder", name.c_str());
     if (mIncludeStack.empty()) ReportError(message);
     else ReportLoadError(message);
@@ -428,7 +429,7 @@ bool Quest::ScriptFilePath(const std::string& name, FileRoot root, std::string& 
 // The name's own spelling stays inside; a symbolic link on the way may still lead out, so the place it resolves to is
 // what counts. The game's folder is the current one; a scene opened from elsewhere (a tool run on any folder) is
 // bounded by its own folder.
-bool Quest::LeadsInsideGameFolder(const std::string& path, FileRoot root) const {
+bool Quest::LeadsInsideGameFolder(const std::string& path, FileRoot root, std::span<const char* const> endings) const {
     const auto below = [](const std::string& place, const std::string& folder) {
         return place.compare(0, folder.size(), folder) == 0 &&
                (place.size() == folder.size() || folder.back() == '/' || place[folder.size()] == '/');
@@ -438,7 +439,10 @@ bool Quest::LeadsInsideGameFolder(const std::string& path, FileRoot root) const 
         const std::string scene = FileSystem::CanonicalPath(mSceneFolder.empty() ? "." : mSceneFolder);
         if (!below(scene, boundary)) boundary = scene;
     }
-    return below(FileSystem::CanonicalPath(path), boundary);
+    if (endings.empty()) return below(FileSystem::CanonicalPath(path), boundary);
+    return std::all_of(endings.begin(), endings.end(), [&](const char* ending) {
+        return below(FileSystem::CanonicalPath(path + ending), boundary);
+    });
 }
 
 bool Quest::CheckParamCount(int count, int minimum, int maximum) {

@@ -1,6 +1,7 @@
 // Sound, music, text and Flash commands: the scene's sounds and ambient sounds, the volumes, the scene's music, the
 // scene's texts and their looks, and Flash movies in objects' places.
 #include "engine/audio/MusicInterface.h"
+#include "engine/audio/SoundFiles.h"
 #include "engine/audio/SoundInstance.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/foundation/Common.h"
@@ -35,7 +36,7 @@ std::string TextOf(Quest& q, const std::string& word) {
 bool CmdLoadSound(Quest& q) {
     if (!HasWords(q, 2, "'load_sound' requires at least a source path")) return true;
     std::string file;
-    if (!q.ScriptFilePath(q.Word(1), Quest::FileRoot::Game, file)) return true;
+    if (!q.ScriptFilePath(q.Word(1), Quest::FileRoot::Game, file, kSoundFileEndings)) return true;
     const bool as = q.mWordCount >= 4 && q.Word(2) == "as";
     if (q.mWordCount == 4 && !as) q.ReportError("No \"as\" in loading sound");
     const bool named = as || q.mWordCount != 4;
@@ -138,6 +139,8 @@ bool CmdSetAmbientVolume(Quest& q) {
 bool CmdMusic(Quest& q) {
     if (!q.CheckParamCount(q.mWordCount, 2, 2)) return true;
     const std::string& file = q.Word(1);
+    std::string path;
+    if (!q.ScriptFilePath(file, Quest::FileRoot::Game, path)) return true;
     const Quest* parent = q.mParentQuest;
     const bool reuse = parent && parent->mMusicFile == file;
     q.mMusicTrack = !parent ? kRootMusicId : (reuse ? parent->mMusicTrack : parent->mMusicTrack + 1);
@@ -146,7 +149,7 @@ bool CmdMusic(Quest& q) {
     if (!music) return true;
     if (!reuse) {
         music->UnloadMusic(q.mMusicTrack);
-        if (!music->LoadMusic(q.mMusicTrack, file))
+        if (!music->LoadMusic(q.mMusicTrack, path))
             q.ReportError(StrFormat("Can't load music file at '%s'", file.c_str()));
     }
     music->FadeOutAll(true, 0.004);

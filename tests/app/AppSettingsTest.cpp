@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "engine/platform/TestFaults.h"
+#include <algorithm>
 
 using namespace VellTest;
 
@@ -76,6 +77,37 @@ TEST_F(AppSettings, EngineSettingsRoundTrip) {
     EXPECT_FALSE(other.RegistryReadInteger("Is3D", value));
     other.RegistryErase("Test3D\\Is3D");
     EXPECT_FALSE(other.RegistryReadInteger("Test3D\\Is3D", value));
+}
+
+// A damaged settings file moved aside is told once, naming where it went; the reads and writes after it, and a
+// whole file, say nothing.
+TEST_F(AppSettings, ASettingsFileKeptAsideIsToldOnceInTheLog) {
+    const std::filesystem::path folder = mFolder / "config" / "VellTest" / "Told";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "settings.reg", std::ios::binary) << "not settings at all\n";
+    auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "damaged" : "whole");
+        TestApp app;
+        app.SetConfigFolder((mFolder / "config").string());
+        app.mRegKey = "VellTest\\Told";
+        testing::internal::CaptureStderr();
+        app.LoadSettings();
+        int value = 0;
+        app.RegistryReadInteger("MusicVolume", value);
+        app.RegistryWriteInteger("MusicVolume", 50);
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (damaged) {
+            EXPECT_EQ(lines(log), 1) << log;
+            EXPECT_NE(log.find("settings.reg could not be used: not a settings file; kept as " +
+                               (folder / "settings.reg.bad").string() + "\n"),
+                      std::string::npos)
+                << log;
+            EXPECT_EQ(ReadFile(folder / "settings.reg.bad"), "not settings at all\n");
+        } else {
+            EXPECT_EQ(log, "");
+        }
+    }
 }
 
 TEST_F(AppSettings, RegistryReadValueFillsTheCallersBuffer) {

@@ -137,6 +137,38 @@ TEST(CrashReportDeathTest, ALinkedCrashFileOrAFifoIsLeftAloneAndTheReportGoesBes
     }
 }
 
+// Without a cache folder of the user's own, the window's state goes to the shared temporary folder, where anyone may
+// have made its names first. A file found there is neither written nor handed to the window: one in the state's
+// place means no window, one in the place of the state's next version leaves the window the first state. The report
+// itself is written as ever.
+TEST(CrashReportDeathTest, StateFilesPlantedInTheSharedFolderAreLeftUntouched) {
+    for (const bool next : {false, true}) {
+        SCOPED_TRACE(next ? "the next state" : "the state");
+        const auto folder = CrashFolder("planted");
+        EXPECT_EXIT(
+            {
+                std::ofstream(folder / "file") << "";
+                setenv("XDG_CACHE_HOME", (folder / "file" / "cache").c_str(), 1);  // a cache folder that cannot be made
+                const std::string planted = "/tmp/window-" + std::to_string(getpid()) + ".txt" + (next ? ".new" : "");
+                std::ofstream(planted) << "planted";
+                std::ofstream(folder / "planted") << planted;
+                PrepareChild(folder);
+                WriteThroughNull(16);
+            },
+            ::testing::KilledBySignal(SIGSEGV), "");
+        const std::string planted = ReadText(folder / "planted");
+        ASSERT_FALSE(planted.empty());
+        EXPECT_EQ(ReadText(planted), "planted");
+        EXPECT_EQ(ReadText(folder / "crash.txt").rfind("Exception: Access Violation", 0), 0u);
+        CrashWindowState state;
+        if (next) EXPECT_TRUE(DecodeCrashWindowState(ReadText(folder / "window.txt"), state));
+        else EXPECT_FALSE(std::filesystem::exists(folder / "window.txt"));
+        std::filesystem::remove(planted);
+        if (next) std::filesystem::remove(planted.substr(0, planted.size() - 4));
+        std::filesystem::remove_all(folder);
+    }
+}
+
 TEST(CrashReportDeathTest, AbortIsAnUnknownException) {
     const auto folder = CrashFolder("abort");
     EXPECT_EXIT(

@@ -5,6 +5,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/SingleInstance.h"
 #include "engine/platform/TextEncoding.h"
+#include "tests/ReadText.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <condition_variable>
@@ -220,6 +221,64 @@ TEST(SingleInstance, SecondCopyAsksTheFirstToRaise) {
     EXPECT_TRUE(third->Acquire("My Game"));
     third.reset();
     second.reset();
+    fs::remove_all(folder);
+}
+
+// Whatever stands in the lock's place, one copy runs per user and the thing itself is left as it was; a runtime
+// folder that cannot be written decides nothing, so every copy runs.
+TEST(SingleInstance, AnythingInTheLocksPlaceStillLetsOneCopyRun) {
+    const fs::path folder = FreshFolder("instance_planted");
+    const fs::path lock = folder / "My_Game.lock";
+    const fs::path elsewhere = folder / "elsewhere.txt";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        fs::file_type type;
+    };
+    std::vector<Case> cases = {
+        {"a folder", [&] { fs::create_directory(lock); }, fs::file_type::directory},
+        {"a link to a file", [&] { fs::create_symlink(elsewhere, lock); }, fs::file_type::symlink},
+        {"a dangling link", [&] { fs::create_symlink(folder / "nowhere", lock); }, fs::file_type::symlink},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }, fs::file_type::fifo},
+        {"a folder and a link on the first fallback", [&] {
+             fs::create_directory(lock);
+             fs::create_symlink(elsewhere, folder / "My_Game.lock-1");
+         }, fs::file_type::directory},
+    };
+    // Only the superuser can hand a file to another user.
+    if (geteuid() == 0)
+        cases.push_back({"a file of another user", [&] {
+                             std::ofstream(lock) << "theirs";
+                             fs::permissions(lock, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+                             ASSERT_EQ(chown(lock.c_str(), getuid() + 4242, getgid()), 0);
+                         }, fs::file_type::regular});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+        std::ofstream(elsewhere) << "keep";
+        c.plant();
+        auto first = CreateSingleInstance(folder.string());
+        auto second = CreateSingleInstance(folder.string());
+        EXPECT_TRUE(first->Acquire("My Game"));
+        EXPECT_FALSE(second->Acquire("My Game"));
+        EXPECT_TRUE(second->NotifyFirst());
+        EXPECT_TRUE(first->PollRaiseRequest());
+        EXPECT_EQ(fs::symlink_status(lock).type(), c.type);
+        EXPECT_EQ(VellTest::ReadText(elsewhere), "keep");
+    }
+    for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+
+    // An ordinary user whose runtime folder is closed to writing.
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (chown(folder.c_str(), 4242, 4242) != 0 || setgid(4242) != 0 || setuid(4242) != 0))
+                std::_Exit(2);
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+            auto first = CreateSingleInstance(folder.string());
+            auto second = CreateSingleInstance(folder.string());
+            std::_Exit(first->Acquire("My Game") && second->Acquire("My Game") ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
     fs::remove_all(folder);
 }
 

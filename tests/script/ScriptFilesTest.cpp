@@ -1,6 +1,7 @@
 // Files that scripts name: every name stays inside the game's data (through links too), only regular files are read,
 // and includes are bounded (cycles whatever their spelling, depth, expanded size and the number of files read).
 #include "ScriptTestSupport.h"
+#include "tests/scene/RecordingSound.h"
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -31,6 +32,13 @@ protected:
     bool Posted(const std::string& name) const { return mQuest->mMessages.count(name) != 0; }
 
     std::string mScene;
+};
+
+// The game's folder is the current one: the test runs in it for a while.
+struct InFolder {
+    std::filesystem::path mPrevious = std::filesystem::current_path();
+    explicit InFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+    ~InFolder() { std::filesystem::current_path(mPrevious); }
 };
 
 } // namespace
@@ -96,11 +104,7 @@ TEST_F(ScriptFilesTest, ParentStepsThatStayInsideTheGameFolderAreTaken) {
     Write("game/scenes/study/bk.png", "picture");
     Write("game/scenes/t6/inner/deep.scr", "[post deep_read]");
     std::filesystem::create_symlink(mFolder, mFolder + "game/scenes/out");
-    struct InFolder {
-        std::filesystem::path mPrevious = std::filesystem::current_path();
-        explicit InFolder(const std::string& folder) { std::filesystem::current_path(folder); }
-        ~InFolder() { std::filesystem::current_path(mPrevious); }
-    } inGame(mFolder + "game");
+    InFolder inGame(mFolder + "game");
     mScene = "scenes/t6/";
     mQuest->mSceneFolder = mScene;
     struct Case {
@@ -133,6 +137,56 @@ TEST_F(ScriptFilesTest, ParentStepsThatStayInsideTheGameFolderAreTaken) {
         } else {
             EXPECT_TRUE(mBoxes.empty());
             EXPECT_TRUE(Posted(c.mPosted));
+        }
+    }
+}
+
+// Sounds, ambient sounds and music are held as every other name: where the file their loader opens (for a sound, the
+// name with any ending the sound manager tries) leads out through a link, the name is refused with the same message
+// and nothing is loaded. A link that stays inside is followed.
+TEST_F(ScriptFilesTest, SoundsAndMusicThroughALinkOutOfTheGameFolderAreRefused) {
+    namespace fs = std::filesystem;
+    Write("secret.ogg", "not for the game");
+    Write("game/sounds/real.ogg", "sound");
+    Write("game/environmental/outdoor.ini", "[out]\n");
+    for (const char* folder : {"game/music", "game/ambients"}) fs::create_directories(mFolder + folder);
+    for (const char* link : {"game/sounds/out.ogg", "game/music/out.ogg", "game/ambients/out.ogg"})
+        fs::create_symlink(mFolder + "secret.ogg", mFolder + link);
+    fs::create_symlink("real.ogg", mFolder + "game/sounds/in.ogg");
+    Vell::Test::RecordingSound sound;
+    mQuest->mSoundManager = &sound;
+    struct Unhook {  // the scene outlives this test's sound manager
+        Quest& mQuest;
+        ~Unhook() { mQuest.mSoundManager = nullptr; }
+    } unhook{*mQuest};
+    InFolder inGame(mFolder + "game");
+    struct Case {
+        std::string mScript;
+        std::string mRefused;  // empty: loaded
+        std::vector<std::string> mLoaded;
+        std::string mMusic;
+    };
+    const std::vector<Case> cases = {
+        {"[load_sound sounds/out as s]", "sounds/out", {}, ""},
+        {"[load_sound sounds\\out]", "sounds\\out", {}, ""},
+        {"[play_ambient_ini outdoor]", "ambients\\out", {}, ""},
+        {"[music music/out.ogg]", "music/out.ogg", {}, ""},
+        {"[load_sound sounds/in as s]", "", {"sounds/in"}, ""},
+        {"[music sounds/in.ogg]", "", {}, "sounds/in.ogg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mScript);
+        mBoxes.clear();
+        sound.mLoaded.clear();
+        mQuest->mMusicFile.clear();
+        RunScene(c.mScript);
+        EXPECT_EQ(sound.mLoaded, c.mLoaded);
+        EXPECT_EQ(mQuest->mMusicFile, c.mMusic);
+        if (c.mRefused.empty()) {
+            EXPECT_TRUE(mBoxes.empty());
+        } else {
+            EXPECT_EQ(Texts(),
+                      std::vector<std::string>{"File name '" + c.mRefused + "' must stay inside the game's folder"});
         }
     }
 }

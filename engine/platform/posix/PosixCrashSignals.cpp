@@ -297,10 +297,10 @@ bool WriteAllBytes(int fd, const char* data, std::size_t size) {
 
 } // namespace
 
-bool WriteCrashFile(const char* path, const char* data, std::size_t size) {
+bool WriteCrashFile(const char* path, const char* data, std::size_t size, bool onlyNew) {
     // A link planted in the game's folder must not send the report, or its truncation, anywhere else; a FIFO there
     // must not hold the failing process (and the one-copy lock it has) until a reader comes.
-    const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+    const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | O_NOFOLLOW | (onlyNew ? O_EXCL : O_TRUNC), 0600);
     if (fd < 0) return false;
     const bool written = WriteAllBytes(fd, data, size);
     return ::close(fd) == 0 && written;

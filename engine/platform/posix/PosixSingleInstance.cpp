@@ -43,6 +43,27 @@ std::string DefaultRuntimeFolder(bool& ownFolder) {
     return own;
 }
 
+// Names tried for the lock before giving up on it: its own and the fallbacks after it.
+constexpr int kLockNames = 8;
+
+// The lock file at the path, made when missing: only a file of this user's, a plain one or a FIFO (which a reader and
+// writer in one opens at once), is taken; anything else gives -1.
+int OpenLockFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) || st.st_uid != geteuid()) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool Occupied(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
 // Socket and lock names: the product name with anything unusual replaced, so no name can leave the folder.
 std::string SafeName(const std::string& name) {
     std::string out;
@@ -79,10 +100,19 @@ public:
         mkdir(mFolder.c_str(), 0700);
         const std::string base = mFolder + "/" + SafeName(name);
         mSocketPath = base + ".sock";
-        mLockPath = base + ".lock";
-        // Opened for reading and writing, even a FIFO in the lock's place opens at once and takes the lock, so one
-        // copy still runs per user; without a lock file nothing can be decided: run rather than refuse to start.
-        mLock = open(mLockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // Something other than our own lock file in the lock's place (a folder, a link, a socket, another user's
+        // file) cannot hold the lock, and skipping the lock for it would let every copy run. Every copy passes over
+        // the same unusable names in the same order, so all of them meet on the first name that can hold it.
+        for (int n = 0; n < kLockNames && mLock < 0; ++n) {
+            std::string path = base + ".lock";
+            if (n > 0) path.append("-").append(std::to_string(n));
+            mLock = OpenLockFile(path);
+            if (mLock >= 0) mLockPath = path;
+            // Nothing in the way and still no file: the folder cannot be written, nothing can be decided; run
+            // rather than refuse to start.
+            else if (!Occupied(path)) return true;
+        }
+        // Every name taken by something else: as undecided as an unwritable folder.
         if (mLock < 0) return true;
         if (flock(mLock, LOCK_EX | LOCK_NB) != 0) {
             close(mLock);
