@@ -291,8 +291,7 @@ public:
     int FindStringQuiet(const std::string& name);
     void SetString(const std::string& name, const std::string& text);
     void ReportError(const std::string& message);
-    // The same box; the box and the line on the standard error stream also name what the message is about (a
-    // scene's folder), after the message's own words.
+    // The same box; the line on the standard error stream also names what the message is about (a scene's folder).
     void ReportError(const std::string& message, const std::string& subject);
     void ReportLoadError(const std::string& message);
     // Where a fault is written: the line being read while a script file is compiled, else the statement being run

@@ -381,7 +381,8 @@ TEST_F(UCDTest, DeadBranchesAreWarnedAtTheirLine) {
         {"[btn images/b 0 0 yes][ask]\n[if yse]A[endif]",
          {"comics/c.ucd, line 2: [if yse]: no button gives the answer 'yse', so its text never plays"}},
         {"[btn images/b 0 0 skip][btn images/b 0 0 @Out][ask][if skip]A[endif][if @Out]B[endif]\n[@Out]",
-         {"comics/c.ucd, line 1: [if skip]: no button gives the answer 'skip', so its text never plays",
+         {"comics/c.ucd, line 1: [if skip]: the button labelled 'skip' ends the comic instead of answering, so its "
+          "text never plays",
           "comics/c.ucd, line 1: [if @Out]: no button gives the answer '@Out', so its text never plays"}},
         {"[check_file x.png][if no]A[endif][if yes]B[endif]", {}},
         {"[goto Bye][goto\tEnd]\n[Bye][End]", {}},
@@ -389,6 +390,12 @@ TEST_F(UCDTest, DeadBranchesAreWarnedAtTheirLine) {
          {"comics/c.ucd, line 1: [goto Bye]: the text holds no [Bye to jump to",
           "comics/c.ucd, line 2: [btn images/b 0 0 @Bye]: the text holds no [@Bye to jump to"}},
         {"[Start]Hello.[goto Start]", {"comics/c.ucd, line 1: [goto Start]: the text holds no [Start to jump to"}},
+        // Another answer skips to the first [endif]: one of a later [if], or none at all.
+        {"[btn images/b 0 0 yes][btn images/b 0 0 no][ask]\n[if yes]A[if no]B[endif]",
+         {"comics/c.ucd, line 2: [if yes]: no [endif] ends it before [if no] on line 2, so another answer skips that "
+          "text too, up to the next [endif]"}},
+        {"[btn images/b 0 0 yes][ask][if yes]A", {"comics/c.ucd, line 1: [if yes]: no [endif] follows it, so another "
+                                                  "answer skips all the text after it"}},
     };
     for (const auto& c : cases) {
         host.warnings.clear();
