@@ -224,8 +224,7 @@ TEST_F(StoreroomPlay, CratesPhotographAndMosaicsSolvedThenReplayed) {
     steps.push_back({"hint", After(3), [](Player& p) { p.ClickObject("hint_btn"); }});
     steps.push_back({"ring", After(30), [this, &tileClicks](Player& p) {
                          Frame(p.mApp, "storeroom_mosaic_hint");
-                         EXPECT_EQ(p.Text("$title"),
-                                   "The ring marks a face-down tile: it cuts the picture at its edges. Click it.");
+                         EXPECT_EQ(p.Text("$title"), "The ring marks a face-down tile: click it.");
                          const Quest& q = *p.Scene();
                          ASSERT_TRUE(q.mHint > 0 && q.mHintTimer > 0) << "no ring shows";
                          const QuestObject& ring = q.mObjects[size_t(q.mHint)];
