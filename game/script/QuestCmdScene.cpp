@@ -76,8 +76,8 @@ bool CmdSwitchBack(Quest& q) {
     Quest* const child = q.mApp ? q.mApp->mCurrentQuest : nullptr;
     if (q.mApp && q.mApp->ReturnToParentQuest()) {
         q.mApp->mCurrentQuest->Post("switched_back");
-        // Only the scene returned from has left: one returning from the scene its own pass opened is current again
-        // and stays. Either way the pass ends here.
+        // Only the scene returned from has left: the scene running this statement, when what it returns from is a
+        // scene its own pass opened, stays. Either way the pass ends here.
         if (child == &q) q.mLeftScene = true;
         return false;
     }
