@@ -291,7 +291,8 @@ public:
     int FindStringQuiet(const std::string& name);
     void SetString(const std::string& name, const std::string& text);
     void ReportError(const std::string& message);
-    // The same box; the line on the standard error stream also names what the message is about (a scene's folder).
+    // The same box with what the message is about (a scene's folder) after the message, in the box and on the standard
+    // error stream alike.
     void ReportError(const std::string& message, const std::string& subject);
     void ReportLoadError(const std::string& message);
     // Where a fault is written: the line being read while a script file is compiled, else the statement being run

@@ -170,8 +170,8 @@ TEST_F(ImageFontTest, ValuesAreStoredAsWritten) {
     EXPECT_EQ(font->LookupDefine("spans"), "((10, 20, 5, 16), (15, 20, 7, 16))");
     EXPECT_EQ(font->LookupDefine("none"), "");
     const FontLayer& layer = *font->mFontData->mFontLayerMap.at("MAIN");
-    EXPECT_EQ(layer.mCharData['A'].mKerningOffsets['B'], -56);
-    EXPECT_EQ(layer.mCharData['B'].mKerningOffsets['A'], -3);
+    EXPECT_EQ(layer.mCharData[int{'A'}].mKerningOffsets[int{'B'}], -56);
+    EXPECT_EQ(layer.mCharData[int{'B'}].mKerningOffsets[int{'A'}], -3);
     EXPECT_EQ(layer.mColorMult.mGreen, 127);
     EXPECT_EQ(layer.mColorMult.mRed, 255);
     EXPECT_EQ(layer.mColorAdd.mRed, 0x10);

@@ -28,15 +28,14 @@ public:
     void Release() override { mReleased = true; mPlaying = false; }
     // The test ends the sound, as if it had played to its end.
     void Finish() { mPlaying = false; }
-    // Operations of the fuller sound interface; declared without override so the fake fits either version.
-    void Stop() { mPlaying = false; ++mStops; }
-    void SetBaseVolume(double) {}
-    void SetBasePan(int) {}
-    void SetGroup(int group) { mGroup = group; }
-    int GetGroup() { return mGroup; }
-    void AdjustPitch(double) {}
-    bool IsReleased() { return mReleased; }
-    double GetVolume() { return mVolume; }
+    void Stop() override { mPlaying = false; ++mStops; }
+    void SetBaseVolume(double) override {}
+    void SetBasePan(int) override {}
+    void SetGroup(int group) override { mGroup = group; }
+    int GetGroup() override { return mGroup; }
+    void AdjustPitch(double) override {}
+    bool IsReleased() override { return mReleased; }
+    double GetVolume() override { return mVolume; }
 
     RecordingSound* mOwner;
     int mId;
