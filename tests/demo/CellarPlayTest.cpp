@@ -129,7 +129,9 @@ void CheckLensOnScreen(Player& p, const fs::path& shot, const LensPlace& place) 
     const std::uint32_t seen = screen->GetBits()[size_t(y) * size_t(screen->GetWidth()) + size_t(x)];
     EXPECT_EQ(!PixelsDiffer(seen, rim), place.mShows)
         << "the lens " << (place.mShows ? "does not show" : "shows") << " with the pointer " << place.mWhere;
-    if (place.mShows) EXPECT_EQ(game->mAlpha, 255) << "the lens is faint with the pointer " << place.mWhere;
+    if (place.mShows) {
+        EXPECT_EQ(game->mAlpha, 255) << "the lens is faint with the pointer " << place.mWhere;
+    }
 }
 
 // The points a player's pointer passes through when it sweeps the lens along LINE, about five pixels apart.

@@ -319,9 +319,10 @@ TEST_F(DemoPlayThrough, ComicTextStandsOutFromWhatIsBehindIt) {
         ASSERT_NE(bubble, nullptr) << "the speech has no bubble";
         // The bubble keeps clear of the menu's plate beside it, so that the two read as apart.
         for (const UCD::Button& button : comic.Buttons())
-            if (button.label == "skip")
+            if (button.label == "skip") {
                 EXPECT_GE(button.x - (static_cast<int>(bubble->x) + bubble->bubbleWidth), 12)
                     << "speech " << checked << "'s bubble comes too near the menu's plate";
+            }
         const std::uint32_t ink = 0xFF000000u | static_cast<std::uint32_t>(speaker.color[0]) << 16 |
                                   static_cast<std::uint32_t>(speaker.color[1]) << 8 |
                                   static_cast<std::uint32_t>(speaker.color[2]);
