@@ -49,6 +49,8 @@ public:
     static constexpr const char* kProductVersion = "1.0";
     static constexpr const char* kCompany = "Vell";
     static constexpr const char* kSettingsKey = "Vell\\Vell Demo";
+    // The window bears the game's own name; the product name above stays, as it names the folder of the players' data.
+    static constexpr const char* kWindowTitle = "The Old House";
 
     GameApp();
     ~GameApp() override;

@@ -12,7 +12,7 @@
 namespace Vell {
 
 GameApp::GameApp() {
-    mTitle = kProductTitle;
+    mTitle = kWindowTitle;
     mProductName = kProductTitle;
     mCompanyName = kCompany;
     mProductVersion = kProductVersion;

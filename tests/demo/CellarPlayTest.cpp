@@ -95,37 +95,42 @@ private:
     std::map<int, std::set<std::uint32_t>> mOwn;
 };
 
-// Wherever the lens shows at all (its middle strictly inside the edges it fades out at), no pixel of its rim and
-// handle lands on the line of text, the buttons round the map or the inventory bar.
-void LensFrameClearOfTheControls(Player& p) {
+// The pointer's resting places and whether the lens shows there: just inside each of the map's four edges (the
+// parchment runs from (100, 60) to (699, 489)), the places near the top, right and bottom where a full screen of
+// 1024 x 768 once showed no lens ((510, 100), (870, 320), (510, 595) there), and the table beside the map.
+struct LensPlace {
+    const char* mWhere;
+    int mX, mY;
+    bool mShows;
+};
+constexpr LensPlace kLensPlaces[] = {
+    {"at the map's left edge", 100, 275, true},   {"at the map's right edge", 699, 275, true},
+    {"at the map's top edge", 400, 60, true},     {"at the map's bottom edge", 400, 489, true},
+    {"near the map's top", 398, 78, true},        {"near the map's right", 679, 250, true},
+    {"near the map's bottom", 398, 464, true},    {"on the table left of the map", 60, 275, false},
+    {"on the line of text above the map", 400, 30, false},
+};
+
+// The lens as the screen shows it now: whether the brass at the far left of its rim is drawn, at full strength, where
+// the pointer puts the lens.
+void CheckLensOnScreen(Player& p, const fs::path& shot, const LensPlace& place) {
     MGLoupe* game = p.Running<MGLoupe>(MiniGameKind::Loupe);
-    ASSERT_TRUE(game && game->mFrame);
+    ASSERT_TRUE(game && game->mFrame) << place.mWhere;
     auto* frame = dynamic_cast<MemoryImage*>(game->mFrame);
-    const std::uint32_t* bits = frame ? frame->GetPixels() : nullptr;
-    ASSERT_TRUE(bits);
-    struct Box {
-        std::string mName;
-        int mLeft, mTop, mRight, mBottom; // right and bottom outside
-    };
-    // The line of text is one line on its paper at the top, the inventory bar the bottom of the screen.
-    std::vector<Box> boxes = {{"the line of text", 95, 0, 705, 40}, {"the inventory bar", 0, 520, 800, 600}};
-    for (const char* name : {"skip", "hint_btn", "back", "gm_open"}) {
-        const QuestObject* o = p.Object(name);
-        ASSERT_NE(o, nullptr) << name;
-        boxes.push_back(
-            {name, int(o->mCorners[0].mX), int(o->mCorners[0].mY), int(o->mCorners[2].mX), int(o->mCorners[2].mY)});
-    }
-    // The frame's pixel (x, y) lands on the screen at the lens's middle less the hot spot, plus (x, y).
-    const int left = game->mLeft.mAt + 1 - game->mHotX, right = game->mRight.mAt - 1 - game->mHotX;
-    const int top = game->mTop.mAt + 1 - game->mHotY, bottom = game->mBottom.mAt - 1 - game->mHotY;
-    for (const Box& box : boxes) {
-        int covered = 0;
-        for (int y = 0; y < frame->mHeight; ++y)
-            for (int x = 0; x < frame->mWidth; ++x)
-                covered += bits[size_t(y) * size_t(frame->mWidth) + size_t(x)] >> 24 != 0 &&
-                           left + x <= box.mRight - 1 && right + x >= box.mLeft && top + y <= box.mBottom - 1 &&
-                           bottom + y >= box.mTop;
-        EXPECT_EQ(covered, 0) << "the lens's frame can cover " << box.mName;
+    ASSERT_TRUE(frame && frame->mWidth > 1 && frame->mHeight > game->mHotY) << place.mWhere;
+    const int fx = 1, fy = game->mHotY;
+    const std::uint32_t rim = frame->GetPixels()[size_t(fy) * size_t(frame->mWidth) + size_t(fx)];
+    ASSERT_EQ(rim >> 24, 0xFFu) << "the frame's rim is not where the check looks for it";
+    ASSERT_TRUE(p.mApp.GetDisplay()->WriteScreenshot(shot.string()));
+    ImageLib::ImagePtr screen = ImageLib::LoadImageFile(shot.string(), false);
+    ASSERT_TRUE(screen);
+    const int x = place.mX - game->mHotX + fx, y = place.mY - game->mHotY + fy;
+    ASSERT_TRUE(x >= 0 && y >= 0 && x < screen->GetWidth() && y < screen->GetHeight()) << place.mWhere;
+    const std::uint32_t seen = screen->GetBits()[size_t(y) * size_t(screen->GetWidth()) + size_t(x)];
+    EXPECT_EQ(!PixelsDiffer(seen, rim), place.mShows)
+        << "the lens " << (place.mShows ? "does not show" : "shows") << " with the pointer " << place.mWhere;
+    if (place.mShows) {
+        EXPECT_EQ(game->mAlpha, 255) << "the lens is faint with the pointer " << place.mWhere;
     }
 }
 
@@ -211,10 +216,20 @@ TEST_F(CellarPlay, EverythingFoundAndTheNoteSignedThenReplayed) {
                      {"map", [](Player& p) { return p.InScene("cellar_2") && p.Running<MGLoupe>(MiniGameKind::Loupe); },
                       [eye](Player& p) {
                           eye->Learn(p);
-                          LensFrameClearOfTheControls(p);
-                          p.MoveTo(647, 438);
+                          p.MoveTo(kLensPlaces[0].mX, kLensPlaces[0].mY);
                       }},
-                     // As far down and right as the lens goes at full strength: its handle stays above the bar.
+                 });
+    for (size_t k = 0; k < std::size(kLensPlaces); ++k)
+        steps.push_back({kLensPlaces[k].mWhere, After(2), [this, k](Player& p) {
+                             CheckLensOnScreen(p, mRoot / "lens_place.png", kLensPlaces[k]);
+                             if (k + 1 < std::size(kLensPlaces))
+                                 p.MoveTo(kLensPlaces[k + 1].mX, kLensPlaces[k + 1].mY);
+                             else
+                                 p.MoveTo(699, 489);
+                         }});
+    steps.insert(steps.end(),
+                 {
+                     // The map's lower right corner: the lens shows there at full strength, over the bar below.
                      {"the lens in the map's lower right corner", After(3), frame("cellar_lens_corner")},
                      // The lens's frame is drawn above every object of the scene, but not above the open game menu:
                      // Escape with the lens where the panel opens.

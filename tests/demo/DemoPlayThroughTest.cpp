@@ -11,6 +11,7 @@
 #include "tests/demo/DemoPlaySupport.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -149,6 +150,7 @@ std::vector<Step> Story(const FrameFn& frame) {
 
 // From the hallway through the front door to the end screen and back to the menu.
 std::vector<Step> ToTheEnd(const FrameFn& frame) {
+    auto button = std::make_shared<std::array<double, 4>>();
     return {
         {"front door", After(1), [](Player& p) { p.ClickObject("front_door"); }},
         {"ending", InSceneWith("ending", "back_button"), [](Player&) {}},
@@ -156,8 +158,26 @@ std::vector<Step> ToTheEnd(const FrameFn& frame) {
          [frame](Player& p) {
              if (frame) frame(p, "ending");
          }},
-        {"back to the menu", After(1), [](Player& p) { p.ClickObject("back_button"); }},
-        {"menu again", InSceneWith("menu", "b_continue"), [](Player&) {}},
+        {"back to the menu", After(1),
+         [button](Player& p) {
+             const QuestObject* o = p.Object("back_button");
+             ASSERT_NE(o, nullptr);
+             *button = {o->mCorners[0].mX, o->mCorners[0].mY, o->mCorners[2].mX, o->mCorners[2].mY};
+             p.ClickObject("back_button");
+         }},
+        // A double click on the end screen's button: its second click lands where the button was, on the menu.
+        {"menu again", InSceneWith("menu", "b_continue"),
+         [button](Player& p) {
+             for (const char* name : {"b_continue", "b_new", "b_player", "b_options", "b_quit"}) {
+                 const QuestObject* o = p.Object(name);
+                 ASSERT_NE(o, nullptr) << name;
+                 const bool apart = o->mCorners[2].mX <= (*button)[0] || (*button)[2] <= o->mCorners[0].mX ||
+                                    o->mCorners[2].mY <= (*button)[1] || (*button)[3] <= o->mCorners[0].mY;
+                 EXPECT_TRUE(apart) << "the end screen's button lies over the menu's " << name;
+             }
+             // The window is called what the game calls itself.
+             EXPECT_EQ(p.mApp.mTitle, p.Text("$title"));
+         }},
     };
 }
 
@@ -297,6 +317,12 @@ TEST_F(DemoPlayThrough, ComicTextStandsOutFromWhatIsBehindIt) {
         for (const UCD::Picture& picture : comic.Pictures())
             if (picture.bubbleWidth > 0) bubble = &picture;
         ASSERT_NE(bubble, nullptr) << "the speech has no bubble";
+        // The bubble keeps clear of the menu's plate beside it, so that the two read as apart.
+        for (const UCD::Button& button : comic.Buttons())
+            if (button.label == "skip") {
+                EXPECT_GE(button.x - (static_cast<int>(bubble->x) + bubble->bubbleWidth), 12)
+                    << "speech " << checked << "'s bubble comes too near the menu's plate";
+            }
         const std::uint32_t ink = 0xFF000000u | static_cast<std::uint32_t>(speaker.color[0]) << 16 |
                                   static_cast<std::uint32_t>(speaker.color[1]) << 8 |
                                   static_cast<std::uint32_t>(speaker.color[2]);

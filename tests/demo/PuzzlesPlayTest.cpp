@@ -175,6 +175,32 @@ bool SkipShown(const Player& p) {
     return skip && skip->mVisible;
 }
 
+// The sudoku draws a repeat's mark with its top left at the cell's middle, over the digit centred there: no inked
+// pixel of the mark may fall on an inked pixel of any digit, given or entered.
+void RepeatMarkBesideTheDigits(Player& p) {
+    const QuestObject* markObject = p.Object("WRONG_NUMBER");
+    ASSERT_NE(markObject, nullptr);
+    auto* mark = dynamic_cast<MemoryImage*>(markObject->mImage);
+    ASSERT_NE(mark, nullptr);
+    for (int d = 1; d <= 9; ++d)
+        for (const char* form : {"ELEM_%.2d", "ELEM_%.2d_PRN"}) {
+            const std::string name = StrFormat(form, d);
+            const QuestObject* digitObject = p.Object(name.c_str());
+            ASSERT_NE(digitObject, nullptr) << name;
+            auto* digit = dynamic_cast<MemoryImage*>(digitObject->mImage);
+            ASSERT_NE(digit, nullptr) << name;
+            int covered = 0;
+            for (int y = 0; y < mark->mHeight; ++y)
+                for (int x = 0; x < mark->mWidth; ++x) {
+                    const int dx = x + digit->mWidth / 2, dy = y + digit->mHeight / 2;
+                    if (dx >= digit->mWidth || dy >= digit->mHeight) continue;
+                    covered += (mark->GetPixels()[size_t(y) * size_t(mark->mWidth) + size_t(x)] >> 24) != 0 &&
+                               (digit->GetPixels()[size_t(dy) * size_t(digit->mWidth) + size_t(dx)] >> 24) != 0;
+                }
+            EXPECT_EQ(covered, 0) << "the repeat mark covers pixels of " << name;
+        }
+}
+
 } // namespace
 
 using PuzzlesPlay = DemoGameTest;
@@ -254,7 +280,10 @@ TEST_F(PuzzlesPlay, FourTablesPlayedToTheirWinsThenReplayed) {
                                      static_cast<int>(panel->mWorldY) + 32 * ((digit - 1) / 3) + 16);
                          }});
         if (first)
-            steps.push_back({"sudoku frame", After(15), frame("puzzles_sudoku")});
+            steps.push_back({"sudoku frame", After(15), [frame](Player& p) {
+                                 RepeatMarkBesideTheDigits(p);
+                                 frame("puzzles_sudoku")(p);
+                             }});
         first = false;
     }
 

@@ -229,7 +229,7 @@ void FinePrint(Canvas& c) { Letters(c, 2, 2, kFinePrint, 2, Palette::kInk); }
 
 // The lens: a disc with a soft edge, its brass rim, and a wooden handle straight out to the right. The frame's top
 // left lies as far up and left of the lens's middle as the mask's, so that the lens's hot spot is its middle; the
-// handle goes right, level with the middle, which keeps it off the bar and the buttons below the map.
+// handle goes right, level with the middle.
 constexpr int kLensSize = 120, kLensFrameWidth = 232;
 void LensMask(Canvas& c) {
     for (int y = 0; y < kLensSize; ++y)

@@ -196,8 +196,10 @@ void Sudoku(const std::string& root) {
         Digit(mine, d, 0, 0, 20, 28, 1, kBlueInk);
         Save(root, Numbered("scenes/puzzles_3/d%d", d), mine);
     }
-    Canvas wrong(12, 12, 0);
-    Glow(wrong, 6, 6, 5, 2, 0xFFD03020);
+    // The game puts the mark's top left at the cell's middle: the dot sits in the cell's lower right corner, beside
+    // the digit (20 x 28 about the middle), not on it.
+    Canvas wrong(20, 20, 0);
+    Glow(wrong, 15, 15, 4, 2, 0xFFD03020);
     Save(root, "scenes/puzzles_3/wrong", wrong);
 
     // The number panel: nine 32-pixel slots with their digits, and the ring that marks the cell's number.
