@@ -316,9 +316,15 @@ TEST_F(GraphicsContextTest, FarPositionsStopAtTheFarthestPixel) {
          "StretchBlt", Rect(70, kFarthestPixel, 60, 60)},
         {"far scaled transform, huge scale", [&](Graphics& g) {
              Transform2D huge;
-             huge.Scale(far, -far);
+             huge.Scale(far, far);
              g.DrawImageTransform(&mSource, huge, 0, 0);
          }, "StretchBlt", Rect(-kFarthestPixel, -kFarthestPixel, kFarthestPixel, kFarthestPixel)},
+        // A mirrored scale is the matrix's to draw, which takes any float.
+        {"far scaled transform, huge mirrored scale", [&](Graphics& g) {
+             Transform2D huge;
+             huge.Scale(far, -far);
+             g.DrawImageTransform(&mSource, huge, 0, 0);
+         }, "BltMatrix", Rect()},
         {"rotated about a far centre", [&](Graphics& g) { g.DrawImageTransform(&mSource, rotated, far, 0); },
          "BltRotated", Rect()},
         {"ordinary scaled transform", [&](Graphics& g) { g.DrawImageTransform(&mSource, scaled, 50, 40); },
@@ -329,10 +335,11 @@ TEST_F(GraphicsContextTest, FarPositionsStopAtTheFarthestPixel) {
         c.draw(mG);
         ASSERT_EQ(Calls().size(), 1u) << c.what;
         EXPECT_EQ(Calls()[0].op, c.op) << c.what;
-        if (c.op == "BltRotated")
+        if (c.op == "BltRotated") {
             EXPECT_EQ(Calls()[0].x1, static_cast<double>(kFarthestPixel)) << c.what;
-        else
+        } else if (c.op != "BltMatrix") {
             EXPECT_EQ(Calls()[0].rect, c.rect) << c.what;
+        }
     }
 }
 

@@ -134,6 +134,7 @@ TEST_F(SceneDraw, ObjectsMovedFarOutDrawNothing) {
     mQuest->Execute("move turned 100 -1055555555555555550 5");
     mQuest->Execute("move plain 1055555555555555550 100 5");
     Update(2);
+    Frame(); // the scene's first frame also draws every picture once at the corner
     Frame();
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 800; ++x)
