@@ -293,7 +293,8 @@ TEST(ListDataElement, CopiesAreDeep) {
     ListDataElement d;
     d.mElementVector.push_back(new SingleDataElement("old"));
     d = a;
-    d = d;
+    const ListDataElement& same = d; // assigned to itself, the copy must survive
+    d = same;
     static_cast<SingleDataElement*>(inner->mElementVector[0])->mString = "changed";
     for (const DataElement* copy : {static_cast<DataElement*>(&b), c.get(), static_cast<DataElement*>(&d)}) {
         EXPECT_TRUE(copy->mIsList);

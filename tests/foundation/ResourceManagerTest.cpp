@@ -56,7 +56,7 @@ class ResourceManagerTest : public ::testing::Test {
 protected:
     ResourceManagerTest() {
         mHost.mSoundManager = &mSounds;
-        mHost.mDescriptorFontFactory = [this](const std::string& path) -> Font* {
+        mHost.mDescriptorFontFactory = [](const std::string& path) -> Font* {
             if (path.find("missing") != std::string::npos) return nullptr;
             return new StubFont(path);
         };
