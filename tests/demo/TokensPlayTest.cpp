@@ -253,7 +253,8 @@ TEST_F(TokensPlay, BothTraysPlayedToTheirWinThenReplayed) {
                          TokenNet& net = Sliding(p)->mNet;
                          *wonTray = trayAt(p);
                          int grabbed = -1, target = -1;
-                         if (!BestSlide(net, grabbed, target)) grabbed = 0, target = net.TokenAt(net.mTokens[0].mI, net.mTokens[0].mJ + 1);
+                         if (!BestSlide(net, grabbed, target))
+                             grabbed = 0, target = net.TokenAt(net.mTokens[0].mI, net.mTokens[0].mJ + 1);
                          ASSERT_GE(target, 0);
                          from = Centre(net, grabbed);
                          to = Centre(net, target);
