@@ -220,10 +220,15 @@ TEST_F(PuzzlesPlay, FourTablesPlayedToTheirWinsThenReplayed) {
     // The switches: each phase is repeated once the game waits for it.
     // The first sequence is watched as it is shown, and once more through the replay: each lamp stays lit long
     // enough to follow (half a second at least) and the replay lights the same switches in the same order.
+    // The player has the panel in sight a while, the title read, before the first lamp lights: not as it appears.
     auto shown = std::make_shared<LampWatch>(), replayed = std::make_shared<LampWatch>();
     steps.push_back({"first sequence shown",
-                     [shown](Player& p) {
+                     [shown, looked = false](Player& p) mutable {
                          const auto* t = LogicOf<c_MgLogicTank3>(p);
+                         if (t && !looked && !LitLamps(p).empty()) {
+                             looked = true;
+                             EXPECT_GE(p.Scene()->mSceneTime, 150) << "the first lamp lit as the panel appeared";
+                         }
                          if (t) shown->Update(p);
                          return t && t->mState == 1 && LitLamps(p).empty();
                      },

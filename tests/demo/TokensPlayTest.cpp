@@ -8,7 +8,10 @@
 #include "tests/demo/DemoPlaySupport.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
+#include <tuple>
+#include <vector>
 
 using namespace DemoPlay;
 
@@ -237,6 +240,32 @@ TEST_F(TokensPlay, BothTraysPlayedToTheirWinThenReplayed) {
     steps.push_back(RewardHeld("tokens_done", "tokens_2/", "Both trays are won. Well done!",
                                [](Player& p) { return Sliding(p) && Sliding(p)->IsRunning(); }));
     steps.push_back({"room done frame", After(0), frame("tokens_done")});
+    // A won tray stays as won: a slide tried on it moves no gem and clears no cell.
+    const auto trayAt = [](Player& p) {
+        std::vector<std::tuple<int, int, int, bool>> tray;
+        for (const Token& t : Sliding(p)->mNet.mTokens) tray.emplace_back(t.mI, t.mJ, t.mKind, false);
+        for (const TokenCell& c : Sliding(p)->mNet.mCells) tray.emplace_back(c.mX, c.mY, 0, c.mUncleared);
+        return tray;
+    };
+    const auto wonTray = std::make_shared<std::vector<std::tuple<int, int, int, bool>>>();
+    steps.push_back({"slide on the won tray", After(2), [&, drag, release, trayAt, wonTray](Player& p) {
+                         ASSERT_TRUE(Sliding(p) && Sliding(p)->IsRunning());
+                         TokenNet& net = Sliding(p)->mNet;
+                         *wonTray = trayAt(p);
+                         int grabbed = -1, target = -1;
+                         if (!BestSlide(net, grabbed, target))
+                             grabbed = 0, target = net.TokenAt(net.mTokens[0].mI, net.mTokens[0].mJ + 1);
+                         ASSERT_GE(target, 0);
+                         from = Centre(net, grabbed);
+                         to = Centre(net, target);
+                         p.Press(from.first, from.second, true);
+                         drag(p, 1, 6);
+                         release(p);
+                     }});
+    steps.push_back({"the won tray unchanged", After(60), [trayAt, wonTray](Player& p) {
+                         ASSERT_TRUE(Sliding(p));
+                         EXPECT_TRUE(trayAt(p) == *wonTray) << "the won tray changed after a slide";
+                     }});
     steps.push_back({"end", After(10), [](Player& p) { p.mApp.StopApplication(); }});
 
     const Played played = PlayRecordedThenReplayed(steps);

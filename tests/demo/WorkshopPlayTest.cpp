@@ -8,6 +8,7 @@
 #include "game/minigames/P_MGCashr.h"
 #include "tests/demo/DemoPlaySupport.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -245,6 +246,22 @@ TEST_F(WorkshopPlay, FuseBoxClockAndTillSolvedThenReplayed) {
                              }
                          EXPECT_GT(paper, inside * 8 / 10) << "no clock face under the hands' wheel";
                          EXPECT_GT(moved, 100) << "the hands did not move over the face";
+                     }});
+    // The minute hand is a clock's: it goes the hour hand's way, and far faster. (The wheel turns by passes, the
+    // script's spin by time, so the ratio follows the frame step: twelve at one pass an update.)
+    const auto turned = std::make_shared<std::pair<double, double>>();
+    const auto wheelAngle = [](Player& p) {
+        const MGGears& train = *Train(p);
+        return train.mGears[size_t(train.mGearCount - 1)].mAngle;
+    };
+    steps.push_back({"the hands' angles", After(0), [turned, wheelAngle](Player& p) {
+                         *turned = {wheelAngle(p), p.Object("minute_hand")->mRotation};
+                     }});
+    steps.push_back({"the hands' angles later", After(6), [turned, wheelAngle](Player& p) {
+                         const double hour = std::remainder(wheelAngle(p) - turned->first, 360.0);
+                         const double minute = p.Object("minute_hand")->mRotation - turned->second;
+                         EXPECT_LT(hour, -1) << "the hour hand does not go clockwise";
+                         EXPECT_LT(minute, 3 * hour) << "the hour hand turned " << hour;
                      }});
     steps.push_back(
         {"clock mended", [](Player& p) { return p.mApp.mSaveSet.count("workshop_clock_done") > 0; }, [](Player&) {}});

@@ -34,7 +34,7 @@ done <<'CASES'
 playroom 5:mg_3d_roll_4 155 note wall_turn
 desk 5:mg_scrabble_done 180 note on_keys
 puzzles 5:PAIRS_BAD_PAIR_cpp 55 note REMOVE_HIGHLIGHTED_to_cpp
-puzzles_2 - 160 note 03_REPEATING_SW_cpp
-puzzles_2 300:again_is_clicked 330 counter rp 3
+puzzles_2 - 300 note 03_REPEATING_SW_cpp
+puzzles_2 440:again_is_clicked 470 counter rp 3
 CASES
 exit $fail

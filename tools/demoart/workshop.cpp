@@ -79,8 +79,19 @@ void ClockFace(Canvas& c, int cx, int cy, int radius) {
     }
 }
 
-// The wheel that turns the hands: a toothed ring round the face, and the two hands, which turn with it. Standing
-// still it shows ten past ten; the face shows through the ring.
+// A clock hand from the middle of a picture 2 * radius wide, pointing at the hour given, under the brass cap.
+void Hand(Canvas& g, int radius, double hours, int length, int half) {
+    const int c = radius;
+    const double a = hours * kPi / 6;
+    g.Line(c, c, c + int(std::lround(std::sin(a) * length)), c - int(std::lround(std::cos(a) * length)), half,
+           Palette::kInk);
+    g.Disc(c, c, 7, kBrass);
+    g.Disc(c, c, 3, 0xFF5A4020);
+}
+
+// The wheel that turns the hands: a toothed ring round the face, and the hour hand, which turns with it. The minute
+// hand is a picture of its own, the same size and centred alike, so that the script turns it twelve times as fast.
+// Standing still the two show ten past ten; the face shows through the ring.
 void HandsWheel(Canvas& g, int radius, int teeth, uint32_t colour) {
     const int c = radius;
     for (int y = 0; y < 2 * radius; ++y)
@@ -89,15 +100,7 @@ void HandsWheel(Canvas& g, int radius, int teeth, uint32_t colour) {
             const bool tooth = std::cos(std::atan2(dy, dx) * teeth) > 0;
             if (d <= (tooth ? radius - 1 : radius - 9) && d >= radius - 13) g.Put(x, y, colour);
         }
-    const auto hand = [&](double hours, int length, int half) {
-        const double a = hours * kPi / 6;
-        g.Line(c, c, c + int(std::lround(std::sin(a) * length)), c - int(std::lround(std::cos(a) * length)), half,
-               Palette::kInk);
-    };
-    hand(10 + 10 / 60.0, radius / 2 - 4, 3);
-    hand(2, radius - 28, 2);
-    g.Disc(c, c, 7, kBrass);
-    g.Disc(c, c, 3, 0xFF5A4020);
+    Hand(g, radius, 10 + 10 / 60.0, radius / 2 - 4, 3);
 }
 
 } // namespace
@@ -152,9 +155,11 @@ DEMO_ART(workshop) {
         peg.Disc(42, 42, 11, kSteel);
         peg.Disc(42, 42, 5, 0xFF40444A);
         Save(root, "scenes/workshop_2/peg", peg);
-        Canvas drive(100, 100, 0), hands(180, 180, 0), gear(100, 100, 0);
+        Canvas drive(100, 100, 0), hands(180, 180, 0), minute(180, 180, 0), gear(100, 100, 0);
         Gear(drive, 50, 12, 0xFFB04830);
         HandsWheel(hands, 90, 24, 0xFF3080B0);
+        Hand(minute, 90, 2, 90 - 28, 2);
+        Save(root, "scenes/workshop_2/minute", minute);
         Gear(gear, 50, 12, kBrass);
         Save(root, "scenes/workshop_2/drive", drive);
         Save(root, "scenes/workshop_2/hands", hands);
