@@ -21,6 +21,16 @@ int MGJumble::Ascent() const {
     return font ? font->GetAscent() : 0;
 }
 
+int MGJumble::InkDrop() const {
+    Font* font = DefaultFont();
+    if (!font)
+        return 0;
+    // The ascent keeps room for accents above the capitals: about a sixth of it, as the buttons reckon when they
+    // centre their labels, and the font's padding.
+    const int ascent = font->GetAscent();
+    return ascent / 2 - (ascent - ascent / 6 - font->GetAscentPadding()) / 2;
+}
+
 int MGJumble::ColumnAt(int x) const { return mPitchX > 0 ? (x - mOriginX + mPitchX / 2) / mPitchX : -1; }
 
 int MGJumble::RowAt(int y) const { return mPitchY > 0 ? (y - mOriginY + Ascent() / 2 + mPitchY / 2) / mPitchY : -1; }
@@ -236,15 +246,16 @@ void MGJumble::DrawStrike(Graphics* g, int x1, int y1, int x2, int y2) {
     work.ClearRect(0, 0, mWork->GetWidth(), mWork->GetHeight());
     const int dx = x2 - x1, dy = y2 - y1;
     const int stripWidth = mStrike->GetWidth(), stripHeight = mStrike->GetHeight();
-    // The strip is as long as the stroke and is laid half its height before the first point (see below), so it ends
-    // as far short of the second: a strike picture draws its ink to suit.
     const float length = std::sqrt(static_cast<float>(dx * dx + dy * dy));
     if (length < static_cast<float>(stripWidth))
         return;
+    // The strip is laid half its height before the first point (see below) and reaches as far past the second, so
+    // that a word's last letter is struck as its first is.
+    const float reach = length + static_cast<float>(stripHeight);
     const int f = stripWidth / 3;
     work.DrawImageCel(mStrike, 0, 0, 0);
-    work.DrawImageCelStretched(mStrike, Rect(f, 0, static_cast<int>(length - 2.0f * f), stripHeight), 1);
-    work.DrawImageCel(mStrike, static_cast<int>(length - static_cast<float>(f)), 0, 2);
+    work.DrawImageCelStretched(mStrike, Rect(f, 0, static_cast<int>(reach - 2.0f * f), stripHeight), 1);
+    work.DrawImageCel(mStrike, static_cast<int>(reach - static_cast<float>(f)), 0, 2);
 
     // The work image is drawn about its centre: shifted so its left cap's middle sits on the origin, turned along
     // the stroke, then moved to the first point.
@@ -286,8 +297,8 @@ void MGJumble::Paint(Graphics* g) {
         const Word& word = mWords[static_cast<size_t>(i)];
         if (!word.mFound)
             continue;
-        DrawStrike(g, CentreX(word.mStartColumn), CentreY(word.mStartRow), CentreX(word.mEndColumn),
-                   CentreY(word.mEndRow));
+        DrawStrike(g, CentreX(word.mStartColumn), CentreY(word.mStartRow) + InkDrop(), CentreX(word.mEndColumn),
+                   CentreY(word.mEndRow) + InkDrop());
         const int line = LineOf(i);
         const int lx = line == 0 ? mLineAX : mLineBX, ly = (line == 0 ? mLineAY : mLineBY) + mStrikeOffset;
         DrawStrike(g, word.mStartOffset - lineWidth[line] / 2 + lx, ly, word.mEndOffset - lineWidth[line] / 2 + lx,
@@ -295,7 +306,7 @@ void MGJumble::Paint(Graphics* g) {
     }
     const Quest* scene = Scene();
     if (!IsMuted() && scene->mHost && scene->mHost->IsMouseButtonDown(0) && mSelX > 0)
-        DrawStrike(g, mSelX, mSelY, mPointX, mPointY);
+        DrawStrike(g, mSelX, mSelY + InkDrop(), mPointX, mPointY);
 }
 
 } // namespace Vell

@@ -49,8 +49,8 @@ public:
     void MouseMove(int x, int y) override;
     void MouseDrag(int x, int y) override { MouseMove(x, y); }
 
-    // The strike strip stretched and turned so that it starts with its left cap on point 1 and runs towards point 2;
-    // nothing for a stroke shorter than the strip.
+    // The strike strip stretched and turned along the stroke from point 1 to point 2, reaching half its height
+    // beyond each; nothing for a stroke shorter than the strip.
     void DrawStrike(Graphics* g, int x1, int y1, int x2, int y2);
 
     // Cell geometry: the centre of a column and a row, and the column and row under a point.
@@ -95,6 +95,8 @@ private:
     void LayOutLines();
     bool PlaceWord(Word& word, std::vector<char>& taken);
     int Ascent() const;
+    // How far below a cell's centre the middle of its capital lies: strikes in the field run through the letters.
+    int InkDrop() const;
     // Words 0 .. n/2 - 1 form line A, the rest line B.
     int LineOf(int word) const { return word < static_cast<int>(mWords.size()) / 2 ? 0 : 1; }
 };

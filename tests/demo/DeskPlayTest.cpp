@@ -12,6 +12,13 @@
 #include "game/script/SceneRun.h"
 #include "tests/demo/DemoPlaySupport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 using namespace DemoPlay;
 
 namespace {
@@ -82,6 +89,65 @@ std::string WordsNotReadOnce(const MGJumble& game) {
 std::string FieldText(const MGJumble& game) {
     std::string out;
     for (const std::string& row : game.mField) out += "\n" + row;
+    return out;
+}
+
+// How each found word's strike in the field lies over its letters, from the field before any word was found and
+// after: along the word, from where the first letter's ink starts to where the last letter's ends, the strike's ink
+// (what changed) must reach as far; across it, the strike's middle must be the letters' middle. One line for each
+// word that falls short.
+std::string StrikesOffTheirLetters(const MGJumble& game, const ImageLib::Image& before, const ImageLib::Image& after) {
+    const int width = before.GetWidth();
+    const auto at = [width](const ImageLib::Image& image, int x, int y) { return image.GetBits()[y * width + x]; };
+    const auto channel = [](std::uint32_t c, int shift) { return int(c >> shift & 0xFF); };
+    const auto isInk = [&](int x, int y) { return channel(at(before, x, y), 8) < 160; };
+    const auto changed = [&](int x, int y) {
+        const std::uint32_t a = at(before, x, y), b = at(after, x, y);
+        return std::abs(channel(a, 16) - channel(b, 16)) + std::abs(channel(a, 8) - channel(b, 8)) +
+                   std::abs(channel(a, 0) - channel(b, 0)) > 40;
+    };
+    std::string out;
+    for (const MGJumble::Word& word : game.mWords) {
+        if (!word.mFound) continue;
+        const double x0 = game.CentreX(word.mStartColumn), y0 = game.CentreY(word.mStartRow);
+        const double x1 = game.CentreX(word.mEndColumn), y1 = game.CentreY(word.mEndRow);
+        const double length = std::hypot(x1 - x0, y1 - y0), ux = (x1 - x0) / length, uy = (y1 - y0) / length;
+        const auto along = [&](int x, int y) { return (x - x0) * ux + (y - y0) * uy; };
+        const auto across = [&](int x, int y) { return (y - y0) * ux - (x - x0) * uy; };
+        // The ink of each letter of the word, in its cell: the baseline and the cell's width round its centre.
+        double inkFrom = 1e9, inkTo = -1e9;
+        std::vector<double> middles;
+        const int letters = static_cast<int>(word.mText.size());
+        for (int k = 0; k < letters; ++k) {
+            const int r = word.mStartRow + k * (word.mEndRow - word.mStartRow) / std::max(1, letters - 1);
+            const int c = word.mStartColumn + k * (word.mEndColumn - word.mStartColumn) / std::max(1, letters - 1);
+            const int baseline = game.mOriginY + game.mPitchY * r, centre = game.CentreX(c);
+            double low = 1e9, high = -1e9;
+            for (int y = baseline - game.mPitchY / 2 - 4; y <= baseline + 4; ++y)
+                for (int x = centre - game.mPitchX / 2 + 1; x < centre + game.mPitchX / 2; ++x) {
+                    if (!isInk(x, y)) continue;
+                    low = std::min(low, across(x, y)), high = std::max(high, across(x, y));
+                    if (k == 0) inkFrom = std::min(inkFrom, along(x, y));
+                    if (k == letters - 1) inkTo = std::max(inkTo, along(x, y));
+                }
+            middles.push_back((low + high) / 2);
+        }
+        std::sort(middles.begin(), middles.end());
+        const double inkMiddle = middles[middles.size() / 2];
+        double strikeFrom = 1e9, strikeTo = -1e9, strikeLow = 1e9, strikeHigh = -1e9;
+        for (int y = int(std::min(y0, y1)) - 30; y <= int(std::max(y0, y1)) + 30; ++y)
+            for (int x = int(std::min(x0, x1)) - 30; x <= int(std::max(x0, x1)) + 30; ++x) {
+                const double t = along(x, y), s = across(x, y);
+                if (t < -30 || t > length + 30 || std::abs(s - inkMiddle) > 9 || !changed(x, y)) continue;
+                strikeFrom = std::min(strikeFrom, t), strikeTo = std::max(strikeTo, t);
+                strikeLow = std::min(strikeLow, s), strikeHigh = std::max(strikeHigh, s);
+            }
+        char line[200];
+        std::snprintf(line, sizeof line, "%s: letters %.0f to %.0f, middle %.1f; strike %.0f to %.0f, middle %.1f\n",
+                      word.mText.c_str(), inkFrom, inkTo, inkMiddle, strikeFrom, strikeTo, (strikeLow + strikeHigh) / 2);
+        if (strikeFrom > inkFrom + 2 || strikeTo < inkTo - 2 || std::abs((strikeLow + strikeHigh) / 2 - inkMiddle) > 1.5)
+            out += line;
+    }
     return out;
 }
 
@@ -173,8 +239,22 @@ TEST_F(DeskPlay, FourWordGamesSolvedThenReplayedFromTheDemo) {
                      }});
     for (int k = 0; k < 8; ++k) {
         steps.push_back({"word", After(4), NextWord});
-        if (k == 5)
+        if (k == 5) {
             steps.push_back({"search frame", After(4), frame("desk_search")});
+            // Each strike lies over its word's letters, from the first letter's ink to the last's.
+            steps.push_back({"pointer off the field", After(0), [](Player& p) { p.MoveTo(700, 560); }});
+            steps.push_back({"strikes over their letters", After(3), [this](Player& p) {
+                                 const fs::path shot = mRoot / "search_struck.png";
+                                 ASSERT_TRUE(p.mApp.GetDisplay()->WriteScreenshot(shot.string()));
+                                 const ImageLib::ImagePtr before =
+                                     ImageLib::LoadImageFile((mRoot / "search.png").string(), false);
+                                 const ImageLib::ImagePtr after = ImageLib::LoadImageFile(shot.string(), false);
+                                 ASSERT_TRUE(before && after);
+                                 EXPECT_EQ(StrikesOffTheirLetters(*GameOf<MGJumble>(p, MiniGameKind::Jumble), *before,
+                                                                  *after),
+                                           "");
+                             }});
+        }
     }
     steps.push_back(SheetHeld("desk_search", MiniGameKind::Jumble, "Well done! On to the next sheet."));
     steps.push_back({"pieces shown", [](Player& p) { return p.Running(MiniGameKind::SplitWords); }, [](Player&) {}});

@@ -168,7 +168,7 @@ TEST_F(Jumble, ListsOutsideTheLimitsAreRefusedAtPrepare) {
                                "\"$jumble_uppercase\" must hold a capital for every letter of \"$jumble_lowercase\""}));
 }
 
-TEST_F(Jumble, AStrikeStartsOnItsFirstPointAndRunsTowardsTheSecond) {
+TEST_F(Jumble, AStrikeRunsFromItsFirstPointPastItsSecond) {
     Prepare("tea", 6, 6);
     MemoryImage screen;
     ASSERT_TRUE(screen.Create(800, 600));
@@ -195,10 +195,10 @@ TEST_F(Jumble, AStrikeStartsOnItsFirstPointAndRunsTowardsTheSecond) {
         EXPECT_NEAR(static_cast<double>(sumX) / count, (400 + x2) / 2.0, 8);
         EXPECT_NEAR(static_cast<double>(sumY) / count, (300 + y2) / 2.0, 8);
     }
-    // The strip (30 by 6) is as long as the stroke and starts half its height before the first point, so it ends as
-    // far short of the second.
-    for (const auto& [x1, x2, wantLeft, wantRight] : {std::array{400, 480, 400 - 3, 480 - 3 - 1},
-                                                      std::array{480, 400, 400 + 3, 480 + 3 - 1}}) {
+    // The strip (30 by 6) starts half its height before the first point and ends as far past the second: a word's
+    // last letter is struck as its first is.
+    for (const auto& [x1, x2, wantLeft, wantRight] : {std::array{400, 480, 400 - 3, 480 + 3 - 1},
+                                                      std::array{480, 400, 400 - 3, 480 + 3 - 1}}) {
         SCOPED_TRACE(x1);
         std::fill_n(screen.GetPixels(), 800 * 600, 0u);
         screen.MarkPixelsChanged();

@@ -206,12 +206,12 @@ void Keys(const std::string& root) {
 }
 
 // The strike: a left cap, a middle to stretch and a right cap, of translucent ink, one stroke from edge to edge. The
-// word search stretches the strip to the distance between a word's first and last letters and lays it half the
-// strip's height back from the first, so the strip is low (a small shift) and narrow (the list's short words are
-// longer than it, and a strike shorter than the strip is not drawn).
+// word search lays the strip from half its height before a word's first letter to as far past its last, so its height
+// is about a letter's width (the strike covers the end letters whole and stops short of the list's commas) and it is
+// narrow (the list's short words are longer than it, and a strike shorter than the strip is not drawn).
 void Strike(const std::string& root) {
-    Canvas c(18, 8, 0);
-    Stroke(c, 3, 4, 15, 4, 6, 0xB0283A8C);
+    Canvas c(18, 12, 0);
+    Stroke(c, 3, 6, 15, 6, 6, 0xB0283A8C);
     DemoArt::Save(root, "scenes/desk/strike", c);
     // A blank the word search clears at each prepare (it names the picture the puzzle stands for).
     DemoArt::Save(root, "scenes/desk/board", Canvas(8, 8, 0));
