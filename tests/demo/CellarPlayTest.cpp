@@ -240,6 +240,8 @@ TEST_F(CellarPlay, EverythingFoundAndTheNoteSignedThenReplayed) {
                       frame("cellar_lens_menu")},
                      {"menu shut", After(0), [](Player& p) { p.PressEscape(); }},
                      {"the lens back", [](Player& p) { return !p.Object("gm_panel")->mVisible; }, [](Player&) {}},
+                     {"the lens under the compass", After(2), [](Player& p) { p.MoveTo(170, 179); }},
+                     {"the compass's fine print", After(3), frame("cellar_lens_legend")},
                  });
     // The marks are found as the hint tells: "Use the lens by the left trees, along the path and by the ship." The
     // lens sweeps each place until it shows the mark there, then comes to rest over it for the click, and the mark

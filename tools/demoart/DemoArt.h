@@ -29,10 +29,12 @@ struct Canvas {
         for (int y = y0; y < y0 + h; ++y)
             for (int x = x0; x < x0 + w; ++x) Put(x, y, c);
     }
-    void Disc(int cx, int cy, int r, uint32_t c) {
+    // A filled disc. A SLACK of R takes in the pixels within R and a half, so that the disc has no lone pixel at its
+    // top, bottom and sides (which reads as a tick on a drawing of fine lines).
+    void Disc(int cx, int cy, int r, uint32_t c, int slack = 0) {
         for (int y = cy - r; y <= cy + r; ++y)
             for (int x = cx - r; x <= cx + r; ++x)
-                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) Put(x, y, c);
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r + slack) Put(x, y, c);
     }
     // An outline THICK pixels wide inside the box: door frames, panels, buttons.
     void Frame(int x0, int y0, int w, int h, int thick, uint32_t c) {

@@ -200,7 +200,7 @@ void MapTable(Canvas& c) {
     for (int k = 0; k < 20; ++k) c.Rect(kShip.mX + 2, kShip.mY - 22 + k, 2 + k * 3 / 4, 1, Palette::kPaper);
     c.Rect(520, 300, 24, 16, 0xFFB04030), c.Rect(524, 308, 16, 14, Palette::kPaper);
     // The compass rose.
-    c.Disc(170, 130, 34, kParchmentEdge), c.Disc(170, 130, 31, kParchment);
+    c.Disc(170, 130, 34, kParchmentEdge, 34), c.Disc(170, 130, 31, kParchment, 31);
     c.Line(170, 100, 170, 160, 1, Palette::kInk), c.Line(140, 130, 200, 130, 1, Palette::kInk);
     c.Disc(170, 102, 3, 0xFFB04030);
     c.Frame(100, 60, 600, 430, 3, kParchmentEdge);
@@ -224,7 +224,9 @@ void TinyBottle(Canvas& c) {
     c.Rect(14, 18, 14, 17, kGlass), c.Rect(15, 24, 12, 6, Palette::kPaper);
 }
 
-constexpr const char* kFinePrint = "THE CELLAR KEY LIES NORTH";
+// The map's name, lettered under the compass: short enough to read whole in the lens, and naming no thing, so that
+// nobody takes it for one of the marks (it is never found).
+constexpr const char* kFinePrint = "OLD HOUSE";
 void FinePrint(Canvas& c) { Letters(c, 2, 2, kFinePrint, 2, Palette::kInk); }
 
 // The lens: a disc with a soft edge, its brass rim, and a wooden handle straight out to the right. The frame's top
