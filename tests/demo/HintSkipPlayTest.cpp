@@ -6,6 +6,7 @@
 #include "tests/demo/RoomStages.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -106,8 +107,9 @@ struct Skipped {
 };
 
 // A stage of each kind of win: a mini-game's own name, the scene's notes, a logic game's names, a stage inside one
-// scene, and the last stage of a room.
+// scene, and the last stage of a room; and the workshop clock, whose win sets a hand turning.
 const Skipped kSkipped[] = {
+    {"door_workshop", "workshop_fuse_done", "workshop_2/", "workshop_clock_done", "workshop_3/", nullptr},
     {"door_cellar", "cellar_map", "cellar_3/", "cellar_shelves", "cellar_4/", nullptr},
     {"door_puzzles", "puzzles_buttons", "puzzles_2/", "puzzles_switches", "puzzles_3/", nullptr},
     {"door_desk", "desk_tiles", "desk/", "desk_keys", "desk/", "on_search"},
@@ -141,8 +143,14 @@ TEST_F(HintSkipPlay, TheSkipAppearsAfterTheDelayAndWinsTheStageForTheSave) {
                                  << stage.mScene << ": the skip showed after " << waited << " updates";
                              p.ClickObject("skip");
                          }});
+        // A skipped stage shows nothing turning on its own: the workshop clock's minute hand stands with its wheels.
         steps.push_back({"won",
-                         [stage](Player& p) {
+                         [stage, hand = std::optional<double>()](Player& p) mutable {
+                             const QuestObject* minute = p.InScene("workshop_2") ? p.Object("minute_hand") : nullptr;
+                             if (minute && !hand) hand = minute->mRotation;
+                             if (minute) {
+                                 EXPECT_EQ(minute->mRotation, *hand) << "the skipped clock's minute hand turns";
+                             }
                              return p.Saved(stage.mWon) && p.InScene(stage.mNext) && p.AtRest("back") &&
                                     (!stage.mNote || p.Scene()->mNotes.count(stage.mNote));
                          },
