@@ -143,9 +143,10 @@ std::string StrikesOffTheirLetters(const MGJumble& game, const ImageLib::Image& 
                 strikeLow = std::min(strikeLow, s), strikeHigh = std::max(strikeHigh, s);
             }
         char line[200];
+        const double strikeMiddle = (strikeLow + strikeHigh) / 2;
         std::snprintf(line, sizeof line, "%s: letters %.0f to %.0f, middle %.1f; strike %.0f to %.0f, middle %.1f\n",
-                      word.mText.c_str(), inkFrom, inkTo, inkMiddle, strikeFrom, strikeTo, (strikeLow + strikeHigh) / 2);
-        if (strikeFrom > inkFrom + 2 || strikeTo < inkTo - 2 || std::abs((strikeLow + strikeHigh) / 2 - inkMiddle) > 1.5)
+                      word.mText.c_str(), inkFrom, inkTo, inkMiddle, strikeFrom, strikeTo, strikeMiddle);
+        if (strikeFrom > inkFrom + 2 || strikeTo < inkTo - 2 || std::abs(strikeMiddle - inkMiddle) > 1.5)
             out += line;
     }
     return out;
