@@ -290,15 +290,15 @@ void MGJumble::Paint(Graphics* g) {
     }
     // Each list line's strikes are measured from its middle: the width of the whole line is the end of its last
     // word.
-    const int n = static_cast<int>(mWords.size());
+    const int n = static_cast<int>(mWords.size()), drop = InkDrop();
     const int lineWidth[2] = {n / 2 > 0 ? mWords[static_cast<size_t>(n / 2 - 1)].mEndOffset : 0,
                               n > n / 2 ? mWords[static_cast<size_t>(n - 1)].mEndOffset : 0};
     for (int i = 0; i < n; ++i) {
         const Word& word = mWords[static_cast<size_t>(i)];
         if (!word.mFound)
             continue;
-        DrawStrike(g, CentreX(word.mStartColumn), CentreY(word.mStartRow) + InkDrop(), CentreX(word.mEndColumn),
-                   CentreY(word.mEndRow) + InkDrop());
+        DrawStrike(g, CentreX(word.mStartColumn), CentreY(word.mStartRow) + drop, CentreX(word.mEndColumn),
+                   CentreY(word.mEndRow) + drop);
         const int line = LineOf(i);
         const int lx = line == 0 ? mLineAX : mLineBX, ly = (line == 0 ? mLineAY : mLineBY) + mStrikeOffset;
         DrawStrike(g, word.mStartOffset - lineWidth[line] / 2 + lx, ly, word.mEndOffset - lineWidth[line] / 2 + lx,
@@ -306,7 +306,7 @@ void MGJumble::Paint(Graphics* g) {
     }
     const Quest* scene = Scene();
     if (!IsMuted() && scene->mHost && scene->mHost->IsMouseButtonDown(0) && mSelX > 0)
-        DrawStrike(g, mSelX, mSelY + InkDrop(), mPointX, mPointY);
+        DrawStrike(g, mSelX, mSelY + drop, mPointX, mPointY);
 }
 
 } // namespace Vell
