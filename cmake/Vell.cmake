@@ -8,8 +8,13 @@ function(vell_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
-# One test executable per folder of tests/, labelled with the folder's name (ctest -L graphics).
+# One test executable per folder of tests/, labelled with the folder's name (ctest -L graphics), linked with the
+# libraries named after it. COST N starts its tests before those of lower cost when CTest runs tests in parallel.
 function(vell_test_folder name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "COST" "")
+  if(NOT arg_COST)
+    set(arg_COST 0)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT srcs)
     return()
@@ -28,13 +33,13 @@ function(vell_test_folder name)
   # The libraries under test keep the release optimisation; the tests' own code, mostly calls and checks, is compiled
   # at -O1, which takes a quarter to two fifths off its compile time and barely changes its running time.
   target_compile_options(test_${name} PRIVATE $<$<CONFIG:Release>:-O1>)
-  target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(test_${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(COMMAND vell_music_modules)
     vell_music_modules(test_${name})
   endif()
   target_compile_definitions(test_${name} PRIVATE VELL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   gtest_discover_tests(test_${name}
-    PROPERTIES LABELS ${name}
+    PROPERTIES LABELS ${name} COST ${arg_COST}
     # One variable per property: the discovery script splits any list, so "A;B" would lose B.
     ENVIRONMENT "SDL_VIDEODRIVER=dummy"
     ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy"

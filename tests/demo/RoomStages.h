@@ -66,8 +66,21 @@ inline const RoomStage kRoomStages[] = {
 // the recording alone, with every text on screen read as the player reads it.
 class RoomsGameTest : public DemoGameTest {
 protected:
+    // A wait this long (a skip's clock run out, a reward held) is for the updates, not the pictures; every step reads
+    // the game's state, and the texts are read off a scene drawn apart.
+    static constexpr int kLongWait = 50;
+
+    // Time runs one update ahead of the loop, as on a machine too slow for the game: the loop makes every update
+    // and, by its own rule for catching up, draws only every tenth. The debt is a single update, so the frames are
+    // drawn again as soon as the wait ends.
+    void FallBehind(PlayedGame& app) {
+        const double update = app.mSmoothUpdateMode ? 1000.0 / app.mRefreshRate : app.mFrameTime;
+        mClock.AdvanceMillis(update / app.mSpeedFactor);
+    }
+
     RunResult PlaySteps(const std::vector<Step>& steps) {
         size_t next = 0;
+        int actedAt = 0;
         TextCheck texts;
         RunResult result = Run("-record", [&](PlayedGame& app, RunResult&) {
             texts.Watch(app.GetCurrentQuest(), app.mUpdateCount);
@@ -76,9 +89,12 @@ protected:
             if (steps[next].mReady(player)) {
                 steps[next].mAct(player);
                 ++next;
+                actedAt = app.mUpdateCount;
             } else if (app.mUpdateCount > 100000) {
                 ADD_FAILURE() << "stuck waiting for " << steps[next].mWhat;
                 app.StopApplication();
+            } else if (app.mUpdateCount - actedAt > kLongWait) {
+                FallBehind(app);
             }
         });
         EXPECT_EQ(next, steps.size()) << "stopped before: " << steps[std::min(next, steps.size() - 1)].mWhat;
