@@ -23,7 +23,7 @@ class ToolHost : public Vell::StandaloneQuestHost {
 public:
     void EchoScriptError(const std::string& text) override { Error(text); }
     int ShowBox(const std::string& text, const std::string& caption, unsigned flags) override {
-        if (!(flags & Vell::MB_ICONERROR)) std::printf("%s\n", Vell::OneLine(caption + ": " + text).c_str());
+        if (!(flags & Vell::MB_ICONERROR)) std::printf("%s\n", Vell::OneLine(Vell::BoxEchoLine(caption, text)).c_str());
         return Vell::IDOK;
     }
     // An error's box has said its words through EchoScriptError already.

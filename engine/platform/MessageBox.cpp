@@ -18,6 +18,12 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
     return previous;
 }
 
+std::string BoxEchoLine(const std::string& caption, const std::string& text) {
+    const bool colon = !caption.empty() && caption.back() == ':';
+    const size_t end = text.find_last_not_of("\r\n");
+    return caption + (colon ? " " : ": ") + (end == std::string::npos ? std::string() : text.substr(0, end + 1));
+}
+
 int DefaultMessageBoxAnswer(unsigned flags) {
     switch (flags & 0x0F) {
     case MB_YESNO:
@@ -38,7 +44,7 @@ int ShowMessageBox(void* nativeOwner, const std::string& text, const std::string
     if (hook) return hook(request);
     int answer = 0;
     if (ShowSystemMessageBox(nativeOwner, request, answer)) return answer;
-    std::fprintf(stderr, "[message box] %s: %s\n", caption.c_str(), text.c_str());
+    std::fprintf(stderr, "[message box] %s\n", BoxEchoLine(caption, text).c_str());
     std::fflush(stderr);
     return DefaultMessageBoxAnswer(flags);
 }

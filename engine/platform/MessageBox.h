@@ -38,6 +38,10 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 // Shows a box over the given native window (may be null) and returns the answer.
 int ShowMessageBox(void* nativeOwner, const std::string& text, const std::string& caption, unsigned flags);
 
+// A box's caption and words as the line that echoes them where no box is seen: "caption: words". A caption that ends
+// in its own colon ("Duplicate names found:") takes no second one, and the line feeds that end the words are dropped.
+std::string BoxEchoLine(const std::string& caption, const std::string& text);
+
 // The answer of the first button of a box with these flags (what a headless run answers).
 int DefaultMessageBoxAnswer(unsigned flags);
 

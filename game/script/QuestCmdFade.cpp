@@ -311,7 +311,7 @@ bool CmdAddPs(Quest& q) {
                 return mQuest.ScriptFilePath(name, Quest::FileRoot::Game, path);
             }
             void ShowMessage(const std::string& text, const std::string& caption) override {
-                mQuest.ShowPlacedBox(mQuest.ErrorPlace(), caption + ": " + text, text, caption, MB_OK);
+                mQuest.ShowPlacedBox(mQuest.ErrorPlace(), BoxEchoLine(caption, text), text, caption, MB_OK);
             }
             // A picture that does not load stands as an image of no size and the effect goes on without a word;
             // only one too large for the loader is told, as `back` tells it, since its file looks whole.

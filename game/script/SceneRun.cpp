@@ -76,7 +76,7 @@ std::string OneLine(std::string text) {
 
 void SceneFolderHost::ReportBox(const MessageBoxRequest& request) {
     if (mBoxEchoed) return;
-    const std::string message = OneLine(request.mCaption + ": " + request.mText);
+    const std::string message = OneLine(BoxEchoLine(request.mCaption, request.mText));
     const std::string place = mScene ? mScene->RunPlace() : std::string();
     EchoScriptError(place.empty() ? message : place + ": " + message);
 }

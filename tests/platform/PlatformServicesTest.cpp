@@ -403,8 +403,11 @@ TEST(MessageBox, HookAnswersAndHeadlessBoxesLogAndTakeTheFirstButton) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(ShowMessageBox(nullptr, "Disk full", "Error", MB_OK | MB_ICONERROR), IDOK);
     EXPECT_EQ(ShowMessageBox(nullptr, "Sure?", "Question", MB_YESNO), IDYES);
+    // A caption with its own colon, and words that end in a line feed: one line, with one colon.
+    EXPECT_EQ(ShowMessageBox(nullptr, "nfound\n", "Duplicate names found:", MB_OK), IDOK);
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("Error: Disk full"), std::string::npos);
+    EXPECT_TRUE(log.ends_with("\n[message box] Duplicate names found: nfound\n")) << log;
 }
 
 TEST(Clipboard, TextRoundTripsAsWindows1252) {

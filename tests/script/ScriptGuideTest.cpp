@@ -1,14 +1,17 @@
 // The scene authors' guide (docs/scripting.md and the mini-game pages in docs/minigames/) names every command the
 // interpreter knows, so it cannot fall behind as commands are added; and a scene written from the guide alone runs
 // without a single script error.
+#include "engine/audio/SoundInstance.h"
 #include "engine/foundation/MersenneTwister.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/ParticleSystem.h"
+#include "engine/platform/Clock.h"
 #include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
 #include "game/scene/UCD.h"
 #include "game/script/QuestCommands.h"
 #include "game/script/SceneRun.h"
+#include "tests/scene/FixtureGame.h"
 #include "tests/ReadText.h"
 #include "tests/ScriptBox.h"
 
@@ -130,8 +133,8 @@ std::map<std::string, std::map<std::string, std::string>> GuideExamples(const st
 }
 
 // The guide's example scenes written into a copy of the test room's game folder: the room's pictures beside the
-// scripts of every scene an example writes, with the demo's spark sprite and its hint bulb and skip pictures, which
-// the guide tells an author to copy.
+// scripts of every scene an example writes, with the demo's spark sprite and bird song, which examples name, and its
+// hint bulb and skip pictures, which the guide tells an author to copy.
 class GuideExamplesGame {
 public:
     GuideExamplesGame() : mExamples(GuideExamples(GuideText())) {
@@ -146,6 +149,7 @@ public:
             fs::copy(demo / folder, mGame / folder, fs::copy_options::recursive);
         fs::create_directories(mGame / "sounds");
         fs::copy_file(demo / "sounds" / "click.wav", mGame / "sounds" / "click.wav");
+        fs::copy_file(demo / "sounds" / "bird.wav", mGame / "sounds" / "bird.wav");
         std::error_code ec;
         for (const auto& [name, files] : mExamples) {
             const fs::path scene = mGame / "scenes" / ("guide_" + name);
@@ -198,7 +202,7 @@ private:
 TEST(ScriptGuide, EveryExampleSceneRunsWithoutErrors) {
     GuideExamplesGame game;
     for (const char* expected : {"item", "fade", "comic", "bulb", "carry", "sparks", "drip", "talk", "passes", "lists",
-                                 "ask", "continue", "tryout", "menu"})
+                                 "ask", "continue", "tryout", "menu", "ambient"})
         EXPECT_EQ(game.mExamples.count(expected), 1u) << expected;
     for (const auto& [name, files] : game.mExamples) {
         if (name == "messages") continue;  // its mistakes are planted
@@ -1065,6 +1069,331 @@ TEST(ScriptGuide, TheMenuExampleOpensTheSceneAfreshAfterTheOptions) {
                          0),
               0u)
         << said;
+}
+
+// The clock held still for a test's life, so that a sound plays until the test ends it.
+struct HeldClock {
+    Vell::ManualTickSource mClock;
+    HeldClock() { Vell::SetTickSource(&mClock); }
+    ~HeldClock() { Vell::SetTickSource(nullptr); }
+};
+
+// The first record of the ambient scheduler in the scene's sound table, or null.
+Vell::QuestSound* AmbientSound(ExampleRun& run) {
+    Vell::Quest& scene = *run.mScene.mQuest;
+    for (int i = 0; i < scene.mSoundCount; ++i)
+        if (scene.mSounds[static_cast<size_t>(i)].mScheduled) return &scene.mSounds[static_cast<size_t>(i)];
+    return nullptr;
+}
+
+// The ambient example reads environmental/garden.ini and plays its bird from the game's sounds folder, first after one
+// to two seconds, then three to nine seconds after each song; the names the guide warns of box with its words.
+TEST(ScriptGuide, TheAmbientExamplePlaysItsBirdFromTheGamesSoundsFolder) {
+    GuideExamplesGame game;
+    {
+        HeldClock held;
+        ExampleRun run;
+        run.Load("scenes/guide_ambient/");
+        Vell::QuestSound* bird = AmbientSound(run);
+        ASSERT_TRUE(bird);
+        EXPECT_EQ(bird->mName, "sounds\\bird");
+        EXPECT_NE(bird->mId, -1);
+        run.RunTo(99);
+        EXPECT_EQ(bird->mInstance, nullptr);
+        run.RunTo(200);
+        ASSERT_NE(bird->mInstance, nullptr);
+        EXPECT_TRUE(bird->mInstance->IsPlaying());
+        bird->mInstance->Stop();  // the song ends
+        run.RunTo(201);
+        EXPECT_TRUE(bird->mPauseRunning);
+        EXPECT_GE(bird->mPauseCountdown, 300);
+        EXPECT_LT(bird->mPauseCountdown, 900);
+        EXPECT_EQ(run.mErrors, "");
+    }
+    const std::string flat = FlatGuide();
+    const std::string init = game.mExamples["ambient"]["init.scr"], ini = game.mExamples["ambient"]["environmental/garden.ini"];
+    fs::create_directories("ambients");
+    fs::copy_file("sounds/bird.wav", "ambients/bird.wav");
+    const struct {
+        const char* file;  // the example's file changed
+        const char* from;
+        const char* to;
+        const char* said;  // the start of what the game says; none: the bird loads
+    } forms[] = {
+        {"init.scr", "[play_ambient_ini garden]", "[play_ambient_ini environmental/garden]", nullptr},
+        {"init.scr", "[play_ambient_ini garden]", "[play_ambient_ini environmental/garden.ini]",
+         "Ambient loading problem - no such file: environmental/garden.ini.ini"},
+        {"ini", "[sounds\\bird]", "[sounds/bird]",
+         "Error loading sound 'ambients\\sounds/bird' found in 'environmental\\garden.ini'. Please check file path."},
+        {"ini", "[sounds\\bird]", "[bird]", nullptr},
+        {"ini", "volume=0.4/0.8", "volume=0.4/0.8     how loud", "Error. Bad characters found in value"},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.to);
+        const bool initForm = std::string(form.file) == "init.scr";
+        std::string text = initForm ? init : ini;
+        ASSERT_NE(text.find(form.from), std::string::npos);
+        text.replace(text.find(form.from), std::string(form.from).size(), form.to);
+        std::ofstream(initForm ? "scenes/guide_ambient/init.scr" : "environmental/garden.ini", std::ios::binary) << text;
+        std::ofstream(initForm ? "environmental/garden.ini" : "scenes/guide_ambient/init.scr", std::ios::binary)
+            << (initForm ? ini : init);
+        ExampleRun run;
+        run.Load("scenes/guide_ambient/");
+        if (!form.said) {
+            ASSERT_TRUE(AmbientSound(run));
+            EXPECT_NE(AmbientSound(run)->mId, -1);
+            EXPECT_EQ(run.mErrors, "");
+            continue;
+        }
+        EXPECT_NE(flat.find(std::string("\"") + form.said), std::string::npos);
+        EXPECT_EQ(run.mErrors.rfind("scenes/guide_ambient/init.scr", 0), 0u) << run.mErrors;
+        EXPECT_NE(run.mErrors.find(form.said), std::string::npos) << run.mErrors;
+    }
+}
+
+// A name made twice as a scene opens brings one box in the game, in the Part's words, and a line for each name that
+// names where it was made the last time; the scene loads on with the name standing for the newest, so that a count
+// made anew starts from 0 whatever the save holds. A name made twice in game.scr is not checked.
+TEST(ScriptGuide, ANameMadeTwiceBoxesAndStandsForTheNewest) {
+    GuideExamplesGame game;
+    const std::string flat = FlatGuide();
+    for (const char* quote : {"`scenes/loft/init.scr, line 13: Duplicate names found: nfound`",
+                              "a second `[make_counter nfound 0]` below those lines makes `nfound` a new counter at 0"})
+        EXPECT_NE(flat.find(quote), std::string::npos) << quote;
+    EXPECT_NE(MessagesSection(GuideText()).find("| \"Duplicate names found:\" |"), std::string::npos);
+    fs::create_directories("scenes/loft");
+    for (const char* picture : {"bk.png", "key.png", "cup.png"})
+        fs::copy_file(fs::path("scenes/guide_messages") / picture, fs::path("scenes/loft") / picture);
+    std::ofstream("scenes/loft/init.scr", std::ios::binary)
+        << "The loft: three finds, counted as the room opens.\n[back bk.png]\n[make_counter nfound 0]\n"
+           "[if got_lamp] [inc_counter nfound] [endif]\n[if got_map] [inc_counter nfound] [endif]\n"
+           "[if got_spoon] [inc_counter nfound] [endif]\n\n"
+           "[load key.png as lamp] [tport lamp 100 100]\n[load key.png as map]\n[load cup.png as spoon]\n"
+           "[load cup.png as lamp]\n\n[make_counter nfound 0]\n";
+    std::ofstream("scenes/loft/game.scr", std::ios::binary) << "[once] [make_counter twice] [make_counter twice] [endo]\n";
+    ExampleRun run({"got_lamp", "got_map", "got_spoon"});
+    run.Load("scenes/loft/");
+    run.RunTo(2);
+    ASSERT_EQ(run.mBoxes.size(), 1u) << run.mErrors;
+    EXPECT_EQ(run.mBoxes[0].mCaption, "Duplicate names found:");
+    EXPECT_EQ(run.mBoxes[0].mText, "lamp\nnfound\n");
+    EXPECT_NE(run.mErrors.find("scenes/loft/init.scr, line 11: Duplicate names found: lamp\n"), std::string::npos)
+        << run.mErrors;
+    EXPECT_NE(run.mErrors.find("scenes/loft/init.scr, line 13: Duplicate names found: nfound\n"), std::string::npos)
+        << run.mErrors;
+    Vell::Quest& scene = *run.mScene.mQuest;
+    EXPECT_EQ(scene.mCounters[static_cast<size_t>(scene.FindCounterQuiet("nfound"))].mDouble, 0);
+    EXPECT_EQ(run.Object("lamp").mX, 0);  // the newest lamp, not the one placed at 100
+    EXPECT_EQ(scene.mCounters[static_cast<size_t>(scene.FindCounterQuiet("twice"))].mDouble, 0);
+}
+
+// The game itself, for what the tools only list: a switch_back.
+class GuideGame : public ::testing::Test, protected VellTest::FixtureGame {
+protected:
+    void TearDown() override { mApp.reset(); }
+    void WriteGameFile(const std::string& name, const std::string& text) { std::ofstream(GamePath(name)) << text; }
+    // One update of the current scene with a name posted, and the deletions the main loop makes after it.
+    Vell::Quest* Go() {
+        Vell::Quest* scene = mApp->mCurrentQuest;
+        scene->Post("go");
+        scene->UpdateF(1.0f);
+        mApp->ProcessDeferredDeletes();
+        return mApp->mCurrentQuest;
+    }
+    std::unique_ptr<Vell::GameApp> mApp;
+};
+
+// switch_back in a scene reached by switch_to, from a scene that switch_to reached too, goes back to the game's first
+// scene as it was left (its counter as it set it, its notes emptied by the switch_to it ran), which sees
+// switched_back; in the first scene itself it is the error the guide names.
+TEST_F(GuideGame, SwitchBackInASceneReachedBySwitchToGoesBackToTheFirstScene) {
+    const std::string flat = FlatGuide();
+    for (const char* quote :
+         {"| `switch_back` | | back to the scene below, as it was left; it sees `switched_back`. Below a scene reached by "
+          "`switch_to` lies what lay below the scene that ran it: the first scene (`Common/Entry`, the demo's main "
+          "menu) when the scenes follow one another by `switch_to` |",
+          "The scene left is gone, and the new one takes its place above the scene below it; only the game's first "
+          "scene stays, below the new one, as it was left",
+          "\"Page quest can't call 'switch_back'\": the scene is the game's first (`Common/Entry`), the one scene with "
+          "none below it. A scene reached by `switch_to` has one: in the demo, `switch_back` there goes back to the "
+          "main menu, as it was left"})
+        EXPECT_NE(flat.find(quote), std::string::npos) << quote;
+    EXPECT_NE(VellTest::ReadText(fs::path(VELL_GAME_DATA_DIR) / "properties" / "config.xml")
+                  .find("<Entry>scenes/menu/</Entry>"),
+              std::string::npos);
+
+    WriteGameFile("scenes/entry/init.scr", "[make_counter visits 0]\n");
+    WriteGameFile("scenes/entry/game.scr",
+                  "[if go and not_left] [set_counter visits 7] [note left] [switch_to scenes/a/] [endif]\n"
+                  "[if go and left] [switch_back] [endif]\n");
+    for (const char* scene : {"scenes/a/", "scenes/b/"}) {
+        std::filesystem::create_directories(GamePath(scene));
+        WriteGameFile(std::string(scene) + "init.scr", "\n");
+    }
+    WriteGameFile("scenes/a/game.scr", "[if go] [switch_to scenes/b/] [endif]\n");
+    WriteGameFile("scenes/b/game.scr", "[if go] [switch_back] [save went_on] [endif]\n");
+    mApp = std::make_unique<Vell::GameApp>();
+    StartGame(*mApp, Vell::CreateNullWindow(), std::make_unique<Vell::NullDisplay>(800, 600));
+    EnterFirstScene(*mApp);
+    Vell::Quest* first = mApp->mQuests[0];
+    ASSERT_EQ(mApp->mCurrentQuest, first);
+    EXPECT_EQ(Go()->mSceneName, "scenes/a/");
+    EXPECT_EQ(Go()->mSceneName, "scenes/b/");
+    EXPECT_EQ(mApp->mCurrentQuest->mParentQuest, first);  // a is gone, b in its place
+    EXPECT_EQ(std::count_if(mApp->mQuests.begin(), mApp->mQuests.end(), [](const Vell::Quest* q) { return q; }), 2);
+    EXPECT_EQ(Go(), first);
+    EXPECT_EQ(mApp->mSaveSet.count("went_on"), 0u);  // the pass ended at the switch_back
+    EXPECT_EQ(first->mMessages.count("switched_back"), 1u);
+    EXPECT_EQ(first->mCounters[static_cast<size_t>(first->FindCounterQuiet("visits"))].mDouble, 7);
+    EXPECT_TRUE(first->mNotes.empty());
+    EXPECT_TRUE(mBoxes.empty()) << mBoxes.front();
+    // In the first scene there is none below.
+    first->Post("go");
+    first->mNotes.insert("left");
+    first->UpdateF(1.0f);
+    ASSERT_EQ(mBoxes.size(), 1u);
+    EXPECT_NE(mBoxes[0].find("Page quest can't call 'switch_back'"), std::string::npos) << mBoxes[0];
+    EXPECT_EQ(mApp->mCurrentQuest, first);
+}
+
+// Which statements open a repeat block: the word right before the ']'. A blank or quotes open none; an [endx] after a
+// statement that opens one by its name repeats it without end, on every pass.
+TEST(ScriptGuide, OnlyAWordRightBeforeTheBracketOpensARepeatBlockAndAnEndxLoopsIt) {
+    GuideExamplesGame game;
+    const std::string flat = FlatGuide();
+    const std::string loop = "More than 100000 loop turns in one pass";
+    for (const std::string& quote :
+         {std::string("`[note seen_2x ]` and `[note \"seen_2x\"]` note `seen_2x` without a word, and `[3x ]` repeats "
+                      "nothing (its `[endx]` gives \"Need more '?x's\")"),
+          "The cure is a name with another last letter (`tile_2x_big`, `tile_x2`), not an `[endx]`: the block would "
+          "run its statement again and again, \"" + loop + "\" on every pass",
+          "An `[endx]` after it is no cure: the statement then repeats without end, \"" + loop + "\" on every pass"})
+        EXPECT_NE(flat.find(quote), std::string::npos) << quote;
+    fs::create_directories("scenes/planted");
+    fs::copy_file("scenes/guide_messages/bk.png", "scenes/planted/bk.png");
+    std::ofstream("scenes/planted/init.scr", std::ios::binary) << "[back bk.png]\n";
+    const struct {
+        const char* line;
+        const char* said;  // each pass's box, or the load's; none: no box
+        int boxes;
+        bool after;        // the line after it runs
+        const char* note;
+    } cases[] = {
+        {"[note seen_2x ]", nullptr, 0, true, "seen_2x"},
+        {"[note \"seen_2x\"]", nullptr, 0, true, "seen_2x"},
+        {"[3x ] [note a] [endx]", "'?x ... endx' mismatch. Need more '?x's", 1, true, "a"},
+        {"[note seen_2x] [endx]", "More than 100000 loop turns in one pass", 2, false, "seen_2x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::ofstream("scenes/planted/game.scr", std::ios::binary) << c.line << "\n[note after]\n";
+        ExampleRun run;
+        run.Load("scenes/planted/");
+        run.RunTo(2);
+        ASSERT_EQ(run.mBoxes.size(), static_cast<size_t>(c.boxes)) << run.mErrors;
+        for (const Vell::MessageBoxRequest& box : run.mBoxes)
+            EXPECT_EQ(VellTest::ScriptBoxMessage(box.mText).rfind(c.said, 0), 0u) << box.mText;
+        EXPECT_EQ(run.mScene.mQuest->mNotes.count("after"), c.after ? 1u : 0u);
+        EXPECT_EQ(run.mScene.mQuest->mNotes.count(c.note), 1u);
+    }
+}
+
+// Pictures of the flashlight left shown are drawn over the game: each of the four changes the frame, and the two
+// backgrounds as the page says.
+TEST(ScriptGuide, TheFlashlightsFourPicturesLeftShownAreDrawnOverTheGame) {
+    GuideExamplesGame game;
+    EXPECT_NE(FlatGuide().find("Hide the four pictures too (`[load light.png as MG_BG_light] [hide MG_BG_light]`): the "
+                               "game takes their pictures but leaves the objects as they are, and one left shown is "
+                               "drawn as any scene object is, over the game (a shown `MG_BG_dark` covers the light, a "
+                               "shown `MG_BG_light` lights the whole screen)"),
+              std::string::npos);
+    fs::create_directories("scenes/lit");
+    const fs::path cellar = fs::path(VELL_GAME_DATA_DIR) / "scenes" / "cellar";
+    for (const char* picture : {"dark.png", "light.png", "beam.png", "beam_edge.png", "key.png"})
+        fs::copy_file(cellar / picture, fs::path("scenes/lit") / picture);
+    std::ofstream("scenes/lit/game.scr", std::ios::binary) << "[if scene_is_ready] [start_mg_flashlight] [endif]\n";
+    const char* pictures[] = {"MG_BG_dark", "MG_BG_light", "MG_flashlight", "MG_flashlightover"};
+    // The frame's pixels with the picture named shown (none: all four hidden). The pointer has not moved: the light,
+    // as wide as the 180-pixel beam, stands in the top left corner, its middle at 90, 90.
+    const auto frame = [&pictures](const std::string& shown) {
+        std::string init = "[back dark.png]\n";
+        const char* files[] = {"dark.png", "light.png", "beam.png", "beam_edge.png"};
+        for (size_t k = 0; k < 4; ++k)
+            init += std::string("[load ") + files[k] + " as " + pictures[k] + "]" +
+                    (shown == pictures[k] ? "" : std::string(" [hide ") + pictures[k] + "]") + "\n";
+        init += "[load key.png as MG_obj_1] [tport MG_obj_1 560 462] [hide MG_obj_1]\n";
+        std::ofstream("scenes/lit/init.scr", std::ios::binary) << init;
+        ExampleRun run;
+        run.Load("scenes/lit/");
+        run.RunTo(5);
+        EXPECT_EQ(run.mErrors, "") << shown;
+        const std::unique_ptr<Vell::MemoryImage> drawn = run.mScene.DrawFrame();
+        std::vector<uint32_t> pixels;
+        if (drawn && drawn->GetWidth() == 800 && drawn->GetHeight() == 600)
+            pixels.assign(drawn->GetPixels(), drawn->GetPixels() + 800 * 600);
+        return pixels;
+    };
+    const auto at = [](const std::vector<uint32_t>& pixels, int x, int y) { return pixels[y * 800 + x]; };
+    const std::vector<uint32_t> hidden = frame("");
+    ASSERT_FALSE(hidden.empty());
+    const uint32_t lit = at(hidden, 90, 90), dark = at(hidden, 700, 300);
+    EXPECT_NE(lit, dark);
+    for (const char* name : pictures) {
+        const std::string picture = name;
+        const std::vector<uint32_t> shown = frame(picture);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_NE(shown, hidden) << picture;
+        if (picture == "MG_BG_dark") {
+            EXPECT_NE(at(shown, 90, 90), lit);
+        } else if (picture == "MG_BG_light") {
+            EXPECT_NE(at(shown, 700, 300), dark);
+        }
+    }
+}
+
+// Without its cell, remove_from_hint_matrix takes the object out of a new empty cell at the row's end: the object
+// stays hinted, and the former last cell, done, notes nothing. put_in_hint_matrix without a cell gives each object a
+// cell of its own.
+TEST(ScriptGuide, RemoveFromHintMatrixWithoutItsCellRemovesNothing) {
+    GuideExamplesGame game;
+    const std::string flat = FlatGuide();
+    for (const char* quote :
+         {"| `put_in_hint_matrix` | obj row [*cell*] | puts the object into a cell of the row; without a cell, into a "
+          "new cell of its own at the row's end |",
+          "Without a cell it removes nothing: as `put_in_hint_matrix` does, it makes a new, empty cell at the row's end "
+          "and takes the object out of that one, so the object stays where it was; and the cell that was the row's "
+          "last no longer notes `<row>_complete` when it is done. Name the cell |"})
+        EXPECT_NE(flat.find(quote), std::string::npos) << quote;
+    fs::create_directories("scenes/planted");
+    for (const char* picture : {"bk.png", "key.png", "cup.png"})
+        fs::copy_file(fs::path("scenes/guide_messages") / picture, fs::path("scenes/planted") / picture);
+    std::ofstream("scenes/planted/game.scr", std::ios::binary)
+        << "[once] [do_hint_matrix room 0] [do_hint_matrix room 1] [endo]\n";
+    const struct {
+        const char* remove;
+        size_t cells;
+        size_t keyCellSize;  // what cell 0, the key's, holds after it
+        bool complete;
+    } rows[] = {{"", 2, 1, true}, {"[remove_from_hint_matrix key room]", 3, 1, false},
+                {"[remove_from_hint_matrix key room 0]", 2, 0, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.remove);
+        std::ofstream("scenes/planted/init.scr", std::ios::binary)
+            << "[back bk.png]\n[load key.png as key] [load cup.png as cup]\n"
+               "[make_hint_matrix_row room] [put_in_hint_matrix key room] [put_in_hint_matrix cup room]\n"
+            << row.remove << "\n";
+        ExampleRun run;
+        run.Load("scenes/planted/");
+        Vell::Quest& scene = *run.mScene.mQuest;
+        ASSERT_EQ(scene.mHintMatrix.size(), 1u);
+        const Vell::HintMatrixRow& matrix = scene.mHintMatrix[0];
+        ASSERT_EQ(matrix.mCells.size(), row.cells);
+        EXPECT_EQ(matrix.mCells[0].size(), row.keyCellSize);
+        EXPECT_EQ(matrix.mCells[1], std::vector<int>{scene.FindObjectQuiet("cup")});
+        run.RunTo(1);
+        EXPECT_EQ(scene.mNotes.count("room_complete"), row.complete ? 1u : 0u);
+        EXPECT_EQ(run.mErrors, "");
+    }
 }
 
 } // namespace
