@@ -84,6 +84,7 @@ public:
     bool mHidden = false;
 
 protected:
+    bool BindsSceneObjects() const override { return false; }
     void StepF(float step) override;
     void Paint(Graphics* g) override;
 

@@ -27,6 +27,7 @@ public:
     Image* mCursorCopy = nullptr;
 
 protected:
+    bool BindsSceneObjects() const override { return false; }
     void StepF(float step) override;
     void Paint(Graphics* g) override;
 };

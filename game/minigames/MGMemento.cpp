@@ -135,38 +135,6 @@ void MGMemento::Scramble() {
     }
 }
 
-void MGMemento::PlaceHint(int hintObject) {
-    Quest* scene = CurrentScene();
-    if (!IsRunning() || !scene || hintObject <= 0 || hintObject >= scene->mObjectCount)
-        return;
-    const Tile* empty = mType == Sliding ? Selected() : nullptr;
-    // A face-down tile already turning up needs no click; in the sliding game only the empty place's neighbours
-    // move, those out of place first.
-    const auto worth = [&](const Tile& t, bool outOfPlace) {
-        if (mType == Mirror)
-            return !Done(t) && t.mTurn <= 0;
-        if (mType == Exchange)
-            return !Done(t);
-        return empty && &t != empty && Adjacent(t, *empty) && (!outOfPlace || !Done(t));
-    };
-    for (const bool outOfPlace : {true, false}) {
-        for (int r = 0; r < mRows; ++r) {
-            for (int c = 0; c < mColumns; ++c) {
-                const Tile& t = TileAt(r, c);
-                if (!worth(t, outOfPlace))
-                    continue;
-                QuestObject& hint = scene->mObjects[static_cast<size_t>(hintObject)];
-                const int width = hint.mImage ? hint.mImage->GetWidth() : 0;
-                const int height = hint.mImage ? hint.mImage->GetHeight() : 0;
-                hint.mX = mPositionX + t.mX + mTileWidth / 2 - width / 2;
-                hint.mY = mPositionY + t.mY + mTileHeight / 2 - height / 2;
-                hint.mCorners[0] = {hint.mX, hint.mY};
-                return;
-            }
-        }
-    }
-}
-
 bool MGMemento::Done(const Tile& t) const { return mType == Mirror ? t.mMirror == 1 : AtTarget(t) && Home(t); }
 
 int MGMemento::OpenTiles() const {

@@ -38,10 +38,6 @@ public:
     void Stop() override;
     void MouseDown(int x, int y, int button, int clickCount) override;
 
-    // Puts the hint object HINTOBJECT (an object index) over a tile worth a click, its picture centred on the tile:
-    // one still face down, or one away from its place; in the sliding game one beside the empty place. Nothing
-    // moves when no tile is left to click.
-    void PlaceHint(int hintObject);
     // The reason the current settings cannot make a game, or empty when they can.
     std::string SettingsError() const;
     bool IsComplete() const;

@@ -130,7 +130,11 @@ void MiniGame::UpdateF(float step) {
     const Quest* scene = CurrentScene();
     if (!scene || !scene->mVisible)
         mVisible = false;
-    if (!mVisible || !InItsScene())
+    if (!mVisible)
+        return;
+    if (!mScene && !BindsSceneObjects())
+        BindScene();
+    if (!InItsScene())
         return;
     StepF(step);
 }

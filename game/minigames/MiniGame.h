@@ -12,7 +12,9 @@
 // things. A game therefore keeps the scene it bound (Scene) and acts on that one only: its stop, its steps, its
 // events, its notes and its names go there, whichever scene is current. While another scene is current the game
 // waits: it takes no step and no event. When its scene is discarded (reset or deleted) the game lets go of it
-// (ForgetScene) and does nothing more until it is started again.
+// (ForgetScene) and does nothing more until it is started again. A game that binds no scene objects (the die, the
+// compare game's second pointer) holds nothing of a scene but its place: once its scene is discarded it goes on in
+// the current scene, and the first step it takes there makes that scene its own.
 //
 // Drawing and input, as the scene and the games share them (every game follows this; the scene implements it):
 //   - The scene is the only painter. A game paints in Paint(), which runs only while the scene has set
@@ -136,10 +138,14 @@ public:
     // ----- what the games use
     // The application's current scene: the scene a start binds (see BindScene).
     Quest* CurrentScene() const;
-    // The scene the game bound, while it lasts; null before the first start and once that scene is discarded.
-    Quest* Scene() const { return mScene; }
+    // The scene the game bound, while it lasts; null before the first start and once that scene is discarded, except
+    // for a game that binds no scene objects, which then has the current scene.
+    Quest* Scene() const { return mScene || BindsSceneObjects() ? mScene : CurrentScene(); }
     // True while the game's scene is the current one: the only time a step or an event reaches it.
-    bool InItsScene() const { return mScene && mScene == CurrentScene(); }
+    bool InItsScene() const {
+        const Quest* scene = Scene();
+        return scene && scene == CurrentScene();
+    }
     void SetCursorKind(int kind);
     // The scene's wanted cursor, as SetCursorKind would show it.
     void WantCursorKind(Quest& scene, int kind);
@@ -161,6 +167,8 @@ protected:
     Quest* BindScene();
     // True for the games bound by their prepare command: their start keeps the prepared scene.
     virtual bool BindsAtPrepare() const { return false; }
+    // False for the games that take nothing from the scene's objects.
+    virtual bool BindsSceneObjects() const { return true; }
     // One step of a running game while its scene is shown.
     virtual void StepF(float /*step*/) {}
     virtual void Paint(Graphics* /*g*/) {}

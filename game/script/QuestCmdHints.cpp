@@ -5,7 +5,6 @@
 #include "engine/foundation/MersenneTwister.h"
 #include "engine/graphics/ParticleSystem.h"
 #include "game/minigames/MGMatch3.h"
-#include "game/minigames/MGMemento.h"
 #include "game/minigames/MiniGameSet.h"
 #include "game/scene/GameConfig.h"
 #include "game/script/Quest.h"
@@ -88,10 +87,6 @@ bool CmdShowHint(Quest& q) {
     if (hint.mName == "MG_MATCH3_HINT" && q.mMiniGames)
         if (auto* match3 = q.mMiniGames->Get<MGMatch3>(MiniGameKind::Match3))
             match3->PlaceHint(q.mHint);
-    // The picture-tiles hint goes to a tile that still wants a click.
-    if (hint.mName == "MG_MEMENTO_HINT" && q.mMiniGames)
-        if (auto* memento = q.mMiniGames->Get<MGMemento>(MiniGameKind::Memento))
-            memento->PlaceHint(q.mHint);
     if (!q.mHintMatrix.empty() && !TargetsFromMatrix(q, hint)) {
         NothingToHint(q);
         return true;

@@ -315,6 +315,11 @@ public:
         PushTestMouseButton(mApp.GetMainWindow()->GetHandle(), 1, false, 1, at.mX, at.mY);
     }
     bool Saved(const char* flag) const { return mApp.mSaveSet.count(flag) != 0; }
+    // The screen now shown, written to FILE and read back.
+    ImageLib::ImagePtr Screenshot(const fs::path& file) const {
+        EXPECT_TRUE(mApp.GetDisplay()->WriteScreenshot(file.string()));
+        return ImageLib::LoadImageFile(file.string(), false);
+    }
     // The mini-game of that kind while it runs, else null.
     template <typename Game> Game* Running(MiniGameKind kind) const {
         Game* game = mApp.mMiniGames ? mApp.mMiniGames->Get<Game>(kind) : nullptr;

@@ -1,8 +1,8 @@
 // The storeroom played by the game program, entered directly: the crate pushed onto its chalk square, the torn
 // photograph put together piece by piece, and the mosaic solved in its three cupboards (tiles turned over, the first
-// in the hint's ring, exchanged, slid), with clicks and drags pushed into SDL's queue; recorded, then replayed from the demo. The seed is fixed
-// through the path a recording takes it (the clock at start-up, stored in the demo's header), and every move is
-// found from what the seeded game shows.
+// one as the hint's line tells a face-down tile from the screen, exchanged, slid), with clicks and drags pushed into
+// SDL's queue; recorded, then replayed from the demo. The seed is fixed through the path a recording takes it (the
+// clock at start-up, stored in the demo's header), and every move is found from what the seeded game shows.
 #include "engine/graphics/MemoryImage.h"
 #include "game/minigames/MGBox.h"
 #include "game/minigames/MGMemento.h"
@@ -111,9 +111,8 @@ MGMemento::Tile* NextSlide(MGMemento& game) {
 double CrateShownAt(Player& p, const fs::path& shot, int x, int y) {
     ImageLib::ImagePtr crate =
         ImageLib::LoadImageFile(std::string(VELL_GAME_DATA_DIR) + "/scenes/storeroom/crate_marked.png", false);
-    if (!crate || !p.mApp.GetDisplay()->WriteScreenshot(shot.string())) return 0;
-    ImageLib::ImagePtr screen = ImageLib::LoadImageFile(shot.string(), false);
-    if (!screen) return 0;
+    ImageLib::ImagePtr screen = p.Screenshot(shot);
+    if (!crate || !screen) return 0;
     int opaque = 0, shown = 0;
     for (int v = 0; v < crate->GetHeight(); ++v)
         for (int u = 0; u < crate->GetWidth(); ++u) {
@@ -123,6 +122,26 @@ double CrateShownAt(Player& p, const fs::path& shot, int x, int y) {
             shown += !PixelsDiffer(c, screen->GetBits()[size_t((y + v) * screen->GetWidth() + x + u)]);
         }
     return opaque ? double(shown) / opaque : 0;
+}
+
+// What the screen shows of the tile: whether its dark edge (the shadow each tile of the demo's mosaic casts along one
+// side) runs down its left side or its right. Each side is read in every row of stones, at the tile's edge and a few
+// pixels in, within the same stone: at an edge in shadow the pixels are less than half as bright.
+struct TileEdges {
+    bool mLeftDark = true, mRightDark = true;
+};
+TileEdges EdgesShown(const ImageLib::Image& screen, const MGMemento& game, const MGMemento::Tile& t) {
+    const auto brightness = [&](int x, int y) {
+        const std::uint32_t c = screen.GetBits()[size_t(y * screen.GetWidth() + x)];
+        return int(c >> 16 & 0xFF) + int(c >> 8 & 0xFF) + int(c & 0xFF);
+    };
+    const int left = game.mPositionX + t.mX, right = left + game.mTileWidth - 1, top = game.mPositionY + t.mY;
+    TileEdges edges;
+    for (int y = top + 5; y < top + game.mTileHeight - 10; y += 10) {
+        edges.mLeftDark = edges.mLeftDark && 2 * brightness(left + 2, y) < brightness(left + 6, y);
+        edges.mRightDark = edges.mRightDark && 2 * brightness(right - 2, y) < brightness(right - 6, y);
+    }
+    return edges;
 }
 
 // Ready once the game rests (or has ended) and a few updates have passed since the last move.
@@ -220,32 +239,50 @@ TEST_F(StoreroomPlay, CratesPhotographAndMosaicsSolvedThenReplayed) {
                                [](Player& p) { return Puzzle(p) && Puzzle(p)->IsRunning(); }));
     steps.push_back({"mirror mosaic", [](Player& p) { return p.InScene("storeroom_3") && Memento(p) && Memento(p)->IsRunning(); },
                      frame("storeroom_mosaic")});
-    // The bulb's ring goes round a face-down tile, and a click in the ring turns that tile over.
+    // The bulb rings the mosaic, and its line is true of what the screen shows: every tile whose dark edge runs down
+    // its left side lies face down, every other one has it down its right. A click on a tile the screen shows face
+    // down turns that tile over.
+    MGMemento::Tile* clicked = nullptr;
     steps.push_back({"hint", After(3), [](Player& p) { p.ClickObject("hint_btn"); }});
-    steps.push_back({"ring", After(30), [this, &tileClicks](Player& p) {
+    steps.push_back({"ring", After(30), [this, &tileClicks, &clicked](Player& p) {
                          Frame(p.mApp, "storeroom_mosaic_hint");
-                         EXPECT_EQ(p.Text("$title"), "The ring marks a face-down tile: click it.");
+                         EXPECT_EQ(p.Text("$title"), "A tile with its dark edge on the left is face down: click it.");
                          const Quest& q = *p.Scene();
                          ASSERT_TRUE(q.mHint > 0 && q.mHintTimer > 0) << "no ring shows";
                          const QuestObject& ring = q.mObjects[size_t(q.mHint)];
                          ASSERT_NE(ring.mImage, nullptr);
-                         const int x = int(ring.mX) + ring.mImage->GetWidth() / 2;
-                         const int y = int(ring.mY) + ring.mImage->GetHeight() / 2;
                          MGMemento* game = Memento(p);
-                         MGMemento::Tile* ringed = nullptr;
-                         for (MGMemento::Tile* t : Tiles(*game))
-                             if (x - game->mPositionX == t->mX + game->mTileWidth / 2 &&
-                                 y - game->mPositionY == t->mY + game->mTileHeight / 2)
-                                 ringed = t;
-                         ASSERT_NE(ringed, nullptr) << "the ring at (" << x << ", " << y << ") is round no tile";
-                         EXPECT_LT(ringed->mMirror, 0) << "the ringed tile is face up";
-                         p.Click(x, y);
+                         const int left = game->mPositionX, top = game->mPositionY;
+                         const int right = left + game->mColumns * game->mTileWidth;
+                         const int bottom = top + game->mRows * game->mTileHeight;
+                         const double ringRight = ring.mCorners[0].mX + ring.mImage->GetWidth();
+                         const double ringBottom = ring.mCorners[0].mY + ring.mImage->GetHeight();
+                         EXPECT_TRUE(ring.mCorners[0].mX < left && ring.mCorners[0].mX > left - 20 &&
+                                     ring.mCorners[0].mY < top && ring.mCorners[0].mY > top - 20 && ringRight > right &&
+                                     ringRight < right + 20 && ringBottom > bottom && ringBottom < bottom + 20)
+                             << "the ring at (" << ring.mCorners[0].mX << ", " << ring.mCorners[0].mY
+                             << ") is not round the mosaic";
+                         ImageLib::ImagePtr screen = p.Screenshot(mRoot / "mosaic.png");
+                         ASSERT_TRUE(screen);
+                         int faceDown = 0;
+                         for (MGMemento::Tile* t : Tiles(*game)) {
+                             const TileEdges edges = EdgesShown(*screen, *game, *t);
+                             const bool down = t->mMirror < 0;
+                             faceDown += down;
+                             EXPECT_EQ(edges.mLeftDark, down) << "tile (" << t->mRow << ", " << t->mColumn << ")";
+                             EXPECT_EQ(edges.mRightDark, !down) << "tile (" << t->mRow << ", " << t->mColumn << ")";
+                             if (edges.mLeftDark && !edges.mRightDark && !clicked) clicked = t;
+                         }
+                         EXPECT_EQ(faceDown, game->mRows * game->mColumns / 2);
+                         ASSERT_NE(clicked, nullptr) << "the screen shows no tile face down";
+                         ClickTile(p, *game, *clicked);
                          ++tileClicks;
                      }});
-    steps.push_back({"ringed tile turning", After(2), [](Player& p) {
+    steps.push_back({"clicked tile turning", After(2), [&clicked](Player& p) {
                          int turning = 0;
                          for (MGMemento::Tile* t : Tiles(*Memento(p))) turning += t->mTurn > 0;
-                         EXPECT_EQ(turning, 1) << "the click in the ring turned no face-down tile over";
+                         EXPECT_EQ(turning, 1);
+                         EXPECT_TRUE(clicked && clicked->mTurn > 0) << "the tile shown face down did not turn over";
                      }});
     steps.push_back({"tiles turned", After(3), [&tileClicks](Player& p) {
                          MGMemento* game = Memento(p);

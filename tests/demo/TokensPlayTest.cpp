@@ -87,18 +87,12 @@ bool BestSlide(TokenNet& net, int& grabbed, int& target) {
     return best >= 0;
 }
 
-// The screen now shown, read back.
-ImageLib::ImagePtr Screenshot(Player& p, const fs::path& file) {
-    EXPECT_TRUE(p.mApp.GetDisplay()->WriteScreenshot(file.string()));
-    return ImageLib::LoadImageFile(file.string(), false);
-}
-
 // Cleared cells read at a glance: on the screen, the part of every cell that its gem leaves free (the points at
 // OFFSETS from the cell's corner) is far lighter or darker when the cell is cleared than when it is not. Cells still
 // falling away are left out. Returns the number of cleared cells seen.
 int ExpectClearedCellsStandOut(Player& p, const TokenNet& net, const fs::path& file,
                                std::initializer_list<std::pair<int, int>> offsets) {
-    ImageLib::ImagePtr shot = Screenshot(p, file);
+    ImageLib::ImagePtr shot = p.Screenshot(file);
     if (!shot) return 0;
     double clearedDarkest = 2, clearedLightest = -1, feltDarkest = 2, feltLightest = -1;
     int cleared = 0;
@@ -173,7 +167,7 @@ TEST_F(TokensPlay, BothTraysPlayedToTheirWinThenReplayed) {
     }
     // The won tray stays in sight under the words, as it was won, until the second tray: not an empty black tray.
     steps.push_back({"match-three won", [](Player& p) { return p.Saved("tokens_match3_done"); }, [this](Player& p) {
-                         ImageLib::ImagePtr shot = Screenshot(p, mRoot / "won.png");
+                         ImageLib::ImagePtr shot = p.Screenshot(mRoot / "won.png");
                          ImageLib::ImagePtr bare = ImageLib::LoadImageFile(
                              std::string(VELL_GAME_DATA_DIR) + "/scenes/tokens/bk.png", false);
                          ASSERT_TRUE(shot && bare);

@@ -234,61 +234,6 @@ TEST_F(Memento, ADarkMaskPixelTakesNoClick) {
     EXPECT_NE(Game().TileAt(0, 1).mTurn, 0);
 }
 
-// The scene's hint "MG_MEMENTO_HINT" is centred on a tile a click helps: face down, away from its place, or (sliding)
-// beside the empty place; with no such tile it stays where it was.
-TEST_F(Memento, TheHintRingsATileWorthAClick) {
-    const struct {
-        const char* mSetup;
-        int mType;
-    } rows[] = {{"set_mg_memento_dxy 200 100", MGMemento::Mirror},
-                {"set_mg_memento_type 2;set_mg_memento_dxy 200 100", MGMemento::Exchange},
-                {"set_mg_memento_type 3;set_mg_memento_dxy 200 100", MGMemento::Sliding}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.mSetup);
-        Fresh();
-        Object("MG_MEMENTO_HINT", Picture(40, 20, 0xFFFFFF00), 7, 9);
-        Started(row.mSetup);
-        mQuest->Execute("hint MG_MEMENTO_HINT");
-        const QuestObject& hint = mQuest->mObjects[size_t(mQuest->FindObjectQuiet("MG_MEMENTO_HINT"))];
-        const int w = Game().mTileWidth, h = Game().mTileHeight;
-        // The tile under the ring's middle.
-        const auto ringed = [&]() -> Tile* {
-            for (Tile* t : Tiles())
-                if (200 + t->mX + w / 2 == hint.mX + 20 && 100 + t->mY + h / 2 == hint.mY + 10) return t;
-            return nullptr;
-        };
-        for (int n = 0; n < 40 && !Game().IsComplete(); ++n) {
-            mQuest->Execute("show_hint");
-            EXPECT_TRUE(Boxes().empty());
-            Tile* t = ringed();
-            ASSERT_NE(t, nullptr) << "no tile under the ring at (" << hint.mX << ", " << hint.mY << ")";
-            EXPECT_EQ(hint.mCorners[0].mX, hint.mX);
-            if (row.mType == MGMemento::Mirror) {
-                EXPECT_LT(t->mMirror, 0);
-                ClickTile(*t);
-                Step(25);
-            } else if (row.mType == MGMemento::Exchange) {
-                ASSERT_FALSE(Game().Home(*t));
-                ClickTile(*t);
-                ClickTile(*TileOnPlace(t->mColumn * w, t->mRow * h));
-                Settle();
-            } else {
-                const Tile& empty = Game().TileAt(Game().mSelectedRow, Game().mSelectedColumn);
-                EXPECT_TRUE((std::abs(t->mX - empty.mX) == w && t->mY == empty.mY) ||
-                            (t->mX == empty.mX && std::abs(t->mY - empty.mY) == h));
-                break; // slides wander; one ringed neighbour shows the rule
-            }
-        }
-        if (row.mType != MGMemento::Sliding) {
-            EXPECT_TRUE(Game().IsComplete()) << "the hinted clicks did not finish the picture";
-            const double x = hint.mX, y = hint.mY;
-            mQuest->Execute("show_hint");
-            EXPECT_EQ(hint.mX, x);
-            EXPECT_EQ(hint.mY, y);
-        }
-    }
-}
-
 // The game's position moves the tiles and the place where they are clicked alike.
 TEST_F(Memento, ThePositionMovesTheHitTestWithTheDrawing) {
     Started("set_mg_memento_dxy 200 100");

@@ -2,6 +2,7 @@
 // the fade overlay and the cursors.
 #include "engine/app/AppDisplay.h"
 #include "engine/audio/SoundManager.h"
+#include "engine/foundation/Common.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/MemoryImage.h"
@@ -452,6 +453,43 @@ TEST_F(GameShell, TwoSceneChangesInOnePassGoOnFromTheLastInEveryScene) {
         }
         EXPECT_EQ(mApp->mCurrentQuest, root) << what;
         EXPECT_TRUE(root->mVisible) << what;
+        EXPECT_TRUE(mBoxes.empty()) << what << ": " << mBoxes.front();
+        mApp.reset();
+    }
+}
+
+// The die binds no scene objects: a child scene that starts it again and returns leaves it rolling in the first scene,
+// as it rolls there when the child leaves it alone. The first scene throws it when it is back and waits for a roll.
+TEST_F(GameShell, TheDieRollsInTheFirstSceneAfterAChildThatStartedItAgainIsGone) {
+    std::filesystem::create_directories(GamePath("images/3d"));
+    std::filesystem::create_directories(GamePath("scenes/cc"));
+    WriteGameFile("images/3d/dice.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
+    // The die as the playroom sets it up.
+    WriteGameFile("scenes/entry/init.scr",
+                  "[set_mg_3d_margins 230 610 140 415 0 60]\n[set_mg_3d_restitutions 0.97 0.9 0.5 0.7]\n"
+                  "[set_mg_3d_g 0.05 200]\n");
+    std::string rolls;
+    for (int n = 1; n <= 6; ++n) rolls += StrFormat("[if mg_3d_roll_%d] [save rolled] [endif]\n", n);
+    WriteGameFile("scenes/entry/game.scr", "[once] [start_mg_3d] [switch scenes/cc/] [endo]\n"
+                                           "[if switched_back] [save back] [throw_mg_3d 300 200] [endif]\n" + rolls);
+    WriteGameFile("scenes/cc/init.scr", "\n");
+    for (const bool childStarts : {false, true}) {
+        const char* what = childStarts ? "the child starts the die" : "the child leaves the die alone";
+        WriteGameFile("scenes/cc/game.scr", std::string(childStarts ? "[once] [start_mg_3d] [endo]\n" : "") +
+                                                "[if scene_is_ready] [switch_back] [endif]\n");
+        StartAndEnter();
+        mApp->mSaveSet.erase("back");  // kept by the player's profile from the row before
+        mApp->mSaveSet.erase("rolled");
+        Quest* first = mApp->mQuests[0];
+        for (int i = 0; i < 2000 && !mApp->mSaveSet.count("rolled"); ++i) {
+            mApp->UpdateFrame();
+            mApp->UpdateFrameF(1.0f);
+            mApp->ProcessDeferredDeletes();  // as the main loop does after the update
+        }
+        EXPECT_EQ(mApp->mCurrentQuest, first) << what;
+        EXPECT_EQ(mApp->mSaveSet.count("back"), 1u) << what;
+        EXPECT_EQ(mApp->mSaveSet.count("rolled"), 1u) << what << ": the die never rolled";
+        EXPECT_TRUE(mApp->mMiniGames->RunningHere(MiniGameKind::Dice3D)) << what;
         EXPECT_TRUE(mBoxes.empty()) << what << ": " << mBoxes.front();
         mApp.reset();
     }

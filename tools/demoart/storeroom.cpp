@@ -135,11 +135,18 @@ uint32_t MosaicStone(int sx, int sy) {
     return stone(across < 0.5 ? Mix(0xFFF4D890, 0xFFECA8B8, 2 * across) : Mix(0xFFECA8B8, 0xFF7898D0, 2 * across - 1));
 }
 
-// The mosaic, 360 x 240, a grout line every 10 pixels.
+// The mosaic, 360 x 240, a grout line every 10 pixels. Each tile (90 x 80) stands a little raised in light from the
+// upper left: its left and top edges catch the light, its right and bottom edges lie in shadow. So every tile lying
+// face down shows it at once, whatever part of the picture it holds: its dark edge runs down its left side and its
+// light one down its right. The picture has no frame of its own, which a tile at the side would carry to its inner
+// edge when turned over; the cupboard frames it.
 void Mosaic(Canvas& c) {
     for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 360; ++x) c.Put(x, y, x % 10 == 0 || y % 10 == 0 ? 0xFFD8D0C0 : MosaicStone(x / 10, y / 10));
-    c.Frame(0, 0, 360, 240, 2, Palette::kInk);
+        for (int x = 0; x < 360; ++x) {
+            const uint32_t colour = x % 10 == 0 || y % 10 == 0 ? 0xFFD8D0C0 : MosaicStone(x / 10, y / 10);
+            const int u = x % 90, v = y % 80;
+            c.Put(x, y, u >= 85 || v >= 75 ? Shade(colour, 0.4) : u < 5 || v < 5 ? Shade(colour, 1.35) : colour);
+        }
 }
 
 template <typename Draw>
@@ -180,8 +187,8 @@ DEMO_ART(storeroom) {
         Save(root, std::string("scenes/") + scene + "/bk", cupboard);
         SaveDrawn(root, std::string("scenes/") + scene + "/mosaic", 360, 240, Mosaic);
     }
-    // The first cupboard's hint: a frame a little larger than a tile (90 x 80), blinking around a face-down one.
-    Canvas ring(104, 94, 0);
-    ring.Frame(0, 0, 104, 94, 6, 0xFFFFE060);
+    // The first cupboard's hint: a frame round the mosaic (360 x 240), 4 pixels clear of it, inside the cupboard.
+    Canvas ring(380, 260, 0);
+    ring.Frame(0, 0, 380, 260, 6, 0xFFFFE060);
     Save(root, "scenes/storeroom_3/hint", ring);
 }
