@@ -58,13 +58,18 @@ bool RemoveFolder(std::string_view name);
 // the tree cannot lead the walk into another folder. True when everything was removed.
 bool DeleteFolderTree(std::string_view name);
 bool RenameFile(std::string_view from, std::string_view to);
+// Moves a damaged file out of the way of the next write, to the name followed by ".bad" (".bad2" ... ".bad9" when
+// those are taken), so that its bytes are kept while a new file takes its place. The name it went to; "" when it
+// could not be moved.
+std::string MoveAside(std::string_view name);
 // Appends to an existing regular file, never creating it and never following a symbolic link at the name itself, so
 // that a link planted in its place sends nothing to its target. True when every byte was written.
 bool AppendToFile(std::string_view name, const void* data, size_t size);
 
 // Replaces a whole file so that a crash leaves either the old or the new contents: a temporary file in the same
 // folder, every write checked, fsync, rename over the target, then fsync of the folder. Temporary files that earlier
-// writes to the same target left behind when they were killed are removed first.
+// writes to the same target left behind when they were killed are removed first. A replaced file keeps its mode,
+// except that its owner may always read and write it.
 bool WriteFileAtomic(std::string_view name, const void* data, size_t size);
 // The same for a relative name below a folder, making missing folders (0755) on the way. No symbolic link below the
 // folder is ever followed, so names from outside data (an archive's entries) cannot be redirected out of it by a link

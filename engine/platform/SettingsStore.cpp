@@ -76,16 +76,10 @@ bool SettingsStore::Open(const std::string& path) {
 // The damaged file moves to a name of its own (settings.reg.bad, .bad2, ...) so that the store can start afresh
 // without the next write destroying what the user had. When it cannot be moved, the store writes nothing.
 void SettingsStore::KeepAside() {
-    for (int n = 1; n <= kMaxKeptFiles; ++n) {
-        const std::string aside = mPath + ".bad" + (n == 1 ? std::string() : std::to_string(n));
-        if (FileSystem::Exists(aside)) continue;
-        if (FileSystem::RenameFile(mPath, aside)) {
-            mError += "; kept as " + aside;
-            return;
-        }
-        break;
-    }
-    mKeptInPlace = true;
+    if (const std::string aside = FileSystem::MoveAside(mPath); !aside.empty())
+        mError += "; kept as " + aside;
+    else
+        mKeptInPlace = true;
 }
 
 bool SettingsStore::Parse(const std::string& text) {

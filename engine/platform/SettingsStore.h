@@ -57,7 +57,6 @@ private:
     };
     bool Save();
     void KeepAside();
-    static constexpr int kMaxKeptFiles = 9;
 
     std::string mPath;
     std::string mError;

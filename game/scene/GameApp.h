@@ -91,7 +91,8 @@ public:
     bool ExtractConfigData();
     bool ExtractLocalData();
     // Reads "players.lst" and decides the current player; a first run (no list at all) takes the default name and
-    // saves. A list that is there but cannot be read, or is damaged, brings its players back from their folders.
+    // saves. A list that is there but cannot be read, or is damaged, brings its players back from their folders. One
+    // that the game may not read is kept as it is for the run, and the player is told.
     void LoadPlayers();
     // Appends a name to the player list unless it is empty or already listed.
     void AddPlayerOnce(const std::string& name);
@@ -100,11 +101,12 @@ public:
     // already owns that folder.
     void AddPlayersFromFolders();
     // Reads the current player's save. One that is there but cannot be read is kept: the player is told, plays on
-    // with an empty save set, and nothing is saved over it until a load reads it.
+    // with an empty save set, and nothing is saved over it until a load reads it. A damaged one is moved aside (kept
+    // in place as an unreadable one when it cannot be) and told, and the player plays on with what could be read.
     void LoadProfile();
     // Writes the save, then (only when that worked) the player list; each write replaces its file whole. False when
-    // either write failed, or the save was kept because it could not be read (only the list is written then); true
-    // also while saving is forbidden (nothing is written).
+    // either write failed, or the save or the list was kept because it could not be read (only the other is written
+    // then); true also while saving is forbidden (nothing is written).
     bool SaveProfile();
     bool SavePlayerList();
     // Says a failed save (of the profile or the options file) on stderr and in the log; the player is told in a box,
@@ -112,6 +114,8 @@ public:
     // tries again.
     void ReportSaveFailure(const std::string& path, const std::string& reason, const char* what = "Your progress",
                            const char* outlook = "You can play on: the game tries again at its next save.");
+    // A line about the player's files, on stderr and in the log.
+    void SayProfileLine(const std::string& line);
     // The application's atomic write, with the folders it makes as private as the application-data folder.
     bool WriteProfileFile(const std::string& path, const Buffer& buffer);
     void ResetProfile();
@@ -124,6 +128,12 @@ public:
     // Where the current player's save is read from: SaveFilePath, or the folder an earlier version named; and what
     // stands there.
     ProfileFileState SaveFileToRead(std::string& path);
+    // Of a profile file that is there but did not read: why, and whether it is a file whose bytes the game may not
+    // read (its mode, a read error), which a write over it would lose. What holds no bytes of its own (a FIFO, a
+    // folder, a link to nowhere or in a loop) is not.
+    bool KeptFromReading(const std::string& path, std::string& reason);
+    // A save that did not read whole: its bytes go aside, so that the names read play on and are saved.
+    void KeepDamagedSave(const std::string& path, const std::string& damage);
     std::string AppDataPath(const std::string& name) const;
     void SaveSettings() override;
     // The picture over a paused scene, read the first time the game pauses; null when the file is missing.
@@ -207,6 +217,8 @@ public:
     bool mPlayersRead = false;  // the player list was read: from then on a save that cannot be made is told
     std::set<std::string> mSaveSet;
     bool mSaveUnread = false;  // the current player's save is there but could not be read: it is never written over
+    bool mListUnread = false;  // the player list is there but the game may not read it: not written over in the run
+    std::string mSettingsUnread;  // why "options.bin", there, may not be read: not written over in the run
     std::array<QuestObject, kMaxFlights> mFlights;  // objects flying into the inventory; outlive scene switches
     int mFlightCount = 0;
     std::array<Image*, kCursorCount> mCursorCopies{};

@@ -21,16 +21,20 @@ namespace {
 
 std::string WriteFailureReason(int error) { return error ? std::strerror(error) : "the file could not be written"; }
 
-// Why a file that is there does not open: its reason, or what it is.
-std::string CannotReadReason(const std::string& path) {
+// Why a file that is there does not open: its reason, or what it is. withheld: whether it is a file that holds bytes
+// the game may not read (no right to read it, a read error), rather than something with no bytes of its own.
+std::string CannotReadReason(const std::string& path, bool* withheld = nullptr) {
     errno = 0;
+    if (withheld) *withheld = true;
     if (std::FILE* file = FileSystem::OpenFile(path, "rb")) {
         std::fclose(file);
         return "it cannot be read";
     }
+    const int error = errno;
     // The file layer opens regular files only and says EINVAL of anything else.
-    if (errno == 0 || errno == EINVAL) return "it is not a file";
-    return std::strerror(errno);
+    const bool notAFile = error == 0 || error == EINVAL;
+    if (withheld) *withheld = !notAFile && error != ENOENT && error != ELOOP && error != ENOTDIR;
+    return notAFile ? "it is not a file" : std::strerror(error);
 }
 
 } // namespace
@@ -62,6 +66,13 @@ GameApp::ProfileFileState GameApp::ProfileFile(const std::string& path) {
     return present ? ProfileFileState::Unreadable : ProfileFileState::Missing;
 }
 
+bool GameApp::KeptFromReading(const std::string& path, std::string& reason) {
+    bool withheld = false;
+    reason = CannotReadReason(path, &withheld);
+    SyncFlagWithDemo(withheld);
+    return withheld;
+}
+
 GameApp::ProfileFileState GameApp::SaveFileToRead(std::string& path) {
     path = SaveFilePath();
     const ProfileFileState state = ProfileFile(path);
@@ -86,15 +97,17 @@ void GameApp::LoadPlayers() {
     // come back from their folders.
     const ProfileFileState list = ProfileFile(listPath);
     std::string damage;
-    if (list == ProfileFileState::Unreadable) {
-        damage = CannotReadReason(listPath);
-    } else if (list == ProfileFileState::Readable) {
-        Buffer buffer;
-        if (!ReadBufferFromFile(listPath, buffer))
-            damage = CannotReadReason(listPath);
-        else if (!ReadPlayerList(buffer, candidate, mPlayers, &damage) && damage.empty())
-            damage = "damaged";
-    }
+    Buffer buffer;
+    // A list the game may not read (restored under another owner, say) still holds players that have no save yet, and
+    // their order: it is kept as it is for the run. One that holds no names of its own (a FIFO, a link to nowhere) is
+    // written anew.
+    mListUnread = false;
+    if (list == ProfileFileState::Unreadable ||
+        (list == ProfileFileState::Readable && !ReadBufferFromFile(listPath, buffer)))
+        mListUnread = KeptFromReading(listPath, damage);
+    else if (list == ProfileFileState::Readable && !ReadPlayerList(buffer, candidate, mPlayers, &damage) &&
+             damage.empty())
+        damage = "damaged";
     if (list != ProfileFileState::Missing) {
         // A player without a name would be offered as a blank plate and, chosen, never saved; one of stray bytes is
         // damage. A current player left out is as a missing one.
@@ -117,6 +130,10 @@ void GameApp::LoadPlayers() {
     // The current player is one of the players, listed or not.
     AddPlayerOnce(mCurrentPlayer);
     if (damaged) AddPlayersFromFolders();
+    if (mListUnread)
+        ReportSaveFailure(listPath, "the list of players there cannot be read: " + damage, "The list of players",
+                          "It is kept as it is: the players are taken from their folders, and the list is not saved "
+                          "until the game can read it.");
     if (firstRun) {
         mFirstLaunch = true;
         if (GetMainWindow())
@@ -200,6 +217,8 @@ bool GameApp::SaveProfile() {
 }
 
 bool GameApp::SavePlayerList() {
+    // Told when it was found; written over, it would lose the players that have no save yet.
+    if (mListUnread) return false;
     Buffer list;
     WritePlayerList(list, mCurrentPlayer, mPlayers);
     const std::string path = AppDataPath(kPlayerListFile);
@@ -221,10 +240,7 @@ bool GameApp::WriteProfileFile(const std::string& path, const Buffer& buffer) {
 void GameApp::ReportSaveFailure(const std::string& path, const std::string& reason, const char* what,
                                 const char* outlook) {
     const std::string folder = path.substr(0, path.rfind('/') + 1);
-    const std::string line = StrFormat("Saving the game failed: %s: %s", path.c_str(), reason.c_str());
-    LogLine(line);
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
+    SayProfileLine(StrFormat("Saving the game failed: %s: %s", path.c_str(), reason.c_str()));
     // Told once while saving keeps failing; not at all on the way out, with no window left to show it over.
     if (mSaveFailureTold || mShutdown) return;
     mSaveFailureTold = true;
@@ -234,13 +250,19 @@ void GameApp::ReportSaveFailure(const std::string& path, const std::string& reas
            "Saving failed", MB_OK | MB_ICONWARNING);
 }
 
+void GameApp::SayProfileLine(const std::string& line) {
+    LogLine(line);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
 void GameApp::LoadProfile() {
     LogLine("Loading game");
     mSaveUnread = false;
     std::string path;
     const ProfileFileState state = SaveFileToRead(path);
     Buffer buffer;
-    std::string error;
+    std::string damage;
     if (state == ProfileFileState::Missing) {
         ResetProfile();
     } else if (state == ProfileFileState::Unreadable || !ReadBufferFromFile(path, buffer)) {
@@ -250,10 +272,34 @@ void GameApp::LoadProfile() {
         mSaveUnread = true;
         ReportSaveFailure(path, "the saved game there cannot be read: " + CannotReadReason(path), "Your progress",
                           "It is kept as it is: nothing is saved for this player until the game can read it.");
-    } else if (!ReadSaveSet(buffer, mSaveSet, &error)) {
-        LogLine(StrFormat("%s: %s", path.c_str(), error.c_str()));
+    } else if (!ReadSaveSet(buffer, mSaveSet, &damage)) {
+        KeepDamagedSave(path, damage);
     }
     LogLine("Game loaded");
+}
+
+void GameApp::KeepDamagedSave(const std::string& path, const std::string& damage) {
+    // Saved over, the names past the damage would be lost for good (a save whose beginning a crash zeroed still
+    // holds them after the zeros). Moved aside, they stay for whoever mends the file, and the saves go on. During a
+    // replay the recording's outcome stands, and the files are not touched.
+    std::string aside;
+    if (!DemoPlaying()) aside = FileSystem::MoveAside(path);
+    SyncStringWithDemo(aside);
+    if (aside.empty()) {
+        mSaveUnread = true;
+        ReportSaveFailure(path, "the saved game there is damaged (" + damage + ") and cannot be moved aside",
+                          "Your progress", "It is kept as it is: nothing is saved for this player while it is there.");
+        return;
+    }
+    SayProfileLine(StrFormat("%s: the saved game is damaged: %s: its bytes are kept as %s", path.c_str(),
+                             damage.c_str(), aside.c_str()));
+    const size_t slash = path.rfind('/') + 1;
+    // Paths are the host's UTF-8; the box takes the engine's code page.
+    MsgBox(StrFormat("Your saved game in the folder\n%s\n\nis damaged: %s.\n\nIts bytes are kept there as %s. You "
+                     "play on with what could be read from it, and your progress is saved again from now on.",
+                     Utf8To1252(path.substr(0, slash)).c_str(), damage.c_str(),
+                     Utf8To1252(aside.substr(std::min(slash, aside.size()))).c_str()),
+           "Saved game damaged", MB_OK | MB_ICONWARNING);
 }
 
 void GameApp::ResetProfile() {
@@ -262,6 +308,8 @@ void GameApp::ResetProfile() {
 }
 
 void GameApp::SaveSettings() {
+    // Settings the game may not read are the player's still: told at the start, and kept for a start that can.
+    if (!mSettingsUnread.empty()) return;
     GameOptions options;
     options.mMusicVolume = mMusicVolume;
     options.mSfxVolume = mSfxVolume;
@@ -286,14 +334,22 @@ void GameApp::SaveSettings() {
 
 void GameApp::LoadSettings() {
     mSettingsLoaded = true;
+    mSettingsUnread.clear();
     const std::string path = AppDataPath(kOptionsFile);
-    if (!FileExists(path)) return;
+    const ProfileFileState state = ProfileFile(path);
+    if (state == ProfileFileState::Missing) return;
     Buffer buffer;
     GameOptions options;
     std::string error;
-    if (!ReadBufferFromFile(path, buffer) || !ReadOptions(buffer, options, &error)) {
+    if (state == ProfileFileState::Unreadable || !ReadBufferFromFile(path, buffer)) {
+        // Kept unwritten when the game may not read it; told once the game has started, when the log is at hand.
+        if (KeptFromReading(path, error)) mSettingsUnread = error;
+        else LogLine(StrFormat("%s: %s", kOptionsFile, error.c_str()));
+        return;
+    }
+    if (!ReadOptions(buffer, options, &error)) {
         // Defaults stay rather than half a file's worth of settings.
-        LogLine(StrFormat("%s: %s", kOptionsFile, error.empty() ? "cannot be read" : error.c_str()));
+        LogLine(StrFormat("%s: %s", kOptionsFile, error.c_str()));
         return;
     }
     mMusicVolume = options.mMusicVolume;

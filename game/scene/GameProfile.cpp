@@ -52,6 +52,14 @@ bool ReadStrings(Buffer& in, std::string* error, Take take) {
     return damage.empty() || Fail(error, damage);
 }
 
+// A file ends with its last name. Bytes after it are damage: zeros that a crash left in place of a file's beginning
+// read as a count of none, with every name after them left over.
+bool EndsAtLastName(const Buffer& in, std::string* error) {
+    if (const int64_t left = RemainingBytes(in); left > 0)
+        return Fail(error, StrFormat("%lld bytes after the last name", static_cast<long long>(left)));
+    return true;
+}
+
 int Hundredths(double volume) {
     // Not-a-number fails both comparisons and is stored as silence.
     if (!(volume > 0)) return 0;
@@ -72,12 +80,8 @@ void WritePlayerList(Buffer& out, const std::string& current, const std::vector<
 bool ReadPlayerList(Buffer& in, std::string& current, std::vector<std::string>& players, std::string* error) {
     players.clear();
     if (!ReadStoredString(in, current, error)) return false;
-    if (!ReadStrings(in, error, [&](std::string name) { players.push_back(std::move(name)); })) return false;
-    // The list ends with its last name. Bytes after it are damage: a file cut short by a power loss holds zeros,
-    // which read as a list of no player at all.
-    if (const int64_t left = RemainingBytes(in); left > 0)
-        return Fail(error, StrFormat("%lld bytes after the last name", static_cast<long long>(left)));
-    return true;
+    return ReadStrings(in, error, [&](std::string name) { players.push_back(std::move(name)); }) &&
+           EndsAtLastName(in, error);
 }
 
 bool CanBePlayerName(const std::string& name) {
@@ -93,7 +97,8 @@ void WriteSaveSet(Buffer& out, const std::set<std::string>& saveSet) {
 
 bool ReadSaveSet(Buffer& in, std::set<std::string>& saveSet, std::string* error) {
     saveSet.clear();
-    return ReadStrings(in, error, [&](std::string name) { saveSet.insert(std::move(name)); });
+    return ReadStrings(in, error, [&](std::string name) { saveSet.insert(std::move(name)); }) &&
+           EndsAtLastName(in, error);
 }
 
 void WriteOptions(Buffer& out, const GameOptions& options) {

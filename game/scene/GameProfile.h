@@ -31,7 +31,8 @@ bool CanBePlayerName(const std::string& name);
 
 // The names in ascending byte order (the set's own order).
 void WriteSaveSet(Buffer& out, const std::set<std::string>& saveSet);
-// Replaces the set's contents; on a damaged file the set holds the names read before the fault.
+// Replaces the set's contents; on a damaged file the set holds the names read before the fault. Bytes after the last
+// name are a fault too: only a zero count with nothing after it is an empty save.
 bool ReadSaveSet(Buffer& in, std::set<std::string>& saveSet, std::string* error = nullptr);
 
 struct GameOptions {

@@ -5,7 +5,11 @@
 # - that player's save, made unreadable (as after a restore under another owner), is told and never written over,
 #   neither at the start, nor through select_player, nor by a save;
 # - a player list filled with zeros (a file cut short by a power loss) is damaged, not a first run: the players come
-#   back from their folders, and the log says so.
+#   back from their folders, and the log says so;
+# - a player list and an options file the game may not read are told and kept as they stand, bytes and mode, and a
+#   later start that can read them finds every player (one who never saved too) and every setting;
+# - a file the game writes is always its owner's to read and write, whatever else its old mode kept;
+# - a save whose beginning a crash zeroed is told and moved aside whole, and the saves go on.
 #   PlayersKeptAsAnOrdinaryUser.sh VELLGAME DATA WORK
 set -e
 game=$1 data=$2 work=$3
@@ -55,4 +59,53 @@ listed | grep -q 'Player.*Player.*GRANDMOTHERELIZABETH' || fail "players dropped
 grep -q 'players.lst: 4090 bytes after the last name: the players are taken from their folders' "$work/game/log.txt" ||
     fail "the log does not tell of the damaged list: $(cat "$work/game/log.txt")"
 [ "$(od -An -tx1 -v "$save")" = "$kept" ] || fail "the save changed after the damaged list"
-echo "every player was kept: the long name listed, the unreadable save untouched, the zero-filled list damaged"
+
+list="$profile/players.lst" options="$profile/options.bin"
+run '[once] [write $bob "Bob"] [add_player $bob] [select_player 2] [save_game] [shutdown] [endo]'
+listedBytes=$(od -An -tx1 -v "$list")
+printf '\041' | dd of="$options" conv=notrunc 2>/dev/null  # music at 33 in 100
+optionBytes=$(od -An -tx1 -v "$options")
+chmod 000 "$list" "$options"
+run '[once] [save unread_list] [save_game] [shutdown] [endo]'
+[ "$(stat -c %a "$list")" = 0 ] && [ "$(od -An -tx1 -v "$list")" = "$listedBytes" ] ||
+    fail "the list the game could not read was written over: mode $(stat -c %a "$list"), $(listed)"
+[ "$(stat -c %a "$options")" = 0 ] && [ "$(od -An -tx1 -v "$options")" = "$optionBytes" ] ||
+    fail "the options file the game could not read was written over: mode $(stat -c %a "$options")"
+grep -q '^\[message box\] Saving failed: Your settings could not be saved' "$work/stderr" ||
+    fail "no box told of the options file:"
+grep -q "options.bin: the settings there cannot be read: Permission denied" "$work/stderr" ||
+    fail "stderr does not tell of the options file:"
+grep -q "options.bin: the settings there cannot be read: Permission denied" "$work/game/log.txt" ||
+    fail "the log does not tell of the options file: $(cat "$work/game/log.txt")"
+grep -q "players.lst: the list of players there cannot be read: Permission denied" "$work/stderr" ||
+    fail "stderr does not tell of the list:"
+grep -q 'players.lst: Permission denied: the players are taken from their folders' "$work/game/log.txt" ||
+    fail "the log does not tell of the list: $(cat "$work/game/log.txt")"
+# Readable again, with a mode that lets the owner read only: written, it is the owner's to read and write again, the
+# group's reading kept.
+chmod 440 "$list"
+chmod 600 "$options"
+run '[once] [shutdown] [endo]'
+listed | grep -q 'GRANDMOTHERELIZABETH.*Player.*GRANDMOTHERELIZABETH.*Bob' || fail "players dropped out: $(listed)"
+[ "$(stat -c %a "$list")" = 640 ] || fail "the list written is of mode $(stat -c %a "$list")"
+[ "$(od -An -tx1 -N1 "$options" | tr -d ' ')" = 21 ] || fail "the options were not kept: $(od -An -tx1 "$options")"
+
+# A 600-name save whose first 4 KiB a crash zeroed: a count of none, and 10,200 bytes after it.
+{
+    printf '\130\002\000\000'
+    awk 'BEGIN { for (i = 0; i < 600; i++) printf "\\017\\000flag_number_%03d\n", i }' | while read -r entry; do
+        printf "$entry"
+    done
+} >"$save"
+dd if=/dev/zero of="$save" bs=4096 count=1 conv=notrunc 2>/dev/null
+damaged=$(od -An -tx1 -v "$save")
+run '[once] [save after_damage] [save_game] [shutdown] [endo]'
+[ "$(od -An -tx1 -v "$save.bad" 2>/dev/null)" = "$damaged" ] || fail "the damaged save was not kept aside"
+[ "$(od -An -c -v "$save" | tr -d ' \n')" = '001\0\0\0\f\0after_damage' ] ||
+    fail "the save did not go on: $(od -An -c -v "$save")"
+grep -q '^\[message box\] Saved game damaged: Your saved game in the folder' "$work/stderr" ||
+    fail "no box told of the damaged save:"
+grep -q 'save.dat: the saved game is damaged: 10200 bytes after the last name: its bytes are kept as .*save.dat.bad' \
+    "$work/game/log.txt" || fail "the log does not tell of the damaged save: $(cat "$work/game/log.txt")"
+echo "every player was kept: the long name listed, the unreadable save untouched, the zero-filled list damaged," \
+    "the unreadable list and options kept, the files written the owner's, the damaged save kept aside"

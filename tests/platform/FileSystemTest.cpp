@@ -154,7 +154,8 @@ TEST_F(FileSystemTest, ReadsTakeRegularFilesOnlyAndNeverWait) {
     std::fclose(file);
 }
 
-// A new file is the user's alone whatever the umask; a replaced one keeps the mode it had.
+// A new file is the user's alone whatever the umask; a replaced one keeps the mode it had, except that its owner can
+// always read and write it: a file left unreadable would lose what it holds at every later start.
 TEST_F(FileSystemTest, WriteFileAtomicModes) {
     std::filesystem::create_directories(mRoot / "modes");
     const mode_t oldMask = ::umask(077);
@@ -162,14 +163,22 @@ TEST_F(FileSystemTest, WriteFileAtomicModes) {
     const bool written = FileSystem::WriteFileAtomic(Path("modes/new.ini"), text.data(), text.size());
     ::umask(022);
     const bool writtenWide = FileSystem::WriteFileAtomic(Path("modes/wide.ini"), text.data(), text.size());
+    ::umask(0277);
+    const bool writtenNarrow = FileSystem::WriteFileAtomic(Path("modes/narrow.ini"), text.data(), text.size());
     ::umask(oldMask);
-    ASSERT_TRUE(written && writtenWide);
-    EXPECT_EQ(fs::status(mRoot / "modes/new.ini").permissions(), fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(fs::status(mRoot / "modes/wide.ini").permissions(), fs::perms::owner_read | fs::perms::owner_write);
-    fs::permissions(mRoot / "modes/new.ini", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    ASSERT_TRUE(FileSystem::WriteFileAtomic(Path("modes/new.ini"), text.data(), text.size()));
-    EXPECT_EQ(fs::status(mRoot / "modes/new.ini").permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(written && writtenWide && writtenNarrow);
+    for (const char* name : {"modes/new.ini", "modes/wide.ini", "modes/narrow.ini"})
+        EXPECT_EQ(fs::status(mRoot / name).permissions(), fs::perms::owner_read | fs::perms::owner_write) << name;
+    const struct {
+        mode_t mOld, mNew;
+    } replaced[] = {{0640, 0640}, {0000, 0600}, {0444, 0644}, {0200, 0600}, {0404, 0604}, {0755, 0755}};
+    for (const auto& c : replaced) {
+        ASSERT_EQ(::chmod((mRoot / "modes/new.ini").c_str(), c.mOld), 0);
+        ASSERT_TRUE(FileSystem::WriteFileAtomic(Path("modes/new.ini"), text.data(), text.size())) << std::oct << c.mOld;
+        struct stat st{};
+        ASSERT_EQ(::stat((mRoot / "modes/new.ini").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mNew) << std::oct << c.mOld;
+    }
 }
 
 // Writers killed between making their temporary file and renaming it leave it behind; the next write to the same

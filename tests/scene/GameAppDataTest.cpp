@@ -14,8 +14,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <linux/capability.h>
 #include <random>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +73,34 @@ protected:
     MessageBoxHook mOldHook;
     std::vector<std::string> mBoxes;
 };
+
+// For its life, this thread runs as an ordinary user does: root's rights to read and search past a file's mode are
+// out of effect (they stay permitted and come back at the end), so that a mode that forbids reading forbids it. A
+// user who is not root has no such rights to drop.
+class AsAnOrdinaryUser {
+public:
+    AsAnOrdinaryUser() {
+        if (::syscall(SYS_capget, &mHeader, mOld) != 0) return;
+        __user_cap_data_struct lowered[2] = {mOld[0], mOld[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        mLowered = ::syscall(SYS_capset, &mHeader, lowered) == 0;
+    }
+    ~AsAnOrdinaryUser() {
+        if (mLowered) ::syscall(SYS_capset, &mHeader, mOld);
+    }
+    AsAnOrdinaryUser(const AsAnOrdinaryUser&) = delete;
+    AsAnOrdinaryUser& operator=(const AsAnOrdinaryUser&) = delete;
+
+private:
+    __user_cap_header_struct mHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct mOld[2]{};
+    bool mLowered = false;
+};
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
 
 } // namespace
 
@@ -355,6 +385,185 @@ TEST_F(GameAppData, UnreadableSavesAreKeptAndTold) {
         EXPECT_TRUE(c.mKept()) << c.mWhat;
         EXPECT_EQ(SavedSet("BOB"), std::set<std::string>{"b"}) << c.mWhat;
     }
+}
+
+// A list the game may not read (its mode forbids it: restored under another owner, say) is damaged as other unread
+// lists are, and more: it is kept as it stands, bytes and mode, through every save of the run, and the player is
+// told once. The players come back from their folders meanwhile, their saves go on, and a start that can read the
+// list again finds every player it named, the one who never saved too.
+TEST_F(GameAppData, ListsTheGameMayNotReadAreKeptAndTold) {
+    WriteConfig("<Common><Entry>scenes/entry/</Entry></Common>");
+    mFolder.Write("log.txt", "");
+    const std::vector<uint8_t> listed{3, 0, 'A', 'n', 'n', 3, 0, 0, 0, 5, 0, 'G', 'u', 'e', 's', 't',
+                                      3, 0, 'A', 'n', 'n', 3, 0, 'B', 'o', 'b'};
+    const std::string list = mFolder.Write("appdata/players.lst", listed);
+    mFolder.Write("appdata/players/ANN/save.dat", std::vector<uint8_t>{1, 0, 0, 0, 1, 0, 'a'});
+    for (const mode_t mode : {0000, 0200}) {
+        ASSERT_EQ(::chmod(list.c_str(), mode), 0);
+        mBoxes.clear();
+        {
+            AsAnOrdinaryUser user;
+            auto app = std::make_unique<GameApp>();
+            app->mAppDataFolder = mFolder.Path("appdata/");
+            ASSERT_TRUE(app->LoadConfig()) << std::oct << mode;
+            EXPECT_FALSE(app->mFirstLaunch);
+            EXPECT_EQ(app->mCurrentPlayer, "Guest");
+            EXPECT_EQ(app->mPlayers, (std::vector<std::string>{"Guest", "ANN"}));
+            ASSERT_EQ(mBoxes.size(), 1u) << std::oct << mode;
+            EXPECT_EQ(mBoxes[0].rfind("Saving failed: The list of players could not be saved", 0), 0u) << mBoxes[0];
+            EXPECT_NE(mBoxes[0].find("the list of players there cannot be read: Permission denied.\n\nIt is kept"),
+                      std::string::npos)
+                << mBoxes[0];
+            app->mSaveSet = {"played"};
+            EXPECT_FALSE(app->SaveProfile());
+            app.reset();  // saves on the way out
+        }
+        EXPECT_EQ(ModeOf(list), mode);
+        EXPECT_EQ(mFolder.Read("appdata/players.lst"), listed) << std::oct << mode;
+        EXPECT_EQ(SavedSet("GUEST"), std::set<std::string>{"played"});
+        EXPECT_EQ(mBoxes.size(), 1u);
+    }
+    const std::vector<uint8_t> log = mFolder.Read("log.txt");
+    EXPECT_NE(std::string(log.begin(), log.end())
+                  .find("players.lst: Permission denied: the players are taken from their folders\r\n"),
+              std::string::npos);
+
+    ASSERT_EQ(::chmod(list.c_str(), 0600), 0);
+    ASSERT_TRUE(mApp->LoadConfig());
+    EXPECT_EQ(mApp->mCurrentPlayer, "Ann");
+    EXPECT_EQ(mApp->mPlayers, (std::vector<std::string>{"Guest", "Ann", "Bob"}));
+    EXPECT_EQ(mApp->mSaveSet, std::set<std::string>{"a"});
+}
+
+// An options file the game may not read keeps the player's settings: the game plays with its own, and neither the
+// stop nor the end of the run writes over it. One that holds no settings of its own (a FIFO) is written anew.
+TEST_F(GameAppData, OptionsTheGameMayNotReadAreKept) {
+    mApp->mMusicVolume = 0.33;
+    mApp->SaveSettings();
+    const std::string path = mFolder.Path("appdata/options.bin");
+    const std::vector<uint8_t> bytes = mFolder.Read("appdata/options.bin");
+    ASSERT_EQ(bytes.size(), 32u);
+    for (const mode_t mode : {0000, 0200}) {
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        {
+            AsAnOrdinaryUser user;
+            auto app = std::make_unique<GameApp>();
+            app->mAppDataFolder = mFolder.Path("appdata/");
+            const double defaultVolume = app->mMusicVolume;
+            app->LoadSettings();
+            EXPECT_EQ(app->mMusicVolume, defaultVolume);
+            EXPECT_EQ(app->mSettingsUnread, "Permission denied");
+            app->SaveSettings();
+            app->SaveSettings();
+        }
+        EXPECT_EQ(ModeOf(path), mode);
+        EXPECT_EQ(mFolder.Read("appdata/options.bin"), bytes) << std::oct << mode;
+    }
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    auto app = std::make_unique<GameApp>();
+    app->mAppDataFolder = mFolder.Path("appdata/");
+    app->LoadSettings();
+    EXPECT_EQ(app->mSettingsUnread, "");
+    app->SaveSettings();
+    EXPECT_EQ(mFolder.Read("appdata/options.bin").size(), 32u);
+    EXPECT_TRUE(mBoxes.empty());
+}
+
+// A save with bytes after its last name is damaged, as one cut short is (a crash that zeroed a save's first 4 KiB
+// leaves a count of none and every name after the zeros). Its bytes are moved aside, beside it, the player is told
+// once and plays on with what could be read, and the saves go on. A save that is exactly an empty one is no damage.
+// When nothing can be moved in its folder, the save is kept in place as an unreadable one is.
+TEST_F(GameAppData, DamagedSavesAreKeptAsideAndTold) {
+    WriteConfig("<Common><Entry>scenes/entry/</Entry></Common>");
+    mFolder.Write("appdata/players.lst", std::vector<uint8_t>{3, 0, 'A', 'n', 'n', 1, 0, 0, 0, 3, 0, 'A', 'n', 'n'});
+    std::set<std::string> flags;
+    for (int i = 0; i < 600; ++i) flags.insert(StrFormat("flag_number_%03d", i));
+    Buffer whole;
+    WriteSaveSet(whole, flags);
+    std::vector<uint8_t> zeroed(whole.GetData(), whole.GetData() + whole.GetByteSize());
+    std::fill(zeroed.begin(), zeroed.begin() + 4096, 0);
+    struct Case {
+        const char* mWhat;
+        std::vector<uint8_t> mBytes;
+        std::set<std::string> mRead;
+        const char* mDamage;  // null: no damage
+        const char* mAside;
+    };
+    const Case cases[] = {
+        {"first 4 KiB zeroed", zeroed, {}, "10200 bytes after the last name", "save.dat.bad"},
+        {"a byte after the last name", {1, 0, 0, 0, 1, 0, 'a', 0}, {"a"}, "1 bytes after the last name",
+         "save.dat.bad"},
+        {"a zero count and a byte", {0, 0, 0, 0, 0}, {}, "1 bytes after the last name", "save.dat.bad"},
+        {"cut short, the first name taken", {2, 0, 0, 0, 1, 0, 'a', 5, 0, 'b'}, {"a"},
+         "string of 5 bytes past the end of the file", "save.dat.bad"},
+        {"save.dat.bad taken", {1, 0, 0, 0, 1, 0, 'a', 0}, {"a"}, "1 bytes after the last name", "save.dat.bad2"},
+        {"an empty save", {0, 0, 0, 0}, {}, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(mFolder.Path("appdata/players"));
+        mFolder.Write("appdata/players/ANN/save.dat", c.mBytes);
+        if (c.mAside && std::string(c.mAside) == "save.dat.bad2")
+            mFolder.Write("appdata/players/ANN/save.dat.bad", "earlier");
+        mBoxes.clear();
+        ::testing::internal::CaptureStderr();
+        auto app = std::make_unique<GameApp>();
+        app->mAppDataFolder = mFolder.Path("appdata/");
+        ASSERT_TRUE(app->LoadConfig()) << c.mWhat;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(app->mSaveSet, c.mRead) << c.mWhat;
+        if (!c.mDamage) {
+            EXPECT_TRUE(mBoxes.empty()) << c.mWhat;
+            EXPECT_FALSE(mFolder.Exists("appdata/players/ANN/save.dat.bad")) << c.mWhat;
+            continue;
+        }
+        EXPECT_EQ(mFolder.Read(std::string("appdata/players/ANN/") + c.mAside), c.mBytes) << c.mWhat;
+        ASSERT_EQ(mBoxes.size(), 1u) << c.mWhat;
+        EXPECT_EQ(mBoxes[0].rfind("Saved game damaged: Your saved game in the folder\n" +
+                                      mFolder.Path("appdata/players/ANN/") + "\n\nis damaged: " + c.mDamage +
+                                      ".\n\nIts bytes are kept there as " + c.mAside + ".",
+                                  0),
+                  0u)
+            << mBoxes[0];
+        EXPECT_NE(err.find(mFolder.Path("appdata/players/ANN/save.dat") + ": the saved game is damaged: " + c.mDamage +
+                           ": its bytes are kept as " + mFolder.Path("appdata/players/ANN/") + c.mAside + "\n"),
+                  std::string::npos)
+            << err;
+        app->mSaveSet.insert("new");
+        EXPECT_TRUE(app->SaveProfile()) << c.mWhat;
+        app.reset();
+        std::set<std::string> saved = c.mRead;
+        saved.insert("new");
+        EXPECT_EQ(SavedSet("ANN"), saved) << c.mWhat;
+        EXPECT_EQ(mBoxes.size(), 1u) << c.mWhat;
+    }
+
+    // Nowhere to move it: kept as it stands, the names it held played on with, nothing saved over it.
+    const std::vector<uint8_t> damaged{1, 0, 0, 0, 1, 0, 'a', 0};
+    mFolder.Write("appdata/players/ANN/save.dat", damaged);
+    std::filesystem::remove(mFolder.Path("appdata/players/ANN/save.dat.bad"));
+    std::filesystem::remove(mFolder.Path("appdata/players/ANN/save.dat.bad2"));
+    ASSERT_EQ(::chmod(mFolder.Path("appdata/players/ANN").c_str(), 0555), 0);
+    mBoxes.clear();
+    {
+        AsAnOrdinaryUser user;
+        ::testing::internal::CaptureStderr();
+        auto app = std::make_unique<GameApp>();
+        app->mAppDataFolder = mFolder.Path("appdata/");
+        ASSERT_TRUE(app->LoadConfig());
+        EXPECT_EQ(app->mSaveSet, std::set<std::string>{"a"});
+        app->mSaveSet.insert("new");
+        EXPECT_FALSE(app->SaveProfile());
+        app.reset();
+        ::testing::internal::GetCapturedStderr();
+    }
+    ASSERT_EQ(::chmod(mFolder.Path("appdata/players/ANN").c_str(), 0755), 0);
+    EXPECT_EQ(mFolder.Read("appdata/players/ANN/save.dat"), damaged);
+    EXPECT_FALSE(mFolder.Exists("appdata/players/ANN/save.dat.bad"));
+    ASSERT_EQ(mBoxes.size(), 1u);
+    EXPECT_NE(mBoxes[0].find("the saved game there is damaged (1 bytes after the last name) and cannot be moved aside"),
+              std::string::npos)
+        << mBoxes[0];
 }
 
 // Every player whose folder and name can still be read is listed: the current player when the list leaves it out,

@@ -79,6 +79,27 @@ TEST(GameProfile, HostileFilesAreBoundedByWhatTheyHold) {
     EXPECT_FALSE(ReadSaveSet(save, saveSet));
     Buffer shortCount = BufferOf({1, 0});
     EXPECT_FALSE(ReadSaveSet(shortCount, saveSet));
+
+    // A save ends with its last name, as the list does: zeros a crash left at its beginning read as a count of none
+    // with the names after them left over. Only a zero count with nothing after it is an empty save.
+    const struct {
+        std::vector<uint8_t> mBytes;
+        std::set<std::string> mRead;
+        const char* mError;
+    } saves[] = {
+        {{0, 0, 0, 0}, {}, ""},
+        {{1, 0, 0, 0, 1, 0, 'a'}, {"a"}, ""},
+        {{0, 0, 0, 0, 0}, {}, "1 bytes after the last name"},
+        {{1, 0, 0, 0, 1, 0, 'a', 1, 0, 'b'}, {"a"}, "3 bytes after the last name"},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 'b', 'c', 'd'}, {}, "9 bytes after the last name"},
+    };
+    for (const auto& c : saves) {
+        Buffer in = BufferOf(c.mBytes);
+        std::string error;
+        EXPECT_EQ(ReadSaveSet(in, saveSet, &error), *c.mError == 0) << ::testing::PrintToString(c.mBytes);
+        EXPECT_EQ(error, c.mError);
+        EXPECT_EQ(saveSet, c.mRead);
+    }
 }
 
 // Every name that some typing, script or earlier version gave is one a player can have, whatever its length; what

@@ -162,11 +162,13 @@ bool WriteAtomicAt(int folderFd, const std::string& base, const uint8_t* data, s
     const int fd = CreateTemp(folderFd, base, temp);
     if (fd < 0) return false;
     // A replaced file keeps its mode; a new one keeps the temporary's, 0600 less the umask: saves and settings are
-    // the user's own, and a stricter umask must not be widened.
-    struct stat old;
-    bool ok = true;
-    if (::fstatat(folderFd, base.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    // the user's own, and a stricter umask must not be widened. Only the owner's reading and writing are always
+    // given: a file the owner could not read (one restored under another owner's mode, say) would otherwise stay
+    // so through every save, and each later start would lose what it holds.
+    struct stat st;
+    const bool replaced = ::fstatat(folderFd, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    bool ok = replaced || ::fstat(fd, &st) == 0;
+    ok = ok && ::fchmod(fd, (st.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0;
     ok = ok && WriteAll(fd, data, size);
     ok = ok && ::fsync(fd) == 0;
     ok = ok && ::renameat(folderFd, temp.c_str(), folderFd, base.c_str()) == 0;
@@ -387,6 +389,17 @@ bool DeleteFolderTree(std::string_view name) {
 
 bool RenameFile(std::string_view from, std::string_view to) {
     return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+}
+
+std::string MoveAside(std::string_view name) {
+    for (int n = 1; n <= 9; ++n) {
+        std::string aside = std::string(name) + ".bad" + (n == 1 ? std::string() : std::to_string(n));
+        // Whatever stands at a name, a link to nowhere included, is someone's: rename would replace it.
+        if (IsPresent(aside)) continue;
+        if (RenameFile(name, aside)) return aside;
+        break;
+    }
+    return {};
 }
 
 bool AppendToFile(std::string_view name, const void* data, size_t size) {
