@@ -72,6 +72,12 @@ void MGFlashlight::Start() {
     // What was drawn through the Graphics must count in the picture's alpha when it is drawn from in turn.
     mPicture->MarkPixelsChanged();
     mHidden = static_cast<int>(mObjects.size());
+    // An object numbered 0, or one past the first number missing, is drawn in the dark but can never be found; a
+    // gap also ends the game at the objects before it.
+    WarnUnboundNumbers(*scene, "MG_obj_", mHidden,
+                       {"start_mg_flashlight", "objects", "object", "game", "it is never found"},
+                       mHidden ? ": the game is won with the objects before it"
+                               : ": the game has no object to find and is never won");
     MiniGame::Start();
     SetCursorKind(11);
     int x = 0, y = 0;

@@ -1,5 +1,6 @@
 #include "game/minigames/MiniGame.h"
 
+#include "engine/foundation/Common.h"
 #include "game/minigames/MiniGameSet.h"
 #include "game/scene/QuestObject.h"
 #include "game/script/Quest.h"
@@ -221,6 +222,33 @@ void ForEachObjectWithPrefix(Quest& quest, const std::string& prefix,
          it != quest.mObjectMap.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
         if (it->second > 0)
             visit(it->first, it->second);
+}
+
+void WarnUnboundNumbers(Quest& quest, const std::string& prefix, int bound, const NumberedWords& words,
+                        const std::string& afterGap) {
+    bool zero = false;
+    int above = 0;  // the lowest number above the bound
+    ForEachObjectWithPrefix(quest, prefix, [&](const std::string& name, int) {
+        const std::string digits = name.substr(prefix.size());
+        int n = 0;
+        // Only the plain spelling is a number of the binding: "MG_but01" and "MG_butlit1" are other names.
+        if (digits.empty() || (digits.size() > 1 && digits[0] == '0') ||
+            digits.find_first_not_of("0123456789") != std::string::npos || !StringToInt(digits, n))
+            return;
+        if (n == 0)
+            zero = true;
+        else if (n > bound && (above == 0 || n < above))
+            above = n;
+    });
+    const char* p = prefix.c_str();
+    if (zero)
+        quest.ReportWarning(StrFormat("Warning: '%s': the %s count from %s1, so %s0 is no %s of the %s and %s",
+                                      words.mCommand, words.mThings, p, p, words.mThing, words.mGame, words.mFate));
+    if (above > bound + 1)
+        quest.ReportWarning(StrFormat("Warning: '%s': the %s end before the first number missing, %s%d, so %s%d is "
+                                      "no %s of the %s and %s%s",
+                                      words.mCommand, words.mThings, p, bound + 1, p, above, words.mThing, words.mGame,
+                                      words.mFate, afterGap.c_str()));
 }
 
 } // namespace Vell

@@ -195,6 +195,23 @@ enum class NumberForms {
 int BindNumbered(Quest& quest, const std::string& pattern, NumberForms forms, int capacity,
                  const std::function<void(int object, int number)>& bind);
 
+// How a game's warnings name its numbered objects: its start command, the objects and one of them, the game, and
+// what comes of an object the game leaves out ("start_mg_cashr", "keys", "key", "till", "a press of it is never
+// right").
+struct NumberedWords {
+    const char* mCommand;
+    const char* mThings;
+    const char* mThing;
+    const char* mGame;
+    const char* mFate;
+};
+// Warns (Quest::ReportWarning) of the numbered objects that BindNumbered in its plain form left out after binding
+// `bound` objects, which the game never uses: one numbered 0, as the numbers count from 1, and those above the number
+// missing that ended the binding, named by the lowest, `afterGap` said after it. A binding cut at its capacity
+// leaves no gap.
+void WarnUnboundNumbers(Quest& quest, const std::string& prefix, int bound, const NumberedWords& words,
+                        const std::string& afterGap = std::string());
+
 // Every scene object whose name begins with the prefix, in name order, with its slot: for a game whose numbered names
 // are too many to ask for one by one.
 void ForEachObjectWithPrefix(Quest& quest, const std::string& prefix,

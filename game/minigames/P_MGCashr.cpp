@@ -49,10 +49,10 @@ void P_MGCashr::Start() {
         if (mTabs[b] < 0) missing += " " + tab;
         else mTabRestY[b] = TruncToInt(scene->mObjects[size_t(mTabs[b])].mCorners[0].mY);
     });
-    // The keys count from 1: a key 0 stands in the scene but is no key of the till, and no press of it is right.
-    if (scene->FindObjectQuiet("MG_but0") >= 0)
-        scene->ReportWarning("Warning: 'start_mg_cashr': the keys count from MG_but1, so MG_but0 is no key of the "
-                             "till and a press of it is never right");
+    // The keys count from 1 and end at the first number missing: a key 0, or one past the gap, stands in the scene
+    // but is no key of the till, and no press of it is right.
+    WarnUnboundNumbers(*scene, "MG_but", mButtonCount,
+                       {"start_mg_cashr", "keys", "key", "till", "a press of it is never right"});
     mIconCount = BindNumbered(*scene, "MG_ico%d", NumberForms::PlainOnly, kCapacity,
                               [&](int object, int n) { mIcons[size_t(n - 1)] = object; });
     if (mIconCount == 0) missing += " icons (MG_ico1)";

@@ -74,7 +74,8 @@ public:
 
     // ----- scene stack
     int OpenQuest(const std::string& sceneName);
-    bool ReturnToParentQuest();
+    bool CurrentQuestIsChild() override { return mCurrentQuestIndex > 0; }
+    bool ReturnToParentQuest() override;
     void CloseOtherQuests();
     // Takes a scene out of the stack: its slot is emptied, scenes that had it as parent lose that link, and the
     // widget goes to the application's deferred deletion. A scene left by its own script ("switch_back", or

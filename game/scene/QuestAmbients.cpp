@@ -62,16 +62,22 @@ void QuestSound::Clear() {
 void Quest::LoadAmbients(const std::string& iniName) {
     const bool bare = iniName.find('\\') == std::string::npos && iniName.find('/') == std::string::npos;
     const std::string file = (bare ? "environmental\\" : "") + iniName + ".ini";
+    // The file's faults keep the boxes of a load error; the line on the standard error stream names the statement
+    // that read the file, as the file has no place of its own among the scripts.
+    const std::string statement = RunPlace();
+    const auto report = [&](const std::string& message) {
+        ReportLoadError(message, statement.empty() ? LoadPlace() : statement);
+    };
     const std::vector<std::string> sections = IniListSections(file);
     if (sections.empty()) {
-        ReportLoadError(StrFormat("Ambient loading problem - no such file: %s", file.c_str()));
+        report(StrFormat("Ambient loading problem - no such file: %s", file.c_str()));
         return;
     }
     SoundManager* manager = mSoundManager ? mSoundManager : (mApp ? mApp->GetSoundManager() : nullptr);
     for (const std::string& section : sections) {
         if (mSoundCount >= kMaxSounds) {
-            ReportLoadError(StrFormat("Ambient loading problem - sound table full at [%s] in '%s'", section.c_str(),
-                                      file.c_str()));
+            report(StrFormat("Ambient loading problem - sound table full at [%s] in '%s'", section.c_str(),
+                             file.c_str()));
             return;
         }
         QuestSound& sound = mSounds[static_cast<size_t>(mSoundCount++)];
@@ -84,8 +90,8 @@ void Quest::LoadAmbients(const std::string& iniName) {
         if (!ScriptFilePath(soundFile, FileRoot::Game, checked, kSoundFileEndings)) continue;
         sound.mId = manager ? manager->LoadSound(soundFile) : -1;
         if (sound.mId == -1) {
-            ReportLoadError(StrFormat("Error loading sound '%s' found in '%s'.\nPlease check file path.",
-                                      soundFile.c_str(), file.c_str()));
+            report(StrFormat("Error loading sound '%s' found in '%s'.\nPlease check file path.", soundFile.c_str(),
+                             file.c_str()));
             continue;
         }
         sound.mGroup = kAmbientGroup;
@@ -94,8 +100,8 @@ void Quest::LoadAmbients(const std::string& iniName) {
             const std::string value = IniReadValue(file, section, key);
             RangeList list;
             if (!ParseRangeList(value, list))
-                ReportLoadError(StrFormat("Error. Bad characters found in value '%s' of key '%s' in [%s] in '%s'",
-                                          value.c_str(), key.c_str(), section.c_str(), file.c_str()));
+                report(StrFormat("Error. Bad characters found in value '%s' of key '%s' in [%s] in '%s'", value.c_str(),
+                                 key.c_str(), section.c_str(), file.c_str()));
             if (key == "volume") {
                 sound.mVolumeList = list;
             } else if (key == "pan") {
@@ -112,8 +118,8 @@ void Quest::LoadAmbients(const std::string& iniName) {
             } else if (key == "loop") {
                 sound.mLoop = PickFromRangeList(list);
             } else {
-                ReportLoadError(StrFormat("Warning. Unknown key '%s' in [%s] in '%s'.", key.c_str(), section.c_str(),
-                                          file.c_str()));
+                report(StrFormat("Warning. Unknown key '%s' in [%s] in '%s'.", key.c_str(), section.c_str(),
+                                 file.c_str()));
             }
         }
     }

@@ -295,6 +295,8 @@ public:
     // error stream alike.
     void ReportError(const std::string& message, const std::string& subject);
     void ReportLoadError(const std::string& message);
+    // The same box, its line on the standard error stream naming the place given (a file the statement there read).
+    void ReportLoadError(const std::string& message, const std::string& echoPlace);
     // Where a fault is written: the line being read while a script file is compiled, else the statement being run
     // ("FILE, line N"); empty outside any script.
     std::string ErrorPlace() const;
@@ -311,6 +313,8 @@ public:
     // statement being run, or at the line being loaded), once for each place and text until the next load.
     void ReportWarning(const std::string& message);
     void ReportLoadWarning(const std::string& message);
+    // A warning about the running statement, which it quotes after the message.
+    void WarnOfStatement(const std::string& message);
     // The warning for the running statement's words from `from` on (or that word alone), which its command does
     // not use.
     void WarnIgnoredWords(int from, bool onward = true);
@@ -632,6 +636,7 @@ public:
 
     // --- compiled script
     std::string mScript;
+    std::string mInitScript;  // the scene's init.scr as compiled, for the tools' checks after the load
     std::map<std::string, int> mLabels;
     std::map<int, int> mJumps;
     std::map<std::string, std::string> mDialogs;

@@ -5,6 +5,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
+#include "game/script/ScriptWord.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -366,11 +367,12 @@ void Quest::ReportError(const std::string& message, const std::string& subject) 
         mScript.clear();
 }
 
-void Quest::ReportLoadError(const std::string& message) {
+void Quest::ReportLoadError(const std::string& message) { ReportLoadError(message, LoadPlace()); }
+
+void Quest::ReportLoadError(const std::string& message, const std::string& echoPlace) {
     const std::string caption = StrFormat("Error in %s (t: %.2f)", mLoadingFile.c_str(), mSceneTime);
-    const std::string place = LoadPlace();
-    if (ShowPlacedBox(place, message, ErrorBoxText(message, place), caption, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL)
-        mHost->RequestStop();
+    const std::string text = ErrorBoxText(message, LoadPlace());
+    if (ShowPlacedBox(echoPlace, message, text, caption, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL) mHost->RequestStop();
 }
 
 // A warning is told once for each place and text, as a looping statement would repeat it every round.
@@ -386,12 +388,12 @@ void Quest::ReportLoadWarning(const std::string& message) {
         mHost->ScriptWarning(OneLine(place.empty() ? message : place + ": " + message));
 }
 
+void Quest::WarnOfStatement(const std::string& message) { ReportWarning(message + ": [" + StatementText(*this) + "]"); }
+
 void Quest::WarnIgnoredWords(int from, bool onward) {
-    std::string statement;
-    for (int k = 0; k < mWordCount; ++k) statement += (k ? " " : "") + mWords[static_cast<size_t>(k)];
-    ReportWarning(StrFormat(onward ? "Warning: '%s' ignores the words from '%s' on: [%s]"
-                                   : "Warning: '%s' ignores the word '%s': [%s]",
-                            mWords[0].c_str(), mWords[static_cast<size_t>(from)].c_str(), statement.c_str()));
+    WarnOfStatement(
+        StrFormat(onward ? "Warning: '%s' ignores the words from '%s' on" : "Warning: '%s' ignores the word '%s'",
+                  mWords[0].c_str(), mWords[static_cast<size_t>(from)].c_str()));
 }
 
 bool Quest::ScriptFilePath(const std::string& name, FileRoot root, std::string& path,

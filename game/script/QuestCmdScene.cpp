@@ -41,19 +41,15 @@ bool CmdSwitchTo(Quest& q) {
     std::string folder;
     if (!SceneFolderFromWord(q, folder)) return true;
     q.mNotes.clear();
-    if (!q.mApp) {
-        if (!q.mHost->NoteSceneChange("switch_to", folder)) ReportOpenResult(q, -2, folder);
-        q.HideMiniGames();
-        return true;
-    }
-    GameApp& app = *q.mApp;
     // From a child scene the new scene takes the child's place above the parent, and the pass goes on: a second
     // change in it returns from the scene the first opened, so the game goes on in the last. When the child is the
     // scene running this statement, it is only flagged as left here: its slot stays its own, and it goes at the end
-    // of its update. A scene whose pass has already opened a scene returns from that one, not from itself.
-    Quest* const child = app.mCurrentQuest;
-    if (app.mCurrentQuestIndex > 0 && app.ReturnToParentQuest() && child == &q) q.mLeftScene = true;
-    ReportOpenResult(q, app.OpenQuest(folder), folder);
+    // of its update. A scene whose pass has already opened a scene returns from that one, not from itself. The
+    // tools keep their place in the stack by the same steps.
+    Quest* const child = q.mApp ? q.mApp->mCurrentQuest : nullptr;
+    if (q.mHost->CurrentQuestIsChild() && q.mHost->ReturnToParentQuest() && child == &q) q.mLeftScene = true;
+    if (q.mApp) ReportOpenResult(q, q.mApp->OpenQuest(folder), folder);
+    else if (!q.mHost->NoteSceneChange("switch_to", folder)) ReportOpenResult(q, -2, folder);
     q.mNotes.clear();
     q.HideMiniGames();
     return true;
@@ -74,16 +70,22 @@ bool CmdSwitchBack(Quest& q) {
     q.mNotes.clear();
     q.HideMiniGames();
     Quest* const child = q.mApp ? q.mApp->mCurrentQuest : nullptr;
-    if (q.mApp && q.mApp->ReturnToParentQuest()) {
+    // The stack's current scene is the one returned from: after a "switch_to" or "switch" in this pass, the scene
+    // it opened, so even the first scene has somewhere to return from then.
+    if (!q.mHost->ReturnToParentQuest()) {
+        q.ReportError("Page quest can't call 'switch_back'");
+        return true;
+    }
+    if (q.mApp) {
         q.mApp->mCurrentQuest->Post("switched_back");
         // Only the scene returned from has left: the scene running this statement, when what it returns from is a
-        // scene its own pass opened, stays. Either way the pass ends here.
+        // scene its own pass opened, stays.
         if (child == &q) q.mLeftScene = true;
-        return false;
+    } else {
+        q.mHost->NoteSceneChange("switch_back", std::string());
     }
-    if (!q.mApp && q.mHost->NoteSceneChange("switch_back", std::string())) return false;
-    q.ReportError("Page quest can't call 'switch_back'");
-    return true;
+    // Either way the pass ends here.
+    return false;
 }
 
 bool CmdRun(Quest& q) {
@@ -289,12 +291,6 @@ bool CmdDeletePlayer(Quest& q) {
 }
 
 // ----- references
-
-std::string StatementText(const Quest& q) {
-    std::string text;
-    for (int k = 0; k < CountedWords(q); ++k) text += (k ? " " : "") + q.Word(k);
-    return text;
-}
 
 // The object a four-word reference names: a random member of the group, or the lookup fallback after an error.
 int RandomGroupMember(Quest& q) {

@@ -196,17 +196,28 @@ bool CmdWrite(Quest& q) {
         isNumber.push_back(numbers.size() != before);
     }
     std::string text;
-    size_t nextNumber = 0, nextText = 0;
+    size_t nextNumber = 0, nextText = 0, numberMarks = 0, textMarks = 0;
     for (char c : format) {
         if (c == '#') {
-            if (nextNumber < numbers.size()) text += StrFormat("%d", numbers[nextNumber++]);
+            if (numberMarks++ < numbers.size()) text += StrFormat("%d", numbers[nextNumber++]);
         } else if (c == '$') {
-            if (nextText < texts.size()) text += texts[nextText++];
+            if (textMarks++ < texts.size()) text += texts[nextText++];
         } else {
             text += c;
         }
     }
     q.mStrings[static_cast<size_t>(index)].mText = std::move(text);
+    // A mark that no value of its kind is left for writes nothing: a value the author left out.
+    const struct {
+        char mMark;
+        size_t mMarks, mValues;
+    } kinds[] = {{'#', numberMarks, numbers.size()}, {'$', textMarks, texts.size()}};
+    for (const auto& kind : kinds)
+        if (kind.mMarks > kind.mValues)
+            q.WarnOfStatement(StrFormat("Warning: 'write' has %zu value%s for %zu '%c', and a '%c' without its value "
+                                        "writes nothing",
+                                        kind.mValues, kind.mValues == 1 ? "" : "s", kind.mMarks, kind.mMark,
+                                        kind.mMark));
     // A value that no mark of its kind takes is a word the command does not use.
     size_t numberAt = 0, textAt = 0;
     for (size_t k = 0; k < isNumber.size(); ++k)

@@ -108,8 +108,16 @@ public:
     virtual Cover* FadeCover() { return nullptr; }
     virtual UCD* ComicPlayer() { return nullptr; }
     // A scene change a host without a scene stack only takes note of ("switch_to", "switch" or "switch_back" and
-    // the folder); false when the folder holds no scene, which the script reports as in the game.
+    // the folder); false when the folder holds no scene, which the script reports as in the game. A "switch_back"
+    // is noted once its return is made.
     virtual bool NoteSceneChange(const std::string& /*command*/, const std::string& /*folder*/) { return true; }
+
+    // ----- the scene stack: the game's own; a host that does not follow every change keeps where it would stand
+    // The current scene of the stack is a child, above the first scene.
+    virtual bool CurrentQuestIsChild() { return false; }
+    // Makes the current scene's parent current; false when it has none. A host without a stack takes every return
+    // as made.
+    virtual bool ReturnToParentQuest() { return true; }
 };
 
 // A host with no application behind it: for tools, tests and benchmarks.

@@ -454,45 +454,96 @@ void Quest::WarnRivalSceneChanges() {
     mWarningStatement = runningStatement;
 }
 
-void WarnStringScenesMissing(Quest& scene) {
-    struct Statement {
-        std::vector<std::string> mWords;
-        size_t mAt;
-    };
-    std::vector<Statement> statements;
-    const std::string s = scene.mScript;
+namespace {
+
+// A statement of a compiled script: its words and its text as written, and where it begins.
+struct ScriptStatement {
+    std::vector<std::string> mWords;
+    std::string mText;
+    const std::string* mScript;
+    size_t mAt;
+};
+
+void CollectStatements(const std::string& s, std::vector<ScriptStatement>& statements) {
     for (size_t open = s.find('['); open != std::string::npos;) {
         const size_t close = s.find(']', open);
         if (close == std::string::npos) break;
-        Statement statement{StatementWords(s, open, close), open};
+        ScriptStatement statement{StatementWords(s, open, close), s.substr(open, close + 1 - open), &s, open};
         if (!statement.mWords.empty()) statements.push_back(std::move(statement));
         open = s.find('[', close);
     }
-    std::map<std::string, size_t> changes;  // a string a "switch_to" goes to, and that statement's first place
-    for (const Statement& statement : statements)
+}
+
+// The text a statement [$name TEXT] gives its string, when the script itself holds it (quotes taken off); false for
+// a text the script makes only while it runs (an expression, the question text, another string).
+bool WrittenText(const ScriptStatement& statement, std::string& text) {
+    if (statement.mWords.size() != 2) return false;
+    text = statement.mWords[1];
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    return text.find_first_of("?{$\"") == std::string::npos;
+}
+
+// A scene folder as the scene commands take it, ending with a separator.
+std::string AsFolder(std::string name) {
+    if (!name.empty() && name.back() != '/' && name.back() != '\\') name += '/';
+    return name;
+}
+
+std::string PlaceText(const ScriptStatement& statement) {
+    std::string line, file;
+    PlaceOfCompiled(*statement.mScript, statement.mAt, line, file);
+    return file + ", line " + line;
+}
+
+} // namespace
+
+void WarnStringScenesMissing(Quest& scene) {
+    // game.scr's statements, then those of init.scr and the files it includes: it runs first, and a string it
+    // writes keeps its text until game.scr writes the string again.
+    std::vector<ScriptStatement> game, init;
+    CollectStatements(scene.mScript, game);
+    CollectStatements(scene.mInitScript, init);
+    std::map<std::string, const ScriptStatement*> changes;  // a string a "switch_to" goes to, and that statement
+    std::map<std::string, std::vector<const ScriptStatement*>> gameWrites;  // game.scr's statements writing it
+    for (const ScriptStatement& statement : game) {
         if (statement.mWords[0] == "switch_to" && statement.mWords.size() > 1 && statement.mWords[1][0] == '$')
-            changes.emplace(statement.mWords[1], statement.mAt);
-    const std::string runningLine = scene.mCurrentLine, runningFile = scene.mCurrentFile;
-    for (const Statement& statement : statements) {
-        const auto change = changes.find(statement.mWords[0]);
-        // A text the script makes only while it runs (an expression, the question text, another string) is no
-        // folder to look for; an empty one is the menu's "no way back".
-        if (change == changes.end() || statement.mWords.size() != 2) continue;
-        std::string folder = statement.mWords[1];
-        if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"')
-            folder = folder.substr(1, folder.size() - 2);
-        if (folder.empty() || folder.find_first_of("?{$\"") != std::string::npos) continue;
-        if (folder.back() != '/' && folder.back() != '\\') folder += '/';
-        QuestHost& host = *scene.mHost;
-        if (host.SceneFileExists(folder + "game.scr") || host.SceneFileExists(folder + "game.scx")) continue;
-        std::string line, file;
-        PlaceOfCompiled(s, change->second, line, file);
-        PlaceOfCompiled(s, statement.mAt, scene.mCurrentLine, scene.mCurrentFile);
-        const char* name = statement.mWords[0].c_str();
-        scene.ReportWarning(StrFormat("Warning: %s names %s, which holds no scene (no game.scr), and [switch_to %s] at "
-                                      "%s, line %s goes there",
-                                      name, folder.c_str(), name, file.c_str(), line.c_str()));
+            changes.emplace(statement.mWords[1], &statement);
+        if (statement.mWords[0][0] == '$') gameWrites[statement.mWords[0]].push_back(&statement);
     }
+    const std::string runningLine = scene.mCurrentLine, runningFile = scene.mCurrentFile;
+    const auto warn = [&scene](const ScriptStatement& at, const std::string& message) {
+        PlaceOfCompiled(*at.mScript, at.mAt, scene.mCurrentLine, scene.mCurrentFile);
+        scene.ReportWarning(message);
+    };
+    QuestHost& host = *scene.mHost;
+    for (const std::vector<ScriptStatement>* statements : {&game, &init})
+        for (const ScriptStatement& statement : *statements) {
+            const auto change = changes.find(statement.mWords[0]);
+            std::string folder;
+            // An empty text is the menu's "no way back".
+            if (change == changes.end() || !WrittenText(statement, folder) || folder.empty()) continue;
+            folder = AsFolder(folder);
+            const char* name = statement.mWords[0].c_str();
+            if (!host.SceneFileExists(folder + "game.scr") && !host.SceneFileExists(folder + "game.scx"))
+                warn(statement, StrFormat("Warning: %s names %s, which holds no scene (no game.scr), and [switch_to "
+                                          "%s] at %s goes there",
+                                          name, folder.c_str(), name, PlaceText(*change->second).c_str()));
+            if (statements != &init) continue;
+            // game.scr writing the string to another text takes init.scr's away before the way is ever taken.
+            const auto writes = gameWrites.find(statement.mWords[0]);
+            if (writes == gameWrites.end()) continue;
+            std::string text;
+            bool same = false;
+            for (const ScriptStatement* write : writes->second)
+                same = same || (WrittenText(*write, text) && AsFolder(text) == folder);
+            if (same) continue;
+            const ScriptStatement& write = *writes->second.front();
+            warn(statement, StrFormat("Warning: %s written in init.scr is written again by %s at %s as game.scr "
+                                      "runs, so [switch_to %s] at %s never goes to %s: write it in game.scr, after "
+                                      "that line",
+                                      name, write.mText.c_str(), PlaceText(write).c_str(), name,
+                                      PlaceText(*change->second).c_str(), folder.c_str()));
+        }
     scene.mCurrentLine = runningLine;
     scene.mCurrentFile = runningFile;
 }
@@ -585,6 +636,8 @@ bool Quest::LoadScene(Quest* parent, const std::string& folder) {
     }
     LoadScript(folder + "init.scr");
     Process();
+    // The next script takes mScript's place whole.
+    mInitScript = std::move(mScript);
     if (mHost->SceneFileExists(folder + "local.scr") || mHost->SceneFileExists(folder + "local.scx")) {
         LoadScript(folder + "local.scr");
         Process();

@@ -103,12 +103,27 @@ void SceneFolderHost::PlayComicScene(const std::string& name) {
 }
 
 bool SceneFolderHost::NoteSceneChange(const std::string& command, const std::string& folder) {
-    // Every other scene the game opens above the entry scene, so a "switch_back" from it has somewhere to go.
-    const bool there = command == "switch_back" ? !mFirstScene
-                                                : SceneFileExists(folder + "game.scr") || SceneFileExists(folder + "game.scx");
-    if (there) mEvents.push_back(folder.empty() ? command : command + " " + folder);
-    if (there && command == "switch_to") mNextScene = folder;
-    return there;
+    const bool back = command == "switch_back";
+    if (!back && !SceneFileExists(folder + "game.scr") && !SceneFileExists(folder + "game.scx")) return false;
+    mEvents.push_back(folder.empty() ? command : command + " " + folder);
+    if (back) return true;
+    // The scene opens above the current one; "switch_to" has returned from a child first.
+    ++mStackPlace;
+    if (command == "switch_to") {
+        mNextScene = folder;
+        mNextScenePlace = mStackPlace;
+    }
+    return true;
+}
+
+bool SceneFolderHost::ReturnToParentQuest() {
+    if (mStackPlace == 0) return false;
+    // Below the scene "switch_to" opened, the game goes on in a scene the run already has: it opens none.
+    if (--mStackPlace < mNextScenePlace) {
+        mNextScene.clear();
+        mNextScenePlace = 0;
+    }
+    return true;
 }
 
 // ----- the comic player's host
@@ -241,6 +256,8 @@ bool HeadlessScene::LoadComic(const std::string& name) {
 // In the widget order of the game: the mini-games, the scene, the comic, the overlay.
 void HeadlessScene::Update() {
     ++mUpdateCount;
+    // A scene a "switch" opened is taken as returned from by now: the run goes on in the scene it runs.
+    mHost.mStackPlace = mHost.mRunPlace;
     for (int k = 0; k < kMiniGameCount; ++k)
         if (MiniGame* game = mGames.Game(static_cast<MiniGameKind>(k))) {
             game->Update();
@@ -252,7 +269,8 @@ void HeadlessScene::Update() {
     if (!mHost.mNextScene.empty()) {
         const std::string folder = std::move(mHost.mNextScene);
         mHost.mNextScene.clear();
-        mHost.mFirstScene = false;
+        mHost.mRunPlace = mHost.mStackPlace = mHost.mNextScenePlace;
+        mHost.mNextScenePlace = 0;
         Load(folder);
     }
 }
@@ -348,7 +366,7 @@ bool LoadSceneOrComic(HeadlessScene& scene, const std::string& folder) {
     if (IsComicFile(folder)) return scene.LoadComic(folder.substr(0, folder.size() - 4));
     std::string entry = scene.mConfig.mEntry;
     if (!entry.empty() && entry.back() != '/' && entry.back() != '\\') entry += '/';
-    scene.mHost.mFirstScene = entry.empty() || entry == folder;
+    scene.mHost.mRunPlace = scene.mHost.mStackPlace = entry.empty() || entry == folder ? 0 : 1;
     return scene.Load(folder);
 }
 

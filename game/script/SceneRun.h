@@ -6,7 +6,8 @@
 // (RunSceneTranscript); scene_render draws the frame after the last update. The run hosts what the game hosts
 // around a scene: the mini-games, the fade overlay, the comic player and the game's fonts. "switch_to" is followed
 // as in the game (the save set, the overlay and the comic carry over); "switch" and "switch_back", which keep a
-// stack of scenes, are checked and noted only: a "switch_back" in the game's first scene is its error there too.
+// stack of scenes, are checked and noted only, the run keeping where the game's stack would stand: a "switch_back"
+// where the game's current scene is its first is the error there too.
 #include "engine/display/DisplayHost.h"
 #include "engine/foundation/StandaloneResourceHost.h"
 #include "engine/graphics/ParticleKestrunAPI.h"
@@ -57,6 +58,8 @@ public:
     UCD* ComicPlayer() override { return mComic.get(); }
     void PlayComicScene(const std::string& name) override;
     bool NoteSceneChange(const std::string& command, const std::string& folder) override;
+    bool CurrentQuestIsChild() override { return mStackPlace > 0; }
+    bool ReturnToParentQuest() override;
 
     // A new image of the kind the scene's pictures are.
     std::unique_ptr<MemoryImage> MakeImage() const;
@@ -74,9 +77,13 @@ public:
     // What the run did that leaves the scene or goes beyond it: "switch_to scenes/garden/", "play_scene ...".
     std::vector<std::string> mEvents;
     std::string mNextScene;  // the folder "switch_to" asked for, loaded at the end of the update
-    // The scene runs where the game runs its entry scene, at the bottom of the scene stack: no scene lies under it
-    // for "switch_back" to return to.
-    bool mFirstScene = false;
+    // Places in the game's scene stack, 0 at its bottom, where the game runs its entry scene with no scene under it
+    // for "switch_back" to return to: that of the scene the run runs (any other scene the game opens above the
+    // entry scene), that of the stack's current scene, which the scene changes of a pass move as the game moves it
+    // (from the running scene's at the start of each update), and that of the scene "switch_to" asked for.
+    int mRunPlace = 1;
+    int mStackPlace = 1;
+    int mNextScenePlace = 0;
     const Quest* mScene = nullptr;  // the scene whose statement a box is blamed on
     bool mBoxEchoed = false;        // the box being shown has said its place already
 

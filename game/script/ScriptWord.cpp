@@ -15,4 +15,10 @@ int CountedWords(const Quest& quest) {
     return count;
 }
 
+std::string StatementText(const Quest& quest) {
+    std::string text;
+    for (int k = 0; k < CountedWords(quest); ++k) text += (k ? " " : "") + quest.Word(k);
+    return text;
+}
+
 } // namespace Vell

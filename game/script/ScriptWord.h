@@ -15,5 +15,7 @@ std::string QuoteScriptWord(const std::string& word);
 // The word count of the statement being run without the empty last word that a closing quote or a separator at
 // the end leaves, for commands whose form depends on their word count.
 int CountedWords(const Quest& quest);
+// The counted words of the statement being run, each after a blank, as messages quote it.
+std::string StatementText(const Quest& quest);
 
 } // namespace Vell

@@ -71,6 +71,47 @@ TEST_F(Flashlight, FindsOnlyOnAnObjectsOwnPixelsAndEndsWithTheLast) {
     EXPECT_EQ(Game().mHidden, 0);
 }
 
+// The objects count from 1 and end at the first number missing: one numbered 0 or past the gap is drawn in the dark
+// but never found, and a gap ends the game early. The game goes on without a word; the tools hear of it.
+TEST_F(Flashlight, ObjectsNumberedZeroOrPastAGapAreNeverFound) {
+    const std::string said = "Warning: 'start_mg_flashlight': ";
+    const std::string zero =
+        said + "the objects count from MG_obj_1, so MG_obj_0 is no object of the game and it is never found";
+    const struct {
+        std::vector<int> numbers;
+        int hidden;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {{0, 2, 3}, 0,
+         {zero, said + "the objects end before the first number missing, MG_obj_1, so MG_obj_2 is no object of the "
+                       "game and it is never found: the game has no object to find and is never won"}},
+        {{0, 1, 2}, 2, {zero}},
+        {{1, 2, 20}, 2,
+         {said + "the objects end before the first number missing, MG_obj_3, so MG_obj_20 is no object of the game "
+                 "and it is never found: the game is won with the objects before it"}},
+        {{1, 2}, 2, {}},
+        {{1, 3, 4}, 1,
+         {said + "the objects end before the first number missing, MG_obj_2, so MG_obj_3 is no object of the game "
+                 "and it is never found: the game is won with the objects before it"}},
+    };
+    for (const auto& c : cases) {
+        const std::string what = ::testing::PrintToString(c.numbers);
+        Fresh();
+        mQuest->mTold.Forget();
+        mHost.mWarnings.clear();
+        Scene();
+        for (int n : c.numbers) Object("MG_obj_" + std::to_string(n), Picture(10, 10, 0xFF0000FF), 40 * n + 20, 100);
+        Object("MG_obj_07", Picture(10, 10, 0xFF0000FF), 500, 100);  // no plain number: another name
+        Start();
+        EXPECT_EQ(Game().mHidden, c.hidden) << what;
+        EXPECT_EQ(mHost.mWarnings, c.warnings) << what;
+    }
+    // With 1, 3 and 4 the first find ends the game.
+    Click(65, 105);
+    EXPECT_EQ(Posted(), (std::vector<std::string>{"mg_flashlight_done", "mg_flashlight_obj_1_found"}));
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(Flashlight, AnObjectUnderAFoundOneCanStillBeFound) {
     Scene();
     // The second lies wholly on the first: a find of the first must leave its pixels in the picture.

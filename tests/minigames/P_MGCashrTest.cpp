@@ -243,6 +243,35 @@ TEST_F(Cashr, AKeyNumberedZeroIsNoKeyOfTheTill) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// The keys end at the first number missing: the keys after the gap are dropped, which the tools hear of; names that
+// are no plain number of a key (its lit twin, a padded number) and a till cut at its capacity are no gap.
+TEST_F(Cashr, KeysPastAGapAreNoKeysOfTheTill) {
+    Scene(2, 2);
+    Object("MG_but4", Picture(40, 30, 0xFF806040), 280, 400);
+    Object("MG_but5", Picture(40, 30, 0xFF806040), 340, 400);
+    Object("MG_but03", Picture(40, 30, 0xFF806040), 340, 400);
+    Object("MG_butlit7", Picture(40, 30, 0xFF806040), 340, 400);
+    mQuest->Execute("start_mg_cashr");
+    ASSERT_TRUE(Game().IsRunning());
+    EXPECT_EQ(Game().mButtonCount, 2);
+    EXPECT_EQ(mHost.mWarnings,
+              std::vector<std::string>{"Warning: 'start_mg_cashr': the keys end before the first number missing, "
+                                       "MG_but3, so MG_but4 is no key of the till and a press of it is never right"});
+    EXPECT_TRUE(Boxes().empty());
+
+    mHost.mWarnings.clear();
+    mQuest->Execute("stop_mg_cashr");
+    const auto add = [this](const std::string& name) {
+        if (mQuest->FindObjectQuiet(name) < 0) Object(name, Picture(4, 4, 0xFF806040), 0, 0);
+    };
+    add("MG_but" + std::to_string(P_MGCashr::kCapacity + 1));
+    for (int b = 3; b <= P_MGCashr::kCapacity; ++b)
+        for (const char* kind : {"MG_but", "MG_butlit", "MG_tab", "MG_ico"}) add(kind + std::to_string(b));
+    mQuest->Execute("start_mg_cashr");
+    EXPECT_EQ(Game().mButtonCount, P_MGCashr::kCapacity);
+    EXPECT_TRUE(mHost.mWarnings.empty()) << mHost.mWarnings[0];
+}
+
 // Each length out of its range stalls the till, which takes it without a word; the tools hear why.
 TEST_F(Cashr, NumbersOutOfTheirRangesStallTheTillAndWarn) {
     const std::string lights = "and the first tab never rises nor a key lights";

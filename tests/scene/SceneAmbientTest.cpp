@@ -61,6 +61,28 @@ TEST_F(SceneAmbient, LoadingReadsEverySectionAndReportsWhatItCannotUse) {
     EXPECT_EQ(mQuest->mSoundCount, 3);
 }
 
+// The file's faults keep their load error's box, which names the script loaded last; the line on the standard error
+// stream names the statement that read the file instead.
+TEST_F(SceneAmbient, TheLineOfAFaultNamesTheStatementThatReadTheFile) {
+    mFiles.Write("amb.ini", "[wind.ogg]\nvolum=1\n");
+    mQuest->mLoadingFile = "scenes/garden/game.scr";
+    mQuest->mCurrentFile = "scenes/garden/init.scr";
+    mQuest->mCurrentLine = "4";
+    mQuest->Execute("play_ambient_ini " + mFiles.Path("amb"));
+    mQuest->Execute("play_ambient_ini " + mFiles.Path("none"));
+    const std::string file = mFiles.Path("amb") + ".ini", none = mFiles.Path("none") + ".ini";
+    const std::string place = "scenes/garden/init.scr, line 4: ";
+    EXPECT_EQ(mHost.mEchoes,
+              (std::vector<std::string>{place + "Warning. Unknown key 'volum' in [wind.ogg] in '" + file + "'.",
+                                        place + "Ambient loading problem - no such file: " + none}));
+    EXPECT_EQ(mHost.mBoxes,
+              (std::vector<std::string>{"Warning. Unknown key 'volum' in [wind.ogg] in '" + file +
+                                            "'.\n\nscenes/garden/game.scr\n\nContinue?",
+                                        "Ambient loading problem - no such file: " + none +
+                                            "\n\nscenes/garden/game.scr\n\nContinue?"}));
+    EXPECT_EQ(mHost.mCaptions.back().rfind("Error in scenes/garden/game.scr (t: ", 0), 0u);
+}
+
 TEST_F(SceneAmbient, LoadingStopsAtTheTableCapacity) {
     mQuest->mSoundCount = Quest::kMaxSounds - 1;
     Load("[a.ogg]\n[b.ogg]\n");

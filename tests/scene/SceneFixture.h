@@ -30,9 +30,14 @@ public:
     }
     Font* GetFont(int index) override { return index >= 0 && index < 17 ? &mFont : nullptr; }
     void WarpCursor(int x, int y) override { mWarps.push_back({x, y}); }
+    void EchoScriptError(const std::string& text) override {
+        mEchoes.push_back(text);
+        StandaloneQuestHost::EchoScriptError(text);
+    }
 
     Quest* mQuest = nullptr;
     std::vector<std::string> mBoxes;
+    std::vector<std::string> mEchoes;  // the lines for the standard error stream
     std::vector<std::string> mCaptions;
     std::vector<std::set<std::string>> mSeen;
     std::vector<std::pair<int, int>> mWarps;  // the system pointer's moves

@@ -132,13 +132,17 @@ TEST_F(SceneCommands, SwitchToFromAChildOpensAboveTheParentAndLeavesTheChildForT
     EXPECT_TRUE(mBoxes.empty()) << mBoxes[0];
 }
 
-// In the scene tools, without the game, a switch_back the tool takes as made ends the pass as the game's does.
+// In the scene tools, without the game, a switch_back the tool takes as made ends the pass as the game's does, and
+// is noted only then.
 TEST_F(SceneCommands, SwitchBackInTheToolsEndsThePassAsInTheGame) {
     struct ToolHost : StandaloneQuestHost {
         bool NoteSceneChange(const std::string& command, const std::string&) override {
-            return command != "switch_back" || mSceneBelow;
+            mNoted.push_back(command);
+            return true;
         }
+        bool ReturnToParentQuest() override { return mSceneBelow; }
         bool mSceneBelow = true;
+        std::vector<std::string> mNoted;
     } host;
     Quest quest(nullptr, 0, &host);
     quest.ResetScene();
@@ -146,6 +150,7 @@ TEST_F(SceneCommands, SwitchBackInTheToolsEndsThePassAsInTheGame) {
     host.mSceneBelow = false;
     EXPECT_TRUE(quest.Execute("switch_back"));
     EXPECT_EQ(mBoxes, std::vector<std::string>{"Page quest can't call 'switch_back'"});
+    EXPECT_EQ(host.mNoted, std::vector<std::string>{"switch_back"});
 }
 
 TEST_F(SceneCommands, SwitchToInTheRootEmptiesItsNotesAndOpensAbove) {

@@ -87,7 +87,11 @@ TEST_F(SoundTextTest, WriteFillsNumbersTextsNamesAndCounters) {
     EXPECT_EQ(Object("lamp").mLabel, "old lamp");
     Run("write $s \"$ has # and $ #\" $who coins lamp_name");
     EXPECT_EQ(String("$s").mText, "Ann has 7 and old lamp ");
-    EXPECT_TRUE(mHost.mWarnings.empty());
+    // Every value is taken; the last '#' has none, which writes nothing (warned of below).
+    EXPECT_EQ(mHost.mWarnings, std::vector<std::string>{"Warning: 'write' has 1 value for 2 '#', and a '#' without its "
+                                                         "value writes nothing: [write $s $ has # and $ # $who coins "
+                                                         "lamp_name]"});
+    mHost.mWarnings.clear();
     // A value that no mark of its kind takes is a word the command does not use: the first such is named, whatever
     // comes after it, and the text is written all the same.
     Run("write $s a 1 2");
@@ -97,6 +101,22 @@ TEST_F(SoundTextTest, WriteFillsNumbersTextsNamesAndCounters) {
     EXPECT_EQ(mHost.mWarnings, (std::vector<std::string>{"Warning: 'write' ignores the word '1': [write $s a 1 2]",
                                                          "Warning: 'write' ignores the word '2': [write $s # $ $who 1 2]",
                                                          "Warning: 'write' ignores the word '$who': [write $s # # 1 $who 2]"}));
+    // A mark no value of its kind is left for writes nothing: the value left out is warned of, for each kind.
+    mHost.mWarnings.clear();
+    Run("write $s \"Found # of 3\"");  // the closing quote leaves an empty value word
+    EXPECT_EQ(String("$s").mText, "Found  of 3");
+    Run("write $s \"Found # of #\" 3");
+    EXPECT_EQ(String("$s").mText, "Found 3 of ");
+    Run("write $s \"$: #\" 3 4");
+    EXPECT_EQ(String("$s").mText, ": 3");
+    EXPECT_EQ(mHost.mWarnings,
+              (std::vector<std::string>{"Warning: 'write' has 0 values for 1 '#', and a '#' without its value writes "
+                                        "nothing: [write $s Found # of 3]",
+                                        "Warning: 'write' has 1 value for 2 '#', and a '#' without its value writes "
+                                        "nothing: [write $s Found # of # 3]",
+                                        "Warning: 'write' has 0 values for 1 '$', and a '$' without its value writes "
+                                        "nothing: [write $s $: # 3 4]",
+                                        "Warning: 'write' ignores the word '4': [write $s $: # 3 4]"}));
     EXPECT_TRUE(Boxes().empty());
 }
 

@@ -89,6 +89,17 @@ check "open parenthesis" '[let {x = (1 + 2}]' \
 # The attic is the game's entry scene (properties/config.xml): no scene lies under it to go back to.
 check "switch_back in the entry scene" '[once] [switch_back] [endo]' \
     "scenes/attic/game.scr, line $line: Page quest can't call 'switch_back'"
+# After a switch_to in the same pass the entry scene has a scene to return from: the game goes back to it and ends
+# the pass there, and stays.
+cp "$work/game.scr" scenes/attic/game.scr
+printf '%s\n' '[once] [switch_to scenes/attic_2/] [switch_back] [hdie cup] [endo] [post in_attic]' >>scenes/attic/game.scr
+out=$("$scriptrun" scenes/attic/ --updates 2 2>"$work/err.txt")
+status=$?
+[ $status -eq 0 ] && [ ! -s "$work/err.txt" ] && grep -qxF 'switch_back' <<<"$out" &&
+    [ "$(sed -n '/^update 2$/,$p' <<<"$out" | grep -c -xF 'message in_attic')" -eq 1 ] ||
+    { printf 'scriptrun, switch_back after switch_to: exit %s and\n' $status; cat "$work/err.txt" - <<<"$out"; fail=1; }
+"$render" scenes/attic/ --updates 2 "$work/planted.png" 2>"$work/err.txt" && [ ! -s "$work/err.txt" ] ||
+    { echo "scene_render, switch_back after switch_to:"; cat "$work/err.txt"; fail=1; }
 # Particle files: one that is no XML, one with an attribute's quote left open, one whose sprite is misspelt (the
 # default sprite, which every emitter loads first, is there), one whose mask and sprite lie outside the game's
 # folder, and one whose sprite is too large for the image loader.
@@ -142,6 +153,30 @@ check "till's anims out of range" '[set_mg_cashr_anims -200 50 100 50 0.95]' \
 check "till's key numbered 0" \
     '[load key.png as MG_but0] [load key.png as MG_but1] [load key.png as MG_butlit1] [load key.png as MG_tab1] [load key.png as MG_ico1] [start_mg_cashr]' \
     "scenes/attic/game.scr, line $line: Warning: 'start_mg_cashr': the keys count from MG_but1, so MG_but0 is no key of the till and a press of it is never right"
+# The flashlight's objects and the till's keys end at the first number missing, and count from 1: an object or key
+# past the gap, or numbered 0, is drawn but never found, never a key. The game goes on without a word.
+lights='[load key.png as MG_BG_dark] [load key.png as MG_BG_light] [load key.png as MG_flashlight] [load key.png as MG_flashlightover]'
+check "flashlight objects with a gap" \
+    "$lights [load key.png as MG_obj_1] [load key.png as MG_obj_3] [load key.png as MG_obj_4] [start_mg_flashlight]" \
+    "scenes/attic/game.scr, line $line: Warning: 'start_mg_flashlight': the objects end before the first number missing, MG_obj_2, so MG_obj_3 is no object of the game and it is never found: the game is won with the objects before it"
+check "flashlight objects from 0" \
+    "$lights [load key.png as MG_obj_0] [load key.png as MG_obj_2] [load key.png as MG_obj_3] [start_mg_flashlight]" \
+    "scenes/attic/game.scr, line $line: Warning: 'start_mg_flashlight': the objects count from MG_obj_1, so MG_obj_0 is no object of the game and it is never found
+scenes/attic/game.scr, line $line: Warning: 'start_mg_flashlight': the objects end before the first number missing, MG_obj_1, so MG_obj_2 is no object of the game and it is never found: the game has no object to find and is never won"
+check "till's keys with a gap" \
+    '[load key.png as MG_but1] [load key.png as MG_butlit1] [load key.png as MG_tab1] [load key.png as MG_ico1] [load key.png as MG_but3] [load key.png as MG_but4] [start_mg_cashr]' \
+    "scenes/attic/game.scr, line $line: Warning: 'start_mg_cashr': the keys end before the first number missing, MG_but2, so MG_but3 is no key of the till and a press of it is never right"
+# A value too few for a write's marks: the string shows "Found  of 3".
+check "value missing" '[write $count "Found # of 3"]' \
+    "scenes/attic/game.scr, line $line: Warning: 'write' has 0 values for 1 '#', and a '#' without its value writes nothing: [write \$count Found # of 3]"
+# The ambient file's faults box with the script's name alone: the line names the statement that read the file.
+mkdir -p environmental sounds
+cp "$data/sounds/bird.wav" sounds/
+printf '[sounds\\bird]\nvolum=0.5\n' >environmental/planted.ini
+check "ambient key misspelt" '[play_ambient_ini planted]' \
+    "scenes/attic/game.scr, line $line: Warning. Unknown key 'volum' in [sounds\\bird] in 'environmental\\planted.ini'."
+check "ambient file missing" '[play_ambient_ini nowhere]' \
+    "scenes/attic/game.scr, line $line: Ambient loading problem - no such file: environmental\\nowhere.ini"
 # The way back from the options screen to a folder misspelt: the game tells it only when the way is taken.
 check "scene folder of a string misspelt" '[$gm_here scenes/atic/] [if gm_options_done] [switch_to $gm_here] [endif]' \
     "scenes/attic/game.scr, line $line: Warning: \$gm_here names scenes/atic/, which holds no scene (no game.scr), and [switch_to \$gm_here] at scenes/attic/game.scr, line $line goes there"
@@ -190,4 +225,13 @@ done
 taken=$(grep -n 'place_13\]' scenes/menu/game.scr | cut -d: -f1)
 sed -i "${taken}a [if b_continue_is_clicked and place_13] [switch_to scenes/attic/] [endif]" scenes/menu/game.scr
 both "Continue number taken" scenes/menu/ 1 "scenes/menu/game.scr, line $((taken + 1)): Warning: [if b_continue_is_clicked and place_13] leads to scenes/cellar/ at scenes/menu/game.scr, line $taken, and to scenes/attic/ here: the game goes on in the last"
+# --- a room's way back from the options screen written in its init.scr: the game menu's include empties it as game.scr
+# starts, and the board the options screen stopped would stay stopped.
+room=scenes/workshop
+here=$(grep -n '^\[once\] \[\$gm_here scenes/workshop/\] \[endo\]$' $room/game.scr | cut -d: -f1)
+sed -i "${here}d" $room/game.scr
+printf '[$gm_here scenes/workshop/]\n' >>$room/init.scr
+emptied=$(grep -n '^\[\$gm_here ""\]$' $room/gamemenu/menu.scr | cut -d: -f1)
+back=$(grep -n 'switch_to \$gm_here' $room/gamemenu/menu.scr | cut -d: -f1)
+both "\$gm_here in init.scr" $room/ 1 "$room/init.scr, line $(wc -l <$room/init.scr): Warning: \$gm_here written in init.scr is written again by [\$gm_here \"\"] at $room/gamemenu/menu.scr, line $emptied as game.scr runs, so [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back never goes to scenes/workshop/: write it in game.scr, after that line"
 exit $fail
