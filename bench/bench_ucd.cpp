@@ -19,7 +19,7 @@ class BenchHost : public UCDHost {
 public:
     uint32_t Now() override { return mNow; }
     bool FileExists(const std::string&) override { return false; }
-    bool ReadFile(const std::string&, std::vector<uint8_t>&) override { return false; }
+    bool ReadFileUpTo(const std::string&, std::vector<uint8_t>&, size_t) override { return false; }
     void ShowMessage(const std::string&, const std::string&) override {}
     std::unique_ptr<MemoryImage> LoadImage(const std::string&) override {
         auto image = std::make_unique<MemoryImage>();

@@ -18,10 +18,10 @@ class FuzzHost : public Vell::UCDHost {
 public:
     uint32_t Now() override { return mNow; }
     bool FileExists(const std::string& name) override { return name == "f.ucd" || name.size() % 3 == 0; }
-    bool ReadFile(const std::string& name, std::vector<uint8_t>& bytes) override {
+    bool ReadFileUpTo(const std::string& name, std::vector<uint8_t>& bytes, size_t limit) override {
         if (name != "f.ucd")
             return false;
-        bytes = mFile;
+        bytes.assign(mFile.begin(), mFile.begin() + static_cast<std::ptrdiff_t>(std::min(limit, mFile.size())));
         return true;
     }
     void ShowMessage(const std::string&, const std::string&) override {}

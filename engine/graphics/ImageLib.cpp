@@ -1,6 +1,7 @@
 #include "engine/graphics/ImageLib.h"
 #include "engine/foundation/Common.h"
 #include "engine/graphics/ImageLibFile.h"
+#include <array>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -84,12 +85,17 @@ bool HeaderSize(const std::string& extension, const std::vector<uint8_t>& head, 
     return true;
 }
 
-ImagePtr FindAlphaImage(const std::string& path) {
+// Where the alpha image of a path is looked for, in this order: "_" before the file name, then "_" after the path.
+std::array<std::string, 2> AlphaImagePaths(const std::string& path) {
     const size_t slash = LastSlash(path);
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::string underscored = path.substr(0, nameStart) + "_" + path.substr(nameStart);
-    if (ImagePtr alpha = LoadColorImage(underscored)) return alpha;
-    return LoadColorImage(path + "_");
+    return {path.substr(0, nameStart) + "_" + path.substr(nameStart), path + "_"};
+}
+
+ImagePtr FindAlphaImage(const std::string& path) {
+    for (const std::string& alphaPath : AlphaImagePaths(path))
+        if (ImagePtr alpha = LoadColorImage(alphaPath)) return alpha;
+    return nullptr;
 }
 
 } // namespace
@@ -114,6 +120,18 @@ std::string DescribeLoadFailure(const std::string& path) {
         return true;
     });
     return why;
+}
+
+std::vector<std::string> ImageFilesTried(const std::string& path, bool withAlpha) {
+    std::vector<std::string> files;
+    const auto add = [&](const Format&, const std::string& file) {
+        files.push_back(file);
+        return false;
+    };
+    ForEachCandidate(path, add);
+    if (withAlpha)
+        for (const std::string& alphaPath : AlphaImagePaths(path)) ForEachCandidate(alphaPath, add);
+    return files;
 }
 
 ImagePtr LoadImageFile(const std::string& path, bool withAlpha) {

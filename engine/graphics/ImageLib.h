@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Vell::ImageLib {
 
@@ -41,6 +42,10 @@ extern uint64_t gMaxImagePixels;
 // Tries the known formats by extension (all of them when the path has none) and, with withAlpha, merges the
 // separate alpha image ("_" + file name, or path + "_").
 ImagePtr LoadImageFile(const std::string& path, bool withAlpha = true);
+
+// Every file LoadImageFile may open for the path, in the order it tries them: the picture's, then (withAlpha) the
+// alpha image's. A check that a name stays inside a folder must hold all of them to it.
+std::vector<std::string> ImageFilesTried(const std::string& path, bool withAlpha = true);
 
 // Why LoadImageFile gave nothing for the path, to follow "Image <path> " in a message: "not found", "is empty (...)",
 // "has no pixels (...)", "is too large (...)" or "cannot be read (...)"; the brackets name the file that was looked at.

@@ -3,6 +3,7 @@
 #include "engine/graphics/ImageLib.h"
 #include "engine/graphics/ImageLibFile.h"
 #include "engine/platform/FileSystem.h"
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
@@ -23,9 +24,38 @@ constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t(4) << 20;
 [[noreturn]] void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// The file as libpng reads it, front to back. Every chunk header passes through the read callback before libpng
+// acts on it, and the callback knows how much of the file is left: a chunk that declares more than that (its data
+// and its checksum) is refused there, before libpng allocates and clears a buffer of the declared size for it.
+struct PngSource {
+    PakFile* mFile;
+    uint64_t mSize;            // the file's bytes from where libpng starts reading
+    uint64_t mRead = 0;
+    uint64_t mNextChunk = 8;   // where the next chunk's length field starts: the signature comes first
+    uint8_t mLength[4] = {};   // that length field, gathered however the reads split it
+};
+
+// A chunk's length field and type before its data, and its checksum after it.
+constexpr uint64_t kChunkHeaderBytes = 8;
+constexpr uint64_t kChunkCrcBytes = 4;
+
 void ReadFromPak(png_structp png, png_bytep data, png_size_t length) {
-    auto* file = static_cast<PakFile*>(png_get_io_ptr(png));
-    if (PakRead(data, 1, length, file) != length) png_error(png, "Read Error");
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > source->mSize - source->mRead || PakRead(data, 1, length, source->mFile) != length)
+        png_error(png, "Read Error");
+    const uint64_t start = source->mRead;
+    const uint64_t end = start + length;
+    source->mRead = end;
+    for (;;) {
+        const uint64_t field = source->mNextChunk;
+        for (uint64_t at = std::max(start, field); at < std::min(end, field + 4); ++at)
+            source->mLength[at - field] = data[at - start];
+        if (end < field + 4) return;
+        const uint64_t declared = uint64_t(source->mLength[0]) << 24 | uint64_t(source->mLength[1]) << 16 |
+                                  uint64_t(source->mLength[2]) << 8 | source->mLength[3];
+        source->mNextChunk = field + kChunkHeaderBytes + declared + kChunkCrcBytes;
+        if (source->mNextChunk > source->mSize) png_error(png, "chunk runs past the end of the file");
+    }
 }
 
 // RGBA bytes (0xAABBGGRR words) to 0xAARRGGBB in place, while the row is still in cache. libpng's own red-blue swap
@@ -99,9 +129,12 @@ ImagePtr GetPNGImage(const std::string& path) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         return nullptr;
     }
-    png_set_read_fn(png, file.get(), ReadFromPak);
+    const uint64_t fileSize = RemainingBytes(file.get());
+    PngSource source{file.get(), fileSize};
+    png_set_read_fn(png, &source, ReadFromPak);
     // libpng's own limits: no side longer than the other formats can even state, and no ancillary chunk
-    // (compressed text, colour profile) that inflates past a few megabytes.
+    // (compressed text, colour profile) that inflates past a few megabytes. libpng allocates a stored chunk at its
+    // declared length before any such limit applies; the read callback has refused one longer than the file by then.
     png_set_user_limits(png, kMaxSide, kMaxSide);
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
 #if defined(PNG_IGNORE_ADLER32)
@@ -109,7 +142,6 @@ ImagePtr GetPNGImage(const std::string& path) {
     // of the decompressed bytes a second time.
     png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #endif
-    const uint64_t fileSize = RemainingBytes(file.get());
     auto image = std::make_unique<Image>();
     const bool ok = DecodePng(png, info, image.get(), fileSize);
     png_destroy_read_struct(&png, &info, nullptr);

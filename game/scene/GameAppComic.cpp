@@ -25,9 +25,9 @@ bool GameComicHost::IsMuted() { return mApp.IsMuted(); }
 
 bool GameComicHost::FileExists(const std::string& name) { return mApp.FileExists(name); }
 
-bool GameComicHost::ReadFile(const std::string& name, std::vector<uint8_t>& bytes) {
+bool GameComicHost::ReadFileUpTo(const std::string& name, std::vector<uint8_t>& bytes, size_t limit) {
     Buffer buffer;
-    if (!mApp.ReadBufferFromFile(name, buffer))
+    if (!mApp.ReadBufferFromFile(name, buffer, false, limit))
         return false;
     const uint8_t* data = buffer.GetData();
     bytes.assign(data, data + (data ? static_cast<size_t>(buffer.GetByteSize()) : 0));

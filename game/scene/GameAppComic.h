@@ -22,7 +22,7 @@ public:
     uint32_t Now() override;
     bool IsMuted() override;
     bool FileExists(const std::string& name) override;
-    bool ReadFile(const std::string& name, std::vector<uint8_t>& bytes) override;
+    bool ReadFileUpTo(const std::string& name, std::vector<uint8_t>& bytes, size_t limit) override;
     void ShowMessage(const std::string& caption, const std::string& text) override;
     std::unique_ptr<MemoryImage> LoadImage(const std::string& name) override;
     int MeasureWrappedHeight(const std::string& text, int width) override;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,8 +31,8 @@ public:
     virtual uint32_t Now() = 0;
     virtual bool IsMuted() { return false; }
     virtual bool FileExists(const std::string& name) = 0;
-    // The whole file through the archive-aware file layer; false when it cannot be read.
-    virtual bool ReadFile(const std::string& name, std::vector<uint8_t>& bytes) = 0;
+    // The file through the archive-aware file layer, its first `limit` bytes at most; false when it cannot be read.
+    virtual bool ReadFileUpTo(const std::string& name, std::vector<uint8_t>& bytes, size_t limit) = 0;
     // A message box without owner (caption "" or "Scene error").
     virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
     // A comic's error as one line, "FILE, line N: message", on the standard error stream.
@@ -190,7 +191,13 @@ public:
     bool KeepSceneStill() const { return mKeepSceneStill; }
 
 private:
-    void Error(const std::string& text);
+    void Error(const std::string& text) { Error(text, mCommandAt); }
+    void Error(const std::string& text, size_t at);
+    // The path a file name of the comic leads to, for a loader that opens it with each of `endings` (none: as it
+    // stands); false, told at the command, for a name that would leave the game's folder. Pictures are held so
+    // through every file the picture loader may open for them.
+    bool GameFile(const std::string& name, std::span<const char* const> endings, std::string& path);
+    bool PictureFile(const std::string& name, std::string& path);
     void Warning(const std::string& text) { Warning(text, mCommandAt); }
     void Warning(const std::string& text, size_t at);
     // "FILE, line N: " of the command at a position of the text (by default the one being run).

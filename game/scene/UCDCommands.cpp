@@ -1,6 +1,8 @@
 // The bracketed stage directions of a comic scene.
 #include "game/scene/UCD.h"
 
+#include "engine/audio/SoundFiles.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -110,7 +112,9 @@ void UCD::ExecuteCommand(const std::string& raw) {
     } else if (starts("no_music")) {
         mHost.FadeOutAllMusic();
     } else if (starts("check_file")) {
-        mCondition = mHost.FileExists(argument("check_file")) ? "yes" : "no";
+        // A file outside the game's folder is not one of the game's: it is told, and the answer is "no".
+        std::string path;
+        mCondition = GameFile(argument("check_file"), {}, path) && mHost.FileExists(path) ? "yes" : "no";
     } else if (starts("wait_snd")) {
         ParseInt(argument("wait_snd"));
         mState = "WaitSample";
@@ -162,7 +166,10 @@ void UCD::ExecuteCommand(const std::string& raw) {
         mCurrent = found;
         mState = out ? "Char_out" : "Char_in";
     } else if (starts("snd")) {
-        mHost.LoadSound(200, argument("snd"));
+        std::string path;
+        if (!GameFile(argument("snd"), kSoundFileEndings, path))
+            return;
+        mHost.LoadSound(200, path);
         mHost.PlaySoundEffect(200);
     } else if (IsIf(cmd)) {
         if (mCondition != argument("if"))
@@ -367,11 +374,15 @@ void UCD::ExecuteCommand(const std::string& raw) {
     } else if (starts("l_music") || starts("l_sound")) {
         const auto w = Words(cmd, 7);
         const int id = Has(w, 0) ? ParseInt(w[0]) : 0;
-        const std::string file = Has(w, 1) ? w[1] : std::string();
-        if (starts("l_music"))
-            mHost.LoadMusic(id, file);
+        const bool music = starts("l_music");
+        // Music is named with its extension; a sound without, and opened with each ending a sound may have.
+        std::string path;
+        if (!GameFile(Has(w, 1) ? w[1] : std::string(), music ? std::span<const char* const>() : kSoundFileEndings, path))
+            return;
+        if (music)
+            mHost.LoadMusic(id, path);
         else
-            mHost.LoadSound(id, file);
+            mHost.LoadSound(id, path);
     } else if (starts("p_music")) {
         const auto w = Words(cmd, 7);
         mHost.PlayMusic(Has(w, 0) ? ParseInt(w[0]) : 0);

@@ -5,9 +5,11 @@
 #include "engine/graphics/ImageLib.h"
 #include "engine/graphics/MemoryImage.h"
 #include "game/scene/Scramble.h"
+#include "game/script/ScriptFiles.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace Vell {
 
@@ -31,12 +33,28 @@ std::string UCD::Place(size_t at) const {
 // A comic that loops over a faulty command says so once for each place and text.
 bool UCD::FirstReport(const std::string& text, size_t at) { return mReported.First(std::min(at, mScript.size()), text); }
 
-void UCD::Error(const std::string& text) {
+void UCD::Error(const std::string& text, size_t at) {
     // The box keeps the player's words; the one-line form names the comic's file and line.
-    if (!FirstReport(text))
+    if (!FirstReport(text, at))
         return;
-    mHost.EchoError(Place() + text);
+    mHost.EchoError(Place(at) + text);
     mHost.ShowMessage("Scene error", text);
+}
+
+bool UCD::GameFile(const std::string& name, std::span<const char* const> endings, std::string& path) {
+    if (GameFilePath(name, std::string(), path, endings))
+        return true;
+    Error(OutsideGameFolderMessage(name));
+    return false;
+}
+
+bool UCD::PictureFile(const std::string& name, std::string& path) {
+    const auto inside = [](const std::string& file) { return GameFolderHolds(file, std::string()); };
+    if (SpellGameFilePath(name, std::string(), path) && std::ranges::all_of(ImageLib::ImageFilesTried(path), inside))
+        return true;
+    path.clear();
+    Error(OutsideGameFolderMessage(name));
+    return false;
 }
 
 void UCD::Warning(const std::string& text, size_t at) {
@@ -63,12 +81,13 @@ void UCD::Load(const std::string& source) {
     const std::string name = source.compare(0, prefix.size(), prefix) == 0 ? source.substr(prefix.size()) : source;
     std::vector<uint8_t> bytes;
     bool read = false;
+    // Read as a scene script is: one byte past the ceiling, so that a larger file is never read whole.
     if (mHost.FileExists(name + ".ucd")) {
         mFileName = name + ".ucd";
-        read = mHost.ReadFile(mFileName, bytes);
+        read = mHost.ReadFileUpTo(mFileName, bytes, kMaxScriptBytes + 1);
     } else if (mHost.FileExists(name + ".scx")) {
         mFileName = name + ".scx";
-        read = mHost.ReadFile(mFileName, bytes);
+        read = mHost.ReadFileUpTo(mFileName, bytes, kMaxScriptBytes + 1);
         if (read)
             ScrambleBytes(bytes);
     }
@@ -83,6 +102,12 @@ void UCD::Load(const std::string& source) {
         OffStage(c);
     }
     mCurrent = 0;
+    // Whole lines only: half a line could end inside a command, which would be told as a fault it does not have.
+    const bool cut = bytes.size() > kMaxScriptBytes;
+    if (cut) {
+        const auto lineEnd = std::find(std::make_reverse_iterator(bytes.begin() + kMaxScriptBytes), bytes.rend(), '\n');
+        bytes.resize(static_cast<size_t>(bytes.rend() - lineEnd));
+    }
     // Every line ends "\r\n", the last one too; carriage returns of the file are dropped.
     std::string text;
     text.reserve(bytes.size() + 2);
@@ -98,6 +123,8 @@ void UCD::Load(const std::string& source) {
         start = end + 1;
     }
     Start(text);
+    if (cut)
+        Error(StrFormat("The comic grows beyond %zu bytes; the rest is left out", kMaxScriptBytes), mScript.size());
 }
 
 void UCD::Start(const std::string& text) {
@@ -136,11 +163,15 @@ int UCD::GetImage(const std::string& name) {
         return -1;
     CachedImage image;
     image.name = name;
-    image.picture = mHost.LoadImage(name);
-    if (!image.picture) {
-        Error("Image " + name + " " + ImageLib::DescribeLoadFailure(name) + ".");
-        image.picture = mHost.LoadImage("images/404");
+    std::string path;
+    if (PictureFile(name, path)) {
+        image.picture = mHost.LoadImage(path);
+        if (!image.picture)
+            Error("Image " + name + " " + ImageLib::DescribeLoadFailure(path) + ".");
     }
+    // A picture that is missing, or named outside the game's folder, stands as the placeholder.
+    if (!image.picture)
+        image.picture = mHost.LoadImage("images/404");
     if (image.picture) {
         image.width = image.picture->GetWidth();
         image.height = image.picture->GetHeight();

@@ -35,6 +35,7 @@
 #include "game/scene/QuestObject.h"
 #include "game/scene/ToldOnce.h"
 #include "game/script/QuestHost.h"
+#include "game/script/ScriptFiles.h"
 #include "game/script/TeSk.h"
 #include <array>
 #include <cstdint>
@@ -326,7 +327,6 @@ public:
     enum class FileRoot { Scene, Game };
     bool ScriptFilePath(const std::string& name, FileRoot root, std::string& path,
                         std::span<const char* const> endings = {});
-    bool LeadsInsideGameFolder(const std::string& path, FileRoot root, std::span<const char* const> endings = {}) const;
     void HideMiniGames();
     // The sound manager the scene plays through: the one given to it, else the application's; null without either.
     SoundManager* ActiveSoundManager();
@@ -647,8 +647,7 @@ public:
     // Files included by one load, every copy counted: a few files that each include the next twice would otherwise
     // be read millions of times without the text growing much.
     static constexpr size_t kMaxIncludeExpansions = 2000;
-    static constexpr size_t kMaxScriptBytes = 16u << 20;
-    size_t mScriptByteLimit = kMaxScriptBytes;
+    size_t mScriptByteLimit = kMaxScriptBytes;  // for the script's text and for dialogs.info
     size_t mExpandedBytes = 0;   // compiled text made by the load in progress, includes counted once
     size_t mSourceBytes = 0;     // script text read by the load in progress, each include read counted
     size_t mIncludeExpansions = 0;  // includes read by the load in progress

@@ -2,9 +2,9 @@
 #include "engine/foundation/Common.h"
 #include "engine/foundation/MersenneTwister.h"
 #include "engine/foundation/PerfTimer.h"
-#include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
 #include "game/script/Quest.h"
+#include "game/script/ScriptFiles.h"
 #include "game/script/ScriptWord.h"
 #include <algorithm>
 #include <cmath>
@@ -398,53 +398,10 @@ void Quest::WarnIgnoredWords(int from, bool onward) {
 
 bool Quest::ScriptFilePath(const std::string& name, FileRoot root, std::string& path,
                            std::span<const char* const> endings) {
-    // Names come from scripts, typed text and saved data: they may name files of the game's data only. Dropping the
-    // '.' steps and doubled separators, and a '..' step with the step before it, gives one spelling per file, which
-    // the include cycle check compares. A '..' that climbs out of the root stays in the path: where the path leads,
-    // links followed, decides whether it is still inside the game's folder.
-    const bool absolute = (!name.empty() && (name[0] == '/' || name[0] == '\\')) || (name.size() >= 2 && name[1] == ':');
-    std::string relative;
-    std::string climb;
-    size_t start = 0;
-    while (start <= name.size()) {
-        const size_t end = std::min(name.find_first_of("/\\", start), name.size());
-        const std::string_view part(name.data() + start, end - start);
-        if (part == "..") {
-            const size_t last = relative.find_last_of('/');
-            if (relative.empty()) climb += "../";
-            else relative.resize(last == std::string::npos ? 0 : last);
-        } else if (!part.empty() && part != ".") {
-            if (!relative.empty()) relative += '/';
-            relative += part;
-        }
-        start = end + 1;
-    }
-    path = (root == FileRoot::Scene ? mSceneFolder : std::string()) + climb + relative;
-    if (!absolute && LeadsInsideGameFolder(path, root, endings)) return true;
-    const std::string message = StrFormat("File name '%s' must stay inside the game's folder", name.c_str());
-    if (mIncludeStack.empty()) ReportError(message);
-    else ReportLoadError(message);
-    path.clear();
+    if (GameFilePath(name, root == FileRoot::Scene ? mSceneFolder : std::string(), path, endings)) return true;
+    if (mIncludeStack.empty()) ReportError(OutsideGameFolderMessage(name));
+    else ReportLoadError(OutsideGameFolderMessage(name));
     return false;
-}
-
-// The name's own spelling stays inside; a symbolic link on the way may still lead out, so the place it resolves to is
-// what counts. The game's folder is the current one; a scene opened from elsewhere (a tool run on any folder) is
-// bounded by its own folder.
-bool Quest::LeadsInsideGameFolder(const std::string& path, FileRoot root, std::span<const char* const> endings) const {
-    const auto below = [](const std::string& place, const std::string& folder) {
-        return place.compare(0, folder.size(), folder) == 0 &&
-               (place.size() == folder.size() || folder.back() == '/' || place[folder.size()] == '/');
-    };
-    std::string boundary = FileSystem::CanonicalPath(".");
-    if (root == FileRoot::Scene) {
-        const std::string scene = FileSystem::CanonicalPath(mSceneFolder.empty() ? "." : mSceneFolder);
-        if (!below(scene, boundary)) boundary = scene;
-    }
-    if (endings.empty()) return below(FileSystem::CanonicalPath(path), boundary);
-    return std::all_of(endings.begin(), endings.end(), [&](const char* ending) {
-        return below(FileSystem::CanonicalPath(path + ending), boundary);
-    });
 }
 
 bool Quest::CheckParamCount(int count, int minimum, int maximum) {

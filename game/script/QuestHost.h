@@ -4,7 +4,6 @@
 // message boxes go through the platform's box (and so through its answer hook), and the game state the script
 // reads (configuration values, the save set, overlay level, flags) is plain data the caller fills in.
 #include "engine/graphics/Rect.h"
-#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -28,9 +27,6 @@ public:
     // Keeps at most limit bytes and reads no further: a reader with a size bound asks for one byte more than it
     // takes, so an oversized file costs it no more than the bound.
     virtual bool ReadSceneFileUpTo(const std::string& path, std::string& out, size_t limit) = 0;
-    bool ReadSceneFile(const std::string& path, std::string& out) {
-        return ReadSceneFileUpTo(path, out, std::numeric_limits<size_t>::max());
-    }
     // Reads a scrambled twin (".scx") and unscrambles it in memory, keeping at most limit bytes and reading no
     // further, as above; false when it cannot be read.
     virtual bool ReadScrambledSceneFile(const std::string& path, std::string& out, size_t limit) = 0;

@@ -35,6 +35,17 @@ void ForEachLine(const std::string& text, Fn fn) {
     }
 }
 
+// The length of the whole lines within the first `limit` bytes of a text that is longer: half a line would report
+// brackets and quotes it does not lack.
+size_t WholeLinesWithin(const std::string& text, size_t limit) {
+    size_t keep = limit;
+    while (keep > 0 && text[keep - 1] != '\n' && text[keep - 1] != '\0') --keep;
+    return keep;
+}
+
+// One byte past the ceiling: a larger file is read that far and never whole.
+size_t ReadLimit(size_t ceiling) { return ceiling < std::numeric_limits<size_t>::max() ? ceiling + 1 : ceiling; }
+
 std::string TwinName(const std::string& file) {
     return file.size() >= 3 ? file.substr(0, file.size() - 3) + "scx" : file;
 }
@@ -57,7 +68,7 @@ bool Quest::ReadScriptSource(const std::string& file, std::string& text, bool& c
     // The ceiling holds for the text read as for the text compiled. A file is read one byte past what is left of
     // it, so that a larger one is never read whole.
     const size_t left = mScriptByteLimit - std::min(mSourceBytes, mScriptByteLimit);
-    const size_t limit = left < std::numeric_limits<size_t>::max() ? left + 1 : left;
+    const size_t limit = ReadLimit(left);
     bool read = false;
     if (mHost->SceneFileExists(file)) {
         read = mHost->ReadSceneFileUpTo(file, text, limit);
@@ -67,10 +78,7 @@ bool Quest::ReadScriptSource(const std::string& file, std::string& text, bool& c
     }
     if (!read) return false;
     if (text.size() > left) {
-        // Whole lines only: half a line would report brackets and quotes it does not lack.
-        size_t keep = left;
-        while (keep > 0 && text[keep - 1] != '\n' && text[keep - 1] != '\0') --keep;
-        text.resize(keep);
+        text.resize(WholeLinesWithin(text, left));
         cut = true;
         mSourceBytes = mScriptByteLimit;
     } else {
@@ -551,7 +559,27 @@ void WarnStringScenesMissing(Quest& scene) {
 void Quest::LoadDialogsInfo(const std::string& file) {
     mDialogs.clear();
     std::string text;
-    if (!mHost->SceneFileExists(file) || !mHost->ReadSceneFile(file, text)) return;
+    if (!mHost->SceneFileExists(file)) return;
+    // Told as a script's load errors are, at the file (line 0 names none) or at a line of it.
+    const auto tell = [&](int line, const std::string& message) {
+        const std::string loading = mLoadingFile;
+        mLoadingFile = file;
+        mLoadingLine = line;
+        ReportLoadError(message);
+        mLoadingFile = loading;
+        mLoadingLine = 0;
+    };
+    // Its name is the scene's own, so only a link can lead it out of the game's folder.
+    if (!GameFolderHolds(file, mSceneFolder)) {
+        tell(0, OutsideGameFolderMessage(file));
+        return;
+    }
+    if (!mHost->ReadSceneFileUpTo(file, text, ReadLimit(mScriptByteLimit))) return;
+    if (text.size() > mScriptByteLimit) {
+        text.resize(WholeLinesWithin(text, mScriptByteLimit));
+        const auto lines = std::count_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\0'; });
+        tell(static_cast<int>(lines) + 1, StrFormat("The file grows beyond %zu bytes; the rest is left out", mScriptByteLimit));
+    }
     std::string name;
     std::string section;
     const auto store = [&] {

@@ -138,8 +138,8 @@ public:
 
     uint32_t Now() override { return static_cast<uint32_t>(mScene.mUpdateCount) * 10u; }
     bool FileExists(const std::string& name) override { return mScene.mHost.SceneFileExists(name); }
-    bool ReadFile(const std::string& name, std::vector<uint8_t>& bytes) override {
-        return PakReadWholeFile(name.c_str(), bytes);
+    bool ReadFileUpTo(const std::string& name, std::vector<uint8_t>& bytes, size_t limit) override {
+        return PakReadFileUpTo(name, bytes, limit);
     }
     void ShowMessage(const std::string& caption, const std::string& text) override {
         // The player's boxes without a place ("There's no such dialog") still count as errors of the run.

@@ -403,6 +403,18 @@ void WriteJpeg2000(const std::string& path, int w, int h, bool jp2, int componen
 
 namespace Fixtures {
 
+std::vector<uint8_t> PngChunk(const char* type, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> chunk;
+    const auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) chunk.push_back(uint8_t(v >> (24 - 8 * i)));
+    };
+    put32(uint32_t(data.size()));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    put32(uint32_t(crc32(crc32(0, nullptr, 0), chunk.data() + 4, uInt(chunk.size() - 4))));
+    return chunk;
+}
+
 std::vector<uint8_t> PngWithSize(std::vector<uint8_t> png, uint32_t w, uint32_t h) {
     // Signature (8), IHDR length and type (8), then width and height; the chunk's CRC covers type and data.
     for (int i = 0; i < 4; ++i) {

@@ -43,6 +43,8 @@ void WriteJpeg(const std::string& path, int w, int h, JpegKind kind, uint32_t rg
 void WriteJpegPattern(const std::string& path, int w, int h, int quality = 95, bool progressive = false);
 // A 1-bit grey PNG of zeros: a large image in a small file.
 void WriteBlankPng(const std::string& path, int w, int h);
+// A PNG chunk: its length, type, data and checksum.
+std::vector<uint8_t> PngChunk(const char* type, const std::vector<uint8_t>& data);
 // Copies of a file whose header claims another size (the PNG's IHDR checksum made to match).
 std::vector<uint8_t> PngWithSize(std::vector<uint8_t> png, uint32_t w, uint32_t h);
 std::vector<uint8_t> JpegWithSize(std::vector<uint8_t> jpeg, uint16_t w, uint16_t h);

@@ -2,8 +2,10 @@
 #include "engine/foundation/PakInterface.h"
 #include "engine/graphics/ImageLib.h"
 #include "tests/graphics/ImageFixtures.h"
+#include <chrono>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 
 // Inside the loaders' namespace rather than a using-directive, so that their Image is not confused with the engine's
 // in a program that also uses the engine's.
@@ -189,6 +191,45 @@ TEST(ImageLibPNG, DamagedFilesGiveNoImage) {
         EXPECT_FALSE(GetPNGImage(dir.Path("bad.png"))) << bytes.size();
     }
     EXPECT_FALSE(GetPNGImage(dir.Path("missing.png")));
+}
+
+// Files of 57 bytes whose one ancillary chunk declares 0x3FFFFFFF bytes, as the standard crash files have them: each
+// is refused before anything of that size is allocated, so at once and within a few megabytes, not after a gigabyte
+// is allocated and cleared. A chunk that ends at the file's last byte still reads.
+TEST(ImageLibPNG, ChunksLongerThanTheRestOfTheFileAreRefusedBeforeTheyAreAllocated) {
+    TempDir dir;
+    Fixtures::WritePng(dir.Path("small.png"), 4, 4, {PNG_COLOR_TYPE_RGBA});
+    const auto small = Fixtures::ReadBytes(dir.Path("small.png"));
+    const std::vector<uint8_t> head(small.begin(), small.begin() + 33);  // the signature and IHDR
+    const auto iend = Fixtures::PngChunk("IEND", {});
+    const auto peakKb = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "sCAL", "pCAL"}) {
+        SCOPED_TRACE(type);
+        std::vector<uint8_t> bytes = head;
+        bytes.insert(bytes.end(), {0x3F, 0xFF, 0xFF, 0xFF});
+        bytes.insert(bytes.end(), type, type + 4);
+        bytes.insert(bytes.end(), {'a', 'b', 'c', 'd'});
+        bytes.insert(bytes.end(), iend.begin(), iend.end());
+        ASSERT_EQ(bytes.size(), 57u);
+        Fixtures::WriteBytes(dir.Path("huge.png"), bytes);
+        const long before = peakKb();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(GetPNGImage(dir.Path("huge.png")));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_LT(peakKb() - before, 16 * 1024);
+    }
+    std::vector<uint8_t> text = head;
+    const auto chunk = Fixtures::PngChunk("tEXt", {'k', 0, 'v'});
+    text.insert(text.end(), chunk.begin(), chunk.end());
+    text.insert(text.end(), small.begin() + 33, small.end());
+    for (const size_t size : {text.size(), text.size() - 1}) {
+        Fixtures::WriteBytes(dir.Path("text.png"), std::vector<uint8_t>(text.begin(), text.begin() + long(size)));
+        EXPECT_EQ(GetPNGImage(dir.Path("text.png")) != nullptr, size == text.size()) << size;
+    }
 }
 
 TEST(ImageLibPNG, WriterRoundTripsEveryByte) {

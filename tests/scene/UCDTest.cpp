@@ -1,7 +1,9 @@
 // The comic-scene player on a fake millisecond clock with small fixture scenes.
 #include "game/scene/UCD.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -12,6 +14,7 @@
 #include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/SysFont.h"
 #include "game/scene/Scramble.h"
+#include "game/script/ScriptFiles.h"
 #include "tests/GoldenImage.h"
 
 namespace Vell {
@@ -34,18 +37,23 @@ struct FakeHost : UCDHost {
         moves.push_back((drag ? "drag " : "move ") + std::to_string(x) + "," + std::to_string(y));
     }
     bool FileExists(const std::string& name) override { return files.count(name) != 0; }
-    bool ReadFile(const std::string& name, std::vector<uint8_t>& bytes) override {
+    bool ReadFileUpTo(const std::string& name, std::vector<uint8_t>& bytes, size_t limit) override {
         auto it = files.find(name);
         if (it == files.end())
             return false;
-        bytes = it->second;
+        const size_t size = std::min(limit, it->second.size());
+        bytes.assign(it->second.begin(), it->second.begin() + static_cast<std::ptrdiff_t>(size));
+        largestAsked = std::max(largestAsked, limit);
         return true;
     }
+    size_t largestAsked = 0;
     void ShowMessage(const std::string&, const std::string& text) override { messages.push_back(text); }
     void EchoError(const std::string& line) override { echoes.push_back(line); }
     void Warn(const std::string& line) override { warnings.push_back(line); }
     std::vector<std::string> echoes, warnings;
+    std::vector<std::string> loads, pictures; // sounds and music loaded; pictures asked for
     std::unique_ptr<MemoryImage> LoadImage(const std::string& name) override {
+        pictures.push_back(name);
         if (name.find('/') == std::string::npos)
             return nullptr;
         auto image = std::make_unique<MemoryImage>();
@@ -57,7 +65,7 @@ struct FakeHost : UCDHost {
     }
     bool SceneVisible() override { return sceneVisible; }
     void PostToScene(const std::string& m) override { posts.push_back(m); }
-    void LoadSound(int, const std::string&) override {}
+    void LoadSound(int id, const std::string& file) override { loads.push_back("sound " + std::to_string(id) + " " + file); }
     void PlaySoundEffect(int) override {}
     int StartSound(int) override {
         playing[nextInstance] = true;
@@ -67,7 +75,7 @@ struct FakeHost : UCDHost {
     void StopSound(int i) override { playing[i] = false; }
     void RestartSound(int i) override { playing[i] = true; }
     void ReleaseSound(int) override {}
-    void LoadMusic(int, const std::string&) override {}
+    void LoadMusic(int id, const std::string& file) override { loads.push_back("music " + std::to_string(id) + " " + file); }
     void PlayMusic(int) override {}
     void FadeOutAllMusic() override {}
 
@@ -422,6 +430,111 @@ TEST_F(UCDTest, LoopWithAFaultyCommandYieldsEachUpdateAndReportsOnce) {
     const size_t rounds = Ch(0).speech.size() / std::string("Hello ").size();
     EXPECT_GE(rounds, static_cast<size_t>(updates) / 2); // the first updates type the set-up at its delay
     EXPECT_LE(rounds, static_cast<size_t>(updates) + 1);
+}
+
+// The game's folder is the current one: the test runs in a folder of its own for a while.
+struct InGameFolder {
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                   ("ucd-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                    "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    InGameFolder() {
+        std::filesystem::create_directories(folder / "game");
+        std::filesystem::current_path(folder / "game");
+    }
+    ~InGameFolder() {
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(folder);
+    }
+    void Write(const std::string& name, const std::string& text) {
+        std::filesystem::create_directories((folder / name).parent_path());
+        std::ofstream(folder / name, std::ios::binary) << text;
+    }
+};
+
+// Pictures, sounds and music a comic names are held to the rule every name of the game's data keeps: a name that
+// leaves the game's folder, by its spelling or through a link to any file its loader would open (a picture's with
+// each image ending and its alpha image, a sound's with each sound ending), is told at the comic's line and not
+// loaded; a refused picture stands as the placeholder. Names inside, links that stay inside included, load.
+TEST_F(UCDTest, FileNamesThatLeaveTheGameFolderAreRefusedAtTheComicsLine) {
+    InGameFolder game;
+    game.Write("secret.png", "outside");
+    game.Write("secret.ogg", "outside");
+    game.Write("game/comics/in.png", "picture");
+    game.Write("game/sounds/in.ogg", "sound");
+    namespace fs = std::filesystem;
+    for (const char* link : {"comics/out.png", "comics/_alpha.png", "comics/tail_.gif", "sounds/out.au", "music/out.ogg"}) {
+        fs::create_directories(fs::path(link).parent_path());
+        fs::create_symlink(game.folder / "secret.png", link);
+    }
+    fs::create_symlink("in.png", "comics/linked.png");
+    fs::create_symlink("../../secret.ogg", "sounds/up.ogg");
+    struct Case {
+        std::string command;
+        std::string refused;  // empty: loaded
+        std::vector<std::string> loads;
+        std::vector<std::string> pictures;
+    };
+    const std::vector<Case> cases = {
+        {"[img ../secret 0 0]", "../secret", {}, {"images/404"}},
+        {"[char a /etc/passwd 0 0 1]", "/etc/passwd", {}, {"images/404"}},
+        {"[btn comics/out 1 1 ok]", "comics/out", {}, {"images/404"}},
+        {"[bkg comics/alpha 0 0 90 90]", "comics/alpha", {}, {"images/404"}},
+        {"[load comics/tail]", "comics/tail", {}, {"images/404"}},
+        {"[snd sounds/out]", "sounds/out", {}, {}},
+        {"[snd sounds/up]", "sounds/up", {}, {}},
+        {"[l_sound 3 ..\\secret]", "..\\secret", {}, {}},
+        {"[l_music 2 music/out.ogg]", "music/out.ogg", {}, {}},
+        {"[check_file ../secret.png]", "../secret.png", {}, {}},
+        {"[img comics/in 0 0]", "", {}, {"comics/in"}},
+        {"[load comics/./x/../linked]", "", {}, {"comics/linked"}},
+        {"[snd sounds/in]", "", {"sound 200 sounds/in"}, {}},
+        {"[l_music 2 comics/../sounds/in.ogg]", "", {"music 2 sounds/in.ogg"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        host.echoes.clear();
+        host.messages.clear();
+        host.loads.clear();
+        host.pictures.clear();
+        const std::string text = "Line one.\n" + c.command + "[typing 0]\n";
+        host.files["comics/f.ucd"].assign(text.begin(), text.end());
+        ucd.PlayScene("comics/f");
+        RunUntil("");
+        EXPECT_EQ(host.loads, c.loads);
+        EXPECT_EQ(host.pictures, c.pictures);
+        if (c.refused.empty()) {
+            EXPECT_TRUE(host.echoes.empty());
+        } else {
+            const std::string message = "File name '" + c.refused + "' must stay inside the game's folder";
+            EXPECT_EQ(host.echoes, std::vector<std::string>{"comics/f.ucd, line 2: " + message});
+            EXPECT_EQ(host.messages, std::vector<std::string>{message});
+        }
+    }
+    // A file outside is no file of the game's: the answer is "no", though it is there.
+    host.files["../secret.png"] = {};
+    ucd.ExecuteCommand("check_file ../secret.png]");
+    EXPECT_EQ(ucd.Condition(), "no");
+}
+
+// A comic is read as a scene script is, up to the same ceiling and one byte past it, never whole: the text keeps the
+// whole lines within the ceiling, and the cut is told at the first line left out.
+TEST_F(UCDTest, LongComicIsReadOnlyUpToTheCeiling) {
+    const std::string line = std::string(999, 'a') + "\n";
+    std::string text = "First.\n";
+    while (text.size() <= kMaxScriptBytes) text += line;
+    text += "Last.\n";
+    host.files["comics/long.ucd"].assign(text.begin(), text.end());
+    ucd.PlayScene("comics/long");
+    EXPECT_LE(host.largestAsked, kMaxScriptBytes + 1);
+    const size_t kept = text.rfind('\n', kMaxScriptBytes - 1) + 1;
+    const long lines = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(kept), '\n');
+    EXPECT_EQ(std::count(ucd.ScriptText().begin(), ucd.ScriptText().end(), '\n'), lines);
+    EXPECT_EQ(ucd.ScriptText().find("Last."), std::string::npos);
+    const std::string message = "The comic grows beyond 16777216 bytes; the rest is left out";
+    EXPECT_EQ(host.echoes, std::vector<std::string>{"comics/long.ucd, line " + std::to_string(lines + 1) + ": " + message});
+    EXPECT_EQ(host.messages, std::vector<std::string>{message});
+    EXPECT_EQ(ucd.State(), "Reading");
 }
 
 // A fault is placed on the line of the command at fault, also where reading has gone on to the end of the text.

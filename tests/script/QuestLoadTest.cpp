@@ -291,7 +291,7 @@ TEST_F(LoadTest, SceneWithoutGameScriptDoesNotLoad) {
     EXPECT_EQ(mBoxes[0].mCaption, "Error loading");
 }
 
-// The ceiling on a script holds for the text read as for the text compiled, includes sharing it: a file past what is
+// The ceiling on a script holds for the text read as for the text compiled, includes sharing it, and for dialogs.info: a file past what is
 // left of it is read one byte further and no more, cut after its last whole line within it, and the cut is told once.
 // Commentary compiles to line markers alone, so without that only the reading would see the whole of such a file.
 TEST_F(LoadTest, ScriptsAreReadOnlyUpToTheCeiling) {
@@ -339,12 +339,28 @@ TEST_F(LoadTest, ScriptsAreReadOnlyUpToTheCeiling) {
         EXPECT_EQ(quest.mScript.find("[post after]"), std::string::npos);
         EXPECT_FALSE(Exists("twin.scr"));
     }
+    // dialogs.info is read to the same ceiling; its cut is told at the first line left out.
+    std::string info = "[dialog first]\nhello\n";
+    while (info.size() < 2 * limit) info += std::string(999, '-') + "\n";
+    info += "[dialog last]\nbye\n";
+    Write("dialogs.info", info);
+    mBoxes.clear();
+    host.mLargestRead = 0;
+    quest.LoadDialogsInfo(mFolder + "dialogs.info");
+    EXPECT_EQ(host.mLargestRead, limit + 1);
+    const long kept = std::count(info.begin(), info.begin() + long(info.rfind('\n', limit - 1)), '\n') + 1;
+    ASSERT_EQ(Texts(), std::vector<std::string>{"The file grows beyond 65536 bytes; the rest is left out"});
+    EXPECT_NE(mBoxes[0].mWhole.find("dialogs.info, line " + std::to_string(kept + 1)), std::string::npos);
+    EXPECT_EQ(quest.mDialogs.count("first"), 1u);
+    EXPECT_EQ(quest.mDialogs.count("last"), 0u);
     // Under the ceiling nothing changes.
     mBoxes.clear();
     quest.mScriptByteLimit = 8 * limit;
     quest.LoadScript(mFolder + "quarter.scr");
+    quest.LoadDialogsInfo(mFolder + "dialogs.info");
     EXPECT_TRUE(mBoxes.empty());
     EXPECT_NE(quest.mScript.find("[post after]"), std::string::npos);
+    EXPECT_EQ(quest.mDialogs.count("last"), 1u);
 }
 
 TEST_F(LoadTest, ScrambledTwinIsReadInMemoryAndThePlainFileWins) {

@@ -95,6 +95,20 @@ TEST_F(ScriptFilesTest, LinksThatLeadOutOfTheGameFolderAreRefused) {
     RunScene("#include \"inside.scr\"");
     EXPECT_TRUE(mBoxes.empty());
     EXPECT_TRUE(Posted("inner"));
+    // The scene's dialogs.info is held so too: only a link can take its fixed name out.
+    Write("secret.info", "[dialog secret]\nwords\n");
+    Write("scene/sub/in.info", "[dialog d]\nwords\n");
+    std::filesystem::create_symlink("../secret.info", mScene + "dialogs.info");
+    mBoxes.clear();
+    mQuest->LoadDialogsInfo(mScene + "dialogs.info");
+    EXPECT_TRUE(mQuest->mDialogs.empty());
+    EXPECT_EQ(Texts(), std::vector<std::string>{"File name '" + mScene + "dialogs.info' must stay inside the game's folder"});
+    std::filesystem::remove(mScene + "dialogs.info");
+    std::filesystem::create_symlink("sub/in.info", mScene + "dialogs.info");
+    mBoxes.clear();
+    mQuest->LoadDialogsInfo(mScene + "dialogs.info");
+    EXPECT_TRUE(mBoxes.empty());
+    EXPECT_EQ(mQuest->mDialogs.size(), 1u);
 }
 
 // A parent step is taken where it stays inside the game's folder (the current one): a scene may use its neighbour's
