@@ -49,8 +49,7 @@ bool UCD::GameFile(const std::string& name, std::span<const char* const> endings
 }
 
 bool UCD::PictureFile(const std::string& name, std::string& path) {
-    const auto inside = [](const std::string& file) { return GameFolderHolds(file, std::string()); };
-    if (SpellGameFilePath(name, std::string(), path) && std::ranges::all_of(ImageLib::ImageFilesTried(path), inside))
+    if (SpellGameFilePath(name, std::string(), path) && GameFolderHolds(ImageLib::ImageFilesTried(path), std::string()))
         return true;
     path.clear();
     Error(OutsideGameFolderMessage(name));

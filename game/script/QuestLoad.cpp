@@ -570,7 +570,7 @@ void Quest::LoadDialogsInfo(const std::string& file) {
         mLoadingLine = 0;
     };
     // Its name is the scene's own, so only a link can lead it out of the game's folder.
-    if (!GameFolderHolds(file, mSceneFolder)) {
+    if (!GameFolderHolds(std::span(&file, 1), mSceneFolder)) {
         tell(0, OutsideGameFolderMessage(file));
         return;
     }

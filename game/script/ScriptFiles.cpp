@@ -3,6 +3,7 @@
 #include "engine/platform/FileSystem.h"
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace Vell {
 
@@ -33,9 +34,9 @@ bool SpellGameFilePath(const std::string& name, const std::string& folder, std::
     return true;
 }
 
-// The name's own spelling stays inside; a symbolic link on the way may still lead out, so the place it resolves to is
-// what counts.
-bool GameFolderHolds(const std::string& file, const std::string& folder) {
+// The names' own spelling stays inside; a symbolic link on the way may still lead out, so the place each resolves to
+// is what counts.
+bool GameFolderHolds(std::span<const std::string> files, const std::string& folder) {
     const auto below = [](const std::string& place, const std::string& boundary) {
         return place.compare(0, boundary.size(), boundary) == 0 &&
                (place.size() == boundary.size() || boundary.back() == '/' || place[boundary.size()] == '/');
@@ -45,16 +46,19 @@ bool GameFolderHolds(const std::string& file, const std::string& folder) {
         const std::string own = FileSystem::CanonicalPath(folder);
         if (!below(own, boundary)) boundary = own;
     }
-    return below(FileSystem::CanonicalPath(file), boundary);
+    return std::all_of(files.begin(), files.end(),
+                       [&](const std::string& file) { return below(FileSystem::CanonicalPath(file), boundary); });
 }
 
 bool GameFilePath(const std::string& name, const std::string& folder, std::string& path,
                   std::span<const char* const> endings) {
-    const bool inside =
-        SpellGameFilePath(name, folder, path) &&
-        (endings.empty() ? GameFolderHolds(path, folder)
-                         : std::all_of(endings.begin(), endings.end(),
-                                       [&](const char* ending) { return GameFolderHolds(path + ending, folder); }));
+    bool inside = SpellGameFilePath(name, folder, path);
+    if (inside) {
+        std::vector<std::string> files;
+        for (const char* ending : endings) files.push_back(path + ending);
+        if (endings.empty()) files.push_back(path);
+        inside = GameFolderHolds(files, folder);
+    }
     if (!inside) path.clear();
     return inside;
 }

@@ -15,9 +15,9 @@ inline constexpr size_t kMaxScriptBytes = 16u << 20;
 // absolute name or one with a drive; a '..' that climbs above `folder` stays in the path, for GameFolderHolds to judge.
 bool SpellGameFilePath(const std::string& name, const std::string& folder, std::string& path);
 
-// Whether a file lies inside the game's folder where it leads, symbolic links followed. The game's folder is the
+// Whether files lie inside the game's folder where they lead, symbolic links followed. The game's folder is the
 // current one; a scene folder outside it (a tool run on any folder) is bounded by its own folder, given as `folder`.
-bool GameFolderHolds(const std::string& file, const std::string& folder);
+bool GameFolderHolds(std::span<const std::string> files, const std::string& folder);
 
 // The path of a data name, for a loader that opens the name with each of `endings` (none: the name as it stands):
 // false for a name that leaves the game's folder, by its spelling or where any of those files leads.
