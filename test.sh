@@ -1,32 +1,36 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through CTest.
 #   ./test.sh          Release build in build/, every test file compiled on its own (the check that each includes
-#                      what it uses), then every test
+#                      what it uses) and the libraries' files in batches, then every test
 #   ./test.sh --asan   clang build at -O1 with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/: the
-#                      libraries are instrumented for the fuzzer too, the test files compiled in batches; every test
+#                      libraries are instrumented for the fuzzer too, their files compiled on their own (the same check
+#                      for them), the test files in batches; every test
 #   ./test.sh --fuzz   the libFuzzer targets of that same build, each run over its corpus
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
 jobs=${VELL_JOBS:-$(nproc)}
+# Every test is a process of its own, and a start-up (loading the program, and under the sanitizers their set-up and
+# the leak check at exit) waits on the system as much as it computes: two tests a core keep the cores busy.
+test_jobs=$((jobs * 2))
 mode=${1:-release}
 sanitizer_build() {
   # Line tables are all a sanitizer's report needs, and cost far less to build and link than full debug information.
   CC=clang-14 CXX=clang++-14 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELL_SANITIZE=ON \
-    -DVELL_FUZZ=ON -DVELL_UNITY_TESTS=ON -DVELL_BENCH=OFF \
+    -DVELL_FUZZ=ON -DVELL_UNITY_TESTS=ON -DVELL_UNITY_LIBS=OFF -DVELL_BENCH=OFF \
     -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only >/dev/null
   cmake --build build-asan -j "$jobs" "$@"
 }
 case "$mode" in
   release|--release)
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELL_UNITY_LIBS=ON >/dev/null
     cmake --build build -j "$jobs"
-    ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
+    ctest --test-dir build -j "$test_jobs" --output-on-failure --timeout 300
     ;;
   --asan)
     sanitizer_build
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600
+      ctest --test-dir build-asan -j "$test_jobs" --output-on-failure --timeout 600
     ;;
   --fuzz)
     sanitizer_build --target fuzz_targets

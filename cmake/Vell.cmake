@@ -8,6 +8,22 @@ function(vell_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
+# With VELL_UNITY_LIBS a library's files are compiled in batches: most of a file's compile time is parsing the same
+# engine and standard headers, parsed once a batch instead. Files that keep their own names for what every file of
+# their kind names alike are left out by the pattern given and compiled on their own.
+function(vell_unity_library target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "ALONE" "")
+  if(NOT VELL_UNITY_LIBS)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELL_UNITY_BATCH_SIZE})
+  if(arg_ALONE)
+    get_target_property(srcs ${target} SOURCES)
+    list(FILTER srcs INCLUDE REGEX "${arg_ALONE}")
+    set_source_files_properties(${srcs} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
 # One test executable per folder of tests/, labelled with the folder's name (ctest -L graphics), linked with the
 # libraries named after it. COST N starts its tests before those of lower cost when CTest runs tests in parallel.
 function(vell_test_folder name)

@@ -1,5 +1,6 @@
 // Encoding, decoding, loading and saving of demo streams, and the checks that keep a replay on its recorded path.
 #include "engine/app/DemoRecorder.h"
+#include "engine/foundation/Common.h"
 #include "engine/platform/FileSystem.h"
 #include <algorithm>
 #include <cstdlib>
@@ -8,10 +9,6 @@
 namespace Vell {
 
 namespace {
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 
 // A little-endian reader over a byte range that reports running out instead of reading past it.
 struct ByteReader {
@@ -143,9 +140,9 @@ bool ParseDemoFile(const std::uint8_t* data, std::size_t size, const std::string
 
 std::vector<std::uint8_t> BuildDemoFile(const DemoHeader& header, const Buffer& events) {
     std::vector<std::uint8_t> out;
-    PutU32(out, kDemoMagic);
-    PutU32(out, kDemoVersion);
-    PutU32(out, header.mSeed);
+    AppendLittleEndian32(out, kDemoMagic);
+    AppendLittleEndian32(out, kDemoVersion);
+    AppendLittleEndian32(out, header.mSeed);
     const std::size_t n = std::min<std::size_t>(255, header.mProductVersion.size());
     out.push_back(static_cast<std::uint8_t>(n));
     out.push_back(0);
@@ -156,9 +153,9 @@ std::vector<std::uint8_t> BuildDemoFile(const DemoHeader& header, const Buffer& 
         block.WriteString(marker.mName);
         block.WriteInt32(marker.mUpdate);
     }
-    PutU32(out, static_cast<std::uint32_t>(block.GetByteSize()));
+    AppendLittleEndian32(out, static_cast<std::uint32_t>(block.GetByteSize()));
     if (block.GetData()) out.insert(out.end(), block.GetData(), block.GetData() + block.GetByteSize());
-    PutU32(out, static_cast<std::uint32_t>(header.mTotalUpdates));
+    AppendLittleEndian32(out, static_cast<std::uint32_t>(header.mTotalUpdates));
     if (events.GetData()) out.insert(out.end(), events.GetData(), events.GetData() + events.GetByteSize());
     return out;
 }

@@ -28,7 +28,7 @@ bool ReadSong(const std::string& name, std::vector<uint8_t>& data) {
 
 const char* Bytes(const std::vector<uint8_t>& data) { return reinterpret_cast<const char*>(data.data()); }
 
-SharedMusicLibrary<FmodLibrary> gLibrary;
+SharedMusicLibrary<FmodLibrary> gFmodLibrary;
 
 // The module's table of entry points by decorated name.
 struct ModuleExport {
@@ -69,7 +69,7 @@ private:
     FmodLibrary* mLib;
 };
 
-std::unique_ptr<FmodLibrary> LoadLibrary(std::string& error, std::string_view folder) {
+std::unique_ptr<FmodLibrary> LoadFmodLibrary(std::string& error, std::string_view folder) {
     auto lib = std::make_unique<FmodLibrary>();
     lib->mModule = SharedModule::Open(kFmodModule, folder);
     if (!lib->mModule) {
@@ -104,7 +104,7 @@ int Scaled(double value) { return int(value); }
 } // namespace
 
 FmodLibrary* TryAcquireFmodInstance(std::string& error, std::string_view folder) {
-    return gLibrary.Acquire([&] { return LoadLibrary(error, folder); });
+    return gFmodLibrary.Acquire([&] { return LoadFmodLibrary(error, folder); });
 }
 
 FmodLibrary* AcquireFmodInstance(std::string_view folder) {
@@ -115,7 +115,7 @@ FmodLibrary* AcquireFmodInstance(std::string_view folder) {
     std::_Exit(0);
 }
 
-void ReleaseFmodInstance() { gLibrary.Release(); }
+void ReleaseFmodInstance() { gFmodLibrary.Release(); }
 
 FModMusicInterface::FModMusicInterface(std::string_view moduleFolder) : mLib(AcquireFmodInstance(moduleFolder)) {}
 

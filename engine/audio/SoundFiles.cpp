@@ -83,19 +83,15 @@ void PutU16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(uint8_t(v));
     out.push_back(uint8_t(v >> 8));
 }
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    PutU16(out, v & 0xFFFF);
-    PutU16(out, v >> 16);
-}
 void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
 void PutFormatChunk(std::vector<uint8_t>& out, const PcmFormat& format) {
     PutTag(out, "fmt ");
-    PutU32(out, 16);
+    AppendLittleEndian32(out, 16);
     PutU16(out, 1);
     PutU16(out, format.mChannels);
-    PutU32(out, format.mRate);
-    PutU32(out, format.BytesPerSecond());
+    AppendLittleEndian32(out, format.mRate);
+    AppendLittleEndian32(out, format.BytesPerSecond());
     PutU16(out, format.BlockAlign());
     PutU16(out, format.mBits);
 }
@@ -386,21 +382,21 @@ std::vector<uint8_t> BuildCachedWave(const PcmFormat& format, const uint8_t* dat
     std::vector<uint8_t> out;
     out.reserve(71 + size_t(n) + bytes);
     PutTag(out, "RIFF");
-    PutU32(out, 63 + n + bytes);
+    AppendLittleEndian32(out, 63 + n + bytes);
     PutTag(out, "WAVE");
     PutFormatChunk(out, format);
     PutTag(out, "dep ");
-    PutU32(out, n + 10);
+    AppendLittleEndian32(out, n + 10);
     PutU16(out, n);
     out.insert(out.end(), sourcePath.begin(), sourcePath.begin() + n);
     const uint64_t time = SoundSourceTime(sourcePath);
-    PutU32(out, uint32_t(time));
-    PutU32(out, uint32_t(time >> 32));
+    AppendLittleEndian32(out, uint32_t(time));
+    AppendLittleEndian32(out, uint32_t(time >> 32));
     PutTag(out, "xor ");
-    PutU32(out, 1);
+    AppendLittleEndian32(out, 1);
     out.push_back(kSoundCacheKey);
     PutTag(out, "data");
-    PutU32(out, bytes);
+    AppendLittleEndian32(out, bytes);
     for (uint32_t i = 0; i < bytes; ++i) out.push_back(data[i] ^ kSoundCacheKey);
     return out;
 }
@@ -417,11 +413,11 @@ std::vector<uint8_t> BuildPlainWave(const PcmFormat& format, const uint8_t* data
     std::vector<uint8_t> out;
     out.reserve(44 + size_t(bytes));
     PutTag(out, "RIFF");
-    PutU32(out, 36 + bytes);
+    AppendLittleEndian32(out, 36 + bytes);
     PutTag(out, "WAVE");
     PutFormatChunk(out, format);
     PutTag(out, "data");
-    PutU32(out, bytes);
+    AppendLittleEndian32(out, bytes);
     out.insert(out.end(), data, data + bytes);
     return out;
 }

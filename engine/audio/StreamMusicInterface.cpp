@@ -16,7 +16,7 @@ constexpr uint32_t kLoop = 4, kRamp = 0x200, kRampAndSurround = 0x8200;
 constexpr uint32_t kActivePlaying = 1, kActivePaused = 3;
 constexpr uint32_t kConfigBuffer = 0, kConfigStreamVolume = 5, kConfigMusicVolume = 6;
 
-SharedMusicLibrary<StreamMusicLibrary> gLibrary;
+SharedMusicLibrary<StreamMusicLibrary> gStreamLibrary;
 
 template <typename Fn> bool Resolve(const SharedModule& module, const char* name, Fn& fn, std::string* error) {
     fn = reinterpret_cast<Fn>(module.Symbol(name));
@@ -24,7 +24,7 @@ template <typename Fn> bool Resolve(const SharedModule& module, const char* name
     return fn != nullptr;
 }
 
-std::unique_ptr<StreamMusicLibrary> LoadLibrary(std::string& error, std::string_view folder) {
+std::unique_ptr<StreamMusicLibrary> LoadStreamLibrary(std::string& error, std::string_view folder) {
     auto lib = std::make_unique<StreamMusicLibrary>();
     lib->mModule = SharedModule::Open(kStreamMusicModule, folder);
     if (!lib->mModule) {
@@ -64,10 +64,10 @@ int Percent(double volume) { return int(volume * 100.0); }
 } // namespace
 
 StreamMusicLibrary* AcquireStreamMusicLibrary(std::string& error, std::string_view folder) {
-    return gLibrary.Acquire([&] { return LoadLibrary(error, folder); });
+    return gStreamLibrary.Acquire([&] { return LoadStreamLibrary(error, folder); });
 }
 
-void ReleaseStreamMusicLibrary() { gLibrary.Release(); }
+void ReleaseStreamMusicLibrary() { gStreamLibrary.Release(); }
 
 // The library's mix, added into the device's output block.
 class StreamMusicOutput : public SoundStream {

@@ -15,17 +15,6 @@ namespace Vell {
 
 namespace {
 
-struct Colourise {
-    bool white;
-    uint32_t a;    // colour alpha
-    uint32_t k[3]; // per channel: v x a / 255
-    bool grey;
-    explicit Colourise(const Color& color) : white(color.IsWhite()), a(Clamp8(color.mAlpha)) {
-        for (int c = 0; c < 3; ++c) k[c] = ColorChannel(color, c) * a / 255;
-        grey = k[0] == k[1] && k[1] == k[2];
-    }
-};
-
 // One source row's pixels as native words, whether the source is ARGB or palette.
 struct NativeSource {
     const uint32_t* native = nullptr;

@@ -32,18 +32,6 @@ bool ClipStretch(const Rect& dest, const Rect& src, const Rect& clip, bool mirro
     return true;
 }
 
-struct Colourise {
-    bool white;
-    uint32_t a;
-    uint32_t v[3], k[3];
-    explicit Colourise(const Color& color) : white(color.IsWhite()), a(Clamp8(color.mAlpha)) {
-        for (int c = 0; c < 3; ++c) {
-            v[c] = ColorChannel(color, c);
-            k[c] = v[c] * a / 255;
-        }
-    }
-};
-
 template <class P>
 void Nearest(const RasterTarget& t, const NativeDisplay& display, MemoryImage& src, const StretchRects& r,
              const Colourise& col, int drawMode, bool mirror) {

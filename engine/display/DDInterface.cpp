@@ -16,7 +16,7 @@ bool gDisplayRedOrder = false;
 
 namespace {
 
-constexpr const char* kResultNames[] = {
+constexpr const char* kDisplayResultNames[] = {
     "RESULT_OK",
     "RESULT_FAIL",
     "RESULT_DD_CREATE_FAIL",
@@ -59,7 +59,7 @@ DDInterface::~DDInterface() {
 }
 
 const char* DDInterface::ResultToString(int code) {
-    if (code >= 0 && code < int(std::size(kResultNames))) return kResultNames[code];
+    if (code >= 0 && code < int(std::size(kDisplayResultNames))) return kDisplayResultNames[code];
     return "RESULT_UNKNOWN";
 }
 

@@ -77,4 +77,19 @@ inline uint32_t ColorChannel(const Color& color, int c) {
   return Clamp8(c == 0 ? color.mRed : c == 1 ? color.mGreen : color.mBlue);
 }
 
+// A draw's colour as the rasterisers apply it, worked out once per call.
+struct Colourise {
+  bool white;
+  uint32_t a;              // colour alpha
+  uint32_t v[3], k[3];     // per channel: the value, and value x a / 255
+  bool grey;               // the three k alike
+  explicit Colourise(const Color& color) : white(color.IsWhite()), a(Clamp8(color.mAlpha)) {
+    for (int c = 0; c < 3; ++c) {
+      v[c] = ColorChannel(color, c);
+      k[c] = v[c] * a / 255;
+    }
+    grey = k[0] == k[1] && k[1] == k[2];
+  }
+};
+
 }  // namespace Vell

@@ -214,6 +214,10 @@ bool StringToDouble(std::string_view text, double& value) {
     return true;
 }
 
+void AppendLittleEndian32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
 std::string CommaSeparate(int value) {
     unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     std::string digits = std::to_string(magnitude);

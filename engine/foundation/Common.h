@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Vell {
 
@@ -37,6 +38,8 @@ std::wstring DecodeXmlEntitiesW(std::wstring_view text);
 bool StringToInt(std::string_view text, int& value);
 bool StringToDouble(std::string_view text, double& value);
 std::string CommaSeparate(int value);
+// Appends a 32-bit number low byte first, as the files the engine writes store their numbers.
+void AppendLittleEndian32(std::vector<uint8_t>& out, uint32_t value);
 
 // Paths: '\' and '/' both count as separators.
 std::string GetPathFileName(std::string_view path, bool withoutExtension = false);

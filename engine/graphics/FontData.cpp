@@ -22,12 +22,9 @@ const SingleDataElement* AsSingle(const DataElement* value) {
 
 const DataElement* Value(const ListDataElement& params, size_t index) { return params.mElementVector[index]; }
 
-// Sums that the files control are kept in 64 bits and cut back into an int without wrapping.
-int ClampToInt(long long value) {
-    return static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
-}
-
 } // namespace
+
+int ClampFontSum(long long value) { return static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX)); }
 
 const FontData::Command FontData::kCommands[] = {
     {"Define", 3, &FontData::CmdDefine},
@@ -181,7 +178,7 @@ bool FontData::CmdCreateHorzSpanRectList(const ListDataElement& p, int FontLayer
         auto* one = new ListDataElement;
         for (long long v : {x, static_cast<long long>(rect[1]), static_cast<long long>(width),
                             static_cast<long long>(rect[3])})
-            one->mElementVector.push_back(new SingleDataElement(std::to_string(ClampToInt(v))));
+            one->mElementVector.push_back(new SingleDataElement(std::to_string(ClampFontSum(v))));
         list->mElementVector.push_back(one);
         x += width;
     }
@@ -353,7 +350,7 @@ bool FontData::CmdLayerSetImageMap(const ListDataElement& p, int FontLayer::*) {
     for (const GlyphRecord& glyph : layer->mCharData) {
         const Rect& rect = glyph.mImageRect;
         if (rect.mX == 0 && rect.mY == 0 && rect.mWidth == 0 && rect.mHeight == 0) continue;
-        const int height = ClampToInt(static_cast<long long>(rect.mHeight) + glyph.mOffset.mY);
+        const int height = ClampFontSum(static_cast<long long>(rect.mHeight) + glyph.mOffset.mY);
         tallest = any ? std::max(tallest, height) : height;
         any = true;
     }
@@ -423,7 +420,7 @@ bool FontData::LoadWidthsFont(MemoryImage* image, const std::string& widthsPath)
     while (std::fscanf(file, "%1s%d", letter, &width) == 2) {
         const auto c = static_cast<unsigned char>(letter[0]);
         // Widths are the file's word: a rectangle they push off the image is cut when the font is drawn.
-        layer->mCharData[c].mImageRect = Rect(ClampToInt(x), 0, width, image->GetHeight());
+        layer->mCharData[c].mImageRect = Rect(ClampFontSum(x), 0, width, image->GetHeight());
         layer->mCharData[c].mWidth = width;
         listed[c] = true;
         x += width;

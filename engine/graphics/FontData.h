@@ -20,6 +20,9 @@ namespace Vell {
 class FontData;
 class MemoryImage;
 
+// Sums that font files and scripts control are kept in 64 bits and cut back into an int without wrapping.
+int ClampFontSum(long long value);
+
 // What font data needs of the application: error boxes and shared layer images. Without a host, errors are kept
 // in mError only and layer images are read from their files and owned by the data.
 class FontHost {

@@ -11,8 +11,6 @@ namespace Vell {
 
 namespace {
 
-int ClampToInt(long long value) { return static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX)); }
-
 // Truncates f x v; point sizes and scales come from scripts and files, so the product may not fit an int.
 int ScaleInt(double f, long long v) {
     return static_cast<int>(std::clamp(f * static_cast<double>(v), double(INT32_MIN), double(INT32_MAX)));
@@ -155,7 +153,7 @@ void ImageFont::BuildScaledImage(ActiveFontLayer* active, const FontLayer& layer
         sources[c] = InsideImage(layer.mCharData[c].mImageRect, source);
         const Rect& glyph = sources[c];
         const int w = std::max(0, ScaleInt(factor, glyph.mWidth)), h = std::max(0, ScaleInt(factor, glyph.mHeight));
-        active->mScaledCharImageRects[c] = Rect(ClampToInt(totalWidth), 0, w, h);
+        active->mScaledCharImageRects[c] = Rect(ClampFontSum(totalWidth), 0, w, h);
         totalWidth += w;
         tallest = std::max(tallest, h);
     }
@@ -227,7 +225,7 @@ int ImageFont::CharWidthKerned(char ch, char previous) {
                              ? ScaleInt(f, static_cast<long long>(layer.mCharData[prev].mKerningOffsets[c]) +
                                                layer.mSpacing)
                              : 0;
-        const int total = ClampToInt(static_cast<long long>(width) + kern);
+        const int total = ClampFontSum(static_cast<long long>(width) + kern);
         widest = any ? std::max(widest, total) : total;
         any = true;
     }
@@ -241,7 +239,7 @@ int ImageFont::StringWidth(const std::string& text) {
         width += CharWidthKerned(ch, previous);
         previous = ch;
     }
-    return ClampToInt(width);
+    return ClampFontSum(width);
 }
 
 void ImageFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color,
@@ -296,8 +294,8 @@ void ImageFont::DrawStringLayered(Graphics* g, int x, int y, const std::string& 
 
                 GlyphDraw& draw = pool.mDraws[used++];
                 draw.mImage = active.mScaledImage;
-                draw.mX = ClampToInt(drawX);
-                draw.mY = ClampToInt(drawY);
+                draw.mX = ClampFontSum(drawX);
+                draw.mY = ClampFontSum(drawY);
                 draw.mSrcRect = active.mScaledCharImageRects[c];
                 draw.mDrawMode = layer.mDrawMode;
                 draw.mColor = Color(Channel(mult.mRed, color.mRed, add.mRed),
@@ -316,7 +314,7 @@ void ImageFont::DrawStringLayered(Graphics* g, int x, int y, const std::string& 
             penX = std::clamp<long long>(nextX, INT32_MIN, INT32_MAX);
         }
     }
-    if (width != nullptr) *width = ClampToInt(penX - x);
+    if (width != nullptr) *width = ClampFontSum(penX - x);
 
     for (GlyphDraw* first : pool.mFirst) {
         for (GlyphDraw* draw = first; draw != nullptr; draw = draw->mNext) {

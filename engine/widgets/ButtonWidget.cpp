@@ -11,7 +11,7 @@ namespace {
 // Ten steps of 0.1 add up to just below 1 in doubles; a fade that close to its end is at its end.
 constexpr double kFadeEpsilon = 1e-9;
 
-constexpr int kDefaultColors[ButtonWidget::NUM_COLORS][3] = {
+constexpr int kButtonColors[ButtonWidget::NUM_COLORS][3] = {
     {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {206, 219, 235}, {143, 156, 172}, {162, 175, 191}, {178, 191, 207}, {255, 255, 255},
 };
 
@@ -19,14 +19,14 @@ constexpr int kDefaultColors[ButtonWidget::NUM_COLORS][3] = {
 
 ButtonWidget::ButtonWidget(int id, ButtonListener* listener) : mId(id), mButtonListener(listener) {
     mHasAlpha = true;
-    SetColorsRGB(kDefaultColors, NUM_COLORS);
+    SetColorsRGB(kButtonColors, NUM_COLORS);
 }
 
 ButtonWidget::~ButtonWidget() { delete mFont; }
 
 Color ButtonWidget::ButtonColor(int index) const {
     const int row = std::clamp(index, 0, NUM_COLORS - 1);
-    return GetColorOr(index, Color(kDefaultColors[row][0], kDefaultColors[row][1], kDefaultColors[row][2]));
+    return GetColorOr(index, Color(kButtonColors[row][0], kButtonColors[row][1], kButtonColors[row][2]));
 }
 
 void ButtonWidget::SetFont(Font* font) {

@@ -10,14 +10,14 @@ namespace Vell {
 
 namespace {
 
-constexpr int kDefaultColors[Dialog::NUM_COLORS][4] = {
+constexpr int kDialogColors[Dialog::NUM_COLORS][4] = {
     {255, 255, 255, 255}, {255, 255, 0, 255}, {255, 255, 255, 255}, {0, 0, 0, 0},
     {0, 0, 0, 0},         {80, 80, 80, 220},  {255, 255, 255, 255},
 };
 
 // A missing panel colour falls back to the default row made opaque.
 Color DefaultOpaque(int index) {
-    return Color(kDefaultColors[index][0], kDefaultColors[index][1], kDefaultColors[index][2], 255);
+    return Color(kDialogColors[index][0], kDialogColors[index][1], kDialogColors[index][2], 255);
 }
 
 std::string ButtonLabel(const char* id, const char* text) {
@@ -38,7 +38,7 @@ Dialog::Dialog(int id, bool isModal, const std::string& header, const std::strin
     mHasAlpha = true;
     mPriority = 1;
     // Before the buttons exist, so that they keep their own label colours.
-    SetColors(kDefaultColors, NUM_COLORS);
+    SetColors(kDialogColors, NUM_COLORS);
     if (buttonMode == BUTTONS_YES_NO || buttonMode == BUTTONS_OK_CANCEL) {
         const bool yesNo = buttonMode == BUTTONS_YES_NO;
         mYesButton = new DialogButton(ID_YES, this);

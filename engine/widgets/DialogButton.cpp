@@ -7,7 +7,7 @@ namespace Vell {
 namespace {
 
 // The last two rows (face under the pointer, face pressed) are ours: darker, so the white label stays readable.
-constexpr int kDefaultColors[][3] = {
+constexpr int kDialogButtonColors[][3] = {
     {255, 255, 255}, {255, 255, 255}, {0, 0, 0}, {255, 255, 255}, {132, 132, 132}, {212, 212, 212},
     {170, 170, 170}, {100, 100, 100},
 };
@@ -16,7 +16,7 @@ constexpr int kDefaultColors[][3] = {
 
 DialogButton::DialogButton(int id, ButtonListener* listener) : ButtonWidget(id, listener) {
     mDoHoverHint = true;
-    SetColorsRGB(kDefaultColors, 8);
+    SetColorsRGB(kDialogButtonColors, 8);
 }
 
 void DialogButton::Draw(Graphics* g) {

@@ -10,7 +10,7 @@ namespace Vell {
 
 namespace {
 
-constexpr int kDefaultColors[][3] = {{255, 255, 255}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {255, 255, 255}};
+constexpr int kEditColors[][3] = {{255, 255, 255}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {255, 255, 255}};
 
 // Control characters as typed with Ctrl held.
 constexpr char kCtrlC = 3;
@@ -21,7 +21,7 @@ constexpr char kCtrlZ = 26;
 } // namespace
 
 EditWidget::EditWidget(int id, EditListener* listener) : mId(id), mEditListener(listener) {
-    SetColorsRGB(kDefaultColors, 5);
+    SetColorsRGB(kEditColors, 5);
 }
 
 EditWidget::~EditWidget() {

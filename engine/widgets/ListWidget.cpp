@@ -11,7 +11,7 @@ namespace Vell {
 
 namespace {
 
-constexpr int kDefaultColors[][3] = {
+constexpr int kListColors[][3] = {
     {255, 255, 255}, {255, 255, 255}, {0, 0, 0}, {0, 192, 0}, {0, 0, 128}, {255, 255, 255},
 };
 
@@ -26,7 +26,7 @@ int CompareKeys(const std::string& a, const std::string& b) {
 } // namespace
 
 ListWidget::ListWidget(Font* font) : mFont(font), mItemHeight(font ? font->GetHeight() : -1) {
-    SetColorsRGB(kDefaultColors, 6);
+    SetColorsRGB(kListColors, 6);
 }
 
 ListWidget* ListWidget::GetFirstColumn() {

@@ -8,7 +8,7 @@ namespace {
 
 const Color kTrack(232, 232, 232);
 const Color kTrackPaging(48, 48, 48);
-const Color kFace(212, 212, 212);
+const Color kScrollbarFace(212, 212, 212);
 const Color kShade(132, 132, 132);
 
 int Round(double value) { return static_cast<int>(value + 0.5); }
@@ -28,7 +28,7 @@ ScrollbarWidget::ScrollbarWidget(ScrollListener* listener)
 ScrollbarWidget::~ScrollbarWidget() { RemoveAllWidgets(true, false); }
 
 void ScrollbarWidget::DrawBevel(Graphics* g, int x, int y, int width, int height) {
-    g->SetColor(kFace);
+    g->SetColor(kScrollbarFace);
     g->FillRect(x, y, width, height);
     g->SetColor(Color(255, 255, 255));
     g->FillRect(x + 1, y + 1, width - 2, 1);

@@ -23,7 +23,7 @@ bool InVertexNumber(char c) { return (c >= '0' && c <= '9') || c == '-' || c == 
 bool InFaceNumber(char c) { return (c >= '0' && c <= '9') || c == '-'; }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
 // Whether a run that the plain conversion does not take whole (and so reads as 0) is written as a number within a
 // hair of 0: "-1.4e-07" is, "5e-1", "1e30" and "1.2.3" are not.
@@ -49,7 +49,7 @@ bool TinyAsWritten(std::string_view run) {
 bool WordBetween(const std::string& line, size_t from, size_t to, bool afterNumber, bool beforeNumber) {
     size_t at = from;
     if (afterNumber) {
-        while (at < to && !IsBlank(line[at]))
+        while (at < to && !IsSpaceOrTab(line[at]))
             ++at;
         if (at == to && beforeNumber)
             at = from;
@@ -64,7 +64,7 @@ bool WordBetween(const std::string& line, size_t from, size_t to, bool afterNumb
 bool Glued(const std::string& line, size_t from, size_t to) {
     bool letter = false;
     for (size_t at = from; at < to; ++at) {
-        if (IsBlank(line[at]))
+        if (IsSpaceOrTab(line[at]))
             return false;
         letter = letter || IsLetter(line[at]);
     }

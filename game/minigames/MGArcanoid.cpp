@@ -14,9 +14,9 @@ namespace Vell {
 
 namespace {
 
-constexpr double kDegree = 3.1415927 / 180;
+constexpr double kRadiansPerDegree = 3.1415927 / 180;
 
-Image* ObjectImage(Quest& scene, int object) {
+Image* SlotImage(Quest& scene, int object) {
     return object >= 0 && object < scene.mObjectCount ? scene.mObjects[static_cast<size_t>(object)].mImage : nullptr;
 }
 
@@ -34,10 +34,10 @@ void MGArcanoid::CollectImages() {
     if (!scene)
         return;
     mImagesFound = BindNumbered(*scene, "MG_brick_%d", NumberForms::PlainOnly, kMaxTypes, [&](int object, int n) {
-        mTypes[static_cast<size_t>(n - 1)].mImage = ObjectImage(*scene, object);
+        mTypes[static_cast<size_t>(n - 1)].mImage = SlotImage(*scene, object);
     });
-    mBatImage = ObjectImage(*scene, scene->find_obj("MG_bat"));
-    mBall.mImage = ObjectImage(*scene, scene->find_obj("MG_ball"));
+    mBatImage = SlotImage(*scene, scene->find_obj("MG_bat"));
+    mBall.mImage = SlotImage(*scene, scene->find_obj("MG_ball"));
 }
 
 void MGArcanoid::PlaceBall() {
@@ -162,7 +162,7 @@ bool MGArcanoid::SetBrickType(int type, int newType, int price, int instances) {
 
 void MGArcanoid::SendUp() {
     const int batWidth = mBatImage ? mBatImage->GetWidth() : 0;
-    const double a = (mBall.mX - (mBatX + batWidth / 2)) * kDegree;
+    const double a = (mBall.mX - (mBatX + batWidth / 2)) * kRadiansPerDegree;
     mBall.mVX = std::sin(a) * mSpeed;
     mBall.mVY = -std::fabs(std::cos(a) * mSpeed);
 }

@@ -13,7 +13,7 @@ namespace Vell {
 namespace {
 
 // The items of a button list: the text cut at every space or comma, empty items skipped.
-std::vector<std::string> ListItems(const std::string& text) {
+std::vector<std::string> ButtonListItems(const std::string& text) {
     std::vector<std::string> items;
     std::string item;
     for (char c : text + " ") {
@@ -47,9 +47,9 @@ void MGComp::Prepare(int object, int x, int y) {
     mCorrectButtons = OptionalImage(scene, "MG_CorrectButtons", mDisabledButtons);
     mLitButtons = OptionalImage(scene, "MG_LitButtons", mButtons);
 
-    const std::vector<std::string> xs = ListItems(ScriptString(scene, "$buttons_x"));
-    const std::vector<std::string> ys = ListItems(ScriptString(scene, "$buttons_y"));
-    const std::vector<std::string> cs = ListItems(ScriptString(scene, "$buttons_c"));
+    const std::vector<std::string> xs = ButtonListItems(ScriptString(scene, "$buttons_x"));
+    const std::vector<std::string> ys = ButtonListItems(ScriptString(scene, "$buttons_y"));
+    const std::vector<std::string> cs = ButtonListItems(ScriptString(scene, "$buttons_c"));
     mWords = SplitWordList(ScriptString(scene, "$the_word"));
     mUsed.clear();
     mLetters.clear();

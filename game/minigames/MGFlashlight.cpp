@@ -13,9 +13,6 @@ namespace Vell {
 
 namespace {
 
-constexpr int kScreenRight = 799;
-constexpr int kScreenBottom = 599;
-
 // A strip wider than tall holds square cels side by side.
 void CutIntoCels(Image* image) {
     if (image && image->GetHeight() > 0 && image->GetWidth() > image->GetHeight()) {

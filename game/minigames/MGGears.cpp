@@ -14,7 +14,7 @@ namespace Vell {
 
 namespace {
 
-double Distance(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by); }
+double DistanceBetween(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by); }
 
 bool InBand(double d, double reach, int tolerance) { return reach - tolerance <= d && d < reach; }
 
@@ -82,13 +82,13 @@ void MGGears::ForgetScene(const Quest* scene) {
 
 bool MGGears::InnerTakes(int a, int b) const {
     const Gear &A = mGears[size_t(a)], &B = mGears[size_t(b)];
-    return InBand(Distance(A.CentreX(), A.CentreY(), B.CentreX(), B.CentreY()), B.mRadius + A.mInnerRadius,
+    return InBand(DistanceBetween(A.CentreX(), A.CentreY(), B.CentreX(), B.CentreY()), B.mRadius + A.mInnerRadius,
                   mTolerance);
 }
 
 bool MGGears::AnyMesh(int a, int b) const {
     const Gear &A = mGears[size_t(a)], &B = mGears[size_t(b)];
-    const double d = Distance(A.CentreX(), A.CentreY(), B.CentreX(), B.CentreY());
+    const double d = DistanceBetween(A.CentreX(), A.CentreY(), B.CentreX(), B.CentreY());
     return InBand(d, A.mRadius + B.mRadius, mTolerance) || InBand(d, A.mRadius + B.mInnerRadius, mTolerance) ||
            InBand(d, A.mInnerRadius + B.mRadius, mTolerance);
 }
@@ -188,10 +188,10 @@ void MGGears::MouseMove(int x, int y) {
     }
     mPegUnder = mGearUnder = -1;
     for (int p = 0; p < mPegCount; ++p)
-        if (Distance(x, y, mPegs[size_t(p)].mX, mPegs[size_t(p)].mY) < mPegs[size_t(p)].mRadius) mPegUnder = p;
+        if (DistanceBetween(x, y, mPegs[size_t(p)].mX, mPegs[size_t(p)].mY) < mPegs[size_t(p)].mRadius) mPegUnder = p;
     for (int i = 0; i < mGearCount; ++i) {
         const Gear& g = mGears[size_t(i)];
-        if (g.mActive && Distance(x, y, g.CentreX(), g.CentreY()) < g.mRadius) mGearUnder = i;
+        if (g.mActive && DistanceBetween(x, y, g.CentreX(), g.CentreY()) < g.mRadius) mGearUnder = i;
     }
     SetCursorKind(mPegUnder >= 0 || mGearUnder >= 0 ? 1 : 0);
 }
@@ -226,12 +226,12 @@ void MGGears::MouseUp(int x, int y, int /*button*/, int /*clickCount*/) {
     // new middle, so of pegs that overlap, the last one free keeps it.
     for (int p = 0; p < mPegCount; ++p) {
         const Peg& peg = mPegs[size_t(p)];
-        if (Distance(g.CentreX(), g.CentreY(), peg.mX, peg.mY) >= peg.mRadius) continue;
+        if (DistanceBetween(g.CentreX(), g.CentreY(), peg.mX, peg.mY) >= peg.mRadius) continue;
         bool blocked = false;
         for (int k = 0; k < mGearCount; ++k) {
             const Gear& other = mGears[size_t(k)];
             if (other.mPlaced &&
-                Distance(other.CentreX(), other.CentreY(), peg.mX, peg.mY) < other.mInnerRadius + g.mRadius - mTolerance)
+                DistanceBetween(other.CentreX(), other.CentreY(), peg.mX, peg.mY) < other.mInnerRadius + g.mRadius - mTolerance)
                 blocked = true;
         }
         if (blocked) continue;
@@ -261,7 +261,7 @@ void MGGears::StepF(float /*step*/) {
         Gear& g = mGears[size_t(i)];
         if (!g.mActive) continue;
         if (g.mKind == Movable && !g.mPlaced && i != mDragged && (g.mX != g.mHomeX || g.mY != g.mHomeY)) {
-            const double d = Distance(g.mX, g.mY, g.mHomeX, g.mHomeY);
+            const double d = DistanceBetween(g.mX, g.mY, g.mHomeX, g.mHomeY);
             if (d < mReturnSpeed) {
                 g.mX = g.mHomeX;
                 g.mY = g.mHomeY;

@@ -13,13 +13,6 @@
 
 namespace Vell {
 
-namespace {
-
-constexpr int kScreenRight = 799;
-constexpr int kScreenBottom = 599;
-
-} // namespace
-
 MGLoupe::MGLoupe(MiniGameSet& set) : MiniGame(set, MiniGameKind::Loupe) {}
 
 MGLoupe::~MGLoupe() = default;

@@ -29,6 +29,9 @@ class Image;
 class Quest;
 class QuestObject;
 
+// Far beyond any screen, and small enough that a logic board's sums of coordinates stay within an int.
+constexpr int kFarthest = 1000000;
+
 class c_MgLogicBase {
 public:
     c_MgLogicBase() = default;

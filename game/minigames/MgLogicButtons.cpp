@@ -13,9 +13,6 @@ const char* const kElemReference = "_ELEM";
 const char* const kQueensCounter = "CHESS_QUEENS";
 // The pairs need the fixed centre cell and at most twelve pair pictures.
 constexpr int kMaxPairCells = 24;
-// Far beyond any screen, and small enough that the board's sums stay within an int.
-constexpr int kFarthest = 1000000;
-
 int Near(int value) { return std::clamp(value, -kFarthest, kFarthest); }
 
 } // namespace

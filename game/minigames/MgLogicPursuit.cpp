@@ -19,12 +19,9 @@ namespace {
 
 c_MgLogicBase* gPursuitLogic = nullptr;
 
-constexpr int kMaxSide = 1024;
 constexpr int kMaxQueue = 16;
 // The computer's search grows about fourfold with every block; beyond this many it would stall the game.
 constexpr int kMaxPlanBlocks = 8;
-
-int Rounded(double value) { return std::isfinite(value) ? static_cast<int>(std::lround(value)) : 0; }
 
 bool IsBlock(int kind) { return kind == c_MgLogicPursuit::kLine || kind == c_MgLogicPursuit::kCross; }
 

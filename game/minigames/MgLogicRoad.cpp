@@ -16,11 +16,6 @@ namespace {
 
 c_MgLogicBase* gRoadLogic = nullptr;
 
-// The largest side the game accepts; the scene's object table bounds the board well below its square.
-constexpr int kMaxSide = 1024;
-
-int Rounded(double value) { return std::isfinite(value) ? static_cast<int>(std::lround(value)) : 0; }
-
 } // namespace
 
 const char* const c_MgLogicRoad::kReasons[6] = {

@@ -19,9 +19,6 @@ void DrawCentred(Graphics& g, const QuestObject* object, int x, int y) {
         g.DrawImage(object->mImage, x - object->mImage->GetWidth() / 2, y - object->mImage->GetHeight() / 2);
 }
 
-// Far beyond any screen, and small enough that the board's sums stay within an int.
-constexpr int kFarthest = 1000000;
-
 int Near(double value) {
     if (!(value == value))
         return 0;

@@ -14,6 +14,10 @@ class MemoryImage;
 class MiniGame;
 class Quest;
 
+// The last column and row of the logical screen: the pointer and the games' pictures stay within them.
+inline constexpr int kScreenRight = 799;
+inline constexpr int kScreenBottom = 599;
+
 // A new, fully transparent display picture of that size (null for a size of 0 or below).
 std::unique_ptr<MemoryImage> NewClearPicture(int width, int height);
 // Every pixel transparent black.

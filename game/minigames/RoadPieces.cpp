@@ -42,6 +42,8 @@ int SideOf(int c1, int r1, int c2, int r2) {
     return -1;
 }
 
+int Rounded(double value) { return std::isfinite(value) ? static_cast<int>(std::lround(value)) : 0; }
+
 int QuarterTurn(double degrees) {
     if (!std::isfinite(degrees)) return 0;
     const double quarters = std::fmod(std::round(degrees / 90.0), 4.0);

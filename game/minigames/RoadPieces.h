@@ -18,6 +18,11 @@ class c_MgLogicBase;
 
 namespace Road {
 
+// The largest side either game accepts; the scene's object table bounds the board well below its square.
+constexpr int kMaxSide = 1024;
+// A world coordinate rounded to the nearest pixel; anything not finite reads 0.
+int Rounded(double value);
+
 // Sides of a cell; "up" is the row above.
 enum Side : int { kUp = 0, kRight = 1, kDown = 2, kLeft = 3 };
 constexpr unsigned Bit(int side) { return 1u << side; }

@@ -19,7 +19,7 @@ namespace {
 // The two directions of a run: along a j-line its tokens differ in i, along an i-line in j.
 constexpr int kRunDirs[2][2] = {{1, 0}, {0, 1}};
 
-std::string TwoDigits(int value) { return PaddedName(std::string(), value, 2); }
+std::string TwoDigitNumber(int value) { return PaddedName(std::string(), value, 2); }
 
 // "MG_net_<i>_<j>" with both numbers written plainly (no sign, no leading zero), 1 to 256; false for any other name.
 bool ParsePlainCellName(const std::string& name, int& i, int& j) {
@@ -530,8 +530,8 @@ bool TokenNet::ResolveMatches(const RemovalRules& rules, std::vector<std::string
         if (rules.mPostKinds)
             for (int k = 0; k < kMaxKinds; ++k)
                 if (removed[static_cast<size_t>(k)] > 0)
-                    names.push_back(prefix + "_tokens" + TwoDigits(k + 1) + "_" +
-                                    TwoDigits(removed[static_cast<size_t>(k)]));
+                    names.push_back(prefix + "_tokens" + TwoDigitNumber(k + 1) + "_" +
+                                    TwoDigitNumber(removed[static_cast<size_t>(k)]));
 
         // 4. New kinds for the removed tokens; match-three draws again until the player has a move.
         RandomKinds(true);

@@ -326,7 +326,7 @@ void Quest::SetString(const std::string& name, const std::string& text) {
 
 namespace {
 
-std::string OneLine(std::string text) {
+std::string LinesJoined(std::string text) {
     std::replace(text.begin(), text.end(), '\n', ' ');
     return text;
 }
@@ -339,7 +339,7 @@ std::string ErrorBoxText(const std::string& message, const std::string& place) {
 
 int Quest::ShowPlacedBox(const std::string& place, const std::string& line, const std::string& text,
                          const std::string& caption, unsigned flags) {
-    mHost->EchoScriptError(OneLine(place.empty() ? line : place + ": " + line));
+    mHost->EchoScriptError(LinesJoined(place.empty() ? line : place + ": " + line));
     return mHost->ShowEchoedBox(text, caption, flags);
 }
 
@@ -379,13 +379,13 @@ void Quest::ReportLoadError(const std::string& message, const std::string& echoP
 void Quest::ReportWarning(const std::string& message) {
     const std::pair<std::string, int> place = WarningPlace();
     if (mTold.First(place, message))
-        mHost->ScriptWarning(OneLine(place.first.empty() ? message : place.first + ": " + message));
+        mHost->ScriptWarning(LinesJoined(place.first.empty() ? message : place.first + ": " + message));
 }
 
 void Quest::ReportLoadWarning(const std::string& message) {
     const std::string place = LoadPlace();
     if (mTold.First({place, -1}, message))
-        mHost->ScriptWarning(OneLine(place.empty() ? message : place + ": " + message));
+        mHost->ScriptWarning(LinesJoined(place.empty() ? message : place + ": " + message));
 }
 
 void Quest::WarnOfStatement(const std::string& message) { ReportWarning(message + ": [" + StatementText(*this) + "]"); }

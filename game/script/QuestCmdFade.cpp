@@ -45,8 +45,6 @@ std::string WrapTextForTyping(const std::string& source, int wrapWidth, Font* fo
 
 namespace {
 
-QuestString& StringWord(Quest& q, int word) { return q.mStrings[static_cast<size_t>(q.FindString(q.Word(word)))]; }
-
 // The object on the cursor lets go of it: its drop is posted.
 void DropIfHeld(Quest& q, int index) {
     if (index <= 0 || index != q.mHeldObject) return;

@@ -22,8 +22,6 @@ namespace {
 // The root scene's music id; a child scene takes its parent's, or the next one for music of its own.
 constexpr int kRootMusicId = 4;
 
-QuestString& StringWord(Quest& q, int word) { return q.mStrings[static_cast<size_t>(q.FindString(q.Word(word)))]; }
-
 // A word's text: a named string's text for a '$' word, else the word.
 std::string TextOf(Quest& q, const std::string& word) {
     std::string text;

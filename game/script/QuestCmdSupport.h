@@ -10,6 +10,8 @@ namespace Vell {
 inline QuestObject& ObjectSlot(Quest& q, int index) { return q.mObjects[static_cast<size_t>(index)]; }
 // The object a word names; an unknown name reports and gives the null object.
 inline QuestObject& ObjectWord(Quest& q, int word) { return ObjectSlot(q, q.find_obj(q.Word(word))); }
+// The named text a word names.
+inline QuestString& StringWord(Quest& q, int word) { return q.mStrings[static_cast<size_t>(q.FindString(q.Word(word)))]; }
 
 inline double WordDouble(Quest& q, int word, double fallback = 0) {
     double value = fallback;
