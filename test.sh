@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through CTest.
 #   ./test.sh          Release build in build/, every test file compiled on its own (the check that each includes
-#                      what it uses) and the libraries' files in batches, then every test
-#   ./test.sh --asan   clang build at -O1 with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/: the
-#                      libraries are instrumented for the fuzzer too, their files compiled on their own (the same check
+#                      what it uses) and the libraries' files in batches of 32, then every test
+#   ./test.sh --asan   clang build with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/: the libraries
+#                      at -O1 and instrumented for the fuzzer too, their files compiled on their own (the same check
 #                      for them), the test files in batches; every test
 #   ./test.sh --fuzz   the libFuzzer targets of that same build, each run over its corpus
 set -euo pipefail
@@ -23,7 +23,7 @@ sanitizer_build() {
 }
 case "$mode" in
   release|--release)
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELL_UNITY_LIBS=ON >/dev/null
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELL_UNITY_LIBS=ON -DVELL_UNITY_BATCH_SIZE=32 >/dev/null
     cmake --build build -j "$jobs"
     ctest --test-dir build -j "$test_jobs" --output-on-failure --timeout 300
     ;;

@@ -26,8 +26,9 @@ endfunction()
 
 # One test executable per folder of tests/, labelled with the folder's name (ctest -L graphics), linked with the
 # libraries named after it. COST N starts its tests before those of lower cost when CTest runs tests in parallel.
+# OPTIMISED keeps the tests' own code optimised under the sanitizers too, for tests that check pixels every update.
 function(vell_test_folder name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "COST" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OPTIMISED" "COST" "")
   if(NOT arg_COST)
     set(arg_COST 0)
   endif()
@@ -36,20 +37,42 @@ function(vell_test_folder name)
     return()
   endif()
   add_executable(test_${name} ${srcs})
-  # Parsing GoogleTest costs more than most test files themselves; every test file includes it, so compiling it once a
-  # program hides no missing include.
-  target_precompile_headers(test_${name} PRIVATE <gtest/gtest.h>)
+  # Parsing GoogleTest costs more than most test files themselves; every test file includes it, so compiling it once
+  # hides no missing include. The programs' flags match (those whose own code keeps its optimisation apart), so the
+  # first program's header serves them all.
+  if(VELL_SANITIZE AND arg_OPTIMISED)
+    set(pch_kind optimised)
+  else()
+    set(pch_kind plain)
+  endif()
+  get_property(pch_from GLOBAL PROPERTY VELL_TEST_PCH_${pch_kind})
   if(VELL_UNITY_TESTS)
     # Most of the rest is parsing the same engine and standard headers: compiled in batches, they are parsed once a
     # batch.
     set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELL_UNITY_BATCH_SIZE})
-    target_precompile_headers(test_${name} PRIVATE <gmock/gmock.h> <algorithm> <cmath> <filesystem> <fstream> <functional>
-                              <map> <memory> <random> <set> <sstream> <string> <thread> <vector>)
+  endif()
+  if(pch_from)
+    target_precompile_headers(test_${name} REUSE_FROM ${pch_from})
+  else()
+    set_property(GLOBAL PROPERTY VELL_TEST_PCH_${pch_kind} test_${name})
+    target_precompile_headers(test_${name} PRIVATE <gtest/gtest.h>)
+    if(VELL_UNITY_TESTS)
+      target_precompile_headers(test_${name} PRIVATE <gmock/gmock.h> <algorithm> <cmath> <filesystem> <fstream>
+                                <functional> <map> <memory> <random> <set> <sstream> <string> <thread> <vector>)
+    endif()
   endif()
   # The libraries under test keep the release optimisation; the tests' own code, mostly calls and checks, is compiled
   # at -O1, which takes a quarter to two fifths off its compile time and barely changes its running time.
   target_compile_options(test_${name} PRIVATE $<$<CONFIG:Release>:-O1>)
+  if(VELL_SANITIZE AND NOT arg_OPTIMISED)
+    # Under the sanitizers the checks are the same at any level, and -O0 halves the tests' compile time; most tests
+    # spend their time in the libraries, which keep their optimisation.
+    target_compile_options(test_${name} PRIVATE -O0)
+  endif()
   target_link_libraries(test_${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Every test starts a program of its own; a fixed address spares each start the loader's relocations (a fifth of a
+  # start-up under the sanitizers).
+  target_link_options(test_${name} PRIVATE -no-pie)
   if(COMMAND vell_music_modules)
     vell_music_modules(test_${name})
   endif()

@@ -1,6 +1,7 @@
 // The script's holds on a board logic that plays beside widget games: "halt_mg" keeps the next click from the games
 // the scene forwards to (and from the compare game's second pointer) but not from the scene, where the logic reads
 // it; "halt_timers" freezes the named timers for one update while the logic still steps.
+#include "engine/foundation/Common.h"
 #include "game/minigames/MgLogicButtons.h"
 #include "game/script/QuestCommands.h"
 #include "tests/minigames/LogicBoardTestSupport.h"

@@ -1,5 +1,6 @@
 // The thrown die: its model reader on text, the throw, the settling and the result table, the clicks and their
 // switches, the files a start reads, the script's commands, and its picture against a golden one.
+#include "engine/foundation/Common.h"
 #include "engine/graphics/Graphics.h"
 #include "tests/GoldenImage.h"
 #include "tests/minigames/BallAndDieSupport.h"

@@ -1,5 +1,6 @@
 // The gear train on a fixture scene: the driving gear at (100, 300), pegs every 90 pixels to the right of it, the
 // driven gear on the last place, two loose gears at home below; all gears 100 pixels wide (outer radius 50).
+#include "engine/foundation/Common.h"
 #include "game/minigames/MGGears.h"
 #include "tests/minigames/MachineFixture.h"
 

@@ -1,5 +1,6 @@
 // The letter-tile game on a fixture scene: layout of slots and tiles, drag and drop against click-and-carry, an
 // occupied slot, a repeated letter, "mg_scrabble_done" once, and the word lists prepare refuses.
+#include "engine/foundation/Common.h"
 #include "game/minigames/MGScrabble.h"
 #include "tests/minigames/WordGameTestSupport.h"
 

@@ -1,5 +1,6 @@
 // The firefly path choice on a fixture scene: what a turn binds and posts, the pool and failed list through right
 // and wrong answers, the end after six right answers, the held clicks, and the same turns from the same seed.
+#include "engine/foundation/Common.h"
 #include "engine/foundation/MersenneTwister.h"
 #include "game/minigames/MgFireFly.h"
 #include "tests/minigames/LogicBoardTestSupport.h"

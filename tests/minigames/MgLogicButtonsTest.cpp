@@ -1,5 +1,6 @@
 // The buttons logic on a fixture board of 10 x 10 pixel cells with 2-pixel gaps at (100, 50): the queens' attacks and
 // their limit, the pairs with a seeded draw, the invert crosses, and the boards the modes refuse.
+#include "engine/foundation/Common.h"
 #include "engine/foundation/MersenneTwister.h"
 #include "game/minigames/MgLogicButtons.h"
 #include "tests/minigames/LogicBoardTestSupport.h"

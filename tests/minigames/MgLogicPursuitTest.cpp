@@ -1,6 +1,7 @@
 // The pursuit logic on a hand-built board of 5 x 4 cells of 40 pixels at (100, 100). Cells are named 0-based here
 // (the scene's texts give them 1-based): the player's car on a cross at (1, 1) having come over a line at (0, 1), the
 // computer's car on a cross at (3, 2) having come over a line at (4, 2), a house at (2, 0), the trash at (4, 3).
+#include "engine/foundation/Common.h"
 #include "engine/foundation/MersenneTwister.h"
 #include "game/minigames/MgLogicPursuit.h"
 #include "tests/minigames/MiniGameTestSupport.h"

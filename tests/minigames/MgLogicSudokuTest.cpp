@@ -1,6 +1,7 @@
 // The sudoku logic on a fixture board of 20-pixel cells at the scene's corner: the rule marks set and cleared, the
 // number panel, the solution variant's results, the script's hold, the puzzles it refuses, and the board's picture
 // with conflict marks against a golden one.
+#include "engine/foundation/Common.h"
 #include "engine/graphics/MemoryImage.h"
 #include "game/minigames/MgLogicSudoku.h"
 #include "tests/GoldenImage.h"

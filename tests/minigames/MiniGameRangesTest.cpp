@@ -1,4 +1,5 @@
 // The set-up commands whose numbers a game can only be played within a range of: a word that is no number.
+#include "engine/foundation/Common.h"
 #include "game/minigames/MGBloppit.h"
 #include "game/minigames/MGMatch3.h"
 #include "game/minigames/MGMemento.h"

@@ -3,13 +3,26 @@
 #include "engine/platform/WebAddress.h"
 #include "engine/widgets/Dialog.h"
 #include "engine/widgets/DialogButton.h"
+#include "tests/widgets/AppWidgetFixture.h"
 #include "tests/widgets/WidgetTestSupport.h"
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace VellTest {
 namespace {
+
+// The line is TEXT, then the time of day (hh:mm:ss) and the tick count.
+bool IsStampedLine(const std::string& line, const std::string& text) {
+    const std::string prefix = text + " ", shape = "dd:dd:dd ";
+    if (line.size() <= prefix.size() + shape.size() || line.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t i = prefix.size(); i < line.size(); ++i) {
+        const size_t at = i - prefix.size();
+        const char want = at < shape.size() ? shape[at] : 'd';
+        if (want == 'd' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != want) return false;
+    }
+    return true;
+}
 
 class DialogTest : public AppWidgetFixture {
 protected:
@@ -191,8 +204,8 @@ TEST_F(DialogTest, ScreenSaverModeLogsMessagesInsteadOfShowingThem) {
     std::getline(content, second);
     std::getline(content, rest);
     // The text, the time of day and the tick count.
-    EXPECT_TRUE(std::regex_match(first, std::regex("first problem \\d\\d:\\d\\d:\\d\\d \\d+"))) << first;
-    EXPECT_TRUE(std::regex_match(second, std::regex("second problem \\d\\d:\\d\\d:\\d\\d \\d+"))) << second;
+    EXPECT_TRUE(IsStampedLine(first, "first problem")) << first;
+    EXPECT_TRUE(IsStampedLine(second, "second problem")) << second;
     EXPECT_TRUE(rest.empty());
 }
 

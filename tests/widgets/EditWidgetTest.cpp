@@ -1,6 +1,7 @@
 // Edit fields: typing, selection, undo, clipboard, limits, word selection, scrolling and the caret blink in ticks.
 #include "engine/widgets/EditWidget.h"
 #include "engine/platform/Clipboard.h"
+#include "tests/widgets/AppWidgetFixture.h"
 #include "tests/widgets/WidgetTestSupport.h"
 
 namespace VellTest {

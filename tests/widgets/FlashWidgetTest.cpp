@@ -3,6 +3,7 @@
 // background, mouse forwarding, and the repaint clipping.
 #include "engine/platform/FlashControl.h"
 #include "engine/widgets/FlashWidget.h"
+#include "tests/widgets/AppWidgetFixture.h"
 #include "tests/widgets/WidgetTestSupport.h"
 #include <filesystem>
 
