@@ -26,7 +26,7 @@ endfunction()
 
 # One test executable per folder of tests/, labelled with the folder's name (ctest -L graphics), linked with the
 # libraries named after it. COST N starts its tests before those of lower cost when CTest runs tests in parallel.
-# OPTIMISED keeps the tests' own code optimised under the sanitizers too, for tests that check pixels every update.
+# OPTIMISED keeps the tests' own code at -O1 in every build, for tests that check pixels every update.
 function(vell_test_folder name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "OPTIMISED" "COST" "")
   if(NOT arg_COST)
@@ -40,7 +40,7 @@ function(vell_test_folder name)
   # Parsing GoogleTest costs more than most test files themselves; every test file includes it, so compiling it once
   # hides no missing include. The programs' flags match (those whose own code keeps its optimisation apart), so the
   # first program's header serves them all.
-  if(VELL_SANITIZE AND arg_OPTIMISED)
+  if(arg_OPTIMISED)
     set(pch_kind optimised)
   else()
     set(pch_kind plain)
@@ -61,13 +61,15 @@ function(vell_test_folder name)
                                 <functional> <map> <memory> <random> <set> <sstream> <string> <thread> <vector>)
     endif()
   endif()
-  # The libraries under test keep the release optimisation; the tests' own code, mostly calls and checks, is compiled
-  # at -O1, which takes a quarter to two fifths off its compile time and barely changes its running time.
-  target_compile_options(test_${name} PRIVATE $<$<CONFIG:Release>:-O1>)
-  if(VELL_SANITIZE AND NOT arg_OPTIMISED)
-    # Under the sanitizers the checks are the same at any level, and -O0 halves the tests' compile time; most tests
-    # spend their time in the libraries, which keep their optimisation.
+  # The libraries under test keep their optimisation; the tests' own code, mostly calls and checks, is compiled at
+  # -Og in the release build, which takes more than a third off its compile time and barely changes its running time,
+  # and at -O0 under the sanitizers, which check the same at any level and halves it again.
+  if(arg_OPTIMISED)
+    target_compile_options(test_${name} PRIVATE $<$<CONFIG:Release>:-O1>)
+  elseif(VELL_SANITIZE)
     target_compile_options(test_${name} PRIVATE -O0)
+  else()
+    target_compile_options(test_${name} PRIVATE $<$<CONFIG:Release>:-Og>)
   endif()
   target_link_libraries(test_${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} GTest::gtest GTest::gtest_main GTest::gmock)
   # Every test starts a program of its own; a fixed address spares each start the loader's relocations (a fifth of a
