@@ -1,6 +1,5 @@
 #pragma once
-// A headless application (null window, display and sound) owning the widget manager, for the widget tests that need
-// the application around the manager: modal dialogs, the clipboard, time.
+// For the widget tests that need the application around the manager: modal dialogs, the clipboard, time.
 #include "engine/app/AppDisplay.h"
 #include "engine/app/VellAppBase.h"
 #include "engine/audio/SoundManager.h"
@@ -20,7 +19,8 @@ namespace VellTest {
 
 using namespace Vell;
 
-// A headless application (null window, display and sound) owning the widget manager; time moves only when told to. A real platform window is opened beside it so that the clipboard works.
+// A headless application (null window, display and sound) owning the widget manager; time moves only when told to.
+// A real platform window is opened beside it so that the clipboard works.
 class HeadlessApp : public VellAppBase {
 public:
     std::vector<std::string> mButtonCalls;
