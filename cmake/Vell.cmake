@@ -26,7 +26,8 @@ endfunction()
 
 # One test executable per folder of tests/, labelled with the folder's name (ctest -L graphics), linked with the
 # libraries named after it. COST N starts its tests before those of lower cost when CTest runs tests in parallel.
-# OPTIMISED keeps the tests' own code at -O1 in every build, for tests that check pixels every update.
+# OPTIMISED keeps the tests' own code at -O1 in the release and sanitizer builds, for tests that check pixels every
+# update.
 function(vell_test_folder name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "OPTIMISED" "COST" "")
   if(NOT arg_COST)
