@@ -107,7 +107,9 @@ bool CmdPlayScene(Quest& q) {
     std::string text;
     q.ArgToText(q.Word(1), text);
     std::string name;
-    if (!q.ScriptFilePath(text, Quest::FileRoot::Game, name)) return true;
+    // The comic's own file is held as every file it names is: the loader opens the name with each of these endings.
+    static constexpr const char* kComicEndings[] = {".ucd", ".scx"};
+    if (!q.ScriptFilePath(text, Quest::FileRoot::Game, name, kComicEndings)) return true;
     // Said here, where the statement's place is known; the player would only name the comic.
     if (!q.mHost->SceneFileExists(name + ".ucd") && !q.mHost->SceneFileExists(name + ".scx")) {
         q.ReportError("There's no such dialog: " + name);

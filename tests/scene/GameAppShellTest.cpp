@@ -699,6 +699,19 @@ TEST_F(GameShell, PlaySceneRunsTheComicOverTheSceneAndTellsItTheEnd) {
     // A name that leaves the game's folder is refused; a missing comic is the statement's error, with its place.
     scene->Execute("play_scene ../talk");
     EXPECT_FALSE(mApp->mUCD->mVisible);
+    // So is a comic file that is a link out of it, with either ending the loader opens, told at the statement.
+    for (const std::string ending : {".ucd", ".scx"}) {
+        std::ofstream(mFolder.Path("away" + ending)) << "[char Ann images/pixel 100 0 50][in Ann]Away[wait]";
+        std::filesystem::create_symlink(mFolder.Path("away" + ending), GamePath("comics/away" + ending));
+        mBoxes.clear();
+        scene->Execute("play_scene comics/away");
+        EXPECT_FALSE(mApp->mUCD->mVisible) << ending;
+        ASSERT_EQ(mBoxes.size(), 1u) << ending;
+        EXPECT_NE(mBoxes[0].find("File name 'comics/away' must stay inside the game's folder\n\nscenes/entry/game.scr"),
+                  std::string::npos)
+            << mBoxes[0];
+        std::filesystem::remove(GamePath("comics/away" + ending));
+    }
     scene->Execute("play_scene comics/none");
     EXPECT_FALSE(mApp->mUCD->mVisible);
     ASSERT_FALSE(mBoxes.empty());
