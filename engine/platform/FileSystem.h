@@ -48,9 +48,11 @@ struct FoundFile {
 bool FindFiles(std::string_view pattern, std::vector<FoundFile>& out);
 bool MatchesWildcard(std::string_view name, std::string_view pattern);
 
-// Creates one folder (mode 0755 unless given); true when it exists afterwards.
+// Creates one folder (mode 0755 unless given, less the umask, but always its owner's to read, write and search);
+// true when it exists afterwards. A folder that exists already keeps its mode.
 bool MakeFolder(std::string_view name, unsigned mode = 0755);
-// Creates every missing folder along the path; true when the whole path exists afterwards.
+// Creates every missing folder along the path, each as MakeFolder makes it; true when the whole path exists
+// afterwards.
 bool MakeFolderPath(std::string_view name, unsigned mode = 0755);
 bool DeleteFile(std::string_view name);
 bool RemoveFolder(std::string_view name);
@@ -62,6 +64,11 @@ bool RenameFile(std::string_view from, std::string_view to);
 // those are taken), so that its bytes are kept while a new file takes its place. The name it went to; "" when it
 // could not be moved.
 std::string MoveAside(std::string_view name);
+// Keeps a damaged file's bytes under the first of those names while the file itself stays where it is, for the
+// caller to replace whole: a second name for the same file where the file system gives one, else a copy written as
+// WriteFileAtomic writes. A name that already is the file's own (a keeping stopped before the file was replaced) is
+// taken as it stands. The name the bytes are kept under; "" when they could not be kept.
+std::string KeepAside(std::string_view name);
 // Appends to an existing regular file, never creating it and never following a symbolic link at the name itself, so
 // that a link planted in its place sends nothing to its target. True when every byte was written.
 bool AppendToFile(std::string_view name, const void* data, size_t size);
@@ -71,9 +78,9 @@ bool AppendToFile(std::string_view name, const void* data, size_t size);
 // writes to the same target left behind when they were killed are removed first. A replaced file keeps its mode,
 // except that its owner may always read and write it.
 bool WriteFileAtomic(std::string_view name, const void* data, size_t size);
-// The same for a relative name below a folder, making missing folders (0755) on the way. No symbolic link below the
-// folder is ever followed, so names from outside data (an archive's entries) cannot be redirected out of it by a link
-// already in the tree; "." and ".." components and absolute names are refused.
+// The same for a relative name below a folder, making missing folders (0755, as MakeFolder makes them) on the way. No
+// symbolic link below the folder is ever followed, so names from outside data (an archive's entries) cannot be
+// redirected out of it by a link already in the tree; "." and ".." components and absolute names are refused.
 bool WriteFileBelow(std::string_view folder, std::string_view relativeName, const void* data, size_t size);
 // Regular files only, as OpenFile reads them.
 bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& out);
@@ -104,9 +111,9 @@ private:
     bool mOpenEmpty = false; // an empty file maps to nothing but is still open
 };
 
-// Per-user folders, created (with their parents) with mode 0700 on first use: $XDG_DATA_HOME, $XDG_CONFIG_HOME and
-// $XDG_CACHE_HOME (defaults under $HOME) followed by company and product. The result ends with '/'; "" when no home
-// can be found or the folder cannot be made.
+// Per-user folders, created (with their parents) with mode 0700 on first use, whatever the umask: $XDG_DATA_HOME,
+// $XDG_CONFIG_HOME and $XDG_CACHE_HOME (defaults under $HOME) followed by company and product. The result ends with
+// '/'; "" when no home can be found or the folder cannot be made.
 enum class UserFolder { Data, Config, Cache };
 std::string GetUserFolder(UserFolder kind, std::string_view company, std::string_view product);
 // The folder GetUserFolder makes, without making it and without the trailing '/': what to name when it cannot be

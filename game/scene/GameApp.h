@@ -102,17 +102,18 @@ public:
     // already owns that folder.
     void AddPlayersFromFolders();
     // Reads the current player's save. One that is there but cannot be read is kept: the player is told, plays on
-    // with an empty save set, and nothing is saved over it until a load reads it. A damaged one is moved aside (kept
-    // in place as an unreadable one when it cannot be) and told, and the player plays on with what could be read.
+    // with an empty save set, and nothing is saved over it until a load reads it. A damaged one is kept aside and
+    // replaced by what could be read (kept in place as an unreadable one when it cannot be kept aside) and told, and
+    // the player plays on with what could be read.
     void LoadProfile();
     // Writes the save, then (only when that worked) the player list; each write replaces its file whole. False when
     // either write failed, or the save or the list was kept because it could not be read (only the other is written
     // then); true also while saving is forbidden (nothing is written).
     bool SaveProfile();
     bool SavePlayerList();
-    // Says a failed save (of the profile or the options file) on stderr and in the log; the player is told in a box,
-    // naming what was lost, once, and again only after a save has worked since. The game goes on and the next save
-    // tries again.
+    // Says a failed save (of the profile or the options file) or a file kept unwritten on stderr and in the log; the
+    // player is told in a box, naming what was lost, once for each file, and again only after that file has been
+    // written since. The game goes on and the next save tries again.
     void ReportSaveFailure(const std::string& path, const std::string& reason, const char* what = "Your progress",
                            const char* outlook = "You can play on: the game tries again at its next save.");
     // A line about the player's files, on stderr and in the log.
@@ -133,13 +134,16 @@ public:
     // read (its mode, a read error), which a write over it would lose. What holds no bytes of its own (a FIFO, a
     // folder, a link to nowhere or in a loop) is not.
     bool KeptFromReading(const std::string& path, std::string& reason);
-    // A save that did not read whole: its bytes go aside, so that the names read play on and are saved.
+    // A save that did not read whole: its bytes are kept aside and the file is replaced by the names read, so that
+    // they play on and are what every later load finds.
     void KeepDamagedSave(const std::string& path, const std::string& damage);
     std::string AppDataPath(const std::string& name) const;
     void SaveSettings() override;
     // The picture over a paused scene, read the first time the game pauses; null when the file is missing.
     Image* PauseImage();
     void LoadSettings() override;
+    // What reading the settings found that the log or the player must hear of, said once the log is at hand.
+    void TellSettingsRead();
     virtual void SetAmbientVolume(double volume);
     // The pointer as the input queue last placed it (0, 0 before any), so that demos replay it.
     void GetMousePosition(int& x, int& y) const;
@@ -238,7 +242,10 @@ public:
     // status says so.
     bool mStartFailed = false;
     bool mMuteNotRestored = false;  // the options file was muted, which the game leaves out
-    bool mSaveFailureTold = false;  // the player has been told that saving fails, and no save has worked since
+    // The files whose failure the player has been told of, each until it is written again: a file that keeps failing
+    // is told once, another file's failure still is.
+    std::set<std::string> mSaveFailuresTold;
+    std::string mPlayerLoaded;  // whose save the last load read: a player chosen anew hears again of a kept save
     bool mSettingsFailureToldAtExit = false;  // the exit's first settings write failed, and said so
     GameComicHost* mComicHost = nullptr;  // what the comic-scene player asks of the game; lives as long as mUCD
     std::unique_ptr<Font> mDeveloperFont;

@@ -213,6 +213,7 @@ bool GameApp::SaveProfile() {
         ReportSaveFailure(path, WriteFailureReason(errno));
         return false;
     }
+    mSaveFailuresTold.erase(path);
     return SavePlayerList();
 }
 
@@ -224,10 +225,10 @@ bool GameApp::SavePlayerList() {
     const std::string path = AppDataPath(kPlayerListFile);
     errno = 0;
     if (!WriteProfileFile(path, list)) {
-        ReportSaveFailure(path, WriteFailureReason(errno));
+        ReportSaveFailure(path, WriteFailureReason(errno), "The list of players");
         return false;
     }
-    mSaveFailureTold = false;
+    mSaveFailuresTold.erase(path);
     return true;
 }
 
@@ -241,9 +242,9 @@ void GameApp::ReportSaveFailure(const std::string& path, const std::string& reas
                                 const char* outlook) {
     const std::string folder = path.substr(0, path.rfind('/') + 1);
     SayProfileLine(StrFormat("Saving the game failed: %s: %s", path.c_str(), reason.c_str()));
-    // Told once while saving keeps failing; not at all on the way out, with no window left to show it over.
-    if (mSaveFailureTold || mShutdown) return;
-    mSaveFailureTold = true;
+    // Told once while the same file keeps failing, each file on its own: one told does not stand for another, whose
+    // loss is another. Not at all on the way out, with no window left to show it over.
+    if (mShutdown || !mSaveFailuresTold.insert(path).second) return;
     // Paths are the host's UTF-8; the box takes the engine's code page.
     MsgBox(StrFormat("%s could not be saved in the folder\n%s\n\n%s.\n\n%s", what, Utf8To1252(folder).c_str(),
                      reason.c_str(), outlook),
@@ -261,6 +262,9 @@ void GameApp::LoadProfile() {
     mSaveUnread = false;
     std::string path;
     const ProfileFileState state = SaveFileToRead(path);
+    // A player chosen anew (not a load_game of the same one) hears again of a save that is kept unwritten.
+    if (mCurrentPlayer != mPlayerLoaded) mSaveFailuresTold.erase(path);
+    mPlayerLoaded = mCurrentPlayer;
     Buffer buffer;
     std::string damage;
     if (state == ProfileFileState::Missing) {
@@ -280,10 +284,13 @@ void GameApp::LoadProfile() {
 
 void GameApp::KeepDamagedSave(const std::string& path, const std::string& damage) {
     // Saved over, the names past the damage would be lost for good (a save whose beginning a crash zeroed still
-    // holds them after the zeros). Moved aside, they stay for whoever mends the file, and the saves go on. During a
-    // replay the recording's outcome stands, and the files are not touched.
+    // holds them after the zeros); moved away, a load before the next save would find no save and start the player
+    // empty. So the damaged bytes are kept aside first (a second name for the same file, or a copy), and then the
+    // file is replaced whole by the names read: at every instant it holds one or the other, and a kill between the
+    // two leaves the damaged file, kept aside the same way by the next start. During a replay the recording's
+    // outcome stands, and the files are not touched.
     std::string aside;
-    if (!DemoPlaying()) aside = FileSystem::MoveAside(path);
+    if (!DemoPlaying()) aside = FileSystem::KeepAside(path);
     SyncStringWithDemo(aside);
     if (aside.empty()) {
         mSaveUnread = true;
@@ -291,14 +298,29 @@ void GameApp::KeepDamagedSave(const std::string& path, const std::string& damage
                           "Your progress", "It is kept as it is: nothing is saved for this player while it is there.");
         return;
     }
+    const size_t slash = path.rfind('/') + 1;
+    const std::string asideName = aside.substr(std::min(slash, aside.size()));
+    Buffer save;
+    WriteSaveSet(save, mSaveSet);
+    errno = 0;
+    if (!WriteProfileFile(path, save)) {
+        // The damaged file stays as it was, its bytes kept aside too; the names read are saved at the next save
+        // that works.
+        ReportSaveFailure(path,
+                          "the saved game there is damaged (" + damage + "); its bytes are kept as " + asideName +
+                              ", but what could be read from it cannot be written there: " +
+                              WriteFailureReason(errno),
+                          "Your progress",
+                          "You play on with what could be read from it: the game tries again at its next save.");
+        return;
+    }
+    mSaveFailuresTold.erase(path);
     SayProfileLine(StrFormat("%s: the saved game is damaged: %s: its bytes are kept as %s", path.c_str(),
                              damage.c_str(), aside.c_str()));
-    const size_t slash = path.rfind('/') + 1;
     // Paths are the host's UTF-8; the box takes the engine's code page.
     MsgBox(StrFormat("Your saved game in the folder\n%s\n\nis damaged: %s.\n\nIts bytes are kept there as %s. You "
                      "play on with what could be read from it, and your progress is saved again from now on.",
-                     Utf8To1252(path.substr(0, slash)).c_str(), damage.c_str(),
-                     Utf8To1252(aside.substr(std::min(slash, aside.size()))).c_str()),
+                     Utf8To1252(path.substr(0, slash)).c_str(), damage.c_str(), Utf8To1252(asideName).c_str()),
            "Saved game damaged", MB_OK | MB_ICONWARNING);
 }
 
@@ -325,11 +347,24 @@ void GameApp::SaveSettings() {
     WriteOptions(buffer, options);
     const std::string path = AppDataPath(kOptionsFile);
     errno = 0;
-    if (WriteProfileFile(path, buffer)) return;
+    if (WriteProfileFile(path, buffer)) {
+        mSaveFailuresTold.erase(path);
+        return;
+    }
     // The stop writes the settings and the end of the run writes them again: at one exit a failure is told once.
     if (mShutdown && mSettingsFailureToldAtExit) return;
     mSettingsFailureToldAtExit = mShutdown;
     ReportSaveFailure(path, WriteFailureReason(errno), "Your settings");
+}
+
+void GameApp::TellSettingsRead() {
+    if (mMuteNotRestored)
+        LogLine(StrFormat("%s: the sound was muted, which nothing in the game can undo; not restored", kOptionsFile));
+    if (!mSettingsUnread.empty())
+        ReportSaveFailure(AppDataPath(kOptionsFile), "the settings there cannot be read: " + mSettingsUnread,
+                          "Your settings",
+                          "They are kept as they are: the game plays with its own settings and saves none until it "
+                          "can read them.");
 }
 
 void GameApp::LoadSettings() {

@@ -106,13 +106,7 @@ void GameApp::InitializeApplication() {
         WriteBufferToFile("log.txt", line);
     }
     // The settings are read before the game's folder is the current one, where the log is.
-    if (mMuteNotRestored)
-        LogLine(StrFormat("%s: the sound was muted, which nothing in the game can undo; not restored", kOptionsFile));
-    if (!mSettingsUnread.empty())
-        ReportSaveFailure(AppDataPath(kOptionsFile), "the settings there cannot be read: " + mSettingsUnread,
-                          "Your settings",
-                          "They are kept as they are: the game plays with its own settings and saves none until it "
-                          "can read them.");
+    TellSettingsRead();
 
     // A start that cannot have its shared resources cannot run: the error is shown and the process ends with a
     // failure code, before anything reads a binding that is not there. The box comes first: the base shows none

@@ -9,7 +9,10 @@
 # - a player list and an options file the game may not read are told and kept as they stand, bytes and mode, and a
 #   later start that can read them finds every player (one who never saved too) and every setting;
 # - a file the game writes is always its owner's to read and write, whatever else its old mode kept;
-# - a save whose beginning a crash zeroed is told and moved aside whole, and the saves go on.
+# - a save whose beginning a crash zeroed is told and kept aside whole, and the saves go on;
+# - a damaged save holds what could be read from then on: the menu's Continue after the box, and a start after a
+#   kill -9 right after the box, play with every name read;
+# - each file kept unwritten and each save that fails is told in a box of its own, whichever came first.
 #   PlayersKeptAsAnOrdinaryUser.sh VELLGAME DATA WORK
 set -e
 game=$1 data=$2 work=$3
@@ -24,14 +27,13 @@ save="$profile/players/GRANDMOTHER ELIZABETH/save.dat"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 fail() {
-    echo "$1" >&2
+    printf '%s\n' "$1" >&2
     cat "$work/stderr" >&2
     exit 1
 }
-# One run of the game with these statements at the end of the first scene's script.
+# One run of the game with these statements at the end of the first scene's script (and the second's at its start).
 run() {
-    cp "$work/game.scr" "$script"
-    printf '%s\n' "$1" >>"$script"
+    { printf '%s\n' "${2:-}"; cat "$work/game.scr"; printf '%s\n' "$1"; } >"$script"
     : >"$work/game/log.txt"
     status=0
     timeout -s KILL 60 setpriv --bounding-set=-dac_override,-dac_read_search -- \
@@ -107,5 +109,70 @@ grep -q '^\[message box\] Saved game damaged: Your saved game in the folder' "$w
     fail "no box told of the damaged save:"
 grep -q 'save.dat: the saved game is damaged: 10200 bytes after the last name: its bytes are kept as .*save.dat.bad' \
     "$work/game/log.txt" || fail "the log does not tell of the damaged save: $(cat "$work/game/log.txt")"
+
+# The demo's save of a started game, with one stray byte after its last name.
+rm -f "$save".bad*
+rest='\a\0got_cup\a\0got_key\a\0place_1\a\0started'
+damage() { printf '\004\000\000\000\007\000got_cup\007\000got_key\007\000place_1\007\000started\000' >"$save"; }
+damage
+damaged=$(od -An -tx1 -v "$save")
+# Continue, as the menu's button gives it, right after the box: the save is read again and the game goes on.
+run '[if b_continue_is_clicked] [shutdown] [endif]' '[once] [post b_continue_is_clicked] [endo]'
+[ "$(grep -c '^Loading game' "$work/game/log.txt")" = 2 ] || fail "Continue did not load: $(cat "$work/game/log.txt")"
+grep -q '^\[message box\] Saved game damaged: Your saved game in the folder' "$work/stderr" ||
+    fail "no box told of the damaged save:"
+[ "$(od -An -c -v "$save" | tr -d ' \n')" = '004\0\0\0'"$rest" ] ||
+    fail "Continue lost the names read: $(od -An -c -v "$save")"
+[ "$(od -An -tx1 -v "$save.bad")" = "$damaged" ] || fail "the damaged save was not kept aside"
+# Killed right after the box: the next start plays with every name read.
+rm -f "$save".bad*
+damage
+cp "$work/game.scr" "$script"
+: >"$work/stderr"
+setpriv --bounding-set=-dac_override,-dac_read_search -- "$game" -changedir="$work/game" 2>"$work/stderr" &
+pid=$!
+for _ in $(seq 600); do
+    grep -q '^\[message box\] Saved game damaged' "$work/stderr" && break
+    sleep 0.1
+done
+kill -9 $pid
+wait $pid 2>/dev/null || true
+grep -q '^\[message box\] Saved game damaged' "$work/stderr" || fail "no box told of the damaged save:"
+[ "$(od -An -tx1 -v "$save.bad")" = "$damaged" ] || fail "the damaged save was not kept aside before the kill"
+run '[once] [if got_cup and got_key and place_1 and started] [save all_read] [endif] [save_game] [shutdown] [endo]'
+[ "$(od -An -c -v "$save" | tr -d ' \n')" = '005\0\0\0\b\0all_read'"$rest" ] ||
+    fail "the start after the kill lost the names read: $(od -An -c -v "$save")"
+
+# Each file the game keeps unwritten and each save that fails is told, one box each, whichever comes first, in the
+# order the start meets them: the settings, the list, the save. The list's box says that the list is not saved. The
+# player is the default one, whom the start takes while the list cannot be read.
+run '[once] [select_player 1] [save_game] [shutdown] [endo]'
+save="$profile/players/PLAYER/save.dat"
+[ -f "$save" ] || fail "the default player has no save"
+folder=$(dirname "$save")
+boxes() { grep '^\[message box\] Saving failed: ' "$work/stderr" | cut -d' ' -f5-7 | tr '\n' ','; }
+for case in "list save" "options save" "list folder" "list options save"; do
+    expected=
+    for part in $case; do
+        case $part in
+        list) chmod 000 "$list" && expected="${expected}The list of," ;;
+        options) chmod 000 "$options" && expected="Your settings could,$expected" ;;
+        save) chmod 000 "$save" ;;
+        folder) chmod 555 "$folder" ;;
+        esac
+    done
+    expected="${expected}Your progress could,"
+    run '[once] [save found] [save_game] [save_game] [shutdown] [endo]'
+    chmod 600 "$list" "$options" "$save"
+    chmod 700 "$folder"
+    [ "$(boxes)" = "$expected" ] || fail "$case: the boxes told $(boxes) not $expected"
+    why='^It is kept as it is: nothing is saved for this player until the game can read it\.$'
+    [ "$case" != "list folder" ] || why='^Permission denied\.$'
+    grep -q "$why" "$work/stderr" || fail "$case: the save's box does not say why:"
+done
+grep -q 'the list is not saved until the game can read it' "$work/stderr" || fail "the list's box does not say so:"
+! od -An -c -v "$save" | tr -d ' \n' | grep -q found || fail "a save the game could not read or write was written"
+
 echo "every player was kept: the long name listed, the unreadable save untouched, the zero-filled list damaged," \
-    "the unreadable list and options kept, the files written the owner's, the damaged save kept aside"
+    "the unreadable list and options kept, the files written the owner's, the damaged save kept aside and its names" \
+    "played on after Continue and a kill, each kept or failing file told in its own box"

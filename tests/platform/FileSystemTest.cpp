@@ -255,6 +255,55 @@ TEST_F(FileSystemTest, MakeFolderPathAndTimes) {
     EXPECT_GT(FileSystem::GetModifiedTime(Path("X/FILE")), 0);
 }
 
+// A folder made is its owner's to read, write and search whatever the umask; its other bits are the umask's to
+// take, and a folder that was there keeps the mode it has.
+TEST_F(FileSystemTest, FoldersMadeAreTheOwnersWhateverTheUmask) {
+    const char* saved = std::getenv("XDG_CACHE_HOME");
+    const std::string savedValue = saved ? saved : "";
+    const struct {
+        mode_t mMask;
+        unsigned mPath, mBelow, mUser;  // MakeFolderPath, WriteFileBelow's folders, GetUserFolder
+    } cases[] = {
+        {022, 0755, 0755, 0700}, {027, 0750, 0750, 0700}, {0277, 0700, 0700, 0700},
+        {0377, 0700, 0700, 0700}, {0777, 0700, 0700, 0700}, {0733, 0744, 0744, 0700},
+    };
+    const auto mode = [](const std::string& path) {
+        struct stat st{};
+        return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 07777u;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mMask));
+        const std::string top = Path("umask" + std::to_string(c.mMask));
+        ::setenv("XDG_CACHE_HOME", (top + "/cache").c_str(), 1);
+        const mode_t oldMask = ::umask(c.mMask);
+        const bool made = FileSystem::MakeFolderPath(top + "/a/b");
+        const bool below = FileSystem::WriteFileBelow(top, "c/d/file", "x", 1);
+        const std::string user = FileSystem::GetUserFolder(FileSystem::UserFolder::Cache, "Maker", "Game");
+        ::umask(oldMask);
+        ASSERT_TRUE(made && below);
+        EXPECT_EQ(mode(top), c.mPath);
+        EXPECT_EQ(mode(top + "/a/b"), c.mPath);
+        EXPECT_EQ(mode(top + "/c/d"), c.mBelow);
+        EXPECT_EQ(user, top + "/cache/Maker/Game/");
+        EXPECT_EQ(mode(top + "/cache/Maker"), c.mUser);
+        EXPECT_EQ(mode(top + "/cache/Maker/Game"), c.mUser);
+    }
+    if (saved) ::setenv("XDG_CACHE_HOME", savedValue.c_str(), 1);
+    else ::unsetenv("XDG_CACHE_HOME");
+    // Folders that were there are not the maker's to change.
+    std::filesystem::create_directories(Path("kept/inner"));
+    ASSERT_EQ(::chmod(Path("kept/inner").c_str(), 0500), 0);
+    ASSERT_EQ(::chmod(Path("kept").c_str(), 0511), 0);
+    const mode_t oldMask = ::umask(0277);
+    EXPECT_TRUE(FileSystem::MakeFolderPath(Path("kept/inner")));
+    EXPECT_TRUE(FileSystem::MakeFolder(Path("kept")));
+    ::umask(oldMask);
+    EXPECT_EQ(mode(Path("kept")), 0511u);
+    EXPECT_EQ(mode(Path("kept/inner")), 0500u);
+    ASSERT_EQ(::chmod(Path("kept").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(Path("kept/inner").c_str(), 0755), 0);
+}
+
 TEST_F(FileSystemTest, UserFoldersFollowXdgAndArePrivate) {
     const char* saved = std::getenv("XDG_DATA_HOME");
     std::string savedValue = saved ? saved : "";

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <linux/capability.h>
 #include <random>
@@ -75,14 +76,16 @@ protected:
 };
 
 // For its life, this thread runs as an ordinary user does: root's rights to read and search past a file's mode are
-// out of effect (they stay permitted and come back at the end), so that a mode that forbids reading forbids it. A
-// user who is not root has no such rights to drop.
+// out of effect (they stay permitted and come back at the end), so that a mode that forbids reading forbids it; with
+// notOwner, also the right to act on other users' files as their owner (a second name for another's file is then
+// refused under protected hard links). A user who is not root has no such rights to drop.
 class AsAnOrdinaryUser {
 public:
-    AsAnOrdinaryUser() {
+    explicit AsAnOrdinaryUser(bool notOwner = false) {
         if (::syscall(SYS_capget, &mHeader, mOld) != 0) return;
         __user_cap_data_struct lowered[2] = {mOld[0], mOld[1]};
         lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        if (notOwner) lowered[0].effective &= ~(1u << CAP_FOWNER);
         mLowered = ::syscall(SYS_capset, &mHeader, lowered) == 0;
     }
     ~AsAnOrdinaryUser() {
@@ -471,9 +474,11 @@ TEST_F(GameAppData, OptionsTheGameMayNotReadAreKept) {
 }
 
 // A save with bytes after its last name is damaged, as one cut short is (a crash that zeroed a save's first 4 KiB
-// leaves a count of none and every name after the zeros). Its bytes are moved aside, beside it, the player is told
-// once and plays on with what could be read, and the saves go on. A save that is exactly an empty one is no damage.
-// When nothing can be moved in its folder, the save is kept in place as an unreadable one is.
+// leaves a count of none and every name after the zeros). Its bytes are kept aside, beside it, and the save itself
+// holds what could be read from then on, before any save: a load after the box plays with it. The player is told
+// once, and the saves go on. A save that is exactly an empty one is no damage. A save.dat.bad of earlier damage is
+// kept, unless it is this save's own second name (a start killed before the save was replaced). When nothing can be
+// kept aside in its folder, the save is kept in place as an unreadable one is.
 TEST_F(GameAppData, DamagedSavesAreKeptAsideAndTold) {
     WriteConfig("<Common><Entry>scenes/entry/</Entry></Common>");
     mFolder.Write("appdata/players.lst", std::vector<uint8_t>{3, 0, 'A', 'n', 'n', 1, 0, 0, 0, 3, 0, 'A', 'n', 'n'});
@@ -489,6 +494,7 @@ TEST_F(GameAppData, DamagedSavesAreKeptAsideAndTold) {
         std::set<std::string> mRead;
         const char* mDamage;  // null: no damage
         const char* mAside;
+        const char* mBadBefore = nullptr;  // what stands at save.dat.bad before: "earlier" bytes, or "link" to the save
     };
     const Case cases[] = {
         {"first 4 KiB zeroed", zeroed, {}, "10200 bytes after the last name", "save.dat.bad"},
@@ -497,14 +503,18 @@ TEST_F(GameAppData, DamagedSavesAreKeptAsideAndTold) {
         {"a zero count and a byte", {0, 0, 0, 0, 0}, {}, "1 bytes after the last name", "save.dat.bad"},
         {"cut short, the first name taken", {2, 0, 0, 0, 1, 0, 'a', 5, 0, 'b'}, {"a"},
          "string of 5 bytes past the end of the file", "save.dat.bad"},
-        {"save.dat.bad taken", {1, 0, 0, 0, 1, 0, 'a', 0}, {"a"}, "1 bytes after the last name", "save.dat.bad2"},
+        {"save.dat.bad taken", {1, 0, 0, 0, 1, 0, 'a', 0}, {"a"}, "1 bytes after the last name", "save.dat.bad2",
+         "earlier"},
+        {"save.dat.bad the save's own", {1, 0, 0, 0, 1, 0, 'a', 0}, {"a"}, "1 bytes after the last name",
+         "save.dat.bad", "link"},
         {"an empty save", {0, 0, 0, 0}, {}, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(mFolder.Path("appdata/players"));
-        mFolder.Write("appdata/players/ANN/save.dat", c.mBytes);
-        if (c.mAside && std::string(c.mAside) == "save.dat.bad2")
-            mFolder.Write("appdata/players/ANN/save.dat.bad", "earlier");
+        const std::string save = mFolder.Write("appdata/players/ANN/save.dat", c.mBytes);
+        const std::string before = c.mBadBefore ? c.mBadBefore : "";
+        if (before == "earlier") mFolder.Write("appdata/players/ANN/save.dat.bad", "earlier");
+        if (before == "link") std::filesystem::create_hard_link(save, save + ".bad");
         mBoxes.clear();
         ::testing::internal::CaptureStderr();
         auto app = std::make_unique<GameApp>();
@@ -518,6 +528,16 @@ TEST_F(GameAppData, DamagedSavesAreKeptAsideAndTold) {
             continue;
         }
         EXPECT_EQ(mFolder.Read(std::string("appdata/players/ANN/") + c.mAside), c.mBytes) << c.mWhat;
+        if (before == "earlier") {
+            EXPECT_EQ(mFolder.Read("appdata/players/ANN/save.dat.bad"), Bytes("earlier"));
+        } else if (before == "link") {
+            EXPECT_FALSE(mFolder.Exists("appdata/players/ANN/save.dat.bad2"));
+        }
+        // What was read is the save from now on: a load after the box (the menu's Continue) plays with it.
+        EXPECT_EQ(SavedSet("ANN"), c.mRead) << c.mWhat;
+        app->mSaveSet.insert("unsaved");
+        app->LoadProfile();
+        EXPECT_EQ(app->mSaveSet, c.mRead) << c.mWhat;
         ASSERT_EQ(mBoxes.size(), 1u) << c.mWhat;
         EXPECT_EQ(mBoxes[0].rfind("Saved game damaged: Your saved game in the folder\n" +
                                       mFolder.Path("appdata/players/ANN/") + "\n\nis damaged: " + c.mDamage +
@@ -564,6 +584,129 @@ TEST_F(GameAppData, DamagedSavesAreKeptAsideAndTold) {
     EXPECT_NE(mBoxes[0].find("the saved game there is damaged (1 bytes after the last name) and cannot be moved aside"),
               std::string::npos)
         << mBoxes[0];
+}
+
+// The damaged save kept aside where no second name can be had for it (another owner's file under protected hard
+// links): a copy is kept, and the save holds what was read. And where what was read cannot be written (a full disk):
+// the save stays as it was, its bytes kept aside, the player is told that the progress is not saved, plays on with
+// what was read, and the next start keeps the same file aside once.
+TEST_F(GameAppData, DamagedSavesKeptAsideByACopyOrNotReplacedAreWhole) {
+    WriteConfig("<Common><Entry>scenes/entry/</Entry></Common>");
+    mFolder.Write("appdata/players.lst", std::vector<uint8_t>{3, 0, 'A', 'n', 'n', 1, 0, 0, 0, 3, 0, 'A', 'n', 'n'});
+    const std::vector<uint8_t> damaged{1, 0, 0, 0, 5, 0, 'a', 'b', 'c', 'd', 'e', 0};
+    const std::string save = mFolder.Write("appdata/players/ANN/save.dat", damaged);
+    const auto start = [&](bool notOwner) {
+        AsAnOrdinaryUser user(notOwner);
+        auto app = std::make_unique<GameApp>();
+        app->mAppDataFolder = mFolder.Path("appdata/");
+        ::testing::internal::CaptureStderr();
+        const bool loaded = app->LoadConfig();
+        ::testing::internal::GetCapturedStderr();
+        return loaded ? app->mSaveSet : std::set<std::string>{"not loaded"};
+    };
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(save.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(start(true), std::set<std::string>{"abcde"});
+        EXPECT_EQ(mFolder.Read("appdata/players/ANN/save.dat.bad"), damaged);
+        EXPECT_EQ(SavedSet("ANN"), std::set<std::string>{"abcde"});
+        std::ifstream rule("/proc/sys/fs/protected_hardlinks");
+        int protectedLinks = 0;
+        if (rule >> protectedLinks && protectedLinks == 1) {
+            struct stat st{};
+            ASSERT_EQ(::lstat((save + ".bad").c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, 0u) << "kept by a second name, not a copy";
+        }
+        ASSERT_EQ(mBoxes.size(), 1u);
+        EXPECT_EQ(mBoxes[0].rfind("Saved game damaged", 0), 0u) << mBoxes[0];
+        std::filesystem::remove(save + ".bad");
+        mFolder.Write("appdata/players/ANN/save.dat", damaged);
+    }
+
+    mBoxes.clear();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        LimitFileSizeForTest(8);
+        const bool played = start(false) == std::set<std::string>{"abcde"};
+        const std::string box = "Saving failed: Your progress could not be saved in the folder\n" +
+                                mFolder.Path("appdata/players/ANN/") +
+                                "\n\nthe saved game there is damaged (1 bytes after the last name); its bytes are kept "
+                                "as save.dat.bad, but what could be read from it cannot be written there: File too "
+                                "large.\n\nYou play on with what could be read";
+        const bool told = mBoxes.size() == 1 && mBoxes[0].rfind(box, 0) == 0;
+        _exit((played ? 0 : 1) | (told ? 0 : 2));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not played with what was read, 2: not told";
+    EXPECT_EQ(mFolder.Read("appdata/players/ANN/save.dat"), damaged);
+    EXPECT_EQ(mFolder.Read("appdata/players/ANN/save.dat.bad"), damaged);
+    EXPECT_EQ(start(false), std::set<std::string>{"abcde"});
+    EXPECT_EQ(SavedSet("ANN"), std::set<std::string>{"abcde"});
+    EXPECT_EQ(mFolder.Read("appdata/players/ANN/save.dat.bad"), damaged);
+    EXPECT_FALSE(mFolder.Exists("appdata/players/ANN/save.dat.bad2"));
+}
+
+// Every file the game keeps unwritten and every save that fails is told in a box of its own, whichever came first:
+// one box does not use up another's. A file that fails again at the next save is not told again.
+TEST_F(GameAppData, EachFileKeptOrFailingIsToldInItsOwnBox) {
+    WriteConfig("<Common><Entry>scenes/entry/</Entry></Common>");
+    // The player is the default one, whom the start takes while the list cannot be read.
+    const std::vector<uint8_t> guest{5, 0, 'G', 'u', 'e', 's', 't', 1, 0, 0, 0, 5, 0, 'G', 'u', 'e', 's', 't'};
+    const std::string list = mFolder.Write("appdata/players.lst", guest);
+    const std::string save =
+        mFolder.Write("appdata/players/GUEST/save.dat", std::vector<uint8_t>{1, 0, 0, 0, 1, 0, 'a'});
+    const std::string folder = mFolder.Path("appdata/players/GUEST");
+    mApp->SaveSettings();
+    const std::string options = mFolder.Path("appdata/options.bin");
+    const char* const kList = "Saving failed: The list of players could not be saved";
+    const char* const kSettings = "Saving failed: Your settings could not be saved";
+    const char* const kSave = "Saving failed: Your progress could not be saved";
+    struct Case {
+        const char* mWhat;
+        std::vector<std::string> mUnreadable;
+        bool mFolderReadOnly;
+        std::vector<const char*> mBoxes;  // in order
+        const char* mReason;              // of the save's box
+    };
+    const Case cases[] = {
+        {"list and save", {list, save}, false, {kList, kSave}, "the saved game there cannot be read"},
+        {"options and save", {options, save}, false, {kSettings, kSave}, "the saved game there cannot be read"},
+        {"list, player folder read-only", {list}, true, {kList, kSave}, "Permission denied"},
+        {"list, options and save", {list, options, save}, false, {kSettings, kList, kSave},
+         "the saved game there cannot be read"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& file : c.mUnreadable) {
+            ASSERT_EQ(::chmod(file.c_str(), 0000), 0);
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), c.mFolderReadOnly ? 0555 : 0755), 0);
+        mBoxes.clear();
+        {
+            AsAnOrdinaryUser user;
+            ::testing::internal::CaptureStderr();
+            auto app = std::make_unique<GameApp>();
+            app->mAppDataFolder = mFolder.Path("appdata/");
+            app->LoadSettings();
+            app->TellSettingsRead();
+            ASSERT_TRUE(app->LoadConfig()) << c.mWhat;
+            app->mSaveSet.insert("found");
+            for (int i = 0; i < 3; ++i) EXPECT_FALSE(app->SaveProfile()) << c.mWhat;
+            app.reset();
+            ::testing::internal::GetCapturedStderr();
+        }
+        for (const std::string& file : c.mUnreadable) {
+            ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        ASSERT_EQ(mBoxes.size(), c.mBoxes.size()) << c.mWhat;
+        for (size_t i = 0; i < mBoxes.size(); ++i) {
+            EXPECT_EQ(mBoxes[i].rfind(c.mBoxes[i], 0), 0u) << mBoxes[i];
+        }
+        EXPECT_NE(mBoxes.back().find(c.mReason), std::string::npos) << mBoxes.back();
+        EXPECT_EQ(SavedSet("GUEST"), std::set<std::string>{"a"}) << c.mWhat;
+    }
 }
 
 // Every player whose folder and name can still be read is listed: the current player when the list leaves it out,
@@ -795,14 +938,17 @@ TEST_F(GameAppData, AFailedOptionsWriteIsToldAsAFailedSave) {
                                   mFolder.Path("appdata/") + "\n\nIs a directory.", 0),
               0u)
         << mBoxes[0];
-    // Shared with the profile's saves: one box while saving fails, whichever file it was.
+    // Another file that fails is another loss, told in a box of its own.
     mApp->mCurrentPlayer = "Ann";
     mApp->mPlayers = {"Ann"};
     std::filesystem::create_directories(mFolder.Path("appdata/players.lst"));
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(mApp->SaveProfile());
+    EXPECT_FALSE(mApp->SaveProfile());
+    mApp->SaveSettings();
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(mBoxes.size(), 1u);
+    ASSERT_EQ(mBoxes.size(), 2u);
+    EXPECT_EQ(mBoxes[1].rfind("Saving failed: The list of players could not be saved", 0), 0u) << mBoxes[1];
 }
 
 // A full disk part-way through a save: the write fails and the old files stay whole.

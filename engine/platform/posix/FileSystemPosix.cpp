@@ -179,6 +179,34 @@ bool WriteAtomicAt(int folderFd, const std::string& base, const uint8_t* data, s
     return ok;
 }
 
+// A folder the game makes is its owner's to read, write and search whatever the umask took away: under a umask of
+// 0277 or stricter it would otherwise be one that no file can ever be made in. The other bits stay as the umask gave
+// them, and a folder that was there already is left as its owner keeps it (this runs only after mkdir made it).
+bool MakeOwnFolderAt(int atFd, const char* path, mode_t mode) {
+    if (::mkdirat(atFd, path, mode) != 0) return false;
+    struct stat st;
+    if (::fstatat(atFd, path, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+        (st.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmodat(atFd, path, (st.st_mode & 07777) | S_IRWXU, 0);
+    return true;
+}
+
+// The names a damaged file is kept under, beside it: ".bad", then ".bad2" ... ".bad9".
+constexpr int kAsideNames = 9;
+std::string AsideName(std::string_view name, int n) {
+    return std::string(name) + ".bad" + (n == 1 ? std::string() : std::to_string(n));
+}
+
+// The folder's own record of a new name, on disk before anything that relies on it.
+void SyncFolderOf(const std::string& path) {
+    const size_t cut = path.rfind('/');
+    const std::string folder = cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 bool DeleteTreeAt(int parentFd, const char* name) {
     int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
@@ -362,7 +390,7 @@ bool FindFiles(std::string_view pattern, std::vector<FoundFile>& out) {
 
 bool MakeFolder(std::string_view name, unsigned mode) {
     std::string path = StripTrailingSeparators(ResolvePath(name));
-    if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0) return true;
+    if (MakeOwnFolderAt(AT_FDCWD, path.c_str(), static_cast<mode_t>(mode))) return true;
     struct stat st;
     return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -392,11 +420,41 @@ bool RenameFile(std::string_view from, std::string_view to) {
 }
 
 std::string MoveAside(std::string_view name) {
-    for (int n = 1; n <= 9; ++n) {
-        std::string aside = std::string(name) + ".bad" + (n == 1 ? std::string() : std::to_string(n));
+    for (int n = 1; n <= kAsideNames; ++n) {
+        std::string aside = AsideName(name, n);
         // Whatever stands at a name, a link to nowhere included, is someone's: rename would replace it.
         if (IsPresent(aside)) continue;
         if (RenameFile(name, aside)) return aside;
+        break;
+    }
+    return {};
+}
+
+std::string KeepAside(std::string_view name) {
+    const std::string path = ResolvePath(name);
+    struct stat original;
+    if (::lstat(path.c_str(), &original) != 0) return {};
+    for (int n = 1; n <= kAsideNames; ++n) {
+        std::string aside = AsideName(name, n);
+        const std::string target = AsideName(path, n);
+        struct stat st;
+        if (::lstat(target.c_str(), &st) == 0) {
+            // The file's own second name: left by a keeping that was stopped before the file was replaced.
+            if (st.st_dev == original.st_dev && st.st_ino == original.st_ino) return aside;
+            continue;
+        }
+        // A name that cannot be looked at may be someone's, as IsPresent counts it.
+        if (errno != ENOENT) continue;
+        if (::link(path.c_str(), target.c_str()) == 0) {
+            SyncFolderOf(target);
+            return aside;
+        }
+        if (errno == EEXIST) continue;
+        // No second name to be had (a file system without them, another owner's file under protected hard links):
+        // a copy, written whole before it takes the name.
+        std::vector<uint8_t> bytes;
+        if (!ReadWholeFile(path, bytes)) break;
+        if (WriteFileAtomic(target, bytes.data(), bytes.size())) return aside;
         break;
     }
     return {};
@@ -435,7 +493,7 @@ bool WriteFileBelow(std::string_view folder, std::string_view relativeName, cons
         std::string found;
         if (!ExistsAt(fd, part) && FindNoCaseAt(fd, part, found))
             part = found;
-        if (::mkdirat(fd, part.c_str(), 0755) != 0 && errno != EEXIST) {
+        if (!MakeOwnFolderAt(fd, part.c_str(), 0755) && errno != EEXIST) {
             ::close(fd);
             return false;
         }
@@ -551,7 +609,7 @@ std::string GetUserFolder(UserFolder kind, std::string_view company, std::string
     for (size_t i = 1; i <= folder.size(); ++i) {
         if (i == folder.size() || folder[i] == '/') {
             std::string prefix = folder.substr(0, i);
-            if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return {};
+            if (!MakeOwnFolderAt(AT_FDCWD, prefix.c_str(), 0700) && errno != EEXIST) return {};
         }
     }
     struct stat st;
