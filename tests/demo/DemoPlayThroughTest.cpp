@@ -376,6 +376,56 @@ TEST_F(DemoPlayThrough, ComicTextStandsOutFromWhatIsBehindIt) {
     EXPECT_EQ(checked, 3);
 }
 
+// The shed left before its lamp is lit, as a mis-aimed click does: back in the garden the line and the bulb lead
+// back into the shed. The bulb's ring is read off the screen round the shed's middle: most of a ring's width of
+// pixels there are the ring's yellow.
+TEST_F(DemoPlayThrough, TheShedLeftBeforeItsLampIsWhereTheGardenLeads) {
+    EnterDirectly("scenes/garden/");
+    const auto ringPixels = [this](Player& p, const char* name) {
+        const QuestObject* o = p.Object(name);
+        ImageLib::ImagePtr screen = p.Screenshot(mRoot / "garden_ring.png");
+        if (!o || !screen) return 0;
+        const double cx = (o->mCorners[0].mX + o->mCorners[2].mX) / 2, cy = (o->mCorners[0].mY + o->mCorners[2].mY) / 2;
+        int yellow = 0;
+        for (int y = int(cy) - 32; y <= int(cy) + 32; ++y)
+            for (int x = int(cx) - 32; x <= int(cx) + 32; ++x) {
+                const double r = std::hypot(x - cx, y - cy);
+                const std::uint32_t c = screen->GetBits()[size_t(y * screen->GetWidth() + x)];
+                yellow += r > 24 && r < 30 && (c >> 16 & 0xFF) > 220 && (c >> 8 & 0xFF) > 190 && (c & 0xFF) < 140;
+            }
+        return yellow;
+    };
+    const std::vector<Step> steps = {
+        {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
+         [](Player& p) { p.Click(400, 300); }},
+        {"garden", InSceneWith("garden", "shell"), [](Player&) {}},
+        {"shell", After(10), [](Player& p) { p.ClickObject("shell"); }},
+        {"coin", After(8), [](Player& p) { p.ClickObject("coin"); }},
+        {"shed door", After(10), [](Player& p) { p.ClickObject("shed"); }},
+        {"shed", InSceneWith("shed", "lamp"), [](Player&) {}},
+        {"left at once", After(10), [](Player& p) { p.ClickObject("door"); }},
+        {"garden again", InSceneWith("garden", "shed"),
+         [](Player& p) {
+             EXPECT_FALSE(p.Saved("lamp_seen"));
+             EXPECT_EQ(p.Text("$line"), "The lamp in the shed is not lit yet: look inside the shed again.");
+         }},
+        {"bulb", After(20), [](Player& p) { p.ClickObject("hint_btn"); }},
+        {"ring", After(3),
+         [&ringPixels](Player& p) {
+             EXPECT_FALSE(p.mApp.mUCD && p.mApp.mUCD->mVisible) << "the talk began before the lamp";
+             EXPECT_GT(ringPixels(p, "shed"), 400) << "no ring round the shed";
+             EXPECT_EQ(p.Text("$line"), "The ring is on the shed: go in and light the old lamp.");
+         }},
+        {"shed again", After(10), [](Player& p) { p.ClickObject("shed"); }},
+        {"in the shed again", InSceneWith("shed", "lamp"), [](Player&) {}},
+        {"lamp", After(10), [](Player& p) { p.ClickObject("lamp"); }},
+        {"leave", After(10), [](Player& p) { p.ClickObject("door"); }},
+        {"talk begins", [](Player& p) { return p.mApp.mUCD && p.mApp.mUCD->mVisible; },
+         [](Player& p) { p.mApp.StopApplication(); }},
+    };
+    PlayRecordedThenReplayed(steps);
+}
+
 // A room added the way the hallway's README tells its authors: a door file, one include line in place of the
 // room's placeholder, a room that sets its done flag and switches back. The cellar's door, the last one added, is
 // tried with a stand-in room that is done at one click: the door leads in, the way back leads out, and the door then
