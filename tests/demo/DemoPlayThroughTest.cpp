@@ -148,6 +148,19 @@ std::vector<Step> Story(const FrameFn& frame) {
     return story;
 }
 
+// From the splash into the garden entered directly, both finds taken, and into the shed.
+std::vector<Step> IntoTheShedWithTheFinds() {
+    return {
+        {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
+         [](Player& p) { p.Click(400, 300); }},
+        {"garden", InSceneWith("garden", "shell"), [](Player&) {}},
+        {"shell", After(10), [](Player& p) { p.ClickObject("shell"); }},
+        {"coin", After(8), [](Player& p) { p.ClickObject("coin"); }},
+        {"shed door", After(10), [](Player& p) { p.ClickObject("shed"); }},
+        {"shed", InSceneWith("shed", "lamp"), [](Player&) {}},
+    };
+}
+
 // From the hallway through the front door to the end screen and back to the menu.
 std::vector<Step> ToTheEnd(const FrameFn& frame) {
     auto button = std::make_shared<std::array<double, 4>>();
@@ -292,17 +305,11 @@ TEST_F(DemoPlayThrough, PlayedWithInputThenReplayedFromItsDemo) {
 // soft edges, differs from the text colour by a contrast of at least 4.5:1.
 TEST_F(DemoPlayThrough, ComicTextStandsOutFromWhatIsBehindIt) {
     EnterDirectly("scenes/garden/");
-    std::vector<Step> steps = {
-        {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
-         [](Player& p) { p.Click(400, 300); }},
-        {"garden", InSceneWith("garden", "shell"), [](Player&) {}},
-        {"shell", After(10), [](Player& p) { p.ClickObject("shell"); }},
-        {"coin", After(8), [](Player& p) { p.ClickObject("coin"); }},
-        {"shed door", After(10), [](Player& p) { p.ClickObject("shed"); }},
-        {"shed", InSceneWith("shed", "lamp"), [](Player&) {}},
-        {"lamp", After(10), [](Player& p) { p.ClickObject("lamp"); }},
-        {"leave shed", After(10), [](Player& p) { p.ClickObject("door"); }},
-    };
+    std::vector<Step> steps = IntoTheShedWithTheFinds();
+    Append(steps, {
+                      {"lamp", After(10), [](Player& p) { p.ClickObject("lamp"); }},
+                      {"leave shed", After(10), [](Player& p) { p.ClickObject("door"); }},
+                  });
     int checked = 0;
     // Both speeches that wait for a click and the question are measured, each on the frame as presented.
     const auto measure = [this, &checked](Player& p) {
@@ -395,34 +402,29 @@ TEST_F(DemoPlayThrough, TheShedLeftBeforeItsLampIsWhereTheGardenLeads) {
             }
         return yellow;
     };
-    const std::vector<Step> steps = {
-        {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
-         [](Player& p) { p.Click(400, 300); }},
-        {"garden", InSceneWith("garden", "shell"), [](Player&) {}},
-        {"shell", After(10), [](Player& p) { p.ClickObject("shell"); }},
-        {"coin", After(8), [](Player& p) { p.ClickObject("coin"); }},
-        {"shed door", After(10), [](Player& p) { p.ClickObject("shed"); }},
-        {"shed", InSceneWith("shed", "lamp"), [](Player&) {}},
-        {"left at once", After(10), [](Player& p) { p.ClickObject("door"); }},
-        {"garden again", InSceneWith("garden", "shed"),
-         [](Player& p) {
-             EXPECT_FALSE(p.Saved("lamp_seen"));
-             EXPECT_EQ(p.Text("$line"), "The lamp in the shed is not lit yet: look inside the shed again.");
-         }},
-        {"bulb", After(20), [](Player& p) { p.ClickObject("hint_btn"); }},
-        {"ring", After(3),
-         [&ringPixels](Player& p) {
-             EXPECT_FALSE(p.mApp.mUCD && p.mApp.mUCD->mVisible) << "the talk began before the lamp";
-             EXPECT_GT(ringPixels(p, "shed"), 400) << "no ring round the shed";
-             EXPECT_EQ(p.Text("$line"), "The ring is on the shed: go in and light the old lamp.");
-         }},
-        {"shed again", After(10), [](Player& p) { p.ClickObject("shed"); }},
-        {"in the shed again", InSceneWith("shed", "lamp"), [](Player&) {}},
-        {"lamp", After(10), [](Player& p) { p.ClickObject("lamp"); }},
-        {"leave", After(10), [](Player& p) { p.ClickObject("door"); }},
-        {"talk begins", [](Player& p) { return p.mApp.mUCD && p.mApp.mUCD->mVisible; },
-         [](Player& p) { p.mApp.StopApplication(); }},
-    };
+    std::vector<Step> steps = IntoTheShedWithTheFinds();
+    Append(steps, {
+                      {"left at once", After(10), [](Player& p) { p.ClickObject("door"); }},
+                      {"garden again", InSceneWith("garden", "shed"),
+                       [](Player& p) {
+                           EXPECT_FALSE(p.Saved("lamp_seen"));
+                           EXPECT_EQ(p.Text("$line"),
+                                     "The lamp in the shed is not lit yet: look inside the shed again.");
+                       }},
+                      {"bulb", After(20), [](Player& p) { p.ClickObject("hint_btn"); }},
+                      {"ring", After(3),
+                       [&ringPixels](Player& p) {
+                           EXPECT_FALSE(p.mApp.mUCD && p.mApp.mUCD->mVisible) << "the talk began before the lamp";
+                           EXPECT_GT(ringPixels(p, "shed"), 400) << "no ring round the shed";
+                           EXPECT_EQ(p.Text("$line"), "The ring is on the shed: go in and light the old lamp.");
+                       }},
+                      {"shed again", After(10), [](Player& p) { p.ClickObject("shed"); }},
+                      {"in the shed again", InSceneWith("shed", "lamp"), [](Player&) {}},
+                      {"lamp", After(10), [](Player& p) { p.ClickObject("lamp"); }},
+                      {"leave", After(10), [](Player& p) { p.ClickObject("door"); }},
+                      {"talk begins", [](Player& p) { return p.mApp.mUCD && p.mApp.mUCD->mVisible; },
+                       [](Player& p) { p.mApp.StopApplication(); }},
+                  });
     PlayRecordedThenReplayed(steps);
 }
 

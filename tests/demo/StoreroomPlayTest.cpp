@@ -409,16 +409,17 @@ TEST_F(StoreroomPlay, CratesPhotographAndMosaicsSolvedThenReplayed) {
                              << "the chosen tile is hardly lighter than it was";
                          p.ClickObject("hint_btn");
                      }});
-    steps.push_back({"chosen tile ringed", After(2), [this, &clicked](Player& p) {
-                         Frame(p.mApp, "storeroom_exchange_hint");
-                         EXPECT_EQ(p.Text("$title"), "The ringed tile is chosen: now click the tile lying in its place.");
-                         MGMemento* game = Memento(p);
-                         ImageLib::ImagePtr screen = p.Screenshot(mRoot / "ring.png");
-                         ASSERT_TRUE(screen);
-                         const int x = game->mPositionX + clicked->mX, y = game->mPositionY + clicked->mY;
-                         EXPECT_GT(RingShare(*screen, x - 10, y - 10, game->mTileWidth + 20, game->mTileHeight + 20, 6), 0.8)
-                             << "no ring round the chosen tile";
-                     }});
+    steps.push_back(
+        {"chosen tile ringed", After(2), [this, &clicked](Player& p) {
+             Frame(p.mApp, "storeroom_exchange_hint");
+             EXPECT_EQ(p.Text("$title"), "The ringed tile is chosen: now click the tile lying in its place.");
+             MGMemento* game = Memento(p);
+             ImageLib::ImagePtr screen = p.Screenshot(mRoot / "ring.png");
+             ASSERT_TRUE(screen);
+             const int x = game->mPositionX + clicked->mX, y = game->mPositionY + clicked->mY;
+             EXPECT_GT(RingShare(*screen, x - 10, y - 10, game->mTileWidth + 20, game->mTileHeight + 20, 6), 0.8)
+                 << "no ring round the chosen tile";
+         }});
     steps.push_back({"exchanged", After(10), exchange});
     for (int n = 0; n < 12; ++n) {
         // A player looks at the two tiles in their new places before the next click.
@@ -435,7 +436,8 @@ TEST_F(StoreroomPlay, CratesPhotographAndMosaicsSolvedThenReplayed) {
                          MGMemento* game = Memento(p);
                          ImageLib::ImagePtr screen = p.Screenshot(mRoot / "sliding.png");
                          ASSERT_TRUE(screen);
-                         const std::vector<int> across = {game->mTileWidth / 10 - 1}, down = {game->mTileHeight / 10 - 1};
+                         const std::vector<int> across = {game->mTileWidth / 10 - 1},
+                                                down = {game->mTileHeight / 10 - 1};
                          for (MGMemento::Tile* t : Tiles(*game)) {
                              if (t == Chosen(*game)) continue;
                              EXPECT_EQ(ShadedStones(*screen, *game, *t, true), across)
@@ -446,31 +448,31 @@ TEST_F(StoreroomPlay, CratesPhotographAndMosaicsSolvedThenReplayed) {
                          p.ClickObject("hint_btn");
                      }});
     MGMemento::Tile* pointed = nullptr;
-    steps.push_back({"guide", After(3), [this, &pointed, &tileClicks](Player& p) {
-                         Frame(p.mApp, "storeroom_slide_hint");
-                         EXPECT_EQ(p.Text("$title"), "Click a tile an arrow in the empty place points to: it slides in.");
-                         MGMemento* game = Memento(p);
-                         ImageLib::ImagePtr screen = p.Screenshot(mRoot / "guide.png");
-                         ASSERT_TRUE(screen);
-                         const MGMemento::Tile& empty = *Chosen(*game);
-                         const int w = game->mTileWidth, h = game->mTileHeight;
-                         const int x = game->mPositionX + empty.mX, y = game->mPositionY + empty.mY;
-                         EXPECT_GT(RingShare(*screen, x + 6, y + 6, w - 12, h - 12, 5), 0.9) << "the empty place is not ringed";
-                         // An arrow's head towards each side, read a little short of its tip; the tile across
-                         // that side, where the board has one, is the one it points to.
-                         for (const auto& d : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
-                             const bool arrow =
-                                 HintYellow(ScreenAt(*screen, x + w / 2 + d.first * 38, y + h / 2 + d.second * 38));
-                             MGMemento::Tile* beyond = nullptr;
-                             for (MGMemento::Tile* t : Tiles(*game))
-                                 if (t->mX == empty.mX + d.first * w && t->mY == empty.mY + d.second * h) beyond = t;
-                             EXPECT_EQ(arrow, beyond != nullptr) << "the side towards (" << d.first << ", " << d.second << ")";
-                             if (arrow && beyond && !pointed) pointed = beyond;
-                         }
-                         ASSERT_NE(pointed, nullptr) << "no arrow in the empty place";
-                         ClickTile(p, *game, *pointed);
-                         ++tileClicks;
-                     }});
+    steps.push_back(
+        {"guide", After(3), [this, &pointed, &tileClicks](Player& p) {
+             Frame(p.mApp, "storeroom_slide_hint");
+             EXPECT_EQ(p.Text("$title"), "Click a tile an arrow in the empty place points to: it slides in.");
+             MGMemento* game = Memento(p);
+             ImageLib::ImagePtr screen = p.Screenshot(mRoot / "guide.png");
+             ASSERT_TRUE(screen);
+             const MGMemento::Tile& empty = *Chosen(*game);
+             const int w = game->mTileWidth, h = game->mTileHeight;
+             const int x = game->mPositionX + empty.mX, y = game->mPositionY + empty.mY;
+             EXPECT_GT(RingShare(*screen, x + 6, y + 6, w - 12, h - 12, 5), 0.9) << "the empty place is not ringed";
+             // An arrow's head towards each side, read a little short of its tip; the tile across
+             // that side, where the board has one, is the one it points to.
+             for (const auto& d : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+                 const bool arrow = HintYellow(ScreenAt(*screen, x + w / 2 + d.first * 38, y + h / 2 + d.second * 38));
+                 MGMemento::Tile* beyond = nullptr;
+                 for (MGMemento::Tile* t : Tiles(*game))
+                     if (t->mX == empty.mX + d.first * w && t->mY == empty.mY + d.second * h) beyond = t;
+                 EXPECT_EQ(arrow, beyond != nullptr) << "the side towards (" << d.first << ", " << d.second << ")";
+                 if (arrow && beyond && !pointed) pointed = beyond;
+             }
+             ASSERT_NE(pointed, nullptr) << "no arrow in the empty place";
+             ClickTile(p, *game, *pointed);
+             ++tileClicks;
+         }});
     steps.push_back({"pointed tile slides", After(2), [&pointed](Player& p) {
                          MGMemento* game = Memento(p);
                          EXPECT_FALSE(game->AtTarget(*pointed)) << "the tile an arrow points to did not move";
