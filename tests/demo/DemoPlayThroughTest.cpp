@@ -148,6 +148,19 @@ std::vector<Step> Story(const FrameFn& frame) {
     return story;
 }
 
+// From the splash into the garden entered directly, both finds taken, and into the shed.
+std::vector<Step> IntoTheShedWithTheFinds() {
+    return {
+        {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
+         [](Player& p) { p.Click(400, 300); }},
+        {"garden", InSceneWith("garden", "shell"), [](Player&) {}},
+        {"shell", After(10), [](Player& p) { p.ClickObject("shell"); }},
+        {"coin", After(8), [](Player& p) { p.ClickObject("coin"); }},
+        {"shed door", After(10), [](Player& p) { p.ClickObject("shed"); }},
+        {"shed", InSceneWith("shed", "lamp"), [](Player&) {}},
+    };
+}
+
 // From the hallway through the front door to the end screen and back to the menu.
 std::vector<Step> ToTheEnd(const FrameFn& frame) {
     auto button = std::make_shared<std::array<double, 4>>();
@@ -292,17 +305,11 @@ TEST_F(DemoPlayThrough, PlayedWithInputThenReplayedFromItsDemo) {
 // soft edges, differs from the text colour by a contrast of at least 4.5:1.
 TEST_F(DemoPlayThrough, ComicTextStandsOutFromWhatIsBehindIt) {
     EnterDirectly("scenes/garden/");
-    std::vector<Step> steps = {
-        {"splash ready", [](Player& p) { return p.mApp.mLoading && p.mApp.mLoading->mProgress >= Loading::kReady; },
-         [](Player& p) { p.Click(400, 300); }},
-        {"garden", InSceneWith("garden", "shell"), [](Player&) {}},
-        {"shell", After(10), [](Player& p) { p.ClickObject("shell"); }},
-        {"coin", After(8), [](Player& p) { p.ClickObject("coin"); }},
-        {"shed door", After(10), [](Player& p) { p.ClickObject("shed"); }},
-        {"shed", InSceneWith("shed", "lamp"), [](Player&) {}},
-        {"lamp", After(10), [](Player& p) { p.ClickObject("lamp"); }},
-        {"leave shed", After(10), [](Player& p) { p.ClickObject("door"); }},
-    };
+    std::vector<Step> steps = IntoTheShedWithTheFinds();
+    Append(steps, {
+                      {"lamp", After(10), [](Player& p) { p.ClickObject("lamp"); }},
+                      {"leave shed", After(10), [](Player& p) { p.ClickObject("door"); }},
+                  });
     int checked = 0;
     // Both speeches that wait for a click and the question are measured, each on the frame as presented.
     const auto measure = [this, &checked](Player& p) {
@@ -374,6 +381,51 @@ TEST_F(DemoPlayThrough, ComicTextStandsOutFromWhatIsBehindIt) {
                   });
     PlayRecordedThenReplayed(steps);
     EXPECT_EQ(checked, 3);
+}
+
+// The shed left before its lamp is lit, as a mis-aimed click does: back in the garden the line and the bulb lead
+// back into the shed. The bulb's ring is read off the screen round the shed's middle: most of a ring's width of
+// pixels there are the ring's yellow.
+TEST_F(DemoPlayThrough, TheShedLeftBeforeItsLampIsWhereTheGardenLeads) {
+    EnterDirectly("scenes/garden/");
+    const auto ringPixels = [this](Player& p, const char* name) {
+        const QuestObject* o = p.Object(name);
+        ImageLib::ImagePtr screen = p.Screenshot(mRoot / "garden_ring.png");
+        if (!o || !screen) return 0;
+        const double cx = (o->mCorners[0].mX + o->mCorners[2].mX) / 2, cy = (o->mCorners[0].mY + o->mCorners[2].mY) / 2;
+        int yellow = 0;
+        for (int y = int(cy) - 32; y <= int(cy) + 32; ++y)
+            for (int x = int(cx) - 32; x <= int(cx) + 32; ++x) {
+                const double r = std::hypot(x - cx, y - cy);
+                const std::uint32_t c = screen->GetBits()[size_t(y * screen->GetWidth() + x)];
+                yellow += r > 24 && r < 30 && (c >> 16 & 0xFF) > 220 && (c >> 8 & 0xFF) > 190 && (c & 0xFF) < 140;
+            }
+        return yellow;
+    };
+    std::vector<Step> steps = IntoTheShedWithTheFinds();
+    Append(steps, {
+                      {"left at once", After(10), [](Player& p) { p.ClickObject("door"); }},
+                      {"garden again", InSceneWith("garden", "shed"),
+                       [](Player& p) {
+                           EXPECT_FALSE(p.Saved("lamp_seen"));
+                           EXPECT_EQ(p.Text("$line"),
+                                     "The lamp in the shed is not lit yet: look inside the shed again.");
+                       }},
+                      {"bulb", After(20), [](Player& p) { p.ClickObject("hint_btn"); }},
+                      {"ring", After(3),
+                       [&ringPixels](Player& p) {
+                           EXPECT_FALSE(p.mApp.mUCD && p.mApp.mUCD->mVisible) << "the talk began before the lamp";
+                           EXPECT_GT(ringPixels(p, "shed"), 400) << "no ring round the shed";
+                           EXPECT_EQ(p.Text("$line"), "The ring is on the shed: go in and light the old lamp.");
+                       }},
+                      {"shed again", After(10), [](Player& p) { p.ClickObject("shed"); }},
+                      {"in the shed again", InSceneWith("shed", "lamp"), [](Player&) {}},
+                      {"lamp", After(10), [](Player& p) { p.ClickObject("lamp"); }},
+                      {"leave", After(10), [](Player& p) { p.ClickObject("door"); }},
+                      {"talk begins", [](Player& p) { return p.mApp.mUCD && p.mApp.mUCD->mVisible; },
+                       [](Player& p) { p.mApp.StopApplication(); }},
+                  });
+    PlayRecordedThenReplayed(steps);
 }
 
 // A room added the way the hallway's README tells its authors: a door file, one include line in place of the

@@ -67,6 +67,12 @@ std::vector<MGMemento::Tile*> Tiles(MGMemento& game) {
     return out;
 }
 
+// The tile the game holds chosen: in exchange the one clicked first, in sliding the empty place.
+MGMemento::Tile* Chosen(MGMemento& game) {
+    return game.mSelectedRow >= 0 && game.mSelectedColumn >= 0 ? &game.TileAt(game.mSelectedRow, game.mSelectedColumn)
+                                                               : nullptr;
+}
+
 bool TilesResting(MGMemento& game) {
     for (MGMemento::Tile* t : Tiles(game))
         if (!game.AtTarget(*t) || t->mTurn != 0) return false;
@@ -142,6 +148,64 @@ TileEdges EdgesShown(const ImageLib::Image& screen, const MGMemento& game, const
         edges.mRightDark = edges.mRightDark && 2 * brightness(right - 2, y) < brightness(right - 6, y);
     }
     return edges;
+}
+
+// The hint's yellow, as its rings and the sliding board's guide are drawn (a little blending allowed).
+bool HintYellow(std::uint32_t c) {
+    return std::abs(int(c >> 16 & 0xFF) - 0xFF) < 24 && std::abs(int(c >> 8 & 0xFF) - 0xE0) < 24 &&
+           std::abs(int(c & 0xFF) - 0x60) < 40;
+}
+
+std::uint32_t ScreenAt(const ImageLib::Image& screen, int x, int y) {
+    return screen.GetBits()[size_t(y * screen.GetWidth() + x)];
+}
+
+// The share of the band THICK pixels wide along the inside of the box (X, Y, W, H) that the screen shows in the
+// hint's yellow: a ring drawn there.
+double RingShare(const ImageLib::Image& screen, int x, int y, int w, int h, int thick) {
+    int yellow = 0, all = 0;
+    for (int v = y; v < y + h; ++v)
+        for (int u = x; u < x + w; ++u) {
+            if (u >= x + thick && u < x + w - thick && v >= y + thick && v < y + h - thick) continue;
+            ++all;
+            yellow += HintYellow(ScreenAt(screen, u, v));
+        }
+    return all ? double(yellow) / all : 0;
+}
+
+// The mean brightness (the three channels added) the screen shows over the tile.
+double TileBrightness(const ImageLib::Image& screen, const MGMemento& game, const MGMemento::Tile& t) {
+    double sum = 0;
+    for (int y = 0; y < game.mTileHeight; ++y)
+        for (int x = 0; x < game.mTileWidth; ++x) {
+            const std::uint32_t c = ScreenAt(screen, game.mPositionX + t.mX + x, game.mPositionY + t.mY + y);
+            sum += int(c >> 16 & 0xFF) + int(c >> 8 & 0xFF) + int(c & 0xFF);
+        }
+    return sum / (game.mTileWidth * game.mTileHeight);
+}
+
+// Where the screen shows a seam across the tile: the stones (10 pixels with their grout) whose far half lies in
+// shadow, less than 0.6 times as bright as their near half, along most of the tile; counted from its left edge
+// (ACROSS) or its top. A tile's own shaded rim gives its last stone; any other seam drawn on it gives more.
+std::vector<int> ShadedStones(const ImageLib::Image& screen, const MGMemento& game, const MGMemento::Tile& t,
+                              bool across) {
+    const auto brightness = [&](int x, int y) {
+        const std::uint32_t c = ScreenAt(screen, game.mPositionX + t.mX + x, game.mPositionY + t.mY + y);
+        return int(c >> 16 & 0xFF) + int(c >> 8 & 0xFF) + int(c & 0xFF);
+    };
+    const int length = across ? game.mTileWidth : game.mTileHeight, along = across ? game.mTileHeight : game.mTileWidth;
+    std::vector<int> stones;
+    for (int k = 0; k + 10 <= length; k += 10) {
+        int dark = 0, read = 0;
+        for (int a = 0; a < along; ++a) {
+            if (a % 10 == 0) continue; // the grout between the stones
+            ++read;
+            dark += across ? 10 * brightness(k + 7, a) < 6 * brightness(k + 3, a)
+                           : 10 * brightness(a, k + 7) < 6 * brightness(a, k + 3);
+        }
+        if (2 * dark > read) stones.push_back(k / 10);
+    }
+    return stones;
 }
 
 // Ready once the game rests (or has ended) and a few updates have passed since the last move.
@@ -293,24 +357,126 @@ TEST_F(StoreroomPlay, CratesPhotographAndMosaicsSolvedThenReplayed) {
     steps.push_back(RewardHeld("storeroom_turned", "storeroom_3/", "Well done: every tile is face up. Now the next cupboard."));
     steps.push_back({"exchange mosaic", [](Player& p) { return p.InScene("storeroom_4") && Memento(p) && Memento(p)->IsRunning(); },
                      [](Player&) {}});
-    for (int n = 0; n < 12; ++n)
-        steps.push_back({"exchange", WhenResting(Memento, TilesResting), [&tileClicks](Player& p) {
-                             MGMemento* game = Memento(p);
-                             if (!game || !game->IsRunning() || !p.InScene("storeroom_4")) return;
-                             for (MGMemento::Tile* t : Tiles(*game)) {
-                                 if (game->Home(*t)) continue;
-                                 for (MGMemento::Tile* there : Tiles(*game))
-                                     if (there->mX == t->mColumn * game->mTileWidth &&
-                                         there->mY == t->mRow * game->mTileHeight) {
-                                         ClickTile(p, *game, *t);
-                                         ClickTile(p, *game, *there);
-                                         tileClicks += 2;
-                                         return;
-                                     }
-                             }
-                         }});
+    // Each exchange as a player makes it: a click chooses a tile out of place, the next (a moment later) the tile lying
+    // in its place. The first is chosen with the bulb's help: the chosen tile shows plainly lighter at the top of its
+    // pulse, and the bulb rings it and says so.
+    MGMemento::Tile* there = nullptr;
+    const auto choose = [&tileClicks, &clicked, &there](Player& p) {
+        MGMemento* game = Memento(p);
+        clicked = there = nullptr;
+        if (!game || !game->IsRunning() || !p.InScene("storeroom_4")) return;
+        for (MGMemento::Tile* t : Tiles(*game)) {
+            if (game->Home(*t)) continue;
+            for (MGMemento::Tile* other : Tiles(*game))
+                if (other->mX == t->mColumn * game->mTileWidth && other->mY == t->mRow * game->mTileHeight) {
+                    ClickTile(p, *game, *t);
+                    ++tileClicks;
+                    clicked = t, there = other;
+                    return;
+                }
+        }
+    };
+    const auto exchange = [&tileClicks, &there](Player& p) {
+        MGMemento* game = Memento(p);
+        if (!there || !game || !game->IsRunning() || !p.InScene("storeroom_4")) return;
+        ClickTile(p, *game, *there);
+        ++tileClicks;
+    };
+    auto unchosen = std::make_shared<double>(0);
+    steps.push_back({"exchange mosaic settled", After(20), [this, unchosen, choose, &clicked](Player& p) {
+                         MGMemento* game = Memento(p);
+                         ImageLib::ImagePtr screen = p.Screenshot(mRoot / "unchosen.png");
+                         ASSERT_TRUE(screen);
+                         choose(p);
+                         ASSERT_NE(clicked, nullptr) << "every tile lies home";
+                         *unchosen = TileBrightness(*screen, *game, *clicked);
+                     }});
+    // The pulse at its top: the highlight's alpha is a triangle wave of the phase, highest at its maximum.
+    steps.push_back({"chosen tile lit",
+                     [](Player& p) {
+                         MGMemento* game = Memento(p);
+                         const int top = 2 * game->mHighlightMax, a = int(game->mPhase) % top;
+                         return Chosen(*game) && std::abs(a - game->mHighlightMax) < 8;
+                     },
+                     [this, unchosen, &clicked](Player& p) {
+                         MGMemento* game = Memento(p);
+                         EXPECT_EQ(Chosen(*game), clicked) << "the tile clicked is not the one chosen";
+                         ImageLib::ImagePtr screen = p.Screenshot(mRoot / "chosen.png");
+                         ASSERT_TRUE(screen);
+                         // Lit by less than a third of white, as the game lights it unless told otherwise, a tile
+                         // gains 150 at most.
+                         EXPECT_GT(TileBrightness(*screen, *game, *clicked), *unchosen + 165)
+                             << "the chosen tile is hardly lighter than it was";
+                         p.ClickObject("hint_btn");
+                     }});
+    steps.push_back(
+        {"chosen tile ringed", After(2), [this, &clicked](Player& p) {
+             Frame(p.mApp, "storeroom_exchange_hint");
+             EXPECT_EQ(p.Text("$title"), "The ringed tile is chosen: now click the tile lying in its place.");
+             MGMemento* game = Memento(p);
+             ImageLib::ImagePtr screen = p.Screenshot(mRoot / "ring.png");
+             ASSERT_TRUE(screen);
+             const int x = game->mPositionX + clicked->mX, y = game->mPositionY + clicked->mY;
+             EXPECT_GT(RingShare(*screen, x - 10, y - 10, game->mTileWidth + 20, game->mTileHeight + 20, 6), 0.8)
+                 << "no ring round the chosen tile";
+         }});
+    steps.push_back({"exchanged", After(10), exchange});
+    for (int n = 0; n < 12; ++n) {
+        // A player looks at the two tiles in their new places before the next click.
+        steps.push_back({"exchanged tiles seen", WhenResting(Memento, TilesResting), [](Player&) {}});
+        steps.push_back({"choose", After(10), choose});
+        steps.push_back({"exchange", After(10), exchange});
+    }
     steps.push_back({"sliding mosaic", [](Player& p) { return p.InScene("storeroom_5") && Memento(p) && Memento(p)->IsRunning(); },
                      [](Player&) {}});
+    // The sliding board's picture is cut as the board is: each tile shows a seam at its own edges and nowhere else.
+    // The bulb's guide shows in the empty place, ringed, with arrows towards the tiles that can slide into it; a
+    // click on a tile an arrow points to slides it in.
+    steps.push_back({"sliding hint", After(20), [this](Player& p) {
+                         MGMemento* game = Memento(p);
+                         ImageLib::ImagePtr screen = p.Screenshot(mRoot / "sliding.png");
+                         ASSERT_TRUE(screen);
+                         const std::vector<int> across = {game->mTileWidth / 10 - 1},
+                                                down = {game->mTileHeight / 10 - 1};
+                         for (MGMemento::Tile* t : Tiles(*game)) {
+                             if (t == Chosen(*game)) continue;
+                             EXPECT_EQ(ShadedStones(*screen, *game, *t, true), across)
+                                 << "tile (" << t->mRow << ", " << t->mColumn << "): its seams across";
+                             EXPECT_EQ(ShadedStones(*screen, *game, *t, false), down)
+                                 << "tile (" << t->mRow << ", " << t->mColumn << "): its seams down";
+                         }
+                         p.ClickObject("hint_btn");
+                     }});
+    MGMemento::Tile* pointed = nullptr;
+    steps.push_back(
+        {"guide", After(3), [this, &pointed, &tileClicks](Player& p) {
+             Frame(p.mApp, "storeroom_slide_hint");
+             EXPECT_EQ(p.Text("$title"), "Click a tile an arrow in the empty place points to: it slides in.");
+             MGMemento* game = Memento(p);
+             ImageLib::ImagePtr screen = p.Screenshot(mRoot / "guide.png");
+             ASSERT_TRUE(screen);
+             const MGMemento::Tile& empty = *Chosen(*game);
+             const int w = game->mTileWidth, h = game->mTileHeight;
+             const int x = game->mPositionX + empty.mX, y = game->mPositionY + empty.mY;
+             EXPECT_GT(RingShare(*screen, x + 6, y + 6, w - 12, h - 12, 5), 0.9) << "the empty place is not ringed";
+             // An arrow's head towards each side, read a little short of its tip; the tile across
+             // that side, where the board has one, is the one it points to.
+             for (const auto& d : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+                 const bool arrow = HintYellow(ScreenAt(*screen, x + w / 2 + d.first * 38, y + h / 2 + d.second * 38));
+                 MGMemento::Tile* beyond = nullptr;
+                 for (MGMemento::Tile* t : Tiles(*game))
+                     if (t->mX == empty.mX + d.first * w && t->mY == empty.mY + d.second * h) beyond = t;
+                 EXPECT_EQ(arrow, beyond != nullptr) << "the side towards (" << d.first << ", " << d.second << ")";
+                 if (arrow && beyond && !pointed) pointed = beyond;
+             }
+             ASSERT_NE(pointed, nullptr) << "no arrow in the empty place";
+             ClickTile(p, *game, *pointed);
+             ++tileClicks;
+         }});
+    steps.push_back({"pointed tile slides", After(2), [&pointed](Player& p) {
+                         MGMemento* game = Memento(p);
+                         EXPECT_FALSE(game->AtTarget(*pointed)) << "the tile an arrow points to did not move";
+                     }});
     for (int n = 0; n < 40; ++n)
         steps.push_back({"slide", WhenResting(Memento, TilesResting), [&tileClicks](Player& p) {
                              MGMemento* game = Memento(p);

@@ -135,17 +135,43 @@ uint32_t MosaicStone(int sx, int sy) {
     return stone(across < 0.5 ? Mix(0xFFF4D890, 0xFFECA8B8, 2 * across) : Mix(0xFFECA8B8, 0xFF7898D0, 2 * across - 1));
 }
 
-// The mosaic, 360 x 240, a grout line every 10 pixels. Each tile (90 x 80) stands a little raised in light from the
-// upper left: its left and top edges catch the light, its right and bottom edges lie in shadow. So every tile lying
-// face down shows it at once, whatever part of the picture it holds: its dark edge runs down its left side and its
-// light one down its right. The picture has no frame of its own, which a tile at the side would carry to its inner
-// edge when turned over; the cupboard frames it.
-void Mosaic(Canvas& c) {
+// The mosaic, 360 x 240, a grout line every 10 pixels, cut into tiles of W x H as its cupboard cuts it. Each tile
+// stands a little raised in light from the upper left: its left and top edges catch the light, its right and bottom
+// edges lie in shadow, so the player sees the pieces the cupboard's game moves and no others. In the first cupboard
+// (tiles of 90 x 80) every tile lying face down shows it at once, whatever part of the picture it holds: its dark edge
+// runs down its left side and its light one down its right. The picture has no frame of its own, which a tile at the
+// side would carry to its inner edge when turned over; the cupboard frames it.
+void Mosaic(Canvas& c, int w, int h) {
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 360; ++x) {
             const uint32_t colour = x % 10 == 0 || y % 10 == 0 ? 0xFFD8D0C0 : MosaicStone(x / 10, y / 10);
-            const int u = x % 90, v = y % 80;
-            c.Put(x, y, u >= 85 || v >= 75 ? Shade(colour, 0.4) : u < 5 || v < 5 ? Shade(colour, 1.35) : colour);
+            const int u = x % w, v = y % h;
+            c.Put(x, y, u >= w - 5 || v >= h - 5 ? Shade(colour, 0.4) : u < 5 || v < 5 ? Shade(colour, 1.35) : colour);
+        }
+}
+
+// What lies under the sliding board's tiles (2 x 3 places of 120 pixels): in every place a ring along its edges and,
+// from its middle, an arrow towards each place beside it. The tiles cover all but the empty place, so what shows is
+// the empty place ringed, its arrows pointing at the tiles that can slide into it.
+void SlideGuide(Canvas& c) {
+    const uint32_t mark = 0xFFFFE060;
+    for (int r = 0; r < 2; ++r)
+        for (int col = 0; col < 3; ++col) {
+            const int x = col * 120, y = r * 120, cx = x + 60, cy = y + 60;
+            c.Frame(x + 6, y + 6, 108, 108, 5, mark);
+            c.Disc(cx, cy, 7, mark);
+            const int dirs[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+            for (const auto& d : dirs) {
+                const int nc = col + d[0], nr = r + d[1];
+                if (nc < 0 || nc > 2 || nr < 0 || nr > 1) continue;
+                // The shaft from the middle, then a head of lines narrowing to its tip near the ring.
+                c.Line(cx, cy, cx + d[0] * 30, cy + d[1] * 30, 3, mark);
+                for (int k = 0; k < 16; ++k) {
+                    const int along = 30 + k, across = 16 - k;
+                    c.Line(cx + d[0] * along - d[1] * across, cy + d[1] * along - d[0] * across,
+                           cx + d[0] * along + d[1] * across, cy + d[1] * along + d[0] * across, 0, mark);
+                }
+            }
         }
 }
 
@@ -183,12 +209,24 @@ DEMO_ART(storeroom) {
         SaveDrawn(root, std::string("scenes/") + scene + "/back", 72, 44, BackArrow);
         SavePad(root, scene);
     }
-    for (const char* scene : {"storeroom_3", "storeroom_4", "storeroom_5"}) {
-        Save(root, std::string("scenes/") + scene + "/bk", cupboard);
-        SaveDrawn(root, std::string("scenes/") + scene + "/mosaic", 360, 240, Mosaic);
+    // Each cupboard's picture is cut as its game cuts it: three rows of four tiles, then two rows of three.
+    const struct {
+        const char* mScene;
+        int mTileWidth, mTileHeight;
+    } kCupboards[] = {{"storeroom_3", 90, 80}, {"storeroom_4", 90, 80}, {"storeroom_5", 120, 120}};
+    for (const auto& k : kCupboards) {
+        Save(root, std::string("scenes/") + k.mScene + "/bk", cupboard);
+        SaveDrawn(root, std::string("scenes/") + k.mScene + "/mosaic", 360, 240,
+                  [&](Canvas& m) { Mosaic(m, k.mTileWidth, k.mTileHeight); });
     }
-    // The first cupboard's hint: a frame round the mosaic (360 x 240), 4 pixels clear of it, inside the cupboard.
+    // The hint's rings: a frame round the mosaic (360 x 240), 4 pixels clear of it, inside the cupboard; in the second
+    // cupboard also one round a single tile (90 x 80), as clear of it.
     Canvas ring(380, 260, 0);
     ring.Frame(0, 0, 380, 260, 6, 0xFFFFE060);
     Save(root, "scenes/storeroom_3/hint", ring);
+    Save(root, "scenes/storeroom_4/hint", ring);
+    Canvas tileRing(110, 100, 0);
+    tileRing.Frame(0, 0, 110, 100, 6, 0xFFFFE060);
+    Save(root, "scenes/storeroom_4/tile_hint", tileRing);
+    SaveDrawn(root, "scenes/storeroom_5/guide", 360, 240, SlideGuide);
 }
