@@ -478,11 +478,11 @@ struct ScriptStatement {
 };
 
 void CollectStatements(const std::string& s, std::vector<ScriptStatement>& statements) {
-    // The blocks open around the statement read: their opening words, outermost first.
+    // The words that open a block, and the word that ends each.
     static const std::map<std::string, std::string> kEnds = {
         {"once", "endo"}, {"if", "endif"},     {"expect", "ende"}, {"while", "endw"}, {"for", "endf"},
         {"repeat", "until"}, {"for_each", "endfe"}, {"skip", "ends"}, {"sub", "return"}};
-    std::vector<std::string> blocks;
+    std::vector<std::string> blocks;  // the blocks open around the statement read, outermost first
     for (size_t open = s.find('['); open != std::string::npos;) {
         const size_t close = s.find(']', open);
         if (close == std::string::npos) break;
