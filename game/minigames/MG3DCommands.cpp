@@ -23,7 +23,6 @@ void RestartSkipClick(MG3D& game) { game.RestartSkipClick(); }
 void ForbidClick(MG3D& game) { game.ForbidClick(); }
 void Hide(MG3D& game) { game.mHidden = true; }
 void Show(MG3D& game) { game.mHidden = false; }
-void PostCoords(MG3D& game) { game.PostCoords(); }
 
 bool CmdPerspLight(Quest& q) {
     MG3D* game = Game(q);
@@ -108,10 +107,21 @@ bool CmdSetCoords(Quest& q) {
     return true;
 }
 
+// The coordinates and the throw answer the scene that asks: its names, and the roll.
+bool CmdGetCoords(Quest& q) {
+    if (MG3D* game = Game(q)) {
+        game->AnswerTo(q);
+        game->PostCoords();
+    }
+    return true;
+}
+
 bool CmdThrow(Quest& q) {
     MG3D* game = Game(q);
-    if (game && HasWords(q, 3, "'throw_mg_3d' requires two coordinates"))
+    if (game && HasWords(q, 3, "'throw_mg_3d' requires two coordinates")) {
+        game->AnswerTo(q);
         game->Throw(WordInt(q, 1), WordInt(q, 2));
+    }
     return true;
 }
 
@@ -123,7 +133,7 @@ void AddDiceCommands(QuestCommandTable& table) {
                {"forbid_mg_3d_click", Plain<ForbidClick>},
                {"hide_mg_3d", Plain<Hide>},
                {"show_mg_3d", Plain<Show>},
-               {"get_mg_3d_coords", Plain<PostCoords>},
+               {"get_mg_3d_coords", CmdGetCoords},
                {"set_mg_3d_persp_light", CmdPerspLight},
                {"set_mg_3d_margins", CmdMargins},
                {"set_mg_3d_restitutions", CmdRestitutions},

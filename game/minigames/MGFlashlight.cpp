@@ -75,6 +75,21 @@ void MGFlashlight::Start() {
                        {"start_mg_flashlight", "objects", "object", "game", "it is never found"},
                        mHidden ? ": the game is won with the objects before it"
                                : ": the game has no object to find and is never won");
+    // The scene computes an object's box in the update after the pass that loads it: an object started on before
+    // (from init.scr, or in game.scr's first pass) has none yet. Its picture is copied at the box's corner, the
+    // screen's, while a click is looked for where the object stands, so it is never found.
+    for (const int object : mObjects) {
+        const QuestObject& o = scene->mObjects[static_cast<size_t>(object)];
+        const bool boxless = std::all_of(std::begin(o.mCorners), std::end(o.mCorners),
+                                          [](const QuestPoint& p) { return p.mX == 0 && p.mY == 0; });
+        if (boxless && (o.mX != 0 || o.mY != 0)) {
+            scene->ReportWarning(StrFormat("Warning: 'start_mg_flashlight' runs before the scene's update has placed "
+                                           "%s: the game copies it at the screen's top-left corner, and no click "
+                                           "ever finds it where it stands: start the game once the scene is ready",
+                                           o.mName.c_str()));
+            break;
+        }
+    }
     MiniGame::Start();
     SetCursorKind(11);
     int x = 0, y = 0;

@@ -152,6 +152,11 @@ Quest* MiniGame::BindScene() {
     return mScene;
 }
 
+void MiniGame::AnswerTo(Quest& asking) {
+    if (!BindsSceneObjects())
+        mScene = &asking;
+}
+
 void MiniGame::ForgetScene(const Quest* scene) {
     if (scene && scene == mScene)
         mScene = nullptr;

@@ -14,7 +14,9 @@
 // waits: it takes no step and no event. When its scene is discarded (reset or deleted) the game lets go of it
 // (ForgetScene) and does nothing more until it is started again. A game that binds no scene objects (the die, the
 // compare game's second pointer) holds nothing of a scene but its place: once its scene is discarded it goes on in
-// the current scene, and the first step it takes there makes that scene its own.
+// the current scene, and the first step it takes there makes that scene its own; and a command of its own that a
+// scene runs to set it going or to question it (AnswerTo) makes that scene its own at once, so that a scene above
+// the one that started it can drive it, while what it set going in a scene still waits for that scene.
 //
 // Drawing and input, as the scene and the games share them (every game follows this; the scene implements it):
 //   - The scene is the only painter. A game paints in Paint(), which runs only while the scene has set
@@ -150,6 +152,10 @@ public:
     // The scene's wanted cursor, as SetCursorKind would show it.
     void WantCursorKind(Quest& scene, int kind);
     bool IsMuted() const;
+    // A command of the game that answers the scene running it (a throw, a question) first calls this: a game that
+    // binds no scene objects makes that scene its own, as a start does. Another game keeps the scene it bound, whose
+    // slots it holds.
+    void AnswerTo(Quest& asking);
     // Events passed on to the game's scene's own handlers (nothing for an event the scene routed itself).
     void PassMouseDownToScene(int x, int y, int button, int clickCount);
     void PassMouseMoveToScene(int x, int y);

@@ -464,21 +464,46 @@ void Quest::WarnRivalSceneChanges() {
 
 namespace {
 
-// A statement of a compiled script: its words and its text as written, and where it begins.
+// Which passes reach a statement, as far as its blocks tell: every pass (no block around it), the first pass only
+// (in a [once] block and no other), or some passes (under a condition, in a loop or a subroutine).
+enum class Reached { EveryPass, FirstPass, Sometimes };
+
+// A statement of a compiled script: its words and its text as written, where it begins, and the passes it runs in.
 struct ScriptStatement {
     std::vector<std::string> mWords;
     std::string mText;
     const std::string* mScript;
     size_t mAt;
+    Reached mReached;
 };
 
 void CollectStatements(const std::string& s, std::vector<ScriptStatement>& statements) {
+    // The words that open a block, and the word that ends each.
+    static const std::map<std::string, std::string> kEnds = {
+        {"once", "endo"}, {"if", "endif"},     {"expect", "ende"}, {"while", "endw"}, {"for", "endf"},
+        {"repeat", "until"}, {"for_each", "endfe"}, {"skip", "ends"}, {"sub", "return"}};
+    std::vector<std::string> blocks;  // the blocks open around the statement read, outermost first
     for (size_t open = s.find('['); open != std::string::npos;) {
         const size_t close = s.find(']', open);
         if (close == std::string::npos) break;
-        ScriptStatement statement{StatementWords(s, open, close), s.substr(open, close + 1 - open), &s, open};
-        if (!statement.mWords.empty()) statements.push_back(std::move(statement));
+        ScriptStatement statement{StatementWords(s, open, close), s.substr(open, close + 1 - open), &s, open,
+                                  Reached::EveryPass};
         open = s.find('[', close);
+        if (statement.mWords.empty()) continue;
+        const std::string& word = statement.mWords[0];
+        if (!blocks.empty() && word == kEnds.at(blocks.back())) {
+            blocks.pop_back();
+            continue;
+        }
+        // "once", "skip" and "sub" open a block only alone; "[once let ...]" is one statement.
+        const bool alone = statement.mWords.size() == 1;
+        if (kEnds.count(word) && (alone || (word != "once" && word != "skip" && word != "sub"))) {
+            blocks.push_back(word);
+            continue;
+        }
+        if (!blocks.empty())
+            statement.mReached = blocks.size() == 1 && blocks[0] == "once" ? Reached::FirstPass : Reached::Sometimes;
+        statements.push_back(std::move(statement));
     }
 }
 
@@ -536,10 +561,29 @@ void WarnStringScenesMissing(Quest& scene) {
                 warn(statement, StrFormat("Warning: %s names %s, which holds no scene (no game.scr), and [switch_to "
                                           "%s] at %s goes there",
                                           name, folder.c_str(), name, PlaceText(*change->second).c_str()));
-            if (statements != &init) continue;
-            // game.scr writing the string to another text takes init.scr's away before the way is ever taken.
             const auto writes = gameWrites.find(statement.mWords[0]);
             if (writes == gameWrites.end()) continue;
+            if (statements != &init) {
+                // A later statement of game.scr that writes another text in every pass this one runs, before the
+                // change reads the string ([$gm_here ""] of the game menu's first pass, below its include line),
+                // takes this text away before the way is ever taken.
+                std::string text;
+                for (const ScriptStatement* write : writes->second) {
+                    if (write->mAt <= statement.mAt || write->mAt >= change->second->mAt ||
+                        !(write->mReached == Reached::EveryPass ||
+                          (write->mReached == Reached::FirstPass && statement.mReached == Reached::FirstPass)) ||
+                        (WrittenText(*write, text) && AsFolder(text) == folder))
+                        continue;
+                    warn(statement, StrFormat("Warning: %s written here is written again by %s at %s in the same "
+                                              "pass, so [switch_to %s] at %s never goes to %s: write it after that "
+                                              "line",
+                                              name, write->mText.c_str(), PlaceText(*write).c_str(), name,
+                                              PlaceText(*change->second).c_str(), folder.c_str()));
+                    break;
+                }
+                continue;
+            }
+            // game.scr writing the string to another text takes init.scr's away before the way is ever taken.
             std::string text;
             bool same = false;
             for (const ScriptStatement* write : writes->second)

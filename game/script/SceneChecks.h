@@ -7,7 +7,9 @@ class Quest;
 
 // Warns where the loaded script gives a string a folder that holds no scene while a "switch_to" of the script goes
 // to that string ([$gm_here scenes/attic_2/] for the game menu's way back from the options screen): the game tells
-// it only when the change is made.
+// it only when the change is made. Warns too where init.scr, or game.scr above the line that writes the string again
+// in the same pass (the game menu's include line), gives it a folder the change then never sees: the game goes on
+// without a word, and the way is never taken.
 void WarnStringScenesMissing(Quest& scene);
 
 } // namespace Vell

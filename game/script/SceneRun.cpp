@@ -118,8 +118,10 @@ bool SceneFolderHost::NoteSceneChange(const std::string& command, const std::str
 
 bool SceneFolderHost::ReturnToParentQuest() {
     if (mStackPlace == 0) return false;
-    // Below the scene "switch_to" opened, the game goes on in a scene the run already has: it opens none.
+    // Below the scene "switch_to" opened, the game goes on in a scene the run already has, or opens another above
+    // it: either way it has opened the scene left, which ran its scripts up to game.scr.
     if (--mStackPlace < mNextScenePlace) {
+        mScenesLeft.push_back(std::move(mNextScene));
         mNextScene.clear();
         mNextScenePlace = 0;
     }
@@ -229,21 +231,34 @@ bool HeadlessScene::Load(const std::string& folder) {
     mGames.StopForSceneChange();
     mQuest.reset();
     mQuest = std::make_unique<Quest>(nullptr, 0, &mHost);
+    return Open(*mQuest, folder);
+}
+
+bool HeadlessScene::Open(Quest& quest, const std::string& folder) {
+    mHost.mScene = &quest;
+    quest.mConfig = &mConfig;
+    quest.mSoundManager = mSounds.get();
+    quest.mMiniGames = &mGames;
+    mGames.mScene = &quest;
+    mHost.mCover.mScene = &quest;
+    quest.Resize(0, 0, mHost.mWidth, mHost.mHeight);
+    quest.ResetScene();
+    // There is no pointer: it rests outside the scene, so that nothing is hovered that no player pointed at.
+    quest.mMouseX = quest.mMouseY = -1;
+    if (folder.empty()) return true;
+    const bool loaded = quest.LoadScene(nullptr, folder);
+    quest.WarnRivalSceneChanges();
+    WarnStringScenesMissing(quest);
+    return loaded;
+}
+
+void HeadlessScene::OpenAndLeave(const std::string& folder) {
+    auto left = std::make_unique<Quest>(nullptr, 0, &mHost);
+    Open(*left, folder);
     mHost.mScene = mQuest.get();
-    mQuest->mConfig = &mConfig;
-    mQuest->mSoundManager = mSounds.get();
-    mQuest->mMiniGames = &mGames;
     mGames.mScene = mQuest.get();
     mHost.mCover.mScene = mQuest.get();
-    mQuest->Resize(0, 0, mHost.mWidth, mHost.mHeight);
-    mQuest->ResetScene();
-    // There is no pointer: it rests outside the scene, so that nothing is hovered that no player pointed at.
-    mQuest->mMouseX = mQuest->mMouseY = -1;
-    if (folder.empty()) return true;
-    const bool loaded = mQuest->LoadScene(nullptr, folder);
-    mQuest->WarnRivalSceneChanges();
-    WarnStringScenesMissing(*mQuest);
-    return loaded;
+    left.reset();
 }
 
 bool HeadlessScene::LoadComic(const std::string& name) {
@@ -266,6 +281,8 @@ void HeadlessScene::Update() {
     mQuest->UpdateF(1.0f);
     if (mHost.mComic->Visible()) mHost.mComic->UpdateF(1.0f);
     mHost.mCover.UpdateF(1.0f);
+    for (const std::string& folder : mHost.mScenesLeft) OpenAndLeave(folder);
+    mHost.mScenesLeft.clear();
     if (!mHost.mNextScene.empty()) {
         const std::string folder = std::move(mHost.mNextScene);
         mHost.mNextScene.clear();

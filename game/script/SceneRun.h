@@ -7,7 +7,8 @@
 // around a scene: the mini-games, the fade overlay, the comic player and the game's fonts. "switch_to" is followed
 // as in the game (the save set, the overlay and the comic carry over); "switch" and "switch_back", which keep a
 // stack of scenes, are checked and noted only, the run keeping where the game's stack would stand: a "switch_back"
-// where the game's current scene is its first is the error there too.
+// where the game's current scene is its first is the error there too. A scene a "switch_to" opened and a later
+// change of the same pass left ("switch_back", or another "switch_to") is opened all the same, its init.scr run.
 #include "engine/display/DisplayHost.h"
 #include "engine/foundation/StandaloneResourceHost.h"
 #include "engine/graphics/ParticleKestrunAPI.h"
@@ -77,6 +78,9 @@ public:
     // What the run did that leaves the scene or goes beyond it: "switch_to scenes/garden/", "play_scene ...".
     std::vector<std::string> mEvents;
     std::string mNextScene;  // the folder "switch_to" asked for, loaded at the end of the update
+    // The folders "switch_to" asked for that a later change of the same pass left: the game has opened each (its
+    // scripts run up to game.scr); the run opens and leaves each at the end of the update.
+    std::vector<std::string> mScenesLeft;
     // Places in the game's scene stack, 0 at its bottom, where the game runs its entry scene with no scene under it
     // for "switch_back" to return to: that of the scene the run runs (any other scene the game opens above the
     // entry scene), that of the stack's current scene, which the scene changes of a pass move as the game moves it
@@ -117,6 +121,10 @@ public:
     void Click(int x, int y);
     // Stops the running mini-games and discards the scene.
     void Unload();
+    // Opens a scene a "switch_to" asked for and a later change of the same pass left, as the game opens it (its local
+    // script, init.scr and local.scr run, game.scr compiled, the load's checks), then lets it go: the run goes on in
+    // the scene it runs, or opens the scene the last "switch_to" asked for.
+    void OpenAndLeave(const std::string& folder);
     // Plays a comic file (its name without extension) over an empty scene.
     bool LoadComic(const std::string& name);
 
@@ -129,6 +137,10 @@ public:
     std::unique_ptr<UCDHost> mComicHost;
     std::unique_ptr<Quest> mQuest;  // last, so it goes first: it releases its sounds and effects through the others
     int mUpdateCount = 0;
+
+private:
+    // Sets the scene up as the game's current scene and loads the folder into it; false when it has no game script.
+    bool Open(Quest& quest, const std::string& folder);
 };
 
 // A text on one line: line breaks become blanks.

@@ -495,6 +495,63 @@ TEST_F(GameShell, TheDieRollsInTheFirstSceneAfterAChildThatStartedItAgainIsGone)
     }
 }
 
+// The die started in the first scene answers the scene that drives it: a scene above it (reached by switch_to, or a
+// child opened by switch) that throws it or asks for its place gets the roll and the names, and the first scene none
+// of them; a roll the first scene began waits there while a child that never asked is shown.
+TEST_F(GameShell, TheDieAnswersTheSceneThatThrowsItOrAsksForItsPlace) {
+    std::filesystem::create_directories(GamePath("images/3d"));
+    std::filesystem::create_directories(GamePath("scenes/cc"));
+    WriteGameFile("images/3d/dice.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
+    WriteGameFile("scenes/entry/init.scr",
+                  "[set_mg_3d_margins 230 610 140 415 0 60]\n[set_mg_3d_restitutions 0.97 0.9 0.5 0.7]\n"
+                  "[set_mg_3d_g 0.05 200]\n");
+    WriteGameFile("scenes/cc/init.scr", "\n");
+    const auto rolls = [](const char* where) {
+        std::string lines;
+        for (int n = 1; n <= 6; ++n) lines += StrFormat("[if mg_3d_roll_%d] [save %s_rolled] [endif]\n", n, where);
+        return lines + StrFormat("[if mg_3d_just_thrown] [save %s_thrown] [endif]\n", where) +
+               StrFormat("[if mg_3d_dice_x=400 and mg_3d_dice_y=300] [save %s_coords] [endif]\n", where);
+    };
+    const char* const kNames[] = {"first_rolled", "first_thrown", "first_coords", "child_rolled",
+                                  "child_thrown", "child_coords", "back"};
+    const struct {
+        const char* mWhat;
+        std::string mFirst, mChild;
+        std::vector<std::string> mSaved;  // the run ends when the first of them is saved
+        std::vector<std::string> mNotSaved;
+    } rows[] = {
+        {"switch_to, the scene above throws", "[once] [start_mg_3d] [switch_to scenes/cc/] [endo]\n",
+         "[once] [throw_mg_3d 300 200] [endo]\n", {"child_rolled", "child_thrown"}, {"first_thrown"}},
+        {"switch, the child asks for the place",
+         "[once] [start_mg_3d] [switch scenes/cc/] [endo]\n[if switched_back] [save back] [endif]\n",
+         "[once] [get_mg_3d_coords] [endo]\n[if child_coords] [switch_back] [endif]\n", {"back", "child_coords"},
+         {"first_coords"}},
+        {"switch, the child throws", "[once] [start_mg_3d] [switch scenes/cc/] [endo]\n",
+         "[once] [throw_mg_3d 300 200] [endo]\n", {"child_rolled", "child_thrown"}, {"first_thrown"}},
+        {"switch after the first scene's throw, the child leaves the die alone",
+         "[once] [start_mg_3d] [throw_mg_3d 300 200] [switch scenes/cc/] [endo]\n[if switched_back] [save back] "
+         "[endif]\n",
+         "[once] [make_timer stay] [set_timer stay 1500] [endo]\n[if stay_time_out] [switch_back] [endif]\n",
+         {"first_rolled", "back"}, {"child_rolled"}},
+    };
+    for (const auto& row : rows) {
+        WriteGameFile("scenes/entry/game.scr", row.mFirst + rolls("first"));
+        WriteGameFile("scenes/cc/game.scr", row.mChild + rolls("child"));
+        StartAndEnter();
+        for (const char* name : kNames) mApp->mSaveSet.erase(name);  // kept by the player's profile from the row before
+        for (int i = 0; i < 4000 && !mApp->mSaveSet.count(row.mSaved.front()); ++i) {
+            mApp->UpdateFrame();
+            mApp->UpdateFrameF(1.0f);
+            mApp->ProcessDeferredDeletes();
+        }
+        for (const std::string& name : row.mSaved) EXPECT_EQ(mApp->mSaveSet.count(name), 1u) << row.mWhat << ": " << name;
+        for (const std::string& name : row.mNotSaved)
+            EXPECT_EQ(mApp->mSaveSet.count(name), 0u) << row.mWhat << ": " << name;
+        EXPECT_TRUE(mBoxes.empty()) << row.mWhat << ": " << mBoxes.front();
+        mApp.reset();
+    }
+}
+
 // The stop writes the settings and the end of the run writes them again. A file that cannot be written is one failure
 // at one exit: its line goes to stderr and the log once, and no box comes up on the way out.
 TEST_F(GameShell, AnExitWritesTheSettingsAtTheStopAndAtTheEndAndTellsAFailureOnce) {

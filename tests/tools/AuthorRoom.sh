@@ -100,6 +100,25 @@ status=$?
     { printf 'scriptrun, switch_back after switch_to: exit %s and\n' $status; cat "$work/err.txt" - <<<"$out"; fail=1; }
 "$render" scenes/attic/ --updates 2 "$work/planted.png" 2>"$work/err.txt" && [ ! -s "$work/err.txt" ] ||
     { echo "scene_render, switch_back after switch_to:"; cat "$work/err.txt"; fail=1; }
+# The scene that switch_to opened and the same pass's switch_back returned from is opened all the same: its init.scr
+# runs, with its error and its save, and the game goes on in the scene below it: the attic, from the attic itself
+# and from its second scene, whose scene below is not the run's, as after any switch_back there.
+mkdir -p scenes/attic_3
+printf '[save attic_3_opened]\n[hdie cup]\n' >scenes/attic_3/init.scr
+: >scenes/attic_3/game.scr
+cp scenes/attic_2/game.scr "$work/game_2.scr"
+for scene in attic attic_2; do
+    cp "$work/game.scr" scenes/attic/game.scr
+    printf '%s\n' "[once] [switch_to scenes/attic_3/] [switch_back] [endo] [post in_$scene]" >>scenes/$scene/game.scr
+    both "switch_to and switch_back in one pass from $scene" scenes/$scene/ 2 \
+        'scenes/attic_3/init.scr, line 2: No such operator"hdie"'
+    out=$("$scriptrun" scenes/$scene/ --updates 2 2>/dev/null)
+    [ "$(sed -n '/^update 1$/,/^update 2$/p' <<<"$out" | grep -c -xF 'save attic_3_opened')" -eq 1 ] &&
+        [ "$(sed -n '/^update 2$/,$p' <<<"$out" | grep -c -xF "message in_$scene")" -eq 1 ] ||
+        { printf 'scriptrun, switch_to and switch_back in one pass from %s:\n%s\n' $scene "$out"; fail=1; }
+    cp "$work/game_2.scr" scenes/attic_2/game.scr
+done
+rm -r scenes/attic_3
 # Particle files: one that is no XML, one with an attribute's quote left open, one whose sprite is misspelt (the
 # default sprite, which every emitter loads first, is there), one whose mask and sprite lie outside the game's
 # folder, and one whose sprite is too large for the image loader.
@@ -180,6 +199,15 @@ check "ambient file missing" '[play_ambient_ini nowhere]' \
 # The way back from the options screen to a folder misspelt: the game tells it only when the way is taken.
 check "scene folder of a string misspelt" '[$gm_here scenes/atic/] [if gm_options_done] [switch_to $gm_here] [endif]' \
     "scenes/attic/game.scr, line $line: Warning: \$gm_here names scenes/atic/, which holds no scene (no game.scr), and [switch_to \$gm_here] at scenes/attic/game.scr, line $line goes there"
+# The flashlight started in init.scr, before the scene's update has placed its objects: it copies them at the corner
+# and never finds one. The game goes on without a word.
+cp scenes/attic/init.scr "$work/init.scr"
+printf '%s\n' "$lights [load key.png as MG_obj_1] [tport MG_obj_1 300 200] [hide MG_obj_1] [start_mg_flashlight]" \
+    >>scenes/attic/init.scr
+cp "$work/game.scr" scenes/attic/game.scr
+both "flashlight started in init.scr" scenes/attic/ 1 \
+    "scenes/attic/init.scr, line $(wc -l <scenes/attic/init.scr): Warning: 'start_mg_flashlight' runs before the scene's update has placed MG_obj_1: the game copies it at the screen's top-left corner, and no click ever finds it where it stands: start the game once the scene is ready"
+cp "$work/init.scr" scenes/attic/init.scr
 # A sprite that is there but damaged stands as an image of no size: the effect takes it without a word.
 printf 'GIF89a' >data/particles/torn.gif
 printf '<Effect><ParticleEmitter>%s</ParticleEmitter></Effect>\n' "${emitter/gfx_spt_01.png/torn.gif}" >effects/torn.xml
@@ -234,4 +262,10 @@ printf '[$gm_here scenes/workshop/]\n' >>$room/init.scr
 emptied=$(grep -n '^\[\$gm_here ""\]$' $room/gamemenu/menu.scr | cut -d: -f1)
 back=$(grep -n 'switch_to \$gm_here' $room/gamemenu/menu.scr | cut -d: -f1)
 both "\$gm_here in init.scr" $room/ 1 "$room/init.scr, line $(wc -l <$room/init.scr): Warning: \$gm_here written in init.scr is written again by [\$gm_here \"\"] at $room/gamemenu/menu.scr, line $emptied as game.scr runs, so [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back never goes to scenes/workshop/: write it in game.scr, after that line"
+# --- the same way back written above the game menu's include: the menu's first pass empties it right after.
+cp "$data/scenes/workshop/init.scr" "$data/scenes/workshop/game.scr" $room/
+sed -i "${here}d" $room/game.scr
+include=$(grep -n '^#include "gamemenu/menu.scr"$' $room/game.scr | cut -d: -f1)
+sed -i "${include}i [once] [\$gm_here scenes/workshop/] [endo]" $room/game.scr
+both "\$gm_here above the game menu's include" $room/ 1 "$room/game.scr, line $include: Warning: \$gm_here written here is written again by [\$gm_here \"\"] at $room/gamemenu/menu.scr, line $emptied in the same pass, so [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back never goes to scenes/workshop/: write it after that line"
 exit $fail
