@@ -1,4 +1,5 @@
 #include "tests/graphics/ImageFixtures.h"
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -452,6 +453,19 @@ std::vector<uint8_t> JpegWithSize(std::vector<uint8_t> jpeg, uint16_t w, uint16_
         break;
     }
     return jpeg;
+}
+
+std::vector<uint8_t> Jpeg2000WithSize(std::vector<uint8_t> j2k, uint32_t w, uint32_t h, uint32_t tileW, uint32_t tileH) {
+    // The code stream's first two markers (SOC, SIZ), then the length (2) and capabilities (2); the sizes follow as
+    // big-endian words: image width and height, image offsets, tile width and height, tile offsets.
+    const uint8_t kStart[4] = {0xFF, 0x4F, 0xFF, 0x51};
+    const auto at = std::search(j2k.begin(), j2k.end(), std::begin(kStart), std::end(kStart));
+    if (at == j2k.end() || j2k.end() - at < 42) throw std::runtime_error("no SIZ marker");
+    const uint32_t words[] = {w, h, 0, 0, tileW, tileH, 0, 0};
+    auto out = at + 8;
+    for (uint32_t word : words)
+        for (int shift = 24; shift >= 0; shift -= 8) *out++ = uint8_t(word >> shift);
+    return j2k;
 }
 
 } // namespace Fixtures
