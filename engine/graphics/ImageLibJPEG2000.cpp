@@ -37,6 +37,7 @@ struct Jpeg2000Header {
     uint64_t mPixels = 0;
     uint64_t mTiles = 0;
     uint64_t mSamples = 0;  // summed over the components, each at its own sampling
+    uint64_t mLayers = 0;
 };
 
 // The smallest tile-part: its SOT marker segment (12 bytes) and the SOD marker (2). Every tile has at least one.
@@ -121,7 +122,21 @@ bool ReadHeader(PakFile* file, uint64_t fileSize, Jpeg2000Header& header) {
         // Thousands of components of four billion samples each would overflow the sum; far less is refused.
         header.mSamples = std::min(header.mSamples + std::min(samples, kManySamples), kManySamples);
     }
-    return true;
+    // The other marker segments of the main header, up to the first tile-part: the coding style gives the layers.
+    for (;;) {
+        uint8_t segment[9];
+        if (!ReadExactly(file, segment, 4)) return false;
+        const uint32_t marker = Be(segment, 2);
+        uint32_t length = Be(segment + 2, 2);
+        if (marker == 0xFF90) return true;
+        if (length < 2) return false;
+        if (marker == 0xFF52) {
+            if (length < 7 || !ReadExactly(file, segment + 4, 5)) return false;
+            header.mLayers = Be(segment + 6, 2);
+            length -= 5;
+        }
+        if (PakSeek(file, long(length) - 2, SEEK_CUR) != 0) return false;
+    }
 }
 
 // A header the file cannot back is refused before the decoder sizes anything from it: the decoder keeps books
@@ -130,7 +145,9 @@ bool HeaderFitsTheFile(PakFile* file) {
     const uint64_t fileSize = RemainingBytes(file);
     Jpeg2000Header header;
     if (!ReadHeader(file, fileSize, header) || PakSeek(file, 0, SEEK_SET) != 0) return false;
+    // Every layer of a precinct is a packet of at least one byte.
     return header.mPixels < gMaxImagePixels && header.mTiles <= fileSize / kMinTileBytes &&
+           header.mLayers <= fileSize &&
            (header.mSamples <= kFreeSamples || header.mSamples / kSamplesPerByte < fileSize);
 }
 

@@ -468,4 +468,15 @@ std::vector<uint8_t> Jpeg2000WithSize(std::vector<uint8_t> j2k, uint32_t w, uint
     return j2k;
 }
 
+std::vector<uint8_t> Jpeg2000WithLayers(std::vector<uint8_t> j2k, uint16_t layers) {
+    // The coding style (COD) follows the size in the main header: marker, length (2), style (1), progression
+    // order (1), then the layer count.
+    const uint8_t kCod[2] = {0xFF, 0x52};
+    const auto at = std::search(j2k.begin(), j2k.end(), std::begin(kCod), std::end(kCod));
+    if (j2k.end() - at < 8) throw std::runtime_error("no COD marker");
+    at[6] = uint8_t(layers >> 8);
+    at[7] = uint8_t(layers);
+    return j2k;
+}
+
 } // namespace Fixtures
