@@ -8,6 +8,7 @@
 #include "engine/foundation/Common.h"
 #include "engine/foundation/MersenneTwister.h"
 #include "engine/foundation/PakInterface.h"
+#include "engine/graphics/ImageLib.h"
 #include "engine/audio/DSoundManager.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/platform/FileSystem.h"
@@ -46,6 +47,7 @@ VellAppBase::VellAppBase() {
     mStartFolder = ProgramFolder();
     mProductVersion = GetProductVersion(mStartFolder);
     mTimeLoaded = ClockMillis();
+    ImageLib::LoadJpeg2000Codec();
     mResourceManager = std::make_unique<ResourceManager>(&mResourceHost);
 
     static const std::pair<const char*, const wchar_t*> kTexts[] = {
@@ -265,12 +267,18 @@ void VellAppBase::StopApplication() {
     mShutdown = true;
     WakeCursorThread();
     PreShutdownHook();
+    // The silencing key of a replay must not outlast it: the volumes it saved are the ones the settings keep.
+    if (DemoPlaying() && mDemoSoundSaved) {
+        SetMusicVolume(mDemoSavedMusic);
+        SetSfxVolume(mDemoSavedSfx);
+    }
     StopCursorThread();
     if (mMusicInterface) mMusicInterface->StopAllMusic();
     if (!mIsPhysWindowed && mDisplay) mDisplay->RestoreDisplayMode();
     if (mWindow) mWindow->Show(false);
     RestoreDisplayMode();
     if (mSettingsLoaded) SaveSettings();
+    ImageLib::FreeJpeg2000Codec();
 }
 
 void VellAppBase::RestoreDisplayMode() {

@@ -22,8 +22,9 @@ namespace {
 constexpr unsigned kLoopOff = 1, kLoopNormal = 2, k8Bits = 0x08, kMono = 0x20, kLoadMemory = 0x8000;
 
 // The whole file through the archives, if the library can take its size.
+static_assert(kMaxMusicFileBytes <= size_t(INT32_MAX), "the library takes a song's size as an int");
 bool ReadSong(const std::string& name, std::vector<uint8_t>& data) {
-    return PakReadWholeFile(name, data) && !data.empty() && data.size() <= size_t(INT32_MAX);
+    return PakReadWholeFileWithin(name, data, kMaxMusicFileBytes) && !data.empty();
 }
 
 const char* Bytes(const std::vector<uint8_t>& data) { return reinterpret_cast<const char*>(data.data()); }

@@ -3,9 +3,14 @@
 // and plays nothing; the library back ends derive from it. Volumes are 0..1; offsets are -1 for "where the song is",
 // otherwise an order number for a tracker module or a byte position for a stream; speeds are volume change per
 // Update call.
+#include <cstddef>
 #include <string>
 
 namespace Vell {
+
+// The music libraries take no song file larger than this (256 MiB), so the back ends read no more: a larger file is
+// refused before any of it is read.
+inline constexpr size_t kMaxMusicFileBytes = size_t(256) << 20;
 
 class MusicInterface {
 public:

@@ -125,7 +125,7 @@ bool StreamMusicInterface::LoadMusic(int songId, const std::string& fileName) {
     const std::string ext = dot == std::string::npos ? std::string() : StringToLower(fileName.substr(dot + 1));
     // Songs are read through the archives and handed over as bytes, so music inside "main.pak" plays as well.
     std::vector<uint8_t> data;
-    if (!PakReadWholeFile(fileName, data) || data.empty()) return false;
+    if (!PakReadWholeFileWithin(fileName, data, kMaxMusicFileBytes) || data.empty()) return false;
     SongInfo song;
     if (ext == "wav" || ext == "ogg" || ext == "mp3") {
         song.mStream = mLib->StreamCreateFile(1, data.data(), 0, data.size(), 0);

@@ -355,23 +355,37 @@ int PakGetChar(PakFile* file) { return FindSharedPakInterface()->GetChar(file); 
 int PakUngetChar(int ch, PakFile* file) { return FindSharedPakInterface()->UngetChar(ch, file); }
 int PakAtEnd(PakFile* file) { return FindSharedPakInterface()->AtEnd(file); }
 
-bool PakReadWholeFile(const std::string& name, std::vector<uint8_t>& out) {
-    return PakReadFileUpTo(name, out, std::numeric_limits<size_t>::max());
-}
+namespace {
 
-bool PakReadFileUpTo(const std::string& name, std::vector<uint8_t>& out, size_t limit) {
+// The file's first `limit` bytes (all of it when shorter); with refuseLonger, a longer file is not read at all.
+bool ReadFileBounded(const std::string& name, std::vector<uint8_t>& out, size_t limit, bool refuseLonger) {
     PakFile* file = PakOpen(name.c_str(), "rb");
     if (!file) return false;
     bool ok = false;
     long length = -1;
     if (PakSeek(file, 0, SEEK_END) == 0) length = PakTell(file);
-    if (length >= 0 && PakSeek(file, 0, SEEK_SET) == 0) {
+    if (length >= 0 && !(refuseLonger && static_cast<unsigned long>(length) > limit) &&
+        PakSeek(file, 0, SEEK_SET) == 0) {
         out.resize(std::min(static_cast<size_t>(length), limit));
         ok = PakRead(out.data(), 1, out.size(), file) == out.size();
     }
     PakClose(file);
     if (!ok) out.clear();
     return ok;
+}
+
+} // namespace
+
+bool PakReadWholeFile(const std::string& name, std::vector<uint8_t>& out) {
+    return ReadFileBounded(name, out, std::numeric_limits<size_t>::max(), false);
+}
+
+bool PakReadFileUpTo(const std::string& name, std::vector<uint8_t>& out, size_t limit) {
+    return ReadFileBounded(name, out, limit, false);
+}
+
+bool PakReadWholeFileWithin(const std::string& name, std::vector<uint8_t>& out, size_t limit) {
+    return ReadFileBounded(name, out, limit, true);
 }
 
 } // namespace Vell

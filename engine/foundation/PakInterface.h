@@ -133,5 +133,8 @@ bool PakReadWholeFile(const std::string& name, std::vector<uint8_t>& out);
 // The same, keeping only the first limit bytes (the rest is never read): a reader with a size bound asks for one
 // byte more than it takes, and out.size() beyond the bound tells it the file is too large.
 bool PakReadFileUpTo(const std::string& name, std::vector<uint8_t>& out, size_t limit);
+// The same for a reader that takes nothing from a file over its bound: false, with nothing read, when the file is
+// longer than limit bytes, so that the bound costs no more than opening the file.
+bool PakReadWholeFileWithin(const std::string& name, std::vector<uint8_t>& out, size_t limit);
 
 } // namespace Vell

@@ -61,6 +61,23 @@ TEST_F(AppImages, LoadImageFileDecodesOntoTheDisplay) {
     EXPECT_EQ(mApp->GetMemoryImageCount(), before + 1);  // failures leave no image behind
 }
 
+// The application reads JPEG 2000 pictures as the other formats from its start to its stop. The two small files
+// hold the pattern of PixelAt, losslessly.
+TEST_F(AppImages, Jpeg2000PicturesLoadWhileTheApplicationRuns) {
+    for (const char* name : {"pic.j2k", "pic.jp2"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(VELL_TEST_DATA_DIR "/app/") + name;
+        std::unique_ptr<MemoryImage> image = mApp->LoadImageFile(path, false);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->mWidth, 6);
+        ASSERT_EQ(image->mHeight, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x) EXPECT_EQ(image->GetPixels()[y * 6 + x], PixelAt(x, y)) << x << "," << y;
+    }
+    mApp->StopApplication();
+    EXPECT_EQ(ImageLib::GetJPEG2000Image(VELL_TEST_DATA_DIR "/app/pic.j2k"), nullptr);
+}
+
 TEST_F(AppImages, SharedImagesAreFoundByNameAndVariantInAnyCase) {
     const std::string path = WritePng("shared.png", 2, 2);
     std::string upper = path;

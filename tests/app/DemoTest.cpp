@@ -533,6 +533,22 @@ TEST_F(DemoRun, JumpTimesAndPlaybackKeys) {
 namespace VellTest {
 namespace {
 
+// A replay silenced with its sound key and then stopped leaves the volumes as they were before the key, so that
+// the settings written at the stop keep them.
+TEST_F(DemoRun, TheStopPutsBackTheVolumesTheSoundKeySaved) {
+    Record(50);
+    Start(false);
+    mApp->SetMusicVolume(0.6);
+    mApp->SetSfxVolume(0.3);
+    RunTo(20, false);
+    mApp->DemoPlaybackKey('s');
+    ASSERT_EQ(mApp->GetMusicVolume(), 0.0);
+    ASSERT_EQ(mApp->GetSfxVolume(), 0.0);
+    mApp->StopApplication();
+    EXPECT_EQ(mApp->GetMusicVolume(), 0.6);
+    EXPECT_EQ(mApp->GetSfxVolume(), 0.3);
+}
+
 TEST_F(DemoRun, ReplayedMinimiseMutesOnlyWhenTheLiveRunWould) {
     for (const bool muteOnFocusLoss : {false, true}) {
         Start(true);

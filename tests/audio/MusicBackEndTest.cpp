@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace Vell::AudioTest {
@@ -135,6 +137,18 @@ TYPED_TEST(MusicBackEnd, StreamsAndModulesAreToldByExtension) {
         EXPECT_GT(this->Render(2048).mRms, 0.01) << c.mName;
         this->Music().StopMusic(id);
     }
+}
+
+// Songs larger than the libraries take are refused before they are read: a terabyte of holes costs nothing.
+TYPED_TEST(MusicBackEnd, SongFilesOverTheCapAreRefusedUnread) {
+    for (const char* name : {"huge.ogg", "huge.mod"}) {
+        std::ofstream(name, std::ios::binary).put('\0');
+        std::filesystem::resize_file(name, uintmax_t(1) << 40);
+        EXPECT_FALSE(this->Music().LoadMusic(1, name)) << name;
+        std::filesystem::remove(name);
+    }
+    this->mFolder.Write("song.mod", TinyModule());
+    EXPECT_TRUE(this->Music().LoadMusic(1, "song.mod"));
 }
 
 TYPED_TEST(MusicBackEnd, ModuleStartsAtAnOrderAndStopsWithoutLoop) {

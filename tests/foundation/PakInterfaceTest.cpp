@@ -282,6 +282,11 @@ TEST_F(PakInterfaceTest, HelpersUseTheSharedInterface) {
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), name[0] == 'f' ? "x\r" : "q\r") << name;
         ASSERT_TRUE(PakReadFileUpTo(name, bytes, 100)) << name;
         EXPECT_EQ(bytes.size(), 4u) << name;
+        // A whole read within a bound takes a file of the bound and refuses a longer one, leaving nothing.
+        ASSERT_TRUE(PakReadWholeFileWithin(name, bytes, 4)) << name;
+        EXPECT_EQ(bytes.size(), 4u) << name;
+        EXPECT_FALSE(PakReadWholeFileWithin(name, bytes, 3)) << name;
+        EXPECT_TRUE(bytes.empty()) << name;
     }
     std::vector<uint8_t> none;
     EXPECT_FALSE(PakReadFileUpTo("missing.txt", none, 10));

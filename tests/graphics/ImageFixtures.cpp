@@ -1,4 +1,5 @@
 #include "tests/graphics/ImageFixtures.h"
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -452,6 +453,30 @@ std::vector<uint8_t> JpegWithSize(std::vector<uint8_t> jpeg, uint16_t w, uint16_
         break;
     }
     return jpeg;
+}
+
+std::vector<uint8_t> Jpeg2000WithSize(std::vector<uint8_t> j2k, uint32_t w, uint32_t h, uint32_t tileW, uint32_t tileH) {
+    // The code stream's first two markers (SOC, SIZ), then the length (2) and capabilities (2); the sizes follow as
+    // big-endian words: image width and height, image offsets, tile width and height, tile offsets.
+    const uint8_t kStart[4] = {0xFF, 0x4F, 0xFF, 0x51};
+    const auto at = std::search(j2k.begin(), j2k.end(), std::begin(kStart), std::end(kStart));
+    if (at == j2k.end() || j2k.end() - at < 42) throw std::runtime_error("no SIZ marker");
+    const uint32_t words[] = {w, h, 0, 0, tileW, tileH, 0, 0};
+    auto out = at + 8;
+    for (uint32_t word : words)
+        for (int shift = 24; shift >= 0; shift -= 8) *out++ = uint8_t(word >> shift);
+    return j2k;
+}
+
+std::vector<uint8_t> Jpeg2000WithLayers(std::vector<uint8_t> j2k, uint16_t layers) {
+    // The coding style (COD) follows the size in the main header: marker, length (2), style (1), progression
+    // order (1), then the layer count.
+    const uint8_t kCod[2] = {0xFF, 0x52};
+    const auto at = std::search(j2k.begin(), j2k.end(), std::begin(kCod), std::end(kCod));
+    if (j2k.end() - at < 8) throw std::runtime_error("no COD marker");
+    at[6] = uint8_t(layers >> 8);
+    at[7] = uint8_t(layers);
+    return j2k;
 }
 
 } // namespace Fixtures

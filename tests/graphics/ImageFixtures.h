@@ -48,6 +48,10 @@ std::vector<uint8_t> PngChunk(const char* type, const std::vector<uint8_t>& data
 // Copies of a file whose header claims another size (the PNG's IHDR checksum made to match).
 std::vector<uint8_t> PngWithSize(std::vector<uint8_t> png, uint32_t w, uint32_t h);
 std::vector<uint8_t> JpegWithSize(std::vector<uint8_t> jpeg, uint16_t w, uint16_t h);
+// A JPEG 2000 code stream or file whose main header claims another image and tile size (offsets zero).
+std::vector<uint8_t> Jpeg2000WithSize(std::vector<uint8_t> j2k, uint32_t w, uint32_t h, uint32_t tileW, uint32_t tileH);
+// The same with another layer count in the main header's coding style.
+std::vector<uint8_t> Jpeg2000WithLayers(std::vector<uint8_t> j2k, uint16_t layers);
 
 std::vector<uint8_t> Tga(int w, int h, const std::vector<uint32_t>& pixels, int idLength = 0, int depth = 32,
                          int descriptor = 0x28, int imageType = 2);

@@ -104,6 +104,11 @@ TEST(ImageLib, DefaultPixelCapFitsA2DGame) {
 // pixel cap or by what the file can hold, instead of allocating and filling gigabytes.
 TEST(ImageLib, ForgedSizesInSmallFilesAreRefused) {
     TempDir dir;
+    ASSERT_TRUE(LoadJpeg2000Codec());
+    Fixtures::WriteJpeg2000(dir.Path("small.j2k"), 8, 8, false, 3);
+    Fixtures::WriteJpeg2000(dir.Path("small.jp2"), 8, 8, true, 1);
+    const auto smallJ2k = Fixtures::ReadBytes(dir.Path("small.j2k"));
+    const auto smallJp2 = Fixtures::ReadBytes(dir.Path("small.jp2"));
     Fixtures::WritePng(dir.Path("small.png"), 4, 4, {PNG_COLOR_TYPE_RGBA});
     const auto smallPng = Fixtures::ReadBytes(dir.Path("small.png"));
     Fixtures::WriteBlankPng(dir.Path("blank.png"), 8192, 4096);
@@ -129,6 +134,14 @@ TEST(ImageLib, ForgedSizesInSmallFilesAreRefused) {
         {"progressive jpeg header of 30000 x 30000", "a.jpg", Fixtures::JpegWithSize(smallJpeg, 30000, 30000)},
         {"gif frame of 16384 x 16384", "a.gif", gifOf(16384, 16384)},
         {"gif frame of 4096 x 4096 with one byte of data", "a.gif", gifOf(4096, 4096)},
+        // The decoder would keep books for every tile, and a word for every sample, before it found no data; it
+        // would walk every packet of every layer.
+        {"j2k of 255 x 255 in tiles of 1 x 1", "a.j2k", Fixtures::Jpeg2000WithSize(smallJ2k, 255, 255, 1, 1)},
+        {"jp2 of 255 x 255 in tiles of 1 x 1", "a.jp2", Fixtures::Jpeg2000WithSize(smallJp2, 255, 255, 1, 1)},
+        {"j2k of 40000 x 800 in tiles of 64 x 64", "a.j2k", Fixtures::Jpeg2000WithSize(smallJ2k, 40000, 800, 64, 64)},
+        {"jp2 of 40000 x 800 in one tile", "a.jp2", Fixtures::Jpeg2000WithSize(smallJp2, 40000, 800, 40000, 800)},
+        {"jp2 of 60000 x 60000", "a.jp2", Fixtures::Jpeg2000WithSize(smallJp2, 60000, 60000, 60000, 60000)},
+        {"j2k of 65535 layers", "a.j2k", Fixtures::Jpeg2000WithLayers(smallJ2k, 65535)},
     };
     for (const Case& c : cases) {
         if (!c.bytes.empty()) Fixtures::WriteBytes(dir.Path(c.name), c.bytes);
@@ -140,6 +153,9 @@ TEST(ImageLib, ForgedSizesInSmallFilesAreRefused) {
     EXPECT_TRUE(GetJPEGImage(dir.Path("small.jpg")));
     Fixtures::WriteBlankPng(dir.Path("blank.png"), 64, 64);
     EXPECT_TRUE(GetPNGImage(dir.Path("blank.png")));
+    EXPECT_TRUE(GetJPEG2000Image(dir.Path("small.j2k")));
+    EXPECT_TRUE(GetJPEG2000Image(dir.Path("small.jp2")));
+    FreeJpeg2000Codec();
 }
 
 // ---- PNG ----
