@@ -69,6 +69,16 @@ protected:
         Start();
         EnterFirstScene(*mApp);
     }
+    // The die as the playroom sets it up, in the entry scene, and an empty child scene "scenes/cc/".
+    void WriteDieGame() {
+        std::filesystem::create_directories(GamePath("images/3d"));
+        std::filesystem::create_directories(GamePath("scenes/cc"));
+        WriteGameFile("images/3d/dice.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
+        WriteGameFile("scenes/entry/init.scr",
+                      "[set_mg_3d_margins 230 610 140 415 0 60]\n[set_mg_3d_restitutions 0.97 0.9 0.5 0.7]\n"
+                      "[set_mg_3d_g 0.05 200]\n");
+        WriteGameFile("scenes/cc/init.scr", "\n");
+    }
 
     std::unique_ptr<GameApp> mApp;
 };
@@ -461,18 +471,11 @@ TEST_F(GameShell, TwoSceneChangesInOnePassGoOnFromTheLastInEveryScene) {
 // The die binds no scene objects: a child scene that starts it again and returns leaves it rolling in the first scene,
 // as it rolls there when the child leaves it alone. The first scene throws it when it is back and waits for a roll.
 TEST_F(GameShell, TheDieRollsInTheFirstSceneAfterAChildThatStartedItAgainIsGone) {
-    std::filesystem::create_directories(GamePath("images/3d"));
-    std::filesystem::create_directories(GamePath("scenes/cc"));
-    WriteGameFile("images/3d/dice.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
-    // The die as the playroom sets it up.
-    WriteGameFile("scenes/entry/init.scr",
-                  "[set_mg_3d_margins 230 610 140 415 0 60]\n[set_mg_3d_restitutions 0.97 0.9 0.5 0.7]\n"
-                  "[set_mg_3d_g 0.05 200]\n");
+    WriteDieGame();
     std::string rolls;
     for (int n = 1; n <= 6; ++n) rolls += StrFormat("[if mg_3d_roll_%d] [save rolled] [endif]\n", n);
     WriteGameFile("scenes/entry/game.scr", "[once] [start_mg_3d] [switch scenes/cc/] [endo]\n"
                                            "[if switched_back] [save back] [throw_mg_3d 300 200] [endif]\n" + rolls);
-    WriteGameFile("scenes/cc/init.scr", "\n");
     for (const bool childStarts : {false, true}) {
         const char* what = childStarts ? "the child starts the die" : "the child leaves the die alone";
         WriteGameFile("scenes/cc/game.scr", std::string(childStarts ? "[once] [start_mg_3d] [endo]\n" : "") +
@@ -499,13 +502,7 @@ TEST_F(GameShell, TheDieRollsInTheFirstSceneAfterAChildThatStartedItAgainIsGone)
 // child opened by switch) that throws it or asks for its place gets the roll and the names, and the first scene none
 // of them; a roll the first scene began waits there while a child that never asked is shown.
 TEST_F(GameShell, TheDieAnswersTheSceneThatThrowsItOrAsksForItsPlace) {
-    std::filesystem::create_directories(GamePath("images/3d"));
-    std::filesystem::create_directories(GamePath("scenes/cc"));
-    WriteGameFile("images/3d/dice.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
-    WriteGameFile("scenes/entry/init.scr",
-                  "[set_mg_3d_margins 230 610 140 415 0 60]\n[set_mg_3d_restitutions 0.97 0.9 0.5 0.7]\n"
-                  "[set_mg_3d_g 0.05 200]\n");
-    WriteGameFile("scenes/cc/init.scr", "\n");
+    WriteDieGame();
     const auto rolls = [](const char* where) {
         std::string lines;
         for (int n = 1; n <= 6; ++n) lines += StrFormat("[if mg_3d_roll_%d] [save %s_rolled] [endif]\n", n, where);
