@@ -145,10 +145,11 @@ bool HeaderFitsTheFile(PakFile* file) {
     const uint64_t fileSize = RemainingBytes(file);
     Jpeg2000Header header;
     if (!ReadHeader(file, fileSize, header) || PakSeek(file, 0, SEEK_SET) != 0) return false;
-    // Every layer of a precinct is a packet of at least one byte.
+    // Every layer of a precinct is a packet of at least one byte. The picture comes out a word a pixel whatever its
+    // components' sampling, so a component sampled sparsely over a wide picture costs the whole picture.
+    const uint64_t words = std::max(header.mSamples, header.mPixels);
     return header.mPixels < gMaxImagePixels && header.mTiles <= fileSize / kMinTileBytes &&
-           header.mLayers <= fileSize &&
-           (header.mSamples <= kFreeSamples || header.mSamples / kSamplesPerByte < fileSize);
+           header.mLayers <= fileSize && (words <= kFreeSamples || words / kSamplesPerByte < fileSize);
 }
 
 } // namespace

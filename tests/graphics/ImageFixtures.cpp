@@ -468,6 +468,20 @@ std::vector<uint8_t> Jpeg2000WithSize(std::vector<uint8_t> j2k, uint32_t w, uint
     return j2k;
 }
 
+std::vector<uint8_t> Jpeg2000WithSampling(std::vector<uint8_t> j2k, uint8_t dx, uint8_t dy) {
+    // After the sizes, the component count (2), then three bytes a component: depth, column and row sampling.
+    const uint8_t kStart[4] = {0xFF, 0x4F, 0xFF, 0x51};
+    const auto at = std::search(j2k.begin(), j2k.end(), std::begin(kStart), std::end(kStart));
+    if (at == j2k.end() || j2k.end() - at < 42) throw std::runtime_error("no SIZ marker");
+    const int components = at[40] << 8 | at[41];
+    if (j2k.end() - at < 42 + 3 * components) throw std::runtime_error("SIZ marker cut short");
+    for (int c = 0; c < components; ++c) {
+        at[43 + 3 * c] = dx;
+        at[44 + 3 * c] = dy;
+    }
+    return j2k;
+}
+
 std::vector<uint8_t> Jpeg2000WithLayers(std::vector<uint8_t> j2k, uint16_t layers) {
     // The coding style (COD) follows the size in the main header: marker, length (2), style (1), progression
     // order (1), then the layer count.

@@ -52,6 +52,8 @@ std::vector<uint8_t> JpegWithSize(std::vector<uint8_t> jpeg, uint16_t w, uint16_
 std::vector<uint8_t> Jpeg2000WithSize(std::vector<uint8_t> j2k, uint32_t w, uint32_t h, uint32_t tileW, uint32_t tileH);
 // The same with another layer count in the main header's coding style.
 std::vector<uint8_t> Jpeg2000WithLayers(std::vector<uint8_t> j2k, uint16_t layers);
+// The same with every component sampled every dx-th column and dy-th row.
+std::vector<uint8_t> Jpeg2000WithSampling(std::vector<uint8_t> j2k, uint8_t dx, uint8_t dy);
 
 std::vector<uint8_t> Tga(int w, int h, const std::vector<uint32_t>& pixels, int idLength = 0, int depth = 32,
                          int descriptor = 0x28, int imageType = 2);

@@ -109,6 +109,8 @@ TEST(ImageLib, ForgedSizesInSmallFilesAreRefused) {
     Fixtures::WriteJpeg2000(dir.Path("small.jp2"), 8, 8, true, 1);
     const auto smallJ2k = Fixtures::ReadBytes(dir.Path("small.j2k"));
     const auto smallJp2 = Fixtures::ReadBytes(dir.Path("small.jp2"));
+    Fixtures::WriteJpeg2000(dir.Path("grey.j2k"), 64, 64, false, 1);
+    const auto greyJ2k = Fixtures::ReadBytes(dir.Path("grey.j2k"));
     Fixtures::WritePng(dir.Path("small.png"), 4, 4, {PNG_COLOR_TYPE_RGBA});
     const auto smallPng = Fixtures::ReadBytes(dir.Path("small.png"));
     Fixtures::WriteBlankPng(dir.Path("blank.png"), 8192, 4096);
@@ -142,6 +144,10 @@ TEST(ImageLib, ForgedSizesInSmallFilesAreRefused) {
         {"jp2 of 40000 x 800 in one tile", "a.jp2", Fixtures::Jpeg2000WithSize(smallJp2, 40000, 800, 40000, 800)},
         {"jp2 of 60000 x 60000", "a.jp2", Fixtures::Jpeg2000WithSize(smallJp2, 60000, 60000, 60000, 60000)},
         {"j2k of 65535 layers", "a.j2k", Fixtures::Jpeg2000WithLayers(smallJ2k, 65535)},
+        // A component sampled every 33rd row holds a thirty-third of the picture's samples, but the picture comes
+        // out whole.
+        {"j2k of 40000 x 800 sampled every 33rd row", "a.j2k",
+         Fixtures::Jpeg2000WithSampling(Fixtures::Jpeg2000WithSize(greyJ2k, 40000, 800, 40000, 800), 1, 33)},
     };
     for (const Case& c : cases) {
         if (!c.bytes.empty()) Fixtures::WriteBytes(dir.Path(c.name), c.bytes);
