@@ -502,7 +502,7 @@ TEST_F(GameShell, TheDieRollsInTheFirstSceneAfterAChildThatStartedItAgainIsGone)
 // child opened by switch) that throws it, asks for its place or restarts it gets the roll and the names, and the first
 // scene none of them; after a restart there the player's clicks in that scene throw it (a skip-click restart swallows
 // the first). A roll the first scene began waits there while a child that never asked is shown, and lands in a child
-// that asks, even with a throw the die refuses because it is still in the air. A child's stop takes the note "shown"
+// that asks, even with a throw the die refuses because it is still in the air. A child's stop takes "mg_3d_shown"
 // from the child, which took it over from the first scene at its load, and from the first scene.
 TEST_F(GameShell, TheDieAnswersTheSceneThatThrowsItOrAsksForItsPlace) {
     WriteDieGame();
