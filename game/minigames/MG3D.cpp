@@ -150,6 +150,11 @@ void MG3D::SetModel(std::vector<DiceTriangle> model) {
 
 void MG3D::Stop() { MiniGame::Stop(); }
 
+void MG3D::StopCommand(Quest& quest) {
+    MiniGame::StopCommand(quest);
+    quest.RemoveNote(Info().mShownNote);
+}
+
 void MG3D::Restart() {
     mThrown = false;
     mClickAllowed = true;

@@ -25,6 +25,11 @@ public:
 
     void Start() override;
     void Stop() override;
+    // A scene above the die's own took the note over from the scene below when it loaded: the stop takes it from the
+    // scene that stops the die as well as from the die's own.
+    void StopCommand(Quest& quest) override;
+    // The restarts, the script's throw and the question of the die's place answer the scene that runs them.
+    using MiniGame::AnswerTo;
     // Takes a model as its file gives it: scaled up to screen pixels, with its centre.
     void SetModel(std::vector<DiceTriangle> model);
     void Restart();

@@ -18,11 +18,22 @@ template <void (*Act)(MG3D&)> bool Plain(Quest& q) {
     return true;
 }
 
+// The restarts, the coordinates and the throw answer the scene that asks: the player's throws then count there, and
+// the names and the roll go there.
+template <void (*Act)(MG3D&)> bool Answering(Quest& q) {
+    if (MG3D* game = Game(q)) {
+        game->AnswerTo(q);
+        Act(*game);
+    }
+    return true;
+}
+
 void Restart(MG3D& game) { game.Restart(); }
 void RestartSkipClick(MG3D& game) { game.RestartSkipClick(); }
 void ForbidClick(MG3D& game) { game.ForbidClick(); }
 void Hide(MG3D& game) { game.mHidden = true; }
 void Show(MG3D& game) { game.mHidden = false; }
+void PostCoords(MG3D& game) { game.PostCoords(); }
 
 bool CmdPerspLight(Quest& q) {
     MG3D* game = Game(q);
@@ -107,19 +118,10 @@ bool CmdSetCoords(Quest& q) {
     return true;
 }
 
-// The coordinates and the throw answer the scene that asks: its names, and the roll.
-bool CmdGetCoords(Quest& q) {
-    if (MG3D* game = Game(q)) {
-        game->AnswerTo(q);
-        game->PostCoords();
-    }
-    return true;
-}
-
 bool CmdThrow(Quest& q) {
     MG3D* game = Game(q);
     if (game && HasWords(q, 3, "'throw_mg_3d' requires two coordinates")) {
-        game->AnswerTo(q);
+        game->AnswerTo(q);  // as Answering does
         game->Throw(WordInt(q, 1), WordInt(q, 2));
     }
     return true;
@@ -128,12 +130,12 @@ bool CmdThrow(Quest& q) {
 } // namespace
 
 void AddDiceCommands(QuestCommandTable& table) {
-    table.Add({{"restart_mg_3d", Plain<Restart>},
-               {"restart_mg_3d_skip_click", Plain<RestartSkipClick>},
+    table.Add({{"restart_mg_3d", Answering<Restart>},
+               {"restart_mg_3d_skip_click", Answering<RestartSkipClick>},
                {"forbid_mg_3d_click", Plain<ForbidClick>},
                {"hide_mg_3d", Plain<Hide>},
                {"show_mg_3d", Plain<Show>},
-               {"get_mg_3d_coords", CmdGetCoords},
+               {"get_mg_3d_coords", Answering<PostCoords>},
                {"set_mg_3d_persp_light", CmdPerspLight},
                {"set_mg_3d_margins", CmdMargins},
                {"set_mg_3d_restitutions", CmdRestitutions},

@@ -152,10 +152,7 @@ Quest* MiniGame::BindScene() {
     return mScene;
 }
 
-void MiniGame::AnswerTo(Quest& asking) {
-    if (!BindsSceneObjects())
-        mScene = &asking;
-}
+void MiniGame::AnswerTo(Quest& asking) { mScene = &asking; }
 
 void MiniGame::ForgetScene(const Quest* scene) {
     if (scene && scene == mScene)

@@ -14,9 +14,12 @@
 // waits: it takes no step and no event. When its scene is discarded (reset or deleted) the game lets go of it
 // (ForgetScene) and does nothing more until it is started again. A game that binds no scene objects (the die, the
 // compare game's second pointer) holds nothing of a scene but its place: once its scene is discarded it goes on in
-// the current scene, and the first step it takes there makes that scene its own; and a command of its own that a
-// scene runs to set it going or to question it (AnswerTo) makes that scene its own at once, so that a scene above
-// the one that started it can drive it, while what it set going in a scene still waits for that scene.
+// the current scene, and the first step it takes there makes that scene its own. The die also answers the scene that
+// drives it: a restart, a throw or a question run by a scene (AnswerTo) makes that scene its own at once, so that a
+// scene above the one that started it can drive it. What the die is doing goes with it: a roll under way when a
+// scene above asks, or throws while the die is still in the air (a throw it refuses), lands in that scene, and the
+// scene below sees none of it. A roll that no scene above takes over waits for the scene that began it. The die's stop
+// takes its note from the scene that runs it as well as from its own (a child copies its parent's notes at its load).
 //
 // Drawing and input, as the scene and the games share them (every game follows this; the scene implements it):
 //   - The scene is the only painter. A game paints in Paint(), which runs only while the scene has set
@@ -152,10 +155,6 @@ public:
     // The scene's wanted cursor, as SetCursorKind would show it.
     void WantCursorKind(Quest& scene, int kind);
     bool IsMuted() const;
-    // A command of the game that answers the scene running it (a throw, a question) first calls this: a game that
-    // binds no scene objects makes that scene its own, as a start does. Another game keeps the scene it bound, whose
-    // slots it holds.
-    void AnswerTo(Quest& asking);
     // Events passed on to the game's scene's own handlers (nothing for an event the scene routed itself).
     void PassMouseDownToScene(int x, int y, int button, int clickCount);
     void PassMouseMoveToScene(int x, int y);
@@ -171,6 +170,9 @@ public:
 protected:
     // Makes the current scene the game's scene and returns it: a start (or prepare) binds its objects in it.
     Quest* BindScene();
+    // Makes the asking scene the game's scene, as a start does, for a command that answers the scene running it. Only
+    // for a game that binds no scene objects: another game's slots belong to the scene it bound.
+    void AnswerTo(Quest& asking);
     // True for the games bound by their prepare command: their start keeps the prepared scene.
     virtual bool BindsAtPrepare() const { return false; }
     // False for the games that take nothing from the scene's objects.

@@ -499,8 +499,11 @@ TEST_F(GameShell, TheDieRollsInTheFirstSceneAfterAChildThatStartedItAgainIsGone)
 }
 
 // The die started in the first scene answers the scene that drives it: a scene above it (reached by switch_to, or a
-// child opened by switch) that throws it or asks for its place gets the roll and the names, and the first scene none
-// of them; a roll the first scene began waits there while a child that never asked is shown.
+// child opened by switch) that throws it, asks for its place or restarts it gets the roll and the names, and the first
+// scene none of them; after a restart there the player's clicks in that scene throw it (a skip-click restart swallows
+// the first). A roll the first scene began waits there while a child that never asked is shown, and lands in a child
+// that asks, even with a throw the die refuses because it is still in the air. A child's stop takes "mg_3d_shown"
+// from the child, which took it over from the first scene at its load, and from the first scene.
 TEST_F(GameShell, TheDieAnswersTheSceneThatThrowsItOrAsksForItsPlace) {
     WriteDieGame();
     const auto rolls = [](const char* where) {
@@ -509,38 +512,68 @@ TEST_F(GameShell, TheDieAnswersTheSceneThatThrowsItOrAsksForItsPlace) {
         return lines + StrFormat("[if mg_3d_just_thrown] [save %s_thrown] [endif]\n", where) +
                StrFormat("[if mg_3d_dice_x=400 and mg_3d_dice_y=300] [save %s_coords] [endif]\n", where);
     };
-    const char* const kNames[] = {"first_rolled", "first_thrown", "first_coords", "child_rolled",
-                                  "child_thrown", "child_coords", "back"};
+    const char* const kNames[] = {"first_rolled", "first_thrown", "first_coords", "first_shown", "child_rolled",
+                                  "child_thrown", "child_coords", "child_shown", "back"};
     const struct {
         const char* mWhat;
         std::string mFirst, mChild;
         std::vector<std::string> mSaved;  // the run ends when the first of them is saved
         std::vector<std::string> mNotSaved;
+        int mClicksToThrow;  // the player clicks in the child's box until it throws; 0: no clicks
     } rows[] = {
         {"switch_to, the scene above throws", "[once] [start_mg_3d] [switch_to scenes/cc/] [endo]\n",
-         "[once] [throw_mg_3d 300 200] [endo]\n", {"child_rolled", "child_thrown"}, {"first_thrown"}},
+         "[once] [throw_mg_3d 300 200] [endo]\n", {"child_rolled", "child_thrown"}, {"first_thrown"}, 0},
         {"switch, the child asks for the place",
          "[once] [start_mg_3d] [switch scenes/cc/] [endo]\n[if switched_back] [save back] [endif]\n",
          "[once] [get_mg_3d_coords] [endo]\n[if child_coords] [switch_back] [endif]\n", {"back", "child_coords"},
-         {"first_coords"}},
+         {"first_coords"}, 0},
         {"switch, the child throws", "[once] [start_mg_3d] [switch scenes/cc/] [endo]\n",
-         "[once] [throw_mg_3d 300 200] [endo]\n", {"child_rolled", "child_thrown"}, {"first_thrown"}},
+         "[once] [throw_mg_3d 300 200] [endo]\n", {"child_rolled", "child_thrown"}, {"first_thrown"}, 0},
         {"switch after the first scene's throw, the child leaves the die alone",
          "[once] [start_mg_3d] [throw_mg_3d 300 200] [switch scenes/cc/] [endo]\n[if switched_back] [save back] "
          "[endif]\n",
          "[once] [make_timer stay] [set_timer stay 1500] [endo]\n[if stay_time_out] [switch_back] [endif]\n",
-         {"first_rolled", "back"}, {"child_rolled"}},
+         {"first_rolled", "back"}, {"child_rolled"}, 0},
+        {"switch after the first scene's throw, the child's throw is refused in the air and the roll lands there",
+         "[once] [start_mg_3d] [throw_mg_3d 300 200] [switch scenes/cc/] [endo]\n",
+         "[once] [throw_mg_3d 300 200] [endo]\n", {"child_rolled"}, {"first_rolled", "child_thrown"}, 0},
+        {"switch_to after a roll, the scene above restarts the die and the player throws it there",
+         "[once] [start_mg_3d] [throw_mg_3d 300 200] [endo]\n[if first_rolled] [switch_to scenes/cc/] [endif]\n",
+         "[once] [restart_mg_3d] [endo]\n", {"child_rolled", "child_thrown", "first_rolled"}, {}, 1},
+        {"switch after a roll, the child restarts the die skipping a click and the player throws it there",
+         "[once] [start_mg_3d] [throw_mg_3d 300 200] [endo]\n[if first_rolled] [switch scenes/cc/] [endif]\n",
+         "[once] [restart_mg_3d_skip_click] [endo]\n", {"child_rolled", "child_thrown", "first_rolled"}, {}, 2},
+        {"switch, the child stops the die",
+         "[once] [start_mg_3d] [switch scenes/cc/] [endo]\n[if switched_back] [save back] [endif]\n"
+         "[if switched_back and mg_3d_shown] [save first_shown] [endif]\n",
+         "[once] [stop_mg_3d] [endo]\n[if mg_3d_shown] [save child_shown] [endif]\n"
+         "[if scene_is_ready] [switch_back] [endif]\n",
+         {"back"}, {"child_shown", "first_shown"}, 0},
     };
     for (const auto& row : rows) {
         WriteGameFile("scenes/entry/game.scr", row.mFirst + rolls("first"));
         WriteGameFile("scenes/cc/game.scr", row.mChild + rolls("child"));
         StartAndEnter();
         for (const char* name : kNames) mApp->mSaveSet.erase(name);  // kept by the player's profile from the row before
+        int clicks = 0, clicksAtThrow = 0;
         for (int i = 0; i < 4000 && !mApp->mSaveSet.count(row.mSaved.front()); ++i) {
+            // A click through the window's input every so often while the child is shown, until the die is thrown.
+            if (row.mClicksToThrow > 0 && i % 50 == 49 && mApp->mCurrentQuest->mSceneName == "scenes/cc/" &&
+                !mApp->mSaveSet.count("child_thrown") && clicks < 5) {
+                const WindowHandle window = mApp->GetMainWindow()->GetHandle();
+                for (const std::uint32_t kind : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP})
+                    mApp->AppWindowProc(WindowMessage{window, kind, kind == WM_LBUTTONDOWN ? 1u : 0u,
+                                                      MakeLParam(300, 200)});
+                while (mApp->HandleQueuedInput()) {
+                }
+                ++clicks;
+            }
             mApp->UpdateFrame();
             mApp->UpdateFrameF(1.0f);
             mApp->ProcessDeferredDeletes();
+            if (clicksAtThrow == 0 && mApp->mSaveSet.count("child_thrown")) clicksAtThrow = clicks;
         }
+        EXPECT_EQ(clicksAtThrow, row.mClicksToThrow) << row.mWhat << ": the player's clicks before the throw";
         for (const std::string& name : row.mSaved) EXPECT_EQ(mApp->mSaveSet.count(name), 1u) << row.mWhat << ": " << name;
         for (const std::string& name : row.mNotSaved)
             EXPECT_EQ(mApp->mSaveSet.count(name), 0u) << row.mWhat << ": " << name;
