@@ -605,7 +605,9 @@ void WarnStringScenesMissing(Quest& scene) {
         scene.ReportWarning(message);
     };
     QuestHost& host = *scene.mHost;
-    for (const auto& [string, all] : writes) {
+    for (const auto& entry : writes) {
+        const std::string& string = entry.first;
+        const std::vector<StringWrite>& all = entry.second;
         const ScriptStatement& change = *changes.at(string);
         // The statement of game.scr that gives the string another text after this one has written it and before
         // the change reads it, or null: any that game.scr runs, for a text init.scr wrote; for one of game.scr, a
