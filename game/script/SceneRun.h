@@ -8,7 +8,8 @@
 // as in the game (the save set, the overlay and the comic carry over); "switch" and "switch_back", which keep a
 // stack of scenes, are checked and noted only, the run keeping where the game's stack would stand: a "switch_back"
 // where the game's current scene is its first is the error there too. A scene a "switch_to" opened and a later
-// change of the same pass left ("switch_back", or another "switch_to") is opened all the same, its init.scr run.
+// change of the same pass left ("switch_back", or another "switch_to") is opened all the same, its init.scr run, and
+// kept hidden as the game keeps it until another scene opens.
 #include "engine/display/DisplayHost.h"
 #include "engine/foundation/StandaloneResourceHost.h"
 #include "engine/graphics/ParticleKestrunAPI.h"
