@@ -75,20 +75,33 @@ void MGFlashlight::Start() {
                        {"start_mg_flashlight", "objects", "object", "game", "it is never found"},
                        mHidden ? ": the game is won with the objects before it"
                                : ": the game has no object to find and is never won");
-    // The scene computes an object's box in the update after the pass that loads it: an object started on before
-    // (from init.scr, or in game.scr's first pass) has none yet. Its picture is copied at the box's corner, the
-    // screen's, while a click is looked for where the object stands, so it is never found.
+    // The scene computes an object's box in the update after the pass that loads or moves it: an object started on
+    // before (from init.scr, or in game.scr's first pass) has none yet, and one moved in the pass that starts the game
+    // still has the box of its old place. Its picture is copied at that box's corner, while a click is looked for in
+    // the box of where it stands, so it is never found.
     for (const int object : mObjects) {
         const QuestObject& o = scene->mObjects[static_cast<size_t>(object)];
+        QuestObject placed = o;
+        // The swing is added to the rotation each time the box is computed: the box holds the last one already.
+        placed.mRotated = o.mRotated || o.mOscillating;
+        placed.mOscillating = false;
+        placed.UpdateBounds();
+        scene->ApplyParentTransform(placed);
+        const int x = TruncToInt(placed.mCorners[0].mX), y = TruncToInt(placed.mCorners[0].mY);
+        if (x == TruncToInt(o.mCorners[0].mX) && y == TruncToInt(o.mCorners[0].mY))
+            continue;
         const bool boxless = std::all_of(std::begin(o.mCorners), std::end(o.mCorners),
                                           [](const QuestPoint& p) { return p.mX == 0 && p.mY == 0; });
-        if (boxless && (o.mX != 0 || o.mY != 0)) {
-            scene->ReportWarning(StrFormat("Warning: 'start_mg_flashlight' runs before the scene's update has placed "
-                                           "%s: the game copies it at the screen's top-left corner, and no click "
-                                           "ever finds it where it stands: start the game once the scene is ready",
-                                           o.mName.c_str()));
-            break;
-        }
+        scene->ReportWarning(
+            boxless ? StrFormat("Warning: 'start_mg_flashlight' runs before the scene's update has placed %s: the "
+                                "game copies it at the screen's top-left corner, and no click ever finds it where it "
+                                "stands: start the game once the scene is ready",
+                                o.mName.c_str())
+                    : StrFormat("Warning: 'start_mg_flashlight' runs before the scene's update has moved the box of "
+                                "%s to where it stands: the game copies it at %d, %d, its old place, and no click "
+                                "ever finds it there or at %d, %d: start the game in a later pass than the move",
+                                o.mName.c_str(), TruncToInt(o.mCorners[0].mX), TruncToInt(o.mCorners[0].mY), x, y));
+        break;
     }
     MiniGame::Start();
     SetCursorKind(11);

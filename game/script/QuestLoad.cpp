@@ -465,17 +465,27 @@ void Quest::WarnRivalSceneChanges() {
 namespace {
 
 // Which passes reach a statement, as far as its blocks tell: every pass (no block around it), the first pass only
-// (in a [once] block and no other), or some passes (under a condition, in a loop or a subroutine).
+// (in a [once] block and no other, or written as a one-shot [once ...]), or some passes (under a condition, in a loop
+// or a subroutine).
 enum class Reached { EveryPass, FirstPass, Sometimes };
 
-// A statement of a compiled script: its words and its text as written, where it begins, and the passes it runs in.
+// A statement of a compiled script: the words of its command (a one-shot [once ...], a repeat [3x ...] or a
+// [delay TIME ...] taken off the front), its text as written, where it begins, and the passes it runs in.
 struct ScriptStatement {
     std::vector<std::string> mWords;
     std::string mText;
     const std::string* mScript;
     size_t mAt;
     Reached mReached;
+    bool mDelayed;  // queued by "delay": it runs before a later pass, the time tells which
 };
+
+// "3x", "{n}x": the first word of a statement that runs the rest of it that many times.
+bool IsRepeatWord(const std::string& word) {
+    const size_t digit = !word.empty() && word[0] == '-' ? 1 : 0;
+    return word.size() > digit + 1 && word.back() == 'x' &&
+           ((word[digit] >= '0' && word[digit] <= '9') || word[digit] == '{');
+}
 
 void CollectStatements(const std::string& s, std::vector<ScriptStatement>& statements) {
     // The words that open a block, and the word that ends each.
@@ -487,33 +497,75 @@ void CollectStatements(const std::string& s, std::vector<ScriptStatement>& state
         const size_t close = s.find(']', open);
         if (close == std::string::npos) break;
         ScriptStatement statement{StatementWords(s, open, close), s.substr(open, close + 1 - open), &s, open,
-                                  Reached::EveryPass};
+                                  Reached::EveryPass, false};
         open = s.find('[', close);
-        if (statement.mWords.empty()) continue;
-        const std::string& word = statement.mWords[0];
+        std::vector<std::string>& words = statement.mWords;
+        if (words.empty()) continue;
+        const std::string& word = words[0];
         if (!blocks.empty() && word == kEnds.at(blocks.back())) {
             blocks.pop_back();
             continue;
         }
         // "once", "skip" and "sub" open a block only alone; "[once let ...]" is one statement.
-        const bool alone = statement.mWords.size() == 1;
+        const bool alone = words.size() == 1;
         if (kEnds.count(word) && (alone || (word != "once" && word != "skip" && word != "sub"))) {
             blocks.push_back(word);
             continue;
         }
-        if (!blocks.empty())
-            statement.mReached = blocks.size() == 1 && blocks[0] == "once" ? Reached::FirstPass : Reached::Sometimes;
+        bool oneShot = false;
+        size_t command = 0;
+        for (;;) {
+            const size_t left = words.size() - command;
+            if (left > 1 && words[command] == "once") oneShot = true, ++command;
+            else if (left > 1 && IsRepeatWord(words[command])) ++command;
+            else if (left > 2 && words[command] == "delay") statement.mDelayed = true, command += 2;
+            else break;
+        }
+        words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(command));
+        if (blocks.empty() ? oneShot : blocks.size() == 1 && blocks[0] == "once") statement.mReached = Reached::FirstPass;
+        else if (!blocks.empty()) statement.mReached = Reached::Sometimes;
         statements.push_back(std::move(statement));
     }
 }
 
-// The text a statement [$name TEXT] gives its string, when the script itself holds it (quotes taken off); false for
-// a text the script makes only while it runs (an expression, the question text, another string).
-bool WrittenText(const ScriptStatement& statement, std::string& text) {
-    if (statement.mWords.size() != 2) return false;
-    text = statement.mWords[1];
+// A text as the script itself holds it (quotes taken off); false for one it makes only while it runs (an
+// expression, the question text, another string).
+bool LiteralText(const std::string& word, std::string& text) {
+    text = word;
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
     return text.find_first_of("?{$\"") == std::string::npos;
+}
+
+// A string a statement writes, by each command that gives a string its text ([$name TEXT], "write", "get_player",
+// "get_w_input"), and the text when the script itself holds it.
+struct StringWrite {
+    const ScriptStatement* mStatement;
+    bool mInInit;  // written by init.scr, which runs before game.scr's first pass
+    bool mKnown;
+    std::string mText;
+};
+
+bool WritesString(const ScriptStatement& statement, std::string& name, StringWrite& write) {
+    const std::vector<std::string>& words = statement.mWords;
+    const std::string& command = words[0];
+    write.mKnown = false;
+    write.mText.clear();
+    if (command[0] == '$') {
+        name = command;
+        write.mKnown = words.size() < 2 || LiteralText(words[1], write.mText);
+    } else if (command == "write" && words.size() > 2) {
+        name = words[1];
+        // Each '#' of the format takes a value as it runs.
+        write.mKnown = LiteralText(words[2], write.mText) && write.mText.find('#') == std::string::npos;
+    } else if (command == "get_player" && words.size() > 1) {
+        name = words[1][0] == '$' || words.size() < 3 ? words[1] : words[2];
+    } else if (command == "get_w_input" && words.size() > 1) {
+        name = words[1];
+    } else {
+        return false;
+    }
+    write.mStatement = &statement;
+    return !name.empty() && name[0] == '$';
 }
 
 // A scene folder as the scene commands take it, ending with a separator.
@@ -531,71 +583,83 @@ std::string PlaceText(const ScriptStatement& statement) {
 } // namespace
 
 void WarnStringScenesMissing(Quest& scene) {
-    // game.scr's statements, then those of init.scr and the files it includes: it runs first, and a string it
-    // writes keeps its text until game.scr writes the string again.
     std::vector<ScriptStatement> game, init;
     CollectStatements(scene.mScript, game);
     CollectStatements(scene.mInitScript, init);
     std::map<std::string, const ScriptStatement*> changes;  // a string a "switch_to" goes to, and that statement
-    std::map<std::string, std::vector<const ScriptStatement*>> gameWrites;  // game.scr's statements writing it
-    for (const ScriptStatement& statement : game) {
+    for (const ScriptStatement& statement : game)
         if (statement.mWords[0] == "switch_to" && statement.mWords.size() > 1 && statement.mWords[1][0] == '$')
             changes.emplace(statement.mWords[1], &statement);
-        if (statement.mWords[0][0] == '$') gameWrites[statement.mWords[0]].push_back(&statement);
-    }
+    // The statements writing each such string: game.scr's, then those of init.scr and the files it includes.
+    std::map<std::string, std::vector<StringWrite>> writes;
+    for (const std::vector<ScriptStatement>* statements : {&game, &init})
+        for (const ScriptStatement& statement : *statements) {
+            std::string name;
+            StringWrite write{};
+            write.mInInit = statements == &init;
+            if (WritesString(statement, name, write) && changes.count(name)) writes[name].push_back(std::move(write));
+        }
     const std::string runningLine = scene.mCurrentLine, runningFile = scene.mCurrentFile;
     const auto warn = [&scene](const ScriptStatement& at, const std::string& message) {
         PlaceOfCompiled(*at.mScript, at.mAt, scene.mCurrentLine, scene.mCurrentFile);
         scene.ReportWarning(message);
     };
     QuestHost& host = *scene.mHost;
-    for (const std::vector<ScriptStatement>* statements : {&game, &init})
-        for (const ScriptStatement& statement : *statements) {
-            const auto change = changes.find(statement.mWords[0]);
-            std::string folder;
+    for (const auto& entry : writes) {
+        const std::string& string = entry.first;
+        const std::vector<StringWrite>& all = entry.second;
+        const ScriptStatement& change = *changes.at(string);
+        // The statement of game.scr that gives the string another text after this one has written it and before
+        // the change reads it, or null: any that game.scr runs, for a text init.scr wrote; for one of game.scr, a
+        // later statement before the change that runs in every pass this one runs ([$gm_here ""] of the game menu's
+        // first pass, below its include line). A delayed write comes due in a later update, which the words alone
+        // do not place in the passes.
+        const auto writtenOver = [&](const StringWrite& write) -> const StringWrite* {
+            if (write.mStatement->mDelayed) return nullptr;
+            const ScriptStatement& at = *write.mStatement;
+            for (const StringWrite& other : all) {
+                const ScriptStatement& later = *other.mStatement;
+                if (other.mInInit || later.mDelayed ||
+                    (other.mKnown && write.mKnown && AsFolder(other.mText) == AsFolder(write.mText)))
+                    continue;
+                if (write.mInInit) return &other;
+                if (later.mAt > at.mAt && later.mAt < change.mAt &&
+                    (later.mReached == Reached::EveryPass ||
+                     (later.mReached == Reached::FirstPass && at.mReached == Reached::FirstPass)))
+                    return &other;
+            }
+            return nullptr;
+        };
+        const char* name = string.c_str();
+        for (const StringWrite& write : all) {
             // An empty text is the menu's "no way back".
-            if (change == changes.end() || !WrittenText(statement, folder) || folder.empty()) continue;
-            folder = AsFolder(folder);
-            const char* name = statement.mWords[0].c_str();
+            if (!write.mKnown || write.mText.empty()) continue;
+            const std::string folder = AsFolder(write.mText);
+            const ScriptStatement& statement = *write.mStatement;
             if (!host.SceneFileExists(folder + "game.scr") && !host.SceneFileExists(folder + "game.scx"))
                 warn(statement, StrFormat("Warning: %s names %s, which holds no scene (no game.scr), and [switch_to "
                                           "%s] at %s goes there",
-                                          name, folder.c_str(), name, PlaceText(*change->second).c_str()));
-            const auto writes = gameWrites.find(statement.mWords[0]);
-            if (writes == gameWrites.end()) continue;
-            if (statements != &init) {
-                // A later statement of game.scr that writes another text in every pass this one runs, before the
-                // change reads the string ([$gm_here ""] of the game menu's first pass, below its include line),
-                // takes this text away before the way is ever taken.
-                std::string text;
-                for (const ScriptStatement* write : writes->second) {
-                    if (write->mAt <= statement.mAt || write->mAt >= change->second->mAt ||
-                        !(write->mReached == Reached::EveryPass ||
-                          (write->mReached == Reached::FirstPass && statement.mReached == Reached::FirstPass)) ||
-                        (WrittenText(*write, text) && AsFolder(text) == folder))
-                        continue;
-                    warn(statement, StrFormat("Warning: %s written here is written again by %s at %s in the same "
-                                              "pass, so [switch_to %s] at %s never goes to %s: write it after that "
-                                              "line",
-                                              name, write->mText.c_str(), PlaceText(*write).c_str(), name,
-                                              PlaceText(*change->second).c_str(), folder.c_str()));
-                    break;
-                }
+                                          name, folder.c_str(), name, PlaceText(change).c_str()));
+            const StringWrite* over = writtenOver(write);
+            // The way is taken as long as one statement writing the folder keeps it up to the change.
+            if (!over || std::any_of(all.begin(), all.end(), [&](const StringWrite& same) {
+                    return same.mKnown && AsFolder(same.mText) == folder && !writtenOver(same);
+                }))
                 continue;
-            }
-            // game.scr writing the string to another text takes init.scr's away before the way is ever taken.
-            std::string text;
-            bool same = false;
-            for (const ScriptStatement* write : writes->second)
-                same = same || (WrittenText(*write, text) && AsFolder(text) == folder);
-            if (same) continue;
-            const ScriptStatement& write = *writes->second.front();
-            warn(statement, StrFormat("Warning: %s written in init.scr is written again by %s at %s as game.scr "
-                                      "runs, so [switch_to %s] at %s never goes to %s: write it in game.scr, after "
-                                      "that line",
-                                      name, write.mText.c_str(), PlaceText(write).c_str(), name,
-                                      PlaceText(*change->second).c_str(), folder.c_str()));
+            const ScriptStatement& again = *over->mStatement;
+            if (write.mInInit)
+                warn(statement, StrFormat("Warning: %s written in init.scr is written again by %s at %s as game.scr "
+                                          "runs, so [switch_to %s] at %s never goes to %s: write it in game.scr, "
+                                          "after that line",
+                                          name, again.mText.c_str(), PlaceText(again).c_str(), name,
+                                          PlaceText(change).c_str(), folder.c_str()));
+            else
+                warn(statement, StrFormat("Warning: %s written here is written again by %s at %s in the same pass, "
+                                          "so [switch_to %s] at %s never goes to %s: write it after that line",
+                                          name, again.mText.c_str(), PlaceText(again).c_str(), name,
+                                          PlaceText(change).c_str(), folder.c_str()));
         }
+    }
     scene.mCurrentLine = runningLine;
     scene.mCurrentFile = runningFile;
 }
@@ -707,9 +771,9 @@ bool Quest::LoadScene(Quest* parent, const std::string& folder) {
         Process();
     }
     LoadScript(folder + "init.scr");
+    // As written: running it spends its one-shot statements.
+    mInitScript = mScript;
     Process();
-    // The next script takes mScript's place whole.
-    mInitScript = std::move(mScript);
     if (mHost->SceneFileExists(folder + "local.scr") || mHost->SceneFileExists(folder + "local.scx")) {
         LoadScript(folder + "local.scr");
         Process();

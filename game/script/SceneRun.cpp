@@ -210,6 +210,7 @@ HeadlessScene::~HeadlessScene() {
 void HeadlessScene::Unload() {
     for (int k = 0; k < kMiniGameCount; ++k)
         if (mGames.Running(static_cast<MiniGameKind>(k))) mGames.Game(static_cast<MiniGameKind>(k))->Stop();
+    mSceneLeft.reset();
     mQuest.reset();
     mHost.mScene = nullptr;
     mGames.mScene = nullptr;
@@ -229,6 +230,7 @@ bool HeadlessScene::ReadConfig(std::string& problem) {
 bool HeadlessScene::Load(const std::string& folder) {
     // As on a scene change in the game, the loupe and the die go on into the new scene.
     mGames.StopForSceneChange();
+    mSceneLeft.reset();
     mQuest.reset();
     mQuest = std::make_unique<Quest>(nullptr, 0, &mHost);
     return Open(*mQuest, folder);
@@ -247,18 +249,22 @@ bool HeadlessScene::Open(Quest& quest, const std::string& folder) {
     quest.mMouseX = quest.mMouseY = -1;
     if (folder.empty()) return true;
     const bool loaded = quest.LoadScene(nullptr, folder);
-    quest.WarnRivalSceneChanges();
-    WarnStringScenesMissing(quest);
+    if (mFoldersChecked.insert(folder).second) {
+        quest.WarnRivalSceneChanges();
+        WarnStringScenesMissing(quest);
+    }
     return loaded;
 }
 
 void HeadlessScene::OpenAndLeave(const std::string& folder) {
-    auto left = std::make_unique<Quest>(nullptr, 0, &mHost);
-    Open(*left, folder);
+    // The game lets a scene left before go as it opens the next.
+    mSceneLeft.reset();
+    mSceneLeft = std::make_unique<Quest>(nullptr, 0, &mHost);
+    Open(*mSceneLeft, folder);
+    mSceneLeft->SetVisible(false);
     mHost.mScene = mQuest.get();
     mGames.mScene = mQuest.get();
     mHost.mCover.mScene = mQuest.get();
-    left.reset();
 }
 
 bool HeadlessScene::LoadComic(const std::string& name) {
@@ -278,9 +284,14 @@ void HeadlessScene::Update() {
             game->Update();
             game->UpdateF(1.0f);
         }
+    const size_t events = mHost.mEvents.size();
     mQuest->UpdateF(1.0f);
     if (mHost.mComic->Visible()) mHost.mComic->UpdateF(1.0f);
     mHost.mCover.UpdateF(1.0f);
+    // A "switch" opens its scene in the game, which lets the scene left before go.
+    if (std::any_of(mHost.mEvents.begin() + static_cast<std::ptrdiff_t>(events), mHost.mEvents.end(),
+                    [](const std::string& event) { return event.rfind("switch ", 0) == 0; }))
+        mSceneLeft.reset();
     for (const std::string& folder : mHost.mScenesLeft) OpenAndLeave(folder);
     mHost.mScenesLeft.clear();
     if (!mHost.mNextScene.empty()) {

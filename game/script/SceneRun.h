@@ -8,7 +8,8 @@
 // as in the game (the save set, the overlay and the comic carry over); "switch" and "switch_back", which keep a
 // stack of scenes, are checked and noted only, the run keeping where the game's stack would stand: a "switch_back"
 // where the game's current scene is its first is the error there too. A scene a "switch_to" opened and a later
-// change of the same pass left ("switch_back", or another "switch_to") is opened all the same, its init.scr run.
+// change of the same pass left ("switch_back", or another "switch_to") is opened all the same, its init.scr run, and
+// kept hidden as the game keeps it until another scene opens.
 #include "engine/display/DisplayHost.h"
 #include "engine/foundation/StandaloneResourceHost.h"
 #include "engine/graphics/ParticleKestrunAPI.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,8 +124,9 @@ public:
     // Stops the running mini-games and discards the scene.
     void Unload();
     // Opens a scene a "switch_to" asked for and a later change of the same pass left, as the game opens it (its local
-    // script, init.scr and local.scr run, game.scr compiled, the load's checks), then lets it go: the run goes on in
-    // the scene it runs, or opens the scene the last "switch_to" asked for.
+    // script, init.scr and local.scr run, game.scr compiled, the load's checks), then leaves it: the run goes on in
+    // the scene it runs, or opens the scene the last "switch_to" asked for. As the game, it keeps the scene left,
+    // hidden, until it opens another (a mini-game bound to it, the die, stays bound to it till then).
     void OpenAndLeave(const std::string& folder);
     // Plays a comic file (its name without extension) over an empty scene.
     bool LoadComic(const std::string& name);
@@ -135,10 +138,14 @@ public:
     std::unique_ptr<SoundManager> mSounds;
     MiniGameSet mGames;
     std::unique_ptr<UCDHost> mComicHost;
+    std::unique_ptr<Quest> mSceneLeft;  // the scene OpenAndLeave left, while the game would keep it
     std::unique_ptr<Quest> mQuest;  // last, so it goes first: it releases its sounds and effects through the others
     int mUpdateCount = 0;
 
 private:
+    // The scene folders whose scripts the load's checks have read: a scene loaded again tells nothing new.
+    std::set<std::string> mFoldersChecked;
+
     // Sets the scene up as the game's current scene and loads the folder into it; false when it has no game script.
     bool Open(Quest& quest, const std::string& folder);
 };

@@ -47,17 +47,20 @@ rm -f "$work/comic.png"
 cp scenes/attic/game.scr "$work/game.scr"
 printf 'A broken include.\n[hdie key]\n' >scenes/attic/broken.scr
 line=$(($(wc -l <"$work/game.scr") + 1))
-# both WHAT SCENE UPDATES WANT: each tool runs the scene (or comic) for that many updates, exits 1 and says WANT.
+# both WHAT SCENE UPDATES WANT [OPTION...]: each tool runs the scene (or comic) for that many updates with the options,
+# exits 1 and says WANT; with WANT empty, exits 0 and says nothing.
 both() {
-    local what=$1 scene=$2 updates=$3 want=$4 err status
-    err=$("$scriptrun" "$scene" --updates "$updates" 2>&1 >/dev/null)
+    local what=$1 scene=$2 updates=$3 want=$4 err status expected=1
+    shift 4
+    [ -z "$want" ] && expected=0
+    err=$("$scriptrun" "$scene" --updates "$updates" "$@" 2>&1 >/dev/null)
     status=$?
-    [ $status -eq 1 ] && [ "$err" = "$want" ] ||
-        { printf 'scriptrun, %s: exit %s and\n%s\nexpected exit 1 and\n%s\n' "$what" $status "$err" "$want"; fail=1; }
-    err=$("$render" "$scene" --updates "$updates" "$work/planted.png" 2>&1 >/dev/null)
+    [ $status -eq $expected ] && [ "$err" = "$want" ] ||
+        { printf 'scriptrun, %s: exit %s and\n%s\nexpected exit %s and\n%s\n' "$what" $status "$err" $expected "$want"; fail=1; }
+    err=$("$render" "$scene" --updates "$updates" "$@" "$work/planted.png" 2>&1 >/dev/null)
     status=$?
-    [ $status -eq 1 ] && [ "$err" = "$want" ] ||
-        { printf 'scene_render, %s: exit %s and\n%s\nexpected exit 1 and\n%s\n' "$what" $status "$err" "$want"; fail=1; }
+    [ $status -eq $expected ] && [ "$err" = "$want" ] ||
+        { printf 'scene_render, %s: exit %s and\n%s\nexpected exit %s and\n%s\n' "$what" $status "$err" $expected "$want"; fail=1; }
 }
 check() {
     local what=$1 statement=$2 want=$3
@@ -118,6 +121,16 @@ for scene in attic attic_2; do
         { printf 'scriptrun, switch_to and switch_back in one pass from %s:\n%s\n' $scene "$out"; fail=1; }
     cp "$work/game_2.scr" scenes/attic_2/game.scr
 done
+# A die started and thrown in the init.scr of a scene opened and left in one pass stays that scene's, which the game
+# keeps hidden: no throw and no roll reach the attic, where a throw's name would run a misspelt command.
+mkdir -p images/3d
+cp "$data"/images/3d/* images/3d/
+printf '[start_mg_3d] [throw_mg_3d 400 300]\n' >scenes/attic_3/init.scr
+cp "$work/game.scr" scenes/attic/game.scr
+printf '%s\n' '[once] [switch_to scenes/attic_3/] [switch_back] [endo] [if mg_3d_thrown] [hdie cup] [endif]' \
+    >>scenes/attic/game.scr
+both "die thrown in a scene opened and left in one pass" scenes/attic/ 20 ""
+cp "$work/game.scr" scenes/attic/game.scr
 rm -r scenes/attic_3
 # Particle files: one that is no XML, one with an attribute's quote left open, one whose sprite is misspelt (the
 # default sprite, which every emitter loads first, is there), one whose mask and sprite lie outside the game's
@@ -207,6 +220,21 @@ printf '%s\n' "$lights [load key.png as MG_obj_1] [tport MG_obj_1 300 200] [hide
 cp "$work/game.scr" scenes/attic/game.scr
 both "flashlight started in init.scr" scenes/attic/ 1 \
     "scenes/attic/init.scr, line $(wc -l <scenes/attic/init.scr): Warning: 'start_mg_flashlight' runs before the scene's update has placed MG_obj_1: the game copies it at the screen's top-left corner, and no click ever finds it where it stands: start the game once the scene is ready"
+# An object moved in the pass that starts the game (a random hiding place, say) keeps the box of its old place until
+# the next update: the game copies it there, and no click finds it there or where it stands. Moved and started in
+# one pass, or stopped, moved and started again; moved a pass before the start, it is found.
+cp "$work/init.scr" scenes/attic/init.scr
+printf '%s\n' "$lights [load key.png as MG_obj_1] [tport MG_obj_1 300 200] [hide MG_obj_1]" >>scenes/attic/init.scr
+moved="scenes/attic/game.scr, line $line: Warning: 'start_mg_flashlight' runs before the scene's update has moved the box of MG_obj_1 to where it stands: the game copies it at 300, 200, its old place, and no click ever finds it there or at 300, 300: start the game in a later pass than the move"
+while IFS='|' read -r what statement want; do
+    cp "$work/game.scr" scenes/attic/game.scr
+    printf '%s\n' "$statement" >>scenes/attic/game.scr
+    both "flashlight object $what" scenes/attic/ 4 "${want:+$moved}" --post 3:again
+done <<'ROWS'
+moved as the game starts|[if scene_is_ready] [tport MG_obj_1 300 300] [start_mg_flashlight] [endif]|warns
+moved as the game starts again|[if scene_is_ready] [start_mg_flashlight] [endif] [if again] [stop_mg_flashlight] [tport MG_obj_1 300 300] [start_mg_flashlight] [endif]|warns
+moved a pass before the start|[once] [tport MG_obj_1 300 300] [endo] [if scene_is_ready] [start_mg_flashlight] [endif]|
+ROWS
 cp "$work/init.scr" scenes/attic/init.scr
 # A sprite that is there but damaged stands as an image of no size: the effect takes it without a word.
 printf 'GIF89a' >data/particles/torn.gif
@@ -268,4 +296,34 @@ sed -i "${here}d" $room/game.scr
 include=$(grep -n '^#include "gamemenu/menu.scr"$' $room/game.scr | cut -d: -f1)
 sed -i "${include}i [once] [\$gm_here scenes/workshop/] [endo]" $room/game.scr
 both "\$gm_here above the game menu's include" $room/ 1 "$room/game.scr, line $include: Warning: \$gm_here written here is written again by [\$gm_here \"\"] at $room/gamemenu/menu.scr, line $emptied in the same pass, so [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back never goes to scenes/workshop/: write it after that line"
+# --- the same in each way the guide writes a string: with write, and as the one-shot statement, above the include or
+# in init.scr.
+while IFS='|' read -r file statement; do
+    cp "$data/scenes/workshop/init.scr" "$data/scenes/workshop/game.scr" $room/
+    sed -i "${here}d" $room/game.scr
+    if [ "$file" = init.scr ]; then
+        printf '%s\n' "$statement" >>$room/init.scr
+        want="$room/init.scr, line $(wc -l <$room/init.scr): Warning: \$gm_here written in init.scr is written again by [\$gm_here \"\"] at $room/gamemenu/menu.scr, line $emptied as game.scr runs, so [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back never goes to scenes/workshop/: write it in game.scr, after that line"
+    else
+        sed -i "${include}i $statement" $room/game.scr
+        want="$room/game.scr, line $include: Warning: \$gm_here written here is written again by [\$gm_here \"\"] at $room/gamemenu/menu.scr, line $emptied in the same pass, so [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back never goes to scenes/workshop/: write it after that line"
+    fi
+    both "$statement in $file" $room/ 1 "$want"
+done <<'ROWS'
+game.scr|[once] [write $gm_here "scenes/workshop/"] [endo]
+game.scr|[once $gm_here scenes/workshop/]
+init.scr|[write $gm_here "scenes/workshop/"]
+init.scr|[once $gm_here scenes/workshop/]
+ROWS
+# --- the line written both above the include and below it: the way back is taken, and neither tool says a word.
+cp "$data/scenes/workshop/init.scr" "$data/scenes/workshop/game.scr" $room/
+sed -i "${include}i [once] [\$gm_here scenes/workshop/] [endo]" $room/game.scr
+trip=(--post 5:gm_options_is_clicked --post 8:switched_back)
+both "\$gm_here above and below the game menu's include" $room/ 12 "" "${trip[@]}"
+"$scriptrun" $room/ --updates 12 "${trip[@]}" 2>/dev/null | sed -n '/^update 8$/,/^update 9$/p' |
+    grep -qxF "switch_to $room/" || { echo "scriptrun, \$gm_here above and below the include: no way back"; fail=1; }
+# --- a warning of the load's checks comes once, though the way back from the options screen loads the scene again.
+cp "$data/scenes/workshop/game.scr" $room/
+printf '%s\n' '[once] [$way scenes/nowhere/] [endo] [if gm_never] [switch_to $way] [endif]' >>$room/game.scr
+both "a check's warning, the scene loaded again" $room/ 12 "$room/game.scr, line $(wc -l <$room/game.scr): Warning: \$way names scenes/nowhere/, which holds no scene (no game.scr), and [switch_to \$way] at $room/game.scr, line $(wc -l <$room/game.scr) goes there" "${trip[@]}"
 exit $fail
