@@ -472,10 +472,11 @@ Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
     if (!ReadMainHeader(in, components, main, packetBytes) ||
         !ReadTileParts(in, stream.mEnd, components, size.Tiles(), tileStyles, packetBytes))
         return Jpeg2000Verdict::kDamaged;
+    // The count stops once the books are over the budget; the packets counted by then may be over the bytes already.
     const Totals totals = CountTiles(size, main, tileStyles, budget);
-    if (totals.mBooks > budget) return Jpeg2000Verdict::kBeyondItsPicture;
     // Every packet takes a byte at least: an empty one is a zero bit, padded to the byte.
     if (totals.mPackets > packetBytes) return Jpeg2000Verdict::kBeyondItsBytes;
+    if (totals.mBooks > budget) return Jpeg2000Verdict::kBeyondItsPicture;
     return Jpeg2000Verdict::kFits;
 }
 
