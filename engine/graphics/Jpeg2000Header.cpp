@@ -30,6 +30,8 @@ constexpr uint64_t kTileComponentBooks = 1280;
 constexpr uint64_t kPrecinctBooks = 200;
 constexpr uint64_t kCodeBlockBooks = 400;
 constexpr uint64_t kInclusionBooks = 2;
+// Each packet the decoder visits, even past the end of the data, takes it about as long as booking this many bytes.
+constexpr uint64_t kPacketBooks = 16;
 // The decoder's books may take as much again as the picture's own pixels (a word each), and a small picture this
 // much: a real picture books far less (some 10 KB a megapixel in code-blocks of 64 x 64), and even code-blocks of
 // 16 x 16 in four channels stay within it.
@@ -374,7 +376,7 @@ bool ReadTileParts(HeaderReader& in, uint64_t end, size_t components, uint64_t t
     return true;
 }
 
-// Everything the decoder books for the picture's tiles, and the packets their layers hold.
+// Everything the decoder books for the picture's tiles, and the packets their layers were written with.
 struct Totals {
     uint64_t mBooks = 0;
     uint64_t mPackets = 0;
@@ -394,39 +396,50 @@ Totals CountTiles(const Size& size, const Styles& main, const std::unordered_map
                         std::min(size.mTileTop + (down + 1) * size.mTileHeight, size.mHeight)};
         const auto own = tileStyles.find(uint32_t(tile));
         const Styles* local = own == tileStyles.end() ? nullptr : &own->second;
-        const uint64_t layers = std::max(main.mLayers, local ? local->mLayers : 0);
+        // The layers the tile was written with, and the most the decoder may take it to have.
+        const uint64_t layers = local && local->mCod ? local->mLayers : main.mLayers;
+        const uint64_t mostLayers = std::max(main.mLayers, local ? local->mLayers : 0);
         Counts tileCounts, last;
+        uint64_t written = 0, lastWritten = 0;
         const CodingStyle* lastStyles[4] = {};
         std::array<uint8_t, 2> lastSampling{};
         for (size_t c = 0; c < components && totals.mBooks <= budget; ++c) {
-            // The standard lets a tile's COC outrank its COD, which outranks the main COC and then the main COD;
-            // the walk books the most any of them would cost, so the order the decoder applies them in is moot.
             const auto coc = [c](const Styles* styles) -> const CodingStyle* {
                 if (!styles) return nullptr;
                 const auto found = styles->mCoc.find(uint32_t(c));
                 return found == styles->mCoc.end() ? nullptr : &found->second;
             };
-            const CodingStyle* candidates[4] = {&*main.mCod, coc(&main), local && local->mCod ? &*local->mCod : nullptr,
-                                                coc(local)};
+            // In the standard's order of precedence: the tile's COC, its COD, the main COC, the main COD. The
+            // encoder wrote the packets of the first there is; the walk books the most any of them would cost, so
+            // that the order the decoder applies them in is moot.
+            const CodingStyle* candidates[4] = {coc(local), local && local->mCod ? &*local->mCod : nullptr, coc(&main),
+                                                &*main.mCod};
             // Components alike in sampling and styles (most often all of them) are counted once.
             if (c == 0 || size.mSampling[c] != lastSampling || !std::equal(candidates, candidates + 4, lastStyles)) {
                 const auto [dx, dy] = size.mSampling[c];
                 const Span cx = {CeilDiv(x.mFrom, dx), CeilDiv(x.mTo, dx)}, cy = {CeilDiv(y.mFrom, dy), CeilDiv(y.mTo, dy)};
                 last = Counts();
-                for (const CodingStyle* style : candidates)
-                    if (style) last.TakeLarger(CountComponent(cx, cy, *style));
+                lastWritten = kMany;
+                for (const CodingStyle* style : candidates) {
+                    if (!style) continue;
+                    const Counts counts = CountComponent(cx, cy, *style);
+                    if (lastWritten == kMany) lastWritten = counts.mPackets;
+                    last.TakeLarger(counts);
+                }
                 std::copy(candidates, candidates + 4, lastStyles);
                 lastSampling = size.mSampling[c];
             }
+            written = Add(written, lastWritten);
             tileCounts.mPackets = Add(tileCounts.mPackets, last.mPackets);
             tileCounts.mResolutions = std::max(tileCounts.mResolutions, last.mResolutions);
             tileCounts.mMostPrecincts = std::max(tileCounts.mMostPrecincts, last.mMostPrecincts);
             totals.mBooks = Add(totals.mBooks, Add(Mul(last.mPrecincts, kPrecinctBooks),
                                                    Mul(last.mCodeBlocks, kCodeBlockBooks)));
         }
-        totals.mPackets = Add(totals.mPackets, Mul(layers, tileCounts.mPackets));
+        totals.mPackets = Add(totals.mPackets, Mul(layers, written));
+        totals.mBooks = Add(totals.mBooks, Mul(Mul(mostLayers, tileCounts.mPackets), kPacketBooks));
         // The inclusion table is made for one tile at a time: (layers + 1) x resolutions x components x precincts.
-        const uint64_t inclusions = Mul(Mul(layers + 1, tileCounts.mResolutions),
+        const uint64_t inclusions = Mul(Mul(mostLayers + 1, tileCounts.mResolutions),
                                         Mul(components, tileCounts.mMostPrecincts));
         mostInclusions = std::max(mostInclusions, inclusions);
     }

@@ -575,6 +575,17 @@ TEST(ImageLibJPEG2000, DeclaredPacketsAndBooksAreWeighedBeforeDecoding) {
     for (int t = 0; t < 64; ++t) manyTiles.push_back(J2kTilePart(t, {}, 1));
     const std::vector<uint8_t> manyComponents =
         J2kCodestream({J2kSize(2048, 2048, 256, 256, 16384, 255), J2kCod(single), J2kQcd(0)}, manyTiles);
+    // Two components: a tile-part's COD (levels 2, layers 2, precincts of 8 x 8) over the first and its COC (level 1,
+    // precincts of 16 x 16) over the second write 2 x (16 + 4 + 1 + 4 + 1) packets.
+    J2kStyle tileCod, tileCoc;
+    tileCod.levels = 2, tileCod.layers = 2, tileCod.precinct = 3;
+    tileCoc.levels = 1, tileCoc.precinct = 4;
+    const auto twoStyles = [&](size_t data) {
+        std::vector<uint8_t> header = J2kCod(tileCod);
+        const auto coc = J2kCoc(1, tileCoc);
+        header.insert(header.end(), coc.begin(), coc.end());
+        return J2kCodestream({J2kSize(32, 32, 32, 32, 2), J2kCod(J2kStyle{2}), J2kQcd(2)}, {J2kTilePart(0, header, data)});
+    };
     struct Case {
         const char* what;
         const char* name;
@@ -600,6 +611,8 @@ TEST(ImageLibJPEG2000, DeclaredPacketsAndBooksAreWeighedBeforeDecoding) {
          Jp2Around(grey(512, sixteen, {}, {}, 1365), 512, 512), kLoads},
         {"packet headers in a PPM marker", "a.j2k", grey(512, sixteen, {J2kPpm(1365)}), kLoads},
         {"packet headers in a PPM marker, too few", "a.j2k", grey(512, sixteen, {J2kPpm(1300)}), kBeyondItsBytes},
+        {"a tile-part's COD and COC, a byte for each packet", "a.j2k", twoStyles(52), kLoads},
+        {"a tile-part's COD and COC, a byte short", "a.j2k", twoStyles(51), kBeyondItsBytes},
         {"two layers in five progressions", "a.j2k", grey(512, twoLayers, {J2kPoc()}, {}, 2730), kLoads},
         {"a palette of 4 channels", "a.jp2", Jp2Around(grey(512, J2kStyle(), {}, {}, 6), 512, 512, 4), kLoads},
         {"flat 2100 x 2100 in a hundred bytes", "a.j2k", grey(2100, J2kStyle(), {}, {}, 6), kLoads},
