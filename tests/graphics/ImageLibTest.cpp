@@ -560,7 +560,7 @@ TEST(ImageLibJPEG2000, DeclaredPacketsAndBooksAreWeighedBeforeDecoding) {
         main.insert(main.end(), more.begin(), more.end());
         return J2kCodestream(main, {J2kTilePart(0, tileHeader, data)});
     };
-    J2kStyle tiny, single, wide, layered;
+    J2kStyle tiny, single, wide;
     tiny.precinct = 1;
     single.levels = 0, single.precinct = 0;
     wide.precinct = 5, wide.layers = 65535;
