@@ -59,20 +59,36 @@ uint32_t Be(const uint8_t* at, int bytes) {
     return value;
 }
 
-// Reads within the file's bytes only: a header that claims to go on past the end is refused, not followed.
+// Reads within the file's bytes only: a header that claims to go on past the end is refused, not followed. The file
+// is read a block at a time, so that thousands of small segments and tile-parts cost a few reads, not a seek each.
 class HeaderReader {
 public:
     HeaderReader(PakFile* file, uint64_t size) : mFile(file), mSize(size) {}
     uint64_t At() const { return mAt; }
     uint64_t Size() const { return mSize; }
     bool Seek(uint64_t at) {
-        if (at > mSize || at > 0x7FFFFFFF || PakSeek(mFile, long(at), SEEK_SET) != 0) return false;
+        if (at > mSize || at > 0x7FFFFFFF) return false;
         mAt = at;
         return true;
     }
     bool Read(uint8_t* out, size_t count) {
-        if (count > mSize - mAt || PakRead(out, 1, count, mFile) != count) return false;
-        mAt += count;
+        if (count > mSize - mAt) return false;
+        while (count > 0) {
+            if (mAt < mBlockStart || mAt >= mBlockStart + mBlock.size()) {
+                mBlock.resize(size_t(std::min<uint64_t>(kBlockBytes, mSize - mAt)));
+                if (PakSeek(mFile, long(mAt), SEEK_SET) != 0 ||
+                    PakRead(mBlock.data(), 1, mBlock.size(), mFile) != mBlock.size()) {
+                    mBlock.clear();
+                    return false;
+                }
+                mBlockStart = mAt;
+            }
+            const size_t from = size_t(mAt - mBlockStart), part = std::min(count, mBlock.size() - from);
+            std::copy_n(mBlock.data() + from, part, out);
+            out += part;
+            count -= part;
+            mAt += part;
+        }
         return true;
     }
     // A marker, and unless it is one that stands alone, its segment's body.
@@ -88,9 +104,12 @@ public:
     }
 
 private:
+    static constexpr uint64_t kBlockBytes = 1 << 16;
     PakFile* mFile;
     uint64_t mSize;
     uint64_t mAt = 0;
+    std::vector<uint8_t> mBlock;
+    uint64_t mBlockStart = 0;
 };
 
 // The code stream's place, and what the JP2 header's palette makes of it.
