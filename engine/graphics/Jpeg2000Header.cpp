@@ -33,8 +33,8 @@ constexpr uint64_t kInclusionBooks = 2;
 // Each packet the decoder visits, even past the end of the data, takes it about as long as booking this many bytes.
 constexpr uint64_t kPacketBooks = 16;
 // The decoder's books may take as much again as the picture's own pixels (a word each), and a small picture this
-// much: a real picture books far less (some 10 KB a megapixel in code-blocks of 64 x 64), and even code-blocks of
-// 16 x 16 in four channels stay within it.
+// much. A real picture books far less: some 0.1 byte a pixel and channel in code-blocks of 64 x 64 (the encoders'
+// default), 0.4 in code-blocks of 32 x 32.
 constexpr uint64_t kBooksPerPixel = 4;
 constexpr uint64_t kFreeBooks = uint64_t(16) << 20;
 
