@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
                                           });
     if (!fit || out.empty()) return Usage();
 
+    // The game's application loads the JPEG 2000 codec as it starts: its scenes' .j2k and .jp2 pictures show here too.
+    ImageLib::LoadJpeg2000Codec();
     HeadlessScene scene;
     scene.mHost.mLogPath.clear();
     scene.mHost.mErrorSink = [](const std::string& line) {

@@ -1,6 +1,7 @@
 #include "engine/graphics/ImageLib.h"
 #include "engine/foundation/Common.h"
 #include "engine/graphics/ImageLibFile.h"
+#include "engine/graphics/Jpeg2000Header.h"
 #include <array>
 #include <cstring>
 #include <new>
@@ -98,6 +99,27 @@ ImagePtr FindAlphaImage(const std::string& path) {
     return nullptr;
 }
 
+std::string Damaged(const std::string& file) {
+    return StrFormat("cannot be read (%s is damaged or not a picture of its kind)", file.c_str());
+}
+
+// A JPEG 2000 file is refused for what its headers declare before it is decoded, and the description says what.
+std::string DescribeJpeg2000Failure(const std::string& file, PakFile* in) {
+    const Jpeg2000Check check = CheckJpeg2000Headers(in);
+    const unsigned long long width = check.mWidth, height = check.mHeight, bytes = check.mFileBytes;
+    switch (check.mVerdict) {
+    case Jpeg2000Verdict::kTooLarge:
+        return StrFormat("is too large (%s is %llu x %llu pixels)", file.c_str(), width, height);
+    case Jpeg2000Verdict::kBeyondItsBytes:
+        return StrFormat("cannot be read (%s declares more than its %llu bytes can hold)", file.c_str(), bytes);
+    case Jpeg2000Verdict::kBeyondItsPicture:
+        return StrFormat("cannot be read (%s declares more than a picture of %llu x %llu pixels takes)", file.c_str(),
+                         width, height);
+    default:
+        return Damaged(file);
+    }
+}
+
 } // namespace
 
 std::string DescribeLoadFailure(const std::string& path) {
@@ -111,12 +133,14 @@ std::string DescribeLoadFailure(const std::string& path) {
         const bool sized = HeaderSize(format.mExtension, head, width, height);
         if (head.empty())
             why = StrFormat("is empty (%s holds no bytes)", file.c_str());
+        else if (format.mRead == GetJPEG2000Image)
+            why = DescribeJpeg2000Failure(file, in.get());
         else if (sized && (width == 0 || height == 0))
             why = StrFormat("has no pixels (%s is %u x %u)", file.c_str(), width, height);
         else if (sized && uint64_t(width) * height >= gMaxImagePixels)
             why = StrFormat("is too large (%s is %u x %u pixels)", file.c_str(), width, height);
         else
-            why = StrFormat("cannot be read (%s is damaged or not a picture of its kind)", file.c_str());
+            why = Damaged(file);
         return true;
     });
     return why;

@@ -363,14 +363,33 @@ std::vector<uint8_t> Gif(const GifSpec& spec) {
     return GifWithData(spec, GifLzw(spec.indices, spec.minCodeSize, spec.clearWhenFull));
 }
 
-void WriteJpeg2000(const std::string& path, int w, int h, bool jp2, int components) {
+void WriteJpeg2000(const std::string& path, int w, int h, bool jp2, int components, const Jpeg2000Coding& coding) {
     opj_cparameters_t parameters;
     opj_set_default_encoder_parameters(&parameters);
-    parameters.tcp_numlayers = 1;
-    parameters.tcp_rates[0] = 0;  // lossless
+    parameters.tcp_numlayers = coding.layers;
+    for (int l = 0; l < coding.layers; ++l) parameters.tcp_rates[l] = 0;  // lossless
     parameters.cp_disto_alloc = 1;
-    parameters.numresolution = 3;  // small images cannot take the default six levels
+    parameters.numresolution = coding.resolutions;
     parameters.tcp_mct = components >= 3 ? 1 : 0;
+    if (coding.precinct) {
+        parameters.csty |= 0x01;
+        parameters.res_spec = coding.resolutions;
+        for (int r = 0; r < coding.resolutions; ++r) parameters.prcw_init[r] = parameters.prch_init[r] = coding.precinct;
+    }
+    if (coding.tile) {
+        parameters.tile_size_on = OPJ_TRUE;
+        parameters.cp_tdx = parameters.cp_tdy = coding.tile;
+    }
+    if (coding.progressionChange) {
+        parameters.numpocs = 2;
+        parameters.POC[0] = {};
+        parameters.POC[0].resno0 = 0, parameters.POC[0].compno0 = 0, parameters.POC[0].layno1 = OPJ_UINT32(coding.layers);
+        parameters.POC[0].resno1 = 2, parameters.POC[0].compno1 = OPJ_UINT32(components), parameters.POC[0].prg1 = OPJ_RLCP;
+        parameters.POC[1] = parameters.POC[0];
+        parameters.POC[1].resno0 = 2, parameters.POC[1].resno1 = OPJ_UINT32(coding.resolutions);
+        parameters.POC[1].prg1 = OPJ_PCRL;
+        for (opj_poc_t& poc : parameters.POC) poc.tile = 1;
+    }
     std::vector<opj_image_cmptparm_t> comps(static_cast<size_t>(components));
     for (auto& c : comps) {
         c = {};
@@ -387,7 +406,8 @@ void WriteJpeg2000(const std::string& path, int w, int h, bool jp2, int componen
     for (int c = 0; c < components; ++c) {
         static const int kShift[4] = {16, 8, 0, 24};
         const int shift = components == 1 ? 8 : kShift[c];
-        for (size_t i = 0; i < pixels.size(); ++i) image->comps[c].data[i] = OPJ_INT32(pixels[i] >> shift & 0xFF);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            image->comps[c].data[i] = OPJ_INT32((coding.solid ? pixels[0] : pixels[i]) >> shift & 0xFF);
     }
     opj_codec_t* codec = opj_create_compress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
     opj_setup_encoder(codec, &parameters, image);
@@ -491,6 +511,134 @@ std::vector<uint8_t> Jpeg2000WithLayers(std::vector<uint8_t> j2k, uint16_t layer
     at[6] = uint8_t(layers >> 8);
     at[7] = uint8_t(layers);
     return j2k;
+}
+
+namespace {
+
+void PutBe(std::vector<uint8_t>& out, uint64_t value, int bytes) {
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
+}
+
+// SPcod or SPcoc: levels, code-block exponents less 2, code-block style, the reversible transform, then the
+// precincts' exponents a resolution (height in the high half).
+std::vector<uint8_t> J2kStyleBytes(const J2kStyle& style) {
+    std::vector<uint8_t> out = {uint8_t(style.levels), uint8_t(style.block - 2), uint8_t(style.block - 2), 0, 1};
+    if (style.precinct >= 0) out.insert(out.end(), size_t(style.levels + 1), uint8_t(style.precinct * 0x11));
+    return out;
+}
+
+} // namespace
+
+std::vector<uint8_t> J2kSegment(uint16_t marker, const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> out;
+    PutBe(out, marker, 2);
+    PutBe(out, body.size() + 2, 2);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+std::vector<uint8_t> J2kSize(uint32_t w, uint32_t h, uint32_t tileW, uint32_t tileH, int components, int step) {
+    std::vector<uint8_t> body;
+    PutBe(body, 0, 2);
+    for (uint32_t value : {w, h, 0u, 0u, tileW, tileH, 0u, 0u}) PutBe(body, value, 4);
+    PutBe(body, uint64_t(components), 2);
+    for (int c = 0; c < components; ++c) body.insert(body.end(), {7, uint8_t(step), uint8_t(step)});
+    return J2kSegment(0xFF51, body);
+}
+
+std::vector<uint8_t> J2kCod(const J2kStyle& style) {
+    std::vector<uint8_t> body = {uint8_t(style.precinct >= 0 ? 1 : 0), 0};
+    PutBe(body, uint64_t(style.layers), 2);
+    body.push_back(0);
+    const auto rest = J2kStyleBytes(style);
+    body.insert(body.end(), rest.begin(), rest.end());
+    return J2kSegment(0xFF52, body);
+}
+
+std::vector<uint8_t> J2kCoc(int component, const J2kStyle& style) {
+    std::vector<uint8_t> body = {uint8_t(component), uint8_t(style.precinct >= 0 ? 1 : 0)};
+    const auto rest = J2kStyleBytes(style);
+    body.insert(body.end(), rest.begin(), rest.end());
+    return J2kSegment(0xFF53, body);
+}
+
+std::vector<uint8_t> J2kQcd(int levels) {
+    std::vector<uint8_t> body = {0x40};
+    body.insert(body.end(), size_t(1 + 3 * levels), 0x48);
+    return J2kSegment(0xFF5C, body);
+}
+
+std::vector<uint8_t> J2kPoc() {
+    // Each progression: first resolution, first component, last layer (2), last resolution, last component, order.
+    std::vector<uint8_t> body;
+    for (uint8_t order = 0; order < 5; ++order) body.insert(body.end(), {0, 0, 0xFF, 0xFF, 33, 255, order});
+    return J2kSegment(0xFF5F, body);
+}
+
+std::vector<uint8_t> J2kPpm(uint32_t bytes) {
+    std::vector<uint8_t> body = {0};
+    PutBe(body, bytes, 4);
+    body.insert(body.end(), bytes, 0);
+    return J2kSegment(0xFF60, body);
+}
+
+std::vector<uint8_t> J2kComment(size_t bytes) {
+    std::vector<uint8_t> body = {0, 1};
+    body.insert(body.end(), bytes, 'x');
+    return J2kSegment(0xFF64, body);
+}
+
+std::vector<uint8_t> J2kTilePart(int tile, const std::vector<uint8_t>& header, size_t dataBytes) {
+    std::vector<uint8_t> out;
+    PutBe(out, 0xFF90, 2);
+    PutBe(out, 10, 2);
+    PutBe(out, uint64_t(tile), 2);
+    PutBe(out, 14 + header.size() + dataBytes, 4);
+    out.insert(out.end(), {0, 1});
+    out.insert(out.end(), header.begin(), header.end());
+    PutBe(out, 0xFF93, 2);
+    out.insert(out.end(), dataBytes, 0);
+    return out;
+}
+
+std::vector<uint8_t> J2kCodestream(const std::vector<std::vector<uint8_t>>& mainHeader,
+                                   const std::vector<std::vector<uint8_t>>& tileParts) {
+    std::vector<uint8_t> out = {0xFF, 0x4F};
+    for (const auto& part : mainHeader) out.insert(out.end(), part.begin(), part.end());
+    for (const auto& part : tileParts) out.insert(out.end(), part.begin(), part.end());
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+std::vector<uint8_t> Jp2Around(const std::vector<uint8_t>& codestream, uint32_t w, uint32_t h, int paletteChannels) {
+    const auto box = [](const char* type, const std::vector<uint8_t>& body) {
+        std::vector<uint8_t> out;
+        PutBe(out, body.size() + 8, 4);
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), body.begin(), body.end());
+        return out;
+    };
+    std::vector<uint8_t> ihdr;
+    PutBe(ihdr, h, 4);
+    PutBe(ihdr, w, 4);
+    ihdr.insert(ihdr.end(), {0, 1, 7, 7, 0, 0});
+    std::vector<uint8_t> header = box("ihdr", ihdr);
+    const auto colr = box("colr", {1, 0, 0, 0, 0, 0, 17});
+    header.insert(header.end(), colr.begin(), colr.end());
+    if (paletteChannels > 0) {
+        // Two entries of one byte a channel, then the map: component 0 through palette column j.
+        std::vector<uint8_t> pclr = {0, 2, uint8_t(paletteChannels)};
+        pclr.insert(pclr.end(), size_t(paletteChannels), 7);
+        pclr.insert(pclr.end(), size_t(2 * paletteChannels), 0x80);
+        std::vector<uint8_t> cmap;
+        for (int j = 0; j < paletteChannels; ++j) cmap.insert(cmap.end(), {0, 0, 1, uint8_t(j)});
+        for (const auto& part : {box("pclr", pclr), box("cmap", cmap)}) header.insert(header.end(), part.begin(), part.end());
+    }
+    std::vector<uint8_t> out = box("jP  ", {0x0D, 0x0A, 0x87, 0x0A});
+    for (const auto& part : {box("ftyp", {'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '}), box("jp2h", header),
+                             box("jp2c", codestream)})
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
 }
 
 } // namespace Fixtures

@@ -75,7 +75,45 @@ std::vector<uint8_t> GifLzw(const std::vector<uint8_t>& indices, int minCodeSize
 // Wraps a code stream (already packed bytes) into a GIF with the given header values.
 std::vector<uint8_t> GifWithData(const GifSpec& spec, const std::vector<uint8_t>& codeBytes);
 
+// How the encoder codes a JPEG 2000 fixture beyond its defaults.
+struct Jpeg2000Coding {
+    bool solid = false;     // one colour instead of the pattern: every packet but a few is empty
+    int resolutions = 3;    // small images cannot take the default six levels
+    int layers = 1;
+    int precinct = 0;       // the precincts' side at every resolution; 0: one precinct a resolution
+    int tile = 0;           // the tiles' side; 0: one tile
+    bool progressionChange = false;  // a POC marker: resolutions 0-1 in one order, the rest in another
+};
 // Lossless JPEG 2000 of the pattern's RGB (or grey from green); jp2 selects the file format over the code stream.
-void WriteJpeg2000(const std::string& path, int w, int h, bool jp2, int components);
+void WriteJpeg2000(const std::string& path, int w, int h, bool jp2, int components, const Jpeg2000Coding& coding = {});
+
+// Hand-made JPEG 2000 code streams, marker segment by marker segment, every packet empty: the decoder books for
+// what the headers declare, whatever data follows.
+struct J2kStyle {
+    int levels = 5;
+    int layers = 1;
+    int precinct = -1;  // the precincts' exponent at every resolution; -1: none given (2^15)
+    int block = 6;      // the code-blocks' exponent
+};
+std::vector<uint8_t> J2kSegment(uint16_t marker, const std::vector<uint8_t>& body);
+// SIZ for w x h in tiles of tileW x tileH, `components` 8-bit components sampled every `step` column and row.
+std::vector<uint8_t> J2kSize(uint32_t w, uint32_t h, uint32_t tileW, uint32_t tileH, int components = 1, int step = 1);
+std::vector<uint8_t> J2kCod(const J2kStyle& style);
+std::vector<uint8_t> J2kCoc(int component, const J2kStyle& style);
+// QCD without quantisation for the given levels.
+std::vector<uint8_t> J2kQcd(int levels);
+// A POC marker with one progression over every layer, resolution and component, in each order.
+std::vector<uint8_t> J2kPoc();
+// A PPM marker holding one tile-part's packet headers: `bytes` empty ones.
+std::vector<uint8_t> J2kPpm(uint32_t bytes);
+std::vector<uint8_t> J2kComment(size_t bytes);
+// A tile-part: SOT, its header's segments, SOD and `dataBytes` zero bytes (each an empty packet).
+std::vector<uint8_t> J2kTilePart(int tile, const std::vector<uint8_t>& header, size_t dataBytes);
+// SOC, the main header's segments, the tile-parts and EOC.
+std::vector<uint8_t> J2kCodestream(const std::vector<std::vector<uint8_t>>& mainHeader,
+                                   const std::vector<std::vector<uint8_t>>& tileParts);
+// A JP2 file around a grey code stream of w x h; with palette channels, its header holds a palette box of two
+// entries and a component map naming them.
+std::vector<uint8_t> Jp2Around(const std::vector<uint8_t>& codestream, uint32_t w, uint32_t h, int paletteChannels = 0);
 
 } // namespace Fixtures

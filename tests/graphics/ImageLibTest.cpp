@@ -543,6 +543,119 @@ TEST(ImageLibJPEG2000, CodeStreamsAndFilesDecodeOpaque) {
     EXPECT_FALSE(GetJPEG2000Image(dir.Path("rgb.j2k")));
 }
 
+// Hand-made code streams whose packets are all empty. What their headers declare (precincts, layers, a tile-part's
+// coding styles, components in many tiles, palette channels) would have the decoder book gigabytes before it found
+// no data: each is refused before decoding, for declaring more than its bytes hold (every packet takes a byte) or
+// more than its picture takes. The same headers with a byte for every packet, in the data or in a PPM marker, or
+// flat pictures of a few bytes, decode; so do a real encoder's sparsest pictures.
+TEST(ImageLibJPEG2000, DeclaredPacketsAndBooksAreWeighedBeforeDecoding) {
+    using namespace Fixtures;
+    TempDir dir;
+    ASSERT_TRUE(LoadJpeg2000Codec());
+    enum Outcome { kLoads, kBeyondItsBytes, kBeyondItsPicture };
+    // Grey pictures of side x side in one tile: the main header's styles, a tile-part header, its data bytes.
+    const auto grey = [](uint32_t side, const J2kStyle& style, std::vector<std::vector<uint8_t>> more = {},
+                         const std::vector<uint8_t>& tileHeader = {}, size_t data = 1) {
+        std::vector<std::vector<uint8_t>> main = {J2kSize(side, side, side, side), J2kCod(style), J2kQcd(style.levels)};
+        main.insert(main.end(), more.begin(), more.end());
+        return J2kCodestream(main, {J2kTilePart(0, tileHeader, data)});
+    };
+    J2kStyle tiny, single, wide;
+    tiny.precinct = 1;
+    single.levels = 0, single.precinct = 0;
+    wide.precinct = 5, wide.layers = 65535;
+    // Precincts of 16 x 16 over 512 x 512 in 5 levels: 1024 + 256 + 64 + 16 + 4 + 1 packets a layer.
+    J2kStyle sixteen;
+    sixteen.precinct = 4;
+    J2kStyle twoLayers = sixteen;
+    twoLayers.layers = 2;
+    J2kStyle fours;
+    fours.levels = 0, fours.precinct = 2;
+    std::vector<std::vector<uint8_t>> manyTiles;
+    for (int t = 0; t < 64; ++t) manyTiles.push_back(J2kTilePart(t, {}, 1));
+    const std::vector<uint8_t> manyComponents =
+        J2kCodestream({J2kSize(2048, 2048, 256, 256, 16384, 255), J2kCod(single), J2kQcd(0)}, manyTiles);
+    // Two components: a tile-part's COD (levels 2, layers 2, precincts of 8 x 8) over the first and its COC (level 1,
+    // precincts of 16 x 16) over the second write 2 x (16 + 4 + 1 + 4 + 1) packets.
+    J2kStyle tileCod, tileCoc;
+    tileCod.levels = 2, tileCod.layers = 2, tileCod.precinct = 3;
+    tileCoc.levels = 1, tileCoc.precinct = 4;
+    const auto twoStyles = [&](size_t data) {
+        std::vector<uint8_t> header = J2kCod(tileCod);
+        const auto coc = J2kCoc(1, tileCoc);
+        header.insert(header.end(), coc.begin(), coc.end());
+        return J2kCodestream({J2kSize(32, 32, 32, 32, 2), J2kCod(J2kStyle{2}), J2kQcd(2)}, {J2kTilePart(0, header, data)});
+    };
+    struct Case {
+        const char* what;
+        const char* name;
+        std::vector<uint8_t> bytes;
+        Outcome outcome;
+    } cases[] = {
+        {"precincts of 2 x 2", "a.j2k", grey(2048, tiny), kBeyondItsBytes},
+        {"precincts of 2 x 2 in a jp2", "a.jp2", Jp2Around(grey(2048, tiny), 2048, 2048), kBeyondItsBytes},
+        {"no levels, precincts of 1 x 1", "a.j2k", grey(2048, single), kBeyondItsBytes},
+        {"a tile-part's COD of 65535 layers and precincts of 32 x 32", "a.j2k", grey(2048, J2kStyle(), {}, J2kCod(wide)),
+         kBeyondItsBytes},
+        {"a tile-part's COC of precincts of 2 x 2", "a.j2k", grey(2048, J2kStyle(), {}, J2kCoc(0, tiny)),
+         kBeyondItsBytes},
+        {"a main COC of precincts of 1 x 1", "a.j2k", grey(2048, J2kStyle(), {J2kCoc(0, single)}), kBeyondItsBytes},
+        {"4096 x 4096, precincts of 2 x 2, padded with 3 KB of comment", "a.j2k",
+         grey(4096, tiny, {J2kComment(3000)}), kBeyondItsBytes},
+        {"a palette of 255 channels", "a.jp2", Jp2Around(grey(2048, J2kStyle()), 2048, 2048, 255), kBeyondItsPicture},
+        {"16384 components in 64 tiles", "a.j2k", manyComponents, kBeyondItsPicture},
+        {"262144 precincts of 4 x 4, a byte for each", "a.j2k", grey(2048, fours, {}, {}, 262144), kBeyondItsPicture},
+        {"precincts of 16 x 16, a byte for each packet", "a.j2k", grey(512, sixteen, {}, {}, 1365), kLoads},
+        {"precincts of 16 x 16, a byte short", "a.j2k", grey(512, sixteen, {}, {}, 1364), kBeyondItsBytes},
+        {"precincts of 16 x 16 in a jp2, a byte for each packet", "a.jp2",
+         Jp2Around(grey(512, sixteen, {}, {}, 1365), 512, 512), kLoads},
+        {"packet headers in a PPM marker", "a.j2k", grey(512, sixteen, {J2kPpm(1365)}), kLoads},
+        {"packet headers in a PPM marker, too few", "a.j2k", grey(512, sixteen, {J2kPpm(1300)}), kBeyondItsBytes},
+        {"a tile-part's COD and COC, a byte for each packet", "a.j2k", twoStyles(52), kLoads},
+        {"a tile-part's COD and COC, a byte short", "a.j2k", twoStyles(51), kBeyondItsBytes},
+        {"two layers in five progressions", "a.j2k", grey(512, twoLayers, {J2kPoc()}, {}, 2730), kLoads},
+        {"a palette of 4 channels", "a.jp2", Jp2Around(grey(512, J2kStyle(), {}, {}, 6), 512, 512, 4), kLoads},
+        {"flat 2100 x 2100 in a hundred bytes", "a.j2k", grey(2100, J2kStyle(), {}, {}, 6), kLoads},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(dir.Path(c.name), c.bytes);
+        const ImagePtr image = LoadImageFile(dir.Path(c.name), false);
+        const std::string why = DescribeLoadFailure(dir.Path(c.name));
+        switch (c.outcome) {
+        case kLoads:
+            EXPECT_TRUE(image) << why;
+            break;
+        case kBeyondItsBytes:
+            EXPECT_FALSE(image);
+            EXPECT_NE(why.find(" declares more than its " + std::to_string(c.bytes.size()) + " bytes can hold"),
+                      std::string::npos) << why;
+            break;
+        case kBeyondItsPicture:
+            EXPECT_FALSE(image);
+            EXPECT_NE(why.find(" declares more than a picture of "), std::string::npos) << why;
+            break;
+        }
+    }
+    // A real encoder's flat pictures, where nearly every packet is an empty byte, in small precincts, several layers,
+    // tiles and a progression change.
+    Jpeg2000Coding coding;
+    coding.solid = true;
+    coding.resolutions = 4;
+    coding.layers = 3;
+    coding.precinct = 16;
+    coding.tile = 96;
+    coding.progressionChange = true;
+    for (const bool jp2 : {false, true}) {
+        const std::string name = jp2 ? "flat.jp2" : "flat.j2k";
+        WriteJpeg2000(dir.Path(name), 300, 200, jp2, 3, coding);
+        const ImagePtr image = GetJPEG2000Image(dir.Path(name));
+        ASSERT_TRUE(image) << name;
+        EXPECT_EQ(image->GetBits()[300 * 200 - 1], image->GetBits()[0]);
+    }
+    FreeJpeg2000Codec();
+}
+
 // ---- LoadImageFile ----
 
 class LoadImageFileTest : public ::testing::Test {
@@ -594,6 +707,7 @@ TEST_F(LoadImageFileTest, FailuresSayWhatIsWrongWithTheFile) {
     Fixtures::WriteBytes(mDir.Path("flat.gif"), Fixtures::Gif(gif));
     Fixtures::WriteBytes(mDir.Path("huge.tga"), Fixtures::Tga(0xFFFF, 0xFFFF, {}));
     Fixtures::WriteBytes(mDir.Path("text.png"), {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
+    Fixtures::WriteBytes(mDir.Path("huge.j2k"), Fixtures::J2kCodestream({Fixtures::J2kSize(60000, 60000, 60000, 60000)}, {}));
     const struct {
         const char* path;
         std::string why;
@@ -606,6 +720,7 @@ TEST_F(LoadImageFileTest, FailuresSayWhatIsWrongWithTheFile) {
         {"flat.tga", "has no pixels (" + mDir.Path("flat.tga") + " is 0 x 0)"},
         {"flat.gif", "has no pixels (" + mDir.Path("flat.gif") + " is 0 x 0)"},
         {"huge.tga", "is too large (" + mDir.Path("huge.tga") + " is 65535 x 65535 pixels)"},
+        {"huge.j2k", "is too large (" + mDir.Path("huge.j2k") + " is 60000 x 60000 pixels)"},
         {"text.png", "cannot be read (" + mDir.Path("text.png") + " is damaged or not a picture of its kind)"},
     };
     for (const auto& c : cases) {

@@ -43,6 +43,20 @@ rm -f "$work/comic.png"
 "$render" comics/attic.ucd --updates 200 "$work/comic.png" 2>"$work/err.txt" && [ ! -s "$work/err.txt" ] &&
     [ -s "$work/comic.png" ] || { echo "room: scene_render of the comic alone failed:"; cat "$work/err.txt"; fail=1; }
 
+# --- a JPEG 2000 picture in the scene: both tools read it as the game does, and the frame shows it as it shows the
+# same picture made a PNG.
+cp scenes/attic/init.scr "$work/init.scr"
+for kind in png j2k; do
+    cp "$work/init.scr" scenes/attic/init.scr
+    printf '[load plaque.%s as plaque] [tport plaque 60 40]\n' $kind >>scenes/attic/init.scr
+    "$scriptrun" scenes/attic/ --updates 2 >/dev/null 2>"$work/err.txt" && [ ! -s "$work/err.txt" ] ||
+        { echo "room: scriptrun with plaque.$kind:"; cat "$work/err.txt"; fail=1; }
+    "$render" scenes/attic/ --updates 2 "$work/plaque_$kind.png" 2>"$work/err.txt" && [ ! -s "$work/err.txt" ] ||
+        { echo "room: scene_render with plaque.$kind:"; cat "$work/err.txt"; fail=1; }
+done
+cmp -s "$work/plaque_png.png" "$work/plaque_j2k.png" || { echo "room: the .j2k plaque is not drawn as the .png one"; fail=1; }
+cp "$work/init.scr" scenes/attic/init.scr
+
 # --- planted mistakes, each at the end of the room's game script
 cp scenes/attic/game.scr "$work/game.scr"
 printf 'A broken include.\n[hdie key]\n' >scenes/attic/broken.scr

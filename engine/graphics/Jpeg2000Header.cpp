@@ -1,0 +1,526 @@
+#include "engine/graphics/Jpeg2000Header.h"
+#include "engine/graphics/ImageLib.h"
+#include "engine/graphics/ImageLibFile.h"
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace Vell::ImageLib {
+
+namespace {
+
+// The smallest tile-part: its SOT marker segment (12 bytes) and the SOD marker (2). Every tile has at least one.
+constexpr uint64_t kMinTileBytes = 14;
+// A picture of up to this many pixels is decoded from a file of any length: a flat colour over 4096 x 4096 pixels
+// takes a few hundred bytes, and decoding it costs what any picture of that size costs. A larger one must come with
+// a byte for this many pixels, as dense as the densest PNG (one-bit grey through deflate, some 8 x 1032 pixels a byte).
+constexpr uint64_t kFreePixels = uint64_t(1) << 24;
+constexpr uint64_t kPixelsPerByte = uint64_t(1) << 13;
+// The picture keeps four channels a pixel. Components (or palette channels) holding more samples than that declare
+// more than the picture can show; a small picture may hold this many samples in any number of components.
+constexpr uint64_t kChannels = 4;
+constexpr uint64_t kFreeSamples = uint64_t(1) << 22;
+// What the decoder keeps for each part of a code stream before it reads any data, in bytes, measured on the decoder
+// the platform links and rounded up: a tile's coding parameters, a tile-component's, a precinct's record in one band,
+// a code-block's with its leaves in the precinct's two tag trees, an entry of the inclusion table.
+constexpr uint64_t kTileBooks = 8192;
+constexpr uint64_t kTileComponentBooks = 1280;
+constexpr uint64_t kPrecinctBooks = 200;
+constexpr uint64_t kCodeBlockBooks = 400;
+constexpr uint64_t kInclusionBooks = 2;
+// Each packet the decoder visits, even past the end of the data, takes it about as long as booking this many bytes.
+constexpr uint64_t kPacketBooks = 16;
+// The decoder's books may take as much again as the picture's own pixels (a word each), and a small picture this
+// much. A real picture books far less: some 0.1 byte a pixel and channel in code-blocks of 64 x 64 (the encoders'
+// default), 0.4 in code-blocks of 32 x 32.
+constexpr uint64_t kBooksPerPixel = 4;
+constexpr uint64_t kFreeBooks = uint64_t(16) << 20;
+
+constexpr uint16_t kSoc = 0xFF4F, kSiz = 0xFF51, kCod = 0xFF52, kCoc = 0xFF53, kPpm = 0xFF60, kPpt = 0xFF61;
+constexpr uint16_t kSot = 0xFF90, kSod = 0xFF93, kEoc = 0xFFD9;
+constexpr uint32_t kBoxJp2Header = 0x6A703268, kBoxCodestream = 0x6A703263;  // "jp2h", "jp2c"
+constexpr uint32_t kBoxPalette = 0x70636C72, kBoxComponentMap = 0x636D6170;  // "pclr", "cmap"
+// Resolutions a component can have: 32 decomposition levels and the lowest resolution.
+constexpr size_t kMaxResolutions = 33;
+
+// Counts saturate here, far beyond any budget, so that no sum or product of them overflows.
+constexpr uint64_t kMany = uint64_t(1) << 62;
+uint64_t Add(uint64_t a, uint64_t b) { return std::min(std::min(a, kMany) + std::min(b, kMany), kMany); }
+uint64_t Mul(uint64_t a, uint64_t b) { return a != 0 && b > kMany / a ? kMany : std::min(a * b, kMany); }
+
+uint64_t CeilDiv(uint64_t a, uint64_t b) { return a / b + (a % b != 0); }
+uint64_t CeilShift(uint64_t a, unsigned shift) { return (a >> shift) + ((a & ((uint64_t(1) << shift) - 1)) != 0); }
+
+uint32_t Be(const uint8_t* at, int bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value = value << 8 | at[i];
+    return value;
+}
+
+// Reads within the file's bytes only: a header that claims to go on past the end is refused, not followed. The file
+// is read a block at a time, so that thousands of small segments and tile-parts cost a few reads, not a seek each.
+class HeaderReader {
+public:
+    HeaderReader(PakFile* file, uint64_t size) : mFile(file), mSize(size) {}
+    uint64_t At() const { return mAt; }
+    uint64_t Size() const { return mSize; }
+    bool Seek(uint64_t at) {
+        if (at > mSize || at > 0x7FFFFFFF) return false;
+        mAt = at;
+        return true;
+    }
+    bool Read(uint8_t* out, size_t count) {
+        if (count > mSize - mAt) return false;
+        while (count > 0) {
+            if (mAt < mBlockStart || mAt >= mBlockStart + mBlock.size()) {
+                mBlock.resize(size_t(std::min<uint64_t>(kBlockBytes, mSize - mAt)));
+                if (PakSeek(mFile, long(mAt), SEEK_SET) != 0 ||
+                    PakRead(mBlock.data(), 1, mBlock.size(), mFile) != mBlock.size()) {
+                    mBlock.clear();
+                    return false;
+                }
+                mBlockStart = mAt;
+            }
+            const size_t from = size_t(mAt - mBlockStart), part = std::min(count, mBlock.size() - from);
+            std::copy_n(mBlock.data() + from, part, out);
+            out += part;
+            count -= part;
+            mAt += part;
+        }
+        return true;
+    }
+    // A marker, and unless it is one that stands alone, its segment's body.
+    bool ReadSegment(uint16_t& marker, std::vector<uint8_t>& body) {
+        uint8_t head[2];
+        if (!Read(head, 2)) return false;
+        marker = uint16_t(Be(head, 2));
+        body.clear();
+        if (marker == kSot || marker == kSod || marker == kEoc) return true;
+        if (marker < 0xFF00 || !Read(head, 2) || Be(head, 2) < 2) return false;
+        body.resize(Be(head, 2) - 2);
+        return Read(body.data(), body.size());
+    }
+
+private:
+    static constexpr uint64_t kBlockBytes = 1 << 16;
+    PakFile* mFile;
+    uint64_t mSize;
+    uint64_t mAt = 0;
+    std::vector<uint8_t> mBlock;
+    uint64_t mBlockStart = 0;
+};
+
+// The code stream's place, and what the JP2 header's palette makes of it.
+struct Codestream {
+    uint64_t mStart = 0;
+    uint64_t mEnd = 0;
+    uint64_t mPaletteChannels = 0;  // each a full-size component the decoder makes
+};
+
+struct Box {
+    uint32_t mType = 0;
+    uint64_t mBody = 0;  // where its contents start
+    uint64_t mEnd = 0;
+};
+
+// A box header at the reader's place, its length checked against the enclosing end (a zero length runs to it).
+bool ReadBox(HeaderReader& in, uint64_t end, Box& box) {
+    const uint64_t at = in.At();
+    uint8_t head[16];
+    if (end - at < 8 || !in.Read(head, 8)) return false;
+    uint64_t length = Be(head, 4);
+    box.mType = Be(head + 4, 4);
+    box.mBody = at + 8;
+    if (length == 1) {
+        if (!in.Read(head + 8, 8)) return false;
+        length = uint64_t(Be(head + 8, 4)) << 32 | Be(head + 12, 4);
+        box.mBody = at + 16;
+    } else if (length == 0) {
+        length = end - at;
+    }
+    if (length < box.mBody - at) return false;
+    // The code stream's box may be cut short with the file; the decoder reads what is there.
+    if (length > end - at && box.mType != kBoxCodestream) return false;
+    box.mEnd = at + std::min(length, end - at);
+    return true;
+}
+
+// The palette box holds its entry count (2 bytes) and channel count (1); the component map 4 bytes a channel.
+bool ReadJp2Header(HeaderReader& in, const Box& header, Codestream& stream) {
+    uint64_t paletteChannels = 0, mappedChannels = 0;
+    bool palette = false;
+    for (uint64_t at = header.mBody; at < header.mEnd;) {
+        Box box;
+        if (!in.Seek(at) || !ReadBox(in, header.mEnd, box)) return false;
+        if (box.mType == kBoxPalette) {
+            uint8_t head[3];
+            if (box.mEnd - box.mBody < 3 || !in.Read(head, 3)) return false;
+            palette = true;
+            paletteChannels = std::max<uint64_t>(paletteChannels, head[2]);
+        } else if (box.mType == kBoxComponentMap) {
+            mappedChannels = std::max(mappedChannels, (box.mEnd - box.mBody) / 4);
+        }
+        at = box.mEnd;
+    }
+    if (palette) stream.mPaletteChannels = std::max({stream.mPaletteChannels, paletteChannels, mappedChannels});
+    return true;
+}
+
+// At once in a .j2k; in a .jp2, the first "jp2c" box, after the boxes before it (the palette among them).
+bool FindCodestream(HeaderReader& in, Codestream& stream) {
+    uint8_t head[4];
+    if (!in.Read(head, 4)) return false;
+    if (Be(head, 4) == (uint32_t(kSoc) << 16 | kSiz)) {
+        stream.mEnd = in.Size();
+        return true;
+    }
+    for (uint64_t at = 0; at < in.Size();) {
+        Box box;
+        if (!in.Seek(at) || !ReadBox(in, in.Size(), box)) return false;
+        if (box.mType == kBoxCodestream) {
+            stream.mStart = box.mBody;
+            stream.mEnd = box.mEnd;
+            return true;
+        }
+        if (box.mType == kBoxJp2Header && !ReadJp2Header(in, box, stream)) return false;
+        at = box.mEnd;
+    }
+    return false;
+}
+
+struct Size {
+    uint64_t mWidth, mHeight, mLeft, mTop;
+    uint64_t mTileWidth, mTileHeight, mTileLeft, mTileTop;
+    uint64_t mTilesAcross, mTilesDown;
+    std::vector<std::array<uint8_t, 2>> mSampling;  // column and row step of each component
+
+    uint64_t Pixels() const { return (mWidth - mLeft) * (mHeight - mTop); }
+    uint64_t Tiles() const { return mTilesAcross * mTilesDown; }
+};
+
+// SIZ: capabilities (2), the image's, offset's, tile's and tile offset's width and height (4 each), the component
+// count (2), then depth, column and row step a component.
+bool ParseSize(const std::vector<uint8_t>& body, Size& size) {
+    if (body.size() < 36) return false;
+    const uint8_t* at = body.data();
+    size.mWidth = Be(at + 2, 4), size.mHeight = Be(at + 6, 4);
+    size.mLeft = Be(at + 10, 4), size.mTop = Be(at + 14, 4);
+    size.mTileWidth = Be(at + 18, 4), size.mTileHeight = Be(at + 22, 4);
+    size.mTileLeft = Be(at + 26, 4), size.mTileTop = Be(at + 30, 4);
+    const uint32_t components = Be(at + 34, 2);
+    if (size.mWidth <= size.mLeft || size.mHeight <= size.mTop || size.mTileWidth == 0 || size.mTileHeight == 0 ||
+        size.mTileLeft > size.mLeft || size.mTileTop > size.mTop || size.mTileLeft + size.mTileWidth <= size.mLeft ||
+        size.mTileTop + size.mTileHeight <= size.mTop || components == 0 || body.size() != 36 + 3 * size_t(components))
+        return false;
+    size.mTilesAcross = CeilDiv(size.mWidth - size.mTileLeft, size.mTileWidth);
+    size.mTilesDown = CeilDiv(size.mHeight - size.mTileTop, size.mTileHeight);
+    size.mSampling.resize(components);
+    for (uint32_t c = 0; c < components; ++c) {
+        size.mSampling[c] = {at[37 + 3 * c], at[38 + 3 * c]};
+        if (size.mSampling[c][0] == 0 || size.mSampling[c][1] == 0) return false;
+    }
+    return true;
+}
+
+// What a COD or COC gives a tile-component: decomposition levels, code-block size and precinct sizes (exponents).
+struct CodingStyle {
+    unsigned mLevels = 0;
+    unsigned mBlockWidth = 0, mBlockHeight = 0;
+    std::array<uint8_t, kMaxResolutions> mPrecinctWidth{}, mPrecinctHeight{};
+};
+
+// SPcod or SPcoc: levels, code-block width and height (exponents less 2), code-block style, transform, then with
+// precincts one byte a resolution from the lowest, the width's exponent in its low half; without them, 2^15.
+bool ParseStyle(const uint8_t* at, size_t size, bool precincts, CodingStyle& style) {
+    if (size < 5 || at[0] > kMaxResolutions - 1 || at[1] > 8 || at[2] > 8 || at[1] + at[2] > 8) return false;
+    style.mLevels = at[0];
+    style.mBlockWidth = at[1] + 2u;
+    style.mBlockHeight = at[2] + 2u;
+    if (precincts && size < 5 + style.mLevels + 1) return false;
+    for (unsigned r = 0; r <= style.mLevels; ++r) {
+        style.mPrecinctWidth[r] = precincts ? at[5 + r] & 0x0F : 15;
+        style.mPrecinctHeight[r] = precincts ? at[5 + r] >> 4 : 15;
+    }
+    return true;
+}
+
+// The coding styles of the main header, or those one tile's headers set for it.
+struct Styles {
+    std::optional<CodingStyle> mCod;
+    uint32_t mLayers = 0;
+    std::unordered_map<uint32_t, CodingStyle> mCoc;
+};
+
+// COD: style (1), progression order (1), layers (2), component transform (1), SPcod. COC: component (1, or 2 with
+// more than 256 components), style (1), SPcoc. A header holds one COD and one COC a component: which of two the
+// decoder would take cannot be told, so a second one is refused.
+bool ParseCodingSegment(uint16_t marker, const std::vector<uint8_t>& body, size_t components, Styles& styles) {
+    if (marker == kCod) {
+        CodingStyle style;
+        if (styles.mCod || body.size() < 5 || !ParseStyle(body.data() + 5, body.size() - 5, body[0] & 1, style))
+            return false;
+        styles.mLayers = Be(body.data() + 2, 2);
+        styles.mCod = style;
+        return styles.mLayers != 0;
+    }
+    const size_t indexBytes = components > 256 ? 2 : 1;
+    CodingStyle style;
+    if (body.size() < indexBytes + 1 ||
+        !ParseStyle(body.data() + indexBytes + 1, body.size() - indexBytes - 1, body[indexBytes] & 1, style))
+        return false;
+    const uint32_t component = Be(body.data(), int(indexBytes));
+    return component < components && styles.mCoc.emplace(component, style).second;
+}
+
+// What the decoder books for one tile-component, and the packets a layer of it holds.
+struct Counts {
+    uint64_t mPackets = 0;         // precincts that hold a code-block in some band: each has a packet a layer
+    uint64_t mPrecincts = 0;       // precinct records, one for each band of each precinct
+    uint64_t mCodeBlocks = 0;
+    uint64_t mResolutions = 0;
+    uint64_t mMostPrecincts = 0;  // in one resolution
+
+    void TakeLarger(const Counts& other) {
+        mPackets = std::max(mPackets, other.mPackets);
+        mPrecincts = std::max(mPrecincts, other.mPrecincts);
+        mCodeBlocks = std::max(mCodeBlocks, other.mCodeBlocks);
+        mResolutions = std::max(mResolutions, other.mResolutions);
+        mMostPrecincts = std::max(mMostPrecincts, other.mMostPrecincts);
+    }
+};
+
+// [from, to) on one axis.
+struct Span {
+    uint64_t mFrom, mTo;
+    bool Empty() const { return mTo <= mFrom; }
+};
+
+// The cells of a grid of 2^exponent, anchored at 0, that a span meets.
+uint64_t Cells(Span span, unsigned exponent) {
+    return span.Empty() ? 0 : CeilShift(span.mTo, exponent) - (span.mFrom >> exponent);
+}
+
+// A component's span seen at a resolution `shift` levels below it, and that of a high-pass band of it: the band
+// level's half step is taken off before dividing (and a span that starts below it starts at 0).
+Span Reduced(Span span, unsigned shift) { return {CeilShift(span.mFrom, shift), CeilShift(span.mTo, shift)}; }
+Span HighBand(Span span, unsigned shift) {
+    const uint64_t half = uint64_t(1) << (shift - 1);
+    const auto side = [&](uint64_t at) { return at < half ? 0 : CeilShift(at - half, shift); };
+    return {side(span.mFrom), side(span.mTo)};
+}
+
+Counts CountComponent(Span x, Span y, const CodingStyle& style) {
+    Counts counts;
+    counts.mResolutions = style.mLevels + 1;
+    for (unsigned r = 0; r <= style.mLevels; ++r) {
+        const unsigned shift = style.mLevels - r;
+        const Span rx = Reduced(x, shift), ry = Reduced(y, shift);
+        if (rx.Empty() || ry.Empty()) continue;
+        const unsigned ppx = style.mPrecinctWidth[r], ppy = style.mPrecinctHeight[r];
+        const uint64_t precincts = Mul(Cells(rx, ppx), Cells(ry, ppy));
+        counts.mMostPrecincts = std::max(counts.mMostPrecincts, precincts);
+        // In a band the precincts and code-blocks are measured in band samples: above the lowest resolution a band
+        // has half the resolution's, so its precincts are half as wide.
+        const unsigned bandPpx = r == 0 ? ppx : std::max(ppx, 1u) - 1, bandPpy = r == 0 ? ppy : std::max(ppy, 1u) - 1;
+        const unsigned blockWidth = std::min(style.mBlockWidth, bandPpx);
+        const unsigned blockHeight = std::min(style.mBlockHeight, bandPpy);
+        std::array<std::pair<Span, Span>, 3> bands;
+        size_t bandCount = 1;
+        if (r == 0) {
+            bands[0] = {rx, ry};
+        } else {
+            const unsigned level = shift + 1;
+            bands = {{{HighBand(x, level), Reduced(y, level)},
+                      {Reduced(x, level), HighBand(y, level)},
+                      {HighBand(x, level), HighBand(y, level)}}};
+            bandCount = 3;
+        }
+        uint64_t withBlocks = 0;
+        for (size_t b = 0; b < bandCount; ++b) {
+            const auto& [bx, by] = bands[b];
+            counts.mCodeBlocks = Add(counts.mCodeBlocks, Mul(Cells(bx, blockWidth), Cells(by, blockHeight)));
+            withBlocks = std::max(withBlocks, Mul(Cells(bx, bandPpx), Cells(by, bandPpy)));
+        }
+        counts.mPrecincts = Add(counts.mPrecincts, Mul(precincts, bandCount));
+        counts.mPackets = Add(counts.mPackets, std::min(withBlocks, precincts));
+    }
+    return counts;
+}
+
+// The main header's marker segments after SIZ, up to the first tile-part.
+bool ReadMainHeader(HeaderReader& in, size_t components, Styles& styles, uint64_t& packetBytes) {
+    std::vector<uint8_t> body;
+    for (;;) {
+        uint16_t marker = 0;
+        if (!in.ReadSegment(marker, body)) return false;
+        if (marker == kSot) return styles.mCod && in.Seek(in.At() - 2);
+        if (marker == kSod || marker == kEoc) return false;
+        if ((marker == kCod || marker == kCoc) && !ParseCodingSegment(marker, body, components, styles)) return false;
+        // Packet headers gathered in the main header (after one byte of index).
+        if (marker == kPpm && !body.empty()) packetBytes = Add(packetBytes, body.size() - 1);
+    }
+}
+
+// Every tile-part: its header's segments up to SOD, and its data, which is skipped by the length SOT gives.
+bool ReadTileParts(HeaderReader& in, uint64_t end, size_t components, uint64_t tiles,
+                   std::unordered_map<uint32_t, Styles>& tileStyles, uint64_t& packetBytes) {
+    std::vector<uint8_t> body;
+    for (uint64_t at = in.At(); at < end && end - at >= 2;) {
+        uint16_t marker = 0;
+        if (!in.Seek(at) || !in.ReadSegment(marker, body)) return false;
+        // What follows the last tile-part is not the decoder's concern.
+        if (marker != kSot) return true;
+        uint8_t sot[10];
+        if (!in.Read(sot, 10) || Be(sot, 2) != 10 || Be(sot + 2, 2) >= tiles) return false;
+        const uint32_t tile = Be(sot + 2, 2);
+        const uint64_t length = Be(sot + 4, 4);
+        for (;;) {
+            if (!in.ReadSegment(marker, body)) return false;
+            if (marker == kSod) break;
+            if (marker == kSot || marker == kEoc) return false;
+            if ((marker == kCod || marker == kCoc) &&
+                !ParseCodingSegment(marker, body, components, tileStyles[tile]))
+                return false;
+            if (marker == kPpt && !body.empty()) packetBytes = Add(packetBytes, body.size() - 1);
+        }
+        if (length != 0 && length < in.At() - at) return false;
+        // A length of 0 runs to the end of the code stream; a cut file's last tile-part holds what is there.
+        const uint64_t partEnd = length == 0 ? end : at + std::min(length, end - at);
+        packetBytes = Add(packetBytes, partEnd - std::min(partEnd, in.At()));
+        if (length == 0) return true;
+        at = partEnd;
+    }
+    return true;
+}
+
+// Everything the decoder books for the picture's tiles, and the packets their layers were written with.
+struct Totals {
+    uint64_t mBooks = 0;
+    uint64_t mPackets = 0;
+};
+
+Totals CountTiles(const Size& size, const Styles& main, const std::unordered_map<uint32_t, Styles>& tileStyles,
+                  uint64_t budget) {
+    const size_t components = size.mSampling.size();
+    Totals totals;
+    totals.mBooks = Add(Mul(size.Tiles(), kTileBooks), Mul(Mul(size.Tiles(), components), kTileComponentBooks));
+    uint64_t mostInclusions = 0;
+    for (uint64_t tile = 0; tile < size.Tiles() && totals.mBooks <= budget; ++tile) {
+        const uint64_t across = tile % size.mTilesAcross, down = tile / size.mTilesAcross;
+        const Span x = {std::max(size.mTileLeft + across * size.mTileWidth, size.mLeft),
+                        std::min(size.mTileLeft + (across + 1) * size.mTileWidth, size.mWidth)};
+        const Span y = {std::max(size.mTileTop + down * size.mTileHeight, size.mTop),
+                        std::min(size.mTileTop + (down + 1) * size.mTileHeight, size.mHeight)};
+        const auto own = tileStyles.find(uint32_t(tile));
+        const Styles* local = own == tileStyles.end() ? nullptr : &own->second;
+        // The layers the tile was written with, and the most the decoder may take it to have.
+        const uint64_t layers = local && local->mCod ? local->mLayers : main.mLayers;
+        const uint64_t mostLayers = std::max(main.mLayers, local ? local->mLayers : 0);
+        Counts tileCounts, last;
+        uint64_t written = 0, lastWritten = 0;
+        const CodingStyle* lastStyles[4] = {};
+        std::array<uint8_t, 2> lastSampling{};
+        for (size_t c = 0; c < components && totals.mBooks <= budget; ++c) {
+            const auto coc = [c](const Styles* styles) -> const CodingStyle* {
+                if (!styles) return nullptr;
+                const auto found = styles->mCoc.find(uint32_t(c));
+                return found == styles->mCoc.end() ? nullptr : &found->second;
+            };
+            // In the standard's order of precedence: the tile's COC, its COD, the main COC, the main COD. The
+            // encoder wrote the packets of the first there is; the walk books the most any of them would cost, so
+            // that the order the decoder applies them in is moot.
+            const CodingStyle* candidates[4] = {coc(local), local && local->mCod ? &*local->mCod : nullptr, coc(&main),
+                                                &*main.mCod};
+            // Components alike in sampling and styles (most often all of them) are counted once.
+            if (c == 0 || size.mSampling[c] != lastSampling || !std::equal(candidates, candidates + 4, lastStyles)) {
+                const auto [dx, dy] = size.mSampling[c];
+                const Span cx = {CeilDiv(x.mFrom, dx), CeilDiv(x.mTo, dx)}, cy = {CeilDiv(y.mFrom, dy), CeilDiv(y.mTo, dy)};
+                last = Counts();
+                lastWritten = kMany;
+                for (const CodingStyle* style : candidates) {
+                    if (!style) continue;
+                    const Counts counts = CountComponent(cx, cy, *style);
+                    if (lastWritten == kMany) lastWritten = counts.mPackets;
+                    last.TakeLarger(counts);
+                }
+                std::copy(candidates, candidates + 4, lastStyles);
+                lastSampling = size.mSampling[c];
+            }
+            written = Add(written, lastWritten);
+            tileCounts.mPackets = Add(tileCounts.mPackets, last.mPackets);
+            tileCounts.mResolutions = std::max(tileCounts.mResolutions, last.mResolutions);
+            tileCounts.mMostPrecincts = std::max(tileCounts.mMostPrecincts, last.mMostPrecincts);
+            totals.mBooks = Add(totals.mBooks, Add(Mul(last.mPrecincts, kPrecinctBooks),
+                                                   Mul(last.mCodeBlocks, kCodeBlockBooks)));
+        }
+        totals.mPackets = Add(totals.mPackets, Mul(layers, written));
+        totals.mBooks = Add(totals.mBooks, Mul(Mul(mostLayers, tileCounts.mPackets), kPacketBooks));
+        // The inclusion table is made for one tile at a time: (layers + 1) x resolutions x components x precincts.
+        const uint64_t inclusions = Mul(Mul(mostLayers + 1, tileCounts.mResolutions),
+                                        Mul(components, tileCounts.mMostPrecincts));
+        mostInclusions = std::max(mostInclusions, inclusions);
+    }
+    totals.mBooks = Add(totals.mBooks, Mul(mostInclusions, kInclusionBooks));
+    return totals;
+}
+
+Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
+    Codestream stream;
+    if (!FindCodestream(in, stream) || !in.Seek(stream.mStart)) return Jpeg2000Verdict::kDamaged;
+    uint8_t soc[2];
+    uint16_t marker = 0;
+    std::vector<uint8_t> body;
+    Size size;
+    if (!in.Read(soc, 2) || Be(soc, 2) != kSoc || !in.ReadSegment(marker, body) || marker != kSiz ||
+        !ParseSize(body, size))
+        return Jpeg2000Verdict::kDamaged;
+    check.mWidth = size.mWidth - size.mLeft;
+    check.mHeight = size.mHeight - size.mTop;
+    const uint64_t pixels = size.Pixels(), fileBytes = in.Size();
+    if (pixels >= gMaxImagePixels) return Jpeg2000Verdict::kTooLarge;
+    if (size.Tiles() > fileBytes / kMinTileBytes) return Jpeg2000Verdict::kBeyondItsBytes;
+    if (pixels > kFreePixels && pixels / kPixelsPerByte >= fileBytes) return Jpeg2000Verdict::kBeyondItsBytes;
+
+    uint64_t samples = 0;
+    for (const auto& [dx, dy] : size.mSampling) {
+        const uint64_t across = CeilDiv(size.mWidth, dx) - CeilDiv(size.mLeft, dx);
+        const uint64_t down = CeilDiv(size.mHeight, dy) - CeilDiv(size.mTop, dy);
+        samples = Add(samples, Mul(across, down));
+    }
+    const uint64_t mostSamples = kChannels * pixels + kFreeSamples;
+    if (samples > mostSamples || Mul(stream.mPaletteChannels, pixels) > mostSamples)
+        return Jpeg2000Verdict::kBeyondItsPicture;
+    // Tiles and tile-components are booked before anything else; refused on their own, they are never walked.
+    const uint64_t budget = kBooksPerPixel * pixels + kFreeBooks;
+    const size_t components = size.mSampling.size();
+    if (Add(Mul(size.Tiles(), kTileBooks), Mul(Mul(size.Tiles(), components), kTileComponentBooks)) > budget)
+        return Jpeg2000Verdict::kBeyondItsPicture;
+
+    Styles main;
+    std::unordered_map<uint32_t, Styles> tileStyles;
+    uint64_t packetBytes = 0;
+    if (!ReadMainHeader(in, components, main, packetBytes) ||
+        !ReadTileParts(in, stream.mEnd, components, size.Tiles(), tileStyles, packetBytes))
+        return Jpeg2000Verdict::kDamaged;
+    // The count stops once the books are over the budget; the packets counted by then may be over the bytes already.
+    const Totals totals = CountTiles(size, main, tileStyles, budget);
+    // Every packet takes a byte at least: an empty one is a zero bit, padded to the byte.
+    if (totals.mPackets > packetBytes) return Jpeg2000Verdict::kBeyondItsBytes;
+    if (totals.mBooks > budget) return Jpeg2000Verdict::kBeyondItsPicture;
+    return Jpeg2000Verdict::kFits;
+}
+
+} // namespace
+
+Jpeg2000Check CheckJpeg2000Headers(PakFile* file) {
+    Jpeg2000Check check;
+    if (PakSeek(file, 0, SEEK_SET) != 0) return check;
+    check.mFileBytes = RemainingBytes(file);
+    HeaderReader in(file, check.mFileBytes);
+    check.mVerdict = Walk(in, check);
+    return check;
+}
+
+} // namespace Vell::ImageLib

@@ -1,0 +1,32 @@
+#pragma once
+// The headers of a JPEG 2000 code stream or JP2 file, walked before the decoder sees them. The decoder books, from
+// the headers alone, a record for every tile, tile-component, precinct and code-block, an inclusion table of layers x
+// resolutions x precincts x components, a word for every sample and one full-size component for every palette
+// channel, before it finds out how little data follows. The walk counts all of that from every marker segment of the
+// main header and of every tile-part header, and from the JP2 header's palette, and weighs it against what the file
+// holds and against what the picture's own pixels take.
+#include "engine/foundation/PakInterface.h"
+#include <cstdint>
+
+namespace Vell::ImageLib {
+
+enum class Jpeg2000Verdict {
+    kFits,              // the decoder may open it
+    kDamaged,           // the headers cannot be walked: not a JPEG 2000 file, or a broken one
+    kTooLarge,          // gMaxImagePixels or more
+    kBeyondItsBytes,    // more tiles, packets or pixels than the file's bytes can hold
+    kBeyondItsPicture,  // more samples or decoder books than a picture of its size takes
+};
+
+struct Jpeg2000Check {
+    Jpeg2000Verdict mVerdict = Jpeg2000Verdict::kDamaged;
+    uint64_t mWidth = 0;
+    uint64_t mHeight = 0;
+    uint64_t mFileBytes = 0;
+};
+
+// Walks the whole file, whatever the position it is given at; the position is left anywhere. Never reads outside
+// the file, and costs a few reads per marker segment and tile-part.
+Jpeg2000Check CheckJpeg2000Headers(PakFile* file);
+
+} // namespace Vell::ImageLib
