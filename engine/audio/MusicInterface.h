@@ -11,6 +11,9 @@ namespace Vell {
 // The music libraries take no song file larger than this (256 MiB), so the back ends read no more: a larger file is
 // refused before any of it is read.
 inline constexpr size_t kMaxMusicFileBytes = size_t(256) << 20;
+// Why the back ends refuse a song file for its size ("it is N bytes, more than ..."), read through the archives; ""
+// for a file within the cap or one that cannot be opened.
+std::string MusicFileSizeRefusal(const std::string& fileName);
 
 class MusicInterface {
 public:

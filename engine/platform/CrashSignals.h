@@ -44,7 +44,8 @@ CrashFaultKind ClassifyCrash(const CrashInfo& info);
 using CrashCallback = void (*)(const CrashInfo& info);
 
 // Installs the handlers for SEGV, BUS, FPE, ILL, ABRT and TRAP. Loads what the stack walk needs beforehand, so the
-// walk does not load anything while the process is failing.
+// walk does not load anything while the process is failing. Also ignores SIGXFSZ from then on (RemoveCrashSignals
+// leaves it so), so that a write past the file-size limit fails like one on a full disk rather than ending the process.
 bool InstallCrashSignals(CrashCallback callback);
 void RemoveCrashSignals();
 bool CrashSignalsInstalled();

@@ -22,7 +22,9 @@ public:
 };
 
 // Lock file and socket live in runtimeFolder. Empty: $XDG_RUNTIME_DIR, else vell-UID in $TMPDIR (or /tmp) when that
-// is a real folder of this user's with mode 0700, else a folder made for this process alone (removed with it).
+// is a real folder of this user's with mode 0700 (one closed to everyone else but lacking some of its owner's rights,
+// as a strict umask makes it, is given them first), else a folder made for this process alone (removed with it).
+// Whatever the umask, what is made here is its owner's to use, so every copy finds the same lock.
 std::unique_ptr<SingleInstance> CreateSingleInstance(const std::string& runtimeFolder = std::string());
 
 } // namespace Vell

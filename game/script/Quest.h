@@ -295,6 +295,9 @@ public:
     // The same box with what the message is about (a scene's folder) after the message, in the box and on the standard
     // error stream alike.
     void ReportError(const std::string& message, const std::string& subject);
+    // The same box with the message alone, while its line on the standard error stream, and one in the log, give the
+    // reason after it (when there is one): a reason the box's words leave out.
+    void ReportErrorBecause(const std::string& message, const std::string& reason);
     void ReportLoadError(const std::string& message);
     // The same box, its line on the standard error stream naming the place given (a file the statement there read).
     void ReportLoadError(const std::string& message, const std::string& echoPlace);
@@ -308,6 +311,8 @@ public:
     // A box in the system's own words that reports a fault: "place: line" also goes to the standard error stream.
     int ShowPlacedBox(const std::string& place, const std::string& line, const std::string& text,
                       const std::string& caption, unsigned flags);
+    // The box of an error in the statement being run, with its own line for the standard error stream.
+    void ReportRunError(const std::string& boxLine, const std::string& echoLine);
     // Notes where a name of the objects', counters' and lists' name space is made, while the scene's folder loads.
     void NoteNameMade(const std::string& name);
     // What the game goes on without and only the author needs to hear of: no box, a line for the tools (at the

@@ -358,12 +358,24 @@ std::string Quest::LoadPlace() const {
 void Quest::ReportError(const std::string& message) { ReportError(message, std::string()); }
 
 void Quest::ReportError(const std::string& message, const std::string& subject) {
+    const std::string line = subject.empty() ? message : message + ": " + subject;
+    ReportRunError(line, line);
+}
+
+void Quest::ReportErrorBecause(const std::string& message, const std::string& reason) {
+    if (reason.empty()) return ReportError(message);
+    const std::string place = RunPlace();
+    const std::string told = message + ": " + reason;
+    mHost->LogLine(place.empty() ? told : place + ": " + told);
+    ReportRunError(message, told);
+}
+
+void Quest::ReportRunError(const std::string& boxLine, const std::string& echoLine) {
     ++mErrorSerial;
     const std::string caption =
         StrFormat("Error on line %s in %s (t: %.2f)", mCurrentLine.c_str(), mCurrentFile.c_str(), mSceneTime);
     const std::string place = RunPlace();
-    const std::string line = subject.empty() ? message : message + ": " + subject;
-    if (ShowPlacedBox(place, line, ErrorBoxText(line, place), caption, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL)
+    if (ShowPlacedBox(place, echoLine, ErrorBoxText(boxLine, place), caption, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL)
         mScript.clear();
 }
 

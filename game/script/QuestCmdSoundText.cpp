@@ -148,7 +148,7 @@ bool CmdMusic(Quest& q) {
     if (!reuse) {
         music->UnloadMusic(q.mMusicTrack);
         if (!music->LoadMusic(q.mMusicTrack, path))
-            q.ReportError(StrFormat("Can't load music file at '%s'", file.c_str()));
+            q.ReportErrorBecause(StrFormat("Can't load music file at '%s'", file.c_str()), MusicFileSizeRefusal(path));
     }
     music->FadeOutAll(true, 0.004);
     music->FadeIn(q.mMusicTrack, -1, 0.002, false);

@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "engine/foundation/CrashReport.h"
 #include "engine/platform/TestFaults.h"
 #include <algorithm>
 
@@ -225,6 +226,7 @@ TEST_F(AppSettings, WholeFileWritesAreAtomicAndChecked) {
     const std::string big(64 * 1024, 's');
     EXPECT_EXIT(
         {
+            InstallCrashHandler();  // as the program's main does
             LimitFileSizeForTest(1000);
             std::_Exit(mApp->WriteBytesToFile(path, big.data(), big.size()) ? 1 : 0);
         },

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -387,6 +388,97 @@ TEST(SingleInstance, SharedTemporaryFolderIsTrustedOnlyWhenPrivate) {
     else setenv("TMPDIR", savedTmp.c_str(), 1);
     if (xdgValue) setenv("XDG_RUNTIME_DIR", savedXdg.c_str(), 1);
     fs::remove_all(tmp);
+}
+
+namespace {
+
+// What goes wrong for two copies and starts one after another under the umask, in a runtime folder given, made for
+// them, or the shared temporary one, also where an earlier start left a lock or that folder without its owner's
+// rights, and for a copy in a folder made for it alone; "" when nothing does.
+std::string OneCopyUnderUmask(const fs::path& folder, mode_t mask) {
+    ::umask(mask);
+    std::string failed;
+    const auto check = [&](bool ok, const std::string& what) {
+        if (!ok) failed += what + "; ";
+    };
+    const auto twoCopies = [&](const std::string& runtime, const std::string& where) {
+        auto first = CreateSingleInstance(runtime);
+        auto second = CreateSingleInstance(runtime);
+        check(first->Acquire("My Game"), where + ": the first copy does not run");
+        check(!second->Acquire("My Game"), where + ": the second copy runs too");
+        check(second->NotifyFirst() && first->PollRaiseRequest(), where + ": the first copy is not reached");
+    };
+    const auto names = [](const fs::path& at) {
+        std::set<std::string> found;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(at, error)) found.insert(entry.path().filename().string());
+        std::string all;
+        for (const std::string& name : found) all += name + " ";
+        return error ? "(unreadable)" : all;
+    };
+    const auto ownerOnly = [](const fs::path& at) {
+        return (fs::status(at).permissions() & fs::perms::all) == fs::perms::owner_all;
+    };
+
+    const fs::path given = folder / "made";
+    twoCopies(given.string(), "a folder made for them");
+    for (int start = 0; start < 3; ++start)
+        check(CreateSingleInstance(given.string())->Acquire("My Game"), "a later start does not run");
+    check(names(given) == "My_Game.lock ", "names left: " + names(given));
+    check(ownerOnly(given), "the folder made is not its owner's alone");
+    ::chmod((given / "My_Game.lock").c_str(), 0);  // as an earlier start under 0777 left it
+    twoCopies(given.string(), "a lock left without its owner's rights");
+    check(names(given) == "My_Game.lock ", "names left: " + names(given));
+
+    const fs::path tmp = folder / "tmp";
+    fs::create_directory(tmp);
+    fs::permissions(tmp, fs::perms::owner_all);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
+    const fs::path shared = tmp / ("vell-" + std::to_string(getuid()));
+    twoCopies("", "the shared temporary folder");
+    check(ownerOnly(shared), "the shared temporary folder is not its owner's alone");
+    ::chmod(shared.c_str(), 0700 & ~mask);  // as an earlier start under this umask left it
+    twoCopies("", "the shared temporary folder left without its owner's rights");
+    check(ownerOnly(shared), "the shared temporary folder is not its owner's alone");
+    check(names(tmp) == shared.filename().string() + " ", "folders left: " + names(tmp));
+
+    // Where the shared one cannot be trusted, the folder made for this process alone holds the lock.
+    std::error_code ignored;
+    fs::remove_all(shared, ignored);
+    std::ofstream(shared) << "x";
+    {
+        auto alone = CreateSingleInstance();
+        check(alone->Acquire("My Game"), "a copy in a folder of its own does not run");
+        for (const auto& entry : fs::directory_iterator(tmp))
+            if (entry.path() != shared)
+                check(ownerOnly(entry.path()) && names(entry.path()) == "My_Game.lock My_Game.sock ",
+                      "a folder of its own holds: " + names(entry.path()));
+    }
+    check(names(tmp) == shared.filename().string() + " ", "folders left: " + names(tmp));
+    return failed;
+}
+
+} // namespace
+
+// An ordinary user under a umask that takes the owner's rights from what the lock makes (0277: the writing, 0777:
+// everything) still runs one copy: the second is refused and reaches the first, and no lock names pile up.
+TEST(SingleInstance, OneCopyRunsWhateverTheUmask) {
+    for (const mode_t mask : {mode_t(0277), mode_t(0777)}) {
+        const fs::path folder = FreshFolder("instance_umask");
+        SCOPED_TRACE(mask == 0277 ? "umask 0277" : "umask 0777");
+        EXPECT_EXIT(
+            {
+                if (geteuid() == 0 &&
+                    (chown(folder.c_str(), 4242, 4242) != 0 || setgid(4242) != 0 || setuid(4242) != 0))
+                    std::_Exit(2);
+                const std::string failed = OneCopyUnderUmask(folder, mask);
+                std::fputs(failed.c_str(), stderr);
+                std::_Exit(failed.empty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+        fs::remove_all(folder);
+    }
 }
 
 TEST(MessageBox, HookAnswersAndHeadlessBoxesLogAndTakeTheFirstButton) {

@@ -1,6 +1,7 @@
 // The game application's configuration, profiles and options on disk.
 #include "engine/foundation/Buffer.h"
 #include "engine/foundation/Common.h"
+#include "engine/foundation/CrashReport.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/TestFaults.h"
 #include "game/scene/GameApp.h"
@@ -626,6 +627,7 @@ TEST_F(GameAppData, DamagedSavesKeptAsideByACopyOrNotReplacedAreWhole) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        InstallCrashHandler();  // as the program's main does
         LimitFileSizeForTest(8);
         const bool played = start(false) == std::set<std::string>{"abcde"};
         const std::string box = "Saving failed: Your progress could not be saved in the folder\n" +
@@ -963,6 +965,7 @@ TEST_F(GameAppData, FailedSaveLeavesTheOldFiles) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        InstallCrashHandler();  // as the program's main does
         LimitFileSizeForTest(64);
         mApp->mPlayers = {"Ann", "Bea"};
         for (int i = 0; i < 100; ++i) mApp->mSaveSet.insert("new_" + std::to_string(i));

@@ -6,6 +6,7 @@
 #include "engine/graphics/Font.h"
 #include "engine/graphics/MemoryImage.h"
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,12 @@ public:
 
 class RecordingMusic : public MusicInterface {
 public:
+    // Refuses a file named as missing, and one larger than the libraries take.
     bool LoadMusic(int id, const std::string& file) override {
         mCalls.push_back("load " + std::to_string(id) + " " + file);
-        return file.find("missing") == std::string::npos;
+        std::error_code error;
+        const bool tooLarge = std::filesystem::file_size(file, error) > kMaxMusicFileBytes && !error;
+        return file.find("missing") == std::string::npos && !tooLarge;
     }
     void UnloadMusic(int id) override { mCalls.push_back("unload " + std::to_string(id)); }
     void FadeIn(int id, int offset, double speed, bool noLoop) override {
@@ -43,6 +47,7 @@ class ServicesHost : public MemoryScriptHost {
 public:
     Font* GetFont(int index) override { return index >= 0 && index < 17 && mFonts ? &mFont : nullptr; }
     void LogLine(const std::string& text) override { mCalls.push_back("log " + text); }
+    void EchoScriptError(const std::string& text) override { mEchoes.push_back(text); }
     MusicInterface* Music() override { return &mMusic; }
     void PlayEffect(int id) override { mCalls.push_back("effect " + std::to_string(id)); }
     void ChangeVolume(Volume which, double volume) override {
@@ -65,6 +70,7 @@ public:
     bool mFonts = true;
     RecordingMusic mMusic;
     std::vector<std::string> mCalls;
+    std::vector<std::string> mEchoes;  // the lines for the standard error stream
 };
 
 class ObjectCmdTest : public ::testing::Test {

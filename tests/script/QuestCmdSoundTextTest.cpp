@@ -1,6 +1,9 @@
 // Sound, music, text and Flash commands, checked through recorders of the sound manager, music and application.
 #include "ObjectCmdTestSupport.h"
 #include "../scene/RecordingSound.h"
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace VellTest {
 namespace {
@@ -75,6 +78,30 @@ TEST_F(SoundTextTest, VolumesAndMusic) {
     child.Execute("music missing.ogg");
     EXPECT_EQ(child.mMusicTrack, 5);
     EXPECT_EQ(Boxes().back(), "Can't load music file at 'missing.ogg'");
+}
+
+// A song the libraries refuse for its size keeps the box's own words, while the standard error stream and the log say
+// why; a song refused for anything else is told as before, and nothing is logged for it.
+TEST_F(SoundTextTest, MusicOverTheLibrariesCapIsToldWhy) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vell_music_cap_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    std::ofstream("huge.ogg", std::ios::binary).put('\0');
+    std::filesystem::resize_file("huge.ogg", kMaxMusicFileBytes + 1);  // a hole: nothing written
+    std::ofstream("missing.ogg", std::ios::binary).put('\0');
+    mHost.mCalls.clear();
+    Run("music huge.ogg");
+    Run("music missing.ogg");
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Can't load music file at 'huge.ogg'",
+                                                 "Can't load music file at 'missing.ogg'"}));
+    const std::string why = "Can't load music file at 'huge.ogg': it is 268435457 bytes, more than the music "
+                            "libraries take (268435456 bytes, 256 MiB)";
+    EXPECT_EQ(mHost.mEchoes, (std::vector<std::string>{why, "Can't load music file at 'missing.ogg'"}));
+    EXPECT_EQ(mHost.mCalls, std::vector<std::string>{"log " + why});
 }
 
 TEST_F(SoundTextTest, WriteFillsNumbersTextsNamesAndCounters) {

@@ -239,6 +239,9 @@ bool InstallCrashSignals(CrashCallback callback) {
     sigemptyset(&action.sa_mask);
     for (int signal : kSignals)
         if (::sigaction(signal, &action, nullptr) != 0) return false;
+    // A write past the file-size limit then fails (EFBIG), and the writer tells it as it tells a full disk, instead of
+    // the program ending at once without a word.
+    ::signal(SIGXFSZ, SIG_IGN);
     gInstalled = true;
     return true;
 }

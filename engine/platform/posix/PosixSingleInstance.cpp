@@ -17,11 +17,33 @@ namespace Vell {
 
 namespace {
 
-// A folder the lock and socket may live in: a real folder (not a link), this user's, closed to everyone else.
+// Gives the owner of the entry at path the access a strict umask took away from it when it was made (a lock file of
+// mode 0000 under a umask of 0777, a folder of 0500 under 0277), leaving the other bits as they are. Only an entry of
+// this user's is changed, reached through a handle on the entry itself, never through a link in its place. True when
+// the entry is ours and has the access afterwards.
+bool GiveOwnerAccess(const std::string& path, mode_t access) {
+    const int fd = open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && !S_ISLNK(st.st_mode) && st.st_uid == geteuid();
+    if (ok && (st.st_mode & access) != access)
+        ok = chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), (st.st_mode & 07777) | access) == 0;
+    close(fd);
+    return ok;
+}
+
+// A folder the lock and socket may live in: a real folder (not a link), this user's, closed to everyone else. One of
+// ours that only a strict umask keeps from its owner is closed to everyone else as well: it is given back to its
+// owner first, or no copy could ever make its lock there and each would take a folder of its own.
 bool IsPrivateFolder(const std::string& folder) {
     struct stat st;
-    return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
-           (st.st_mode & 0777) == 0700;
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return false;
+    if ((st.st_mode & 0077) == 0 && (st.st_mode & 0700) != 0700) {
+        if (!GiveOwnerAccess(folder, S_IRWXU) || lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != getuid())
+            return false;
+    }
+    return (st.st_mode & 0777) == 0700;
 }
 
 // $XDG_RUNTIME_DIR, else vell-UID in the temporary folder, taken only when it passes the checks above: in a folder
@@ -39,6 +61,7 @@ std::string DefaultRuntimeFolder(bool& ownFolder) {
     if (IsPrivateFolder(shared)) return shared;
     std::string own = shared + "-XXXXXX";
     if (mkdtemp(own.data()) == nullptr) return {};
+    GiveOwnerAccess(own, S_IRWXU);
     ownFolder = true;
     return own;
 }
@@ -46,16 +69,22 @@ std::string DefaultRuntimeFolder(bool& ownFolder) {
 // Names tried for the lock before giving up on it: its own and the fallbacks after it.
 constexpr int kLockNames = 8;
 
-// The lock file at the path, made when missing: only a file of this user's, a plain one or a FIFO (which a reader and
-// writer in one opens at once), is taken; anything else gives -1.
+// The lock file at the path, made when missing: only a file of this user's, a plain one or a FIFO (which opens at once
+// without waiting for a writer), is taken; anything else gives -1. The lock is taken on a file opened for reading
+// only, which needs no right to write it, so a umask that takes the owner's writing away changes nothing. One that
+// takes the reading too (0777 makes the file 0000) is given its reading back, by whichever copy meets it first: the
+// copy that made it, or another one that came between that copy's making and mending it.
 int OpenLockFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    constexpr int kFlags = O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = open(path.c_str(), kFlags, 0600);
+    if (fd < 0 && errno == EACCES && GiveOwnerAccess(path, S_IRUSR)) fd = open(path.c_str(), kFlags, 0600);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) || st.st_uid != geteuid()) {
         close(fd);
         return -1;
     }
+    if ((st.st_mode & S_IRUSR) == 0) fchmod(fd, (st.st_mode & 07777) | S_IRUSR);
     return fd;
 }
 
@@ -97,7 +126,8 @@ public:
     bool Acquire(const std::string& name) override {
         // Without a folder nothing can be decided: run rather than refuse to start.
         if (mFolder.empty()) return true;
-        mkdir(mFolder.c_str(), 0700);
+        // Made here, it is its owner's to write and search whatever the umask took away.
+        if (mkdir(mFolder.c_str(), 0700) == 0) GiveOwnerAccess(mFolder, S_IRWXU);
         const std::string base = mFolder + "/" + SafeName(name);
         mSocketPath = base + ".sock";
         // Something other than our own lock file in the lock's place (a folder, a link, a socket, another user's

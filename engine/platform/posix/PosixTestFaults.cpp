@@ -1,11 +1,9 @@
 #include "engine/platform/TestFaults.h"
-#include <csignal>
 #include <sys/resource.h>
 
 namespace Vell {
 
 bool LimitFileSizeForTest(std::uint64_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
     return setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
