@@ -66,8 +66,9 @@ bool RenameFile(std::string_view from, std::string_view to);
 std::string MoveAside(std::string_view name);
 // Keeps a damaged file's bytes under the first of those names while the file itself stays where it is, for the
 // caller to replace whole: a second name for the same file where the file system gives one, else a copy written as
-// WriteFileAtomic writes. A name that already is the file's own (a keeping stopped before the file was replaced) is
-// taken as it stands. The name the bytes are kept under; "" when they could not be kept.
+// WriteFileAtomic writes. A name that already keeps them (a second name for the same file, or a file of the very same
+// bytes: a keeping stopped before the file was replaced) is taken as it stands. The name the bytes are kept under; ""
+// when they could not be kept.
 std::string KeepAside(std::string_view name);
 // Appends to an existing regular file, never creating it and never following a symbolic link at the name itself, so
 // that a link planted in its place sends nothing to its target. True when every byte was written.

@@ -1,5 +1,7 @@
 #include "engine/platform/MessageBox.h"
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <mutex>
 
 namespace Vell {
@@ -22,6 +24,34 @@ std::string BoxEchoLine(const std::string& caption, const std::string& text) {
     const bool colon = !caption.empty() && caption.back() == ':';
     const size_t end = text.find_last_not_of("\r\n");
     return caption + (colon ? " " : ": ") + (end == std::string::npos ? std::string() : text.substr(0, end + 1));
+}
+
+std::string WrapBoxText(const std::string& text, size_t width, const std::function<size_t(char)>& glyphWidth) {
+    std::string out;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line(text.data() + start, end - start);
+        for (;;) {
+            size_t fits = 0;
+            for (size_t used = 0; fits < line.size() && (used += glyphWidth(line[fits])) <= width;) ++fits;
+            if (fits == line.size()) break;
+            // A blank just past what fits still leaves a line that fits; the blank broken at is dropped.
+            size_t cut = line.find_last_of(' ', fits);
+            size_t skip = 1;
+            if (cut == std::string_view::npos || cut == 0) {
+                const size_t separator = fits == 0 ? std::string_view::npos : line.find_last_of("/\\", fits - 1);
+                cut = separator == std::string_view::npos || separator == 0 ? std::max<size_t>(fits, 1) : separator + 1;
+                skip = 0;
+            }
+            out.append(line.substr(0, cut)).push_back('\n');
+            line.remove_prefix(cut + skip);
+        }
+        out.append(line);
+        if (end == text.size()) return out;
+        out.push_back('\n');
+        start = end + 1;
+    }
 }
 
 int DefaultMessageBoxAnswer(unsigned flags) {

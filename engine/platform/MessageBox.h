@@ -42,6 +42,11 @@ int ShowMessageBox(void* nativeOwner, const std::string& text, const std::string
 // in its own colon ("Duplicate names found:") takes no second one, and the line feeds that end the words are dropped.
 std::string BoxEchoLine(const std::string& caption, const std::string& text);
 
+// The text (Windows-1252: a byte a character) with each line wider than `width` broken, at its last blank that fits,
+// else after its last path separator, else where the width ends: for a box that lays its lines out as they stand.
+// glyphWidth gives each character's width, in the units of `width`.
+std::string WrapBoxText(const std::string& text, size_t width, const std::function<size_t(char)>& glyphWidth);
+
 // The answer of the first button of a box with these flags (what a headless run answers).
 int DefaultMessageBoxAnswer(unsigned flags);
 

@@ -135,7 +135,8 @@ public:
     // folder, a link to nowhere or in a loop) is not.
     bool KeptFromReading(const std::string& path, std::string& reason);
     // A save that did not read whole: its bytes are kept aside and the file is replaced by the names read, so that
-    // they play on and are what every later load finds.
+    // they play on and are what every later load finds. While saving is forbidden the file is left as it is, and
+    // the next save that is allowed replaces it.
     void KeepDamagedSave(const std::string& path, const std::string& damage);
     std::string AppDataPath(const std::string& name) const;
     void SaveSettings() override;
@@ -246,6 +247,9 @@ public:
     // is told once, another file's failure still is.
     std::set<std::string> mSaveFailuresTold;
     std::string mPlayerLoaded;  // whose save the last load read: a player chosen anew hears again of a kept save
+    // The damaged save whose box was shown while saving was forbidden, until it is written or another player is
+    // chosen: a load of the same player in the meantime finds the same damage and is not told it again.
+    std::string mDamageTold;
     bool mSettingsFailureToldAtExit = false;  // the exit's first settings write failed, and said so
     GameComicHost* mComicHost = nullptr;  // what the comic-scene player asks of the game; lives as long as mUCD
     std::unique_ptr<Font> mDeveloperFont;

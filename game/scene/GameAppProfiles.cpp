@@ -214,6 +214,7 @@ bool GameApp::SaveProfile() {
         return false;
     }
     mSaveFailuresTold.erase(path);
+    mDamageTold.clear();
     return SavePlayerList();
 }
 
@@ -263,7 +264,10 @@ void GameApp::LoadProfile() {
     std::string path;
     const ProfileFileState state = SaveFileToRead(path);
     // A player chosen anew (not a load_game of the same one) hears again of a save that is kept unwritten.
-    if (mCurrentPlayer != mPlayerLoaded) mSaveFailuresTold.erase(path);
+    if (mCurrentPlayer != mPlayerLoaded) {
+        mSaveFailuresTold.erase(path);
+        mDamageTold.clear();
+    }
     mPlayerLoaded = mCurrentPlayer;
     Buffer buffer;
     std::string damage;
@@ -300,6 +304,26 @@ void GameApp::KeepDamagedSave(const std::string& path, const std::string& damage
     }
     const size_t slash = path.rfind('/') + 1;
     const std::string asideName = aside.substr(std::min(slash, aside.size()));
+    // Said before the file is replaced: a kill between the two must not leave the damage told nowhere.
+    SayProfileLine(StrFormat("%s: the saved game is damaged: %s: its bytes are kept as %s%s", path.c_str(),
+                             damage.c_str(), aside.c_str(),
+                             mSavingForbidden ? "; saving is forbidden, so it is replaced at the next save" : ""));
+    // Paths are the host's UTF-8; the box takes the engine's code page.
+    const std::string told = StrFormat("Your saved game in the folder\n%s\n\nis damaged: %s.\n\nIts bytes are kept "
+                                       "there as %s. You play on with what could be read from it",
+                                       Utf8To1252(path.substr(0, slash)).c_str(), damage.c_str(),
+                                       Utf8To1252(asideName).c_str());
+    if (mSavingForbidden) {
+        // Nothing is written while the script forbids saving: the save stays as it is, so a later load reads the
+        // same names, and the next save that is allowed writes what was read over it (its bytes are kept aside
+        // already). Told once while it waits, not at each load of the same player.
+        if (mDamageTold == path) return;
+        mDamageTold = path;
+        MsgBox(told + ". The game does not save at this point: your saved game stays as it is until the game saves "
+                      "again, and your progress is saved from then on.",
+               "Saved game damaged", MB_OK | MB_ICONWARNING);
+        return;
+    }
     Buffer save;
     WriteSaveSet(save, mSaveSet);
     errno = 0;
@@ -315,13 +339,7 @@ void GameApp::KeepDamagedSave(const std::string& path, const std::string& damage
         return;
     }
     mSaveFailuresTold.erase(path);
-    SayProfileLine(StrFormat("%s: the saved game is damaged: %s: its bytes are kept as %s", path.c_str(),
-                             damage.c_str(), aside.c_str()));
-    // Paths are the host's UTF-8; the box takes the engine's code page.
-    MsgBox(StrFormat("Your saved game in the folder\n%s\n\nis damaged: %s.\n\nIts bytes are kept there as %s. You "
-                     "play on with what could be read from it, and your progress is saved again from now on.",
-                     Utf8To1252(path.substr(0, slash)).c_str(), damage.c_str(), Utf8To1252(asideName).c_str()),
-           "Saved game damaged", MB_OK | MB_ICONWARNING);
+    MsgBox(told + ", and your progress is saved again from now on.", "Saved game damaged", MB_OK | MB_ICONWARNING);
 }
 
 void GameApp::ResetProfile() {

@@ -9,6 +9,7 @@
 #include "game/scene/Loading.h"
 #include "game/script/Quest.h"
 #include "game/script/QuestCommands.h"
+#include "game/script/ScriptFiles.h"
 #include "game/script/ScriptWord.h"
 
 namespace Vell {
@@ -106,12 +107,14 @@ bool CmdPlayScene(Quest& q) {
     }
     std::string text;
     q.ArgToText(q.Word(1), text);
+    // The comic's own file is held as every file it names is: the one the loader opens, the plain one when it is
+    // there, else its scrambled twin. A twin the loader leaves unopened is no concern of the statement's.
     std::string name;
-    // The comic's own file is held as every file it names is: the loader opens the name with each of these endings.
-    static constexpr const char* kComicEndings[] = {".ucd", ".scx"};
-    if (!q.ScriptFilePath(text, Quest::FileRoot::Game, name, kComicEndings)) return true;
+    const bool plain = SpellGameFilePath(text, std::string(), name) && q.mHost->SceneFileExists(name + ".ucd");
+    const char* const opened[] = {plain ? ".ucd" : ".scx"};
+    if (!q.ScriptFilePath(text, Quest::FileRoot::Game, name, opened)) return true;
     // Said here, where the statement's place is known; the player would only name the comic.
-    if (!q.mHost->SceneFileExists(name + ".ucd") && !q.mHost->SceneFileExists(name + ".scx")) {
+    if (!plain && !q.mHost->SceneFileExists(name + ".scx")) {
         q.ReportError("There's no such dialog: " + name);
         return true;
     }

@@ -12,6 +12,8 @@
 # - a save whose beginning a crash zeroed is told and kept aside whole, and the saves go on;
 # - a damaged save holds what could be read from then on: the menu's Continue after the box, and a start after a
 #   kill -9 right after the box, play with every name read;
+# - a damaged save chosen while saving is forbidden is kept aside, but neither it nor the list is written until a
+#   save is allowed, and the box says so;
 # - each file kept unwritten and each save that fails is told in a box of its own, whichever came first.
 #   PlayersKeptAsAnOrdinaryUser.sh VELLGAME DATA WORK
 set -e
@@ -173,6 +175,29 @@ done
 grep -q 'the list is not saved until the game can read it' "$work/stderr" || fail "the list's box does not say so:"
 ! od -An -c -v "$save" | tr -d ' \n' | grep -q found || fail "a save the game could not read or write was written"
 
+# A two-player list whose second player's save has a stray byte at its end, chosen while saving is forbidden: the
+# save is kept aside but left as it is, and the list too (also at the exit), and the box says that it waits; the
+# first save allowed writes the names read over it.
+rm -rf "$profile"
+run '[once] [write $bob "Bob"] [add_player $bob] [select_player 2] [save got_cup] [save got_key] [select_player 1] [shutdown] [endo]'
+save="$profile/players/BOB/save.dat"
+printf '\000' >>"$save"
+damaged=$(od -An -tx1 -v "$save") listedBytes=$(od -An -tx1 -v "$list") node=$(stat -c %i "$save")
+run '[once] [forbid_saving] [select_player 2] [save played] [shutdown] [endo]'
+[ "$(od -An -tx1 -v "$save")" = "$damaged" ] && [ "$(stat -c %i "$save")" = "$node" ] ||
+    fail "the damaged save was written while saving was forbidden: $(od -An -c -v "$save")"
+[ "$(od -An -tx1 -v "$list")" = "$listedBytes" ] || fail "the list was written while saving was forbidden: $(listed)"
+[ "$(od -An -tx1 -v "$save.bad" 2>/dev/null)" = "$damaged" ] || fail "the damaged save was not kept aside"
+grep -q '^\[message box\] Saved game damaged: Your saved game in the folder' "$work/stderr" &&
+    grep -q 'The game does not save at this point: your saved game stays as it is until the game saves again' \
+        "$work/stderr" || fail "the box does not say that the save waits:"
+grep -q 'saved again from now on' "$work/stderr" && fail "the box says that the progress is saved:"
+run '[once] [forbid_saving] [select_player 2] [allow_saving] [save_game] [shutdown] [endo]'
+[ "$(od -An -c -v "$save" | tr -d ' \n')" = '002\0\0\0\a\0got_cup\a\0got_key' ] ||
+    fail "the save allowed did not write the names read: $(od -An -c -v "$save")"
+[ "$(od -An -tx1 -v "$save.bad")" = "$damaged" ] && [ ! -e "$save.bad2" ] || fail "the damaged save was not kept once"
+
 echo "every player was kept: the long name listed, the unreadable save untouched, the zero-filled list damaged," \
     "the unreadable list and options kept, the files written the owner's, the damaged save kept aside and its names" \
-    "played on after Continue and a kill, each kept or failing file told in its own box"
+    "played on after Continue and a kill, each kept or failing file told in its own box, a damaged save left as it" \
+    "is while saving is forbidden"

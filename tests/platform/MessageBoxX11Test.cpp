@@ -6,7 +6,10 @@
 #include "engine/platform/WindowMessages.h"
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -52,7 +55,72 @@ template <class Condition> bool WaitFor(Condition condition, int seconds) {
     return true;
 }
 
+// What xwininfo tells of a window: the first it lists with this name, or the root window for an empty name. Empty
+// while there is none.
+struct ShownWindow {
+    std::string mId;
+    int mWidth = 0;
+};
+ShownWindow FindWindow(const std::string& name) {
+    ShownWindow found;
+    const std::string command = name.empty() ? "xwininfo -root 2>/dev/null" : "xwininfo -root -tree 2>/dev/null";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return found;
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::istringstream words(line);
+        std::string word;
+        if (name.empty()) {
+            int width = 0;
+            if (found.mWidth == 0 && std::sscanf(line, " Width: %d", &width) == 1) found.mWidth = width;
+        } else if (found.mId.empty() && std::string(line).find("\"" + name + "\":") != std::string::npos &&
+                   words >> found.mId) {
+            // "0x400002 "name": ()  WIDTHxHEIGHT+X+Y  +X+Y"
+            while (words >> word && found.mWidth == 0)
+                if (std::isdigit(static_cast<unsigned char>(word[0])) && word.find('x') != std::string::npos)
+                    found.mWidth = std::atoi(word.c_str());
+        }
+    }
+    ::pclose(pipe);
+    return found;
+}
+
 } // namespace
+
+// A box whose text has lines longer than the screen is wide (a folder's path, a long sentence, a run of wide letters)
+// comes up no wider than the screen: its lines are broken to fit, none cut off at the screen's edge. The box is the
+// program's, in a process of its own, and looked at from outside it as a person would see it.
+TEST(MessageBoxOnX11, LongBoxesFitTheScreen) {
+    const int screen = FindWindow("").mWidth;
+    ASSERT_GT(screen, 0) << "run on an X server";
+    const pid_t program = fork();
+    if (program == 0) {
+        auto window = CreateSdlWindow();
+        if (!window->Create(WindowDesc{}) || !HasVisibleDisplay()) _exit(3);
+        const std::string folder = "/home/" + std::string(screen / 8, 'p') +
+                                   "/.local/share/Vell/Vell Demo/players/" + std::string(40, 'W') + "/";
+        const std::string text = "Your saved game in the folder\n" + folder +
+                                 "\n\nis damaged: 1 bytes after the last name.\n\nIts bytes are kept there as "
+                                 "save.dat.bad. You play on with what could be read from it, and your progress is "
+                                 "saved again from now on. " + std::string(200, 'w') + " and so on, and on.";
+        _exit(ShowMessageBox(window->GetNativeWindow(), text, "Saved game damaged", MB_OK | MB_ICONWARNING) == IDOK
+                  ? 0
+                  : 4);
+    }
+    ASSERT_GT(program, 0);
+    ShownWindow box;
+    const bool shown = WaitFor([&box] { return !(box = FindWindow("Saved game damaged")).mId.empty(); }, 20);
+    if (shown) std::system(("xdotool key --window " + box.mId + " Return").c_str());
+    int status = 0;
+    if (!WaitFor([&] { return waitpid(program, &status, WNOHANG) == program; }, 10)) {
+        kill(program, SIGKILL);
+        waitpid(program, &status, 0);
+    }
+    ASSERT_TRUE(shown) << "no box came up";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_GT(box.mWidth, 0);
+    EXPECT_LE(box.mWidth, screen);
+}
 
 TEST(MessageBoxOnX11, TerminationClosesTheBoxWithCancelAndBecomesAClose) {
     auto window = CreateSdlWindow();

@@ -502,6 +502,28 @@ TEST(MessageBox, HookAnswersAndHeadlessBoxesLogAndTakeTheFirstButton) {
     EXPECT_TRUE(log.ends_with("\n[message box] Duplicate names found: nfound\n")) << log;
 }
 
+// A box's lines broken to a width: at the last blank that fits (dropped), else after a path's last separator, else
+// where the width ends; the lines the text has, blank ones too, stay.
+TEST(MessageBox, LongLinesAreBrokenToTheWidth) {
+    const struct {
+        const char* mText;
+        const char* mWrapped;
+    } cases[] = {
+        {"short\n\nlines stay", "short\n\nlines stay"},
+        {"one two three four", "one two\nthree four"},
+        {"0123456789 x", "0123456789\nx"},
+        {"/home/user/games/save", "/home/\nuser/\ngames/save"},
+        {"C:\\Games\\Saved", "C:\\Games\\\nSaved"},
+        {"abcdefghijklmnopqrstuvw", "abcdefghij\nklmnopqrst\nuvw"},
+        {" abcdefghijkl", " abcdefghi\njkl"},
+    };
+    const auto one = [](char) { return size_t{1}; };
+    for (const auto& c : cases) EXPECT_EQ(WrapBoxText(c.mText, 10, one), c.mWrapped) << c.mText;
+    // Each character as wide as it is: wide ones fill a line sooner.
+    const auto wideCapitals = [](char c) { return size_t{c >= 'A' && c <= 'Z' ? 2u : 1u}; };
+    EXPECT_EQ(WrapBoxText("WWWWWW wwwwww", 10, wideCapitals), "WWWWW\nW wwwwww");
+}
+
 TEST(Clipboard, TextRoundTripsAsWindows1252) {
     auto window = CreateSdlWindow();
     ASSERT_TRUE(window->Create(WindowDesc{}));

@@ -101,6 +101,16 @@ private:
     bool mLowered = false;
 };
 
+// A game application that hands each log line to the test as it is said, before anything after it happens.
+class LineWatchingApp : public GameApp {
+public:
+    std::function<void(const std::string&)> mOnLine;
+    void LogLine(const std::string& text) override {
+        if (mOnLine) mOnLine(text);
+        GameApp::LogLine(text);
+    }
+};
+
 mode_t ModeOf(const std::string& path) {
     struct stat st{};
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
@@ -478,7 +488,8 @@ TEST_F(GameAppData, OptionsTheGameMayNotReadAreKept) {
 // leaves a count of none and every name after the zeros). Its bytes are kept aside, beside it, and the save itself
 // holds what could be read from then on, before any save: a load after the box plays with it. The player is told
 // once, and the saves go on. A save that is exactly an empty one is no damage. A save.dat.bad of earlier damage is
-// kept, unless it is this save's own second name (a start killed before the save was replaced). When nothing can be
+// kept, unless it is this save's own second name (a start killed before the save was replaced). The damage is told
+// before the save is replaced, so that a kill between the two does not leave it told nowhere. When nothing can be
 // kept aside in its folder, the save is kept in place as an unreadable one is.
 TEST_F(GameAppData, DamagedSavesAreKeptAsideAndTold) {
     WriteConfig("<Common><Entry>scenes/entry/</Entry></Common>");
@@ -518,11 +529,20 @@ TEST_F(GameAppData, DamagedSavesAreKeptAsideAndTold) {
         if (before == "link") std::filesystem::create_hard_link(save, save + ".bad");
         mBoxes.clear();
         ::testing::internal::CaptureStderr();
-        auto app = std::make_unique<GameApp>();
+        auto app = std::make_unique<LineWatchingApp>();
         app->mAppDataFolder = mFolder.Path("appdata/");
+        std::vector<uint8_t> saveWhenTold;
+        app->mOnLine = [&](const std::string& line) {
+            if (line.find("the saved game is damaged") != std::string::npos) saveWhenTold = mFolder.Read(
+                "appdata/players/ANN/save.dat");
+        };
         ASSERT_TRUE(app->LoadConfig()) << c.mWhat;
+        app->mOnLine = nullptr;
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(app->mSaveSet, c.mRead) << c.mWhat;
+        if (c.mDamage) {
+            EXPECT_EQ(saveWhenTold, c.mBytes) << c.mWhat << ": told after the save was replaced";
+        }
         if (!c.mDamage) {
             EXPECT_TRUE(mBoxes.empty()) << c.mWhat;
             EXPECT_FALSE(mFolder.Exists("appdata/players/ANN/save.dat.bad")) << c.mWhat;
@@ -619,6 +639,17 @@ TEST_F(GameAppData, DamagedSavesKeptAsideByACopyOrNotReplacedAreWhole) {
         }
         ASSERT_EQ(mBoxes.size(), 1u);
         EXPECT_EQ(mBoxes[0].rfind("Saved game damaged", 0), 0u) << mBoxes[0];
+        // Starts killed between the copy and the replacing (the damaged save put back as such a kill leaves it, the
+        // other owner's still): the copy of the same bytes is its keeping, and no more copies pile up, however many
+        // such starts there are.
+        for (int kill = 1; kill <= 10; ++kill) {
+            mFolder.Write("appdata/players/ANN/save.dat", damaged);
+            ASSERT_EQ(::chown(save.c_str(), 65534, 65534), 0);
+            EXPECT_EQ(start(true), std::set<std::string>{"abcde"}) << kill;
+        }
+        EXPECT_EQ(mFolder.Read("appdata/players/ANN/save.dat.bad"), damaged);
+        EXPECT_FALSE(mFolder.Exists("appdata/players/ANN/save.dat.bad2"));
+        EXPECT_EQ(SavedSet("ANN"), std::set<std::string>{"abcde"});
         std::filesystem::remove(save + ".bad");
         mFolder.Write("appdata/players/ANN/save.dat", damaged);
     }
@@ -648,6 +679,79 @@ TEST_F(GameAppData, DamagedSavesKeptAsideByACopyOrNotReplacedAreWhole) {
     EXPECT_EQ(SavedSet("ANN"), std::set<std::string>{"abcde"});
     EXPECT_EQ(mFolder.Read("appdata/players/ANN/save.dat.bad"), damaged);
     EXPECT_FALSE(mFolder.Exists("appdata/players/ANN/save.dat.bad2"));
+}
+
+// While the script forbids saving, a damaged save chosen (select_player after forbid_saving) is kept aside by a
+// second name, but neither the save nor the list is written, also not on the way out: a later load reads the same
+// names. The player is told once that the save waits, and the first save allowed writes what was read over it.
+TEST_F(GameAppData, ADamagedSaveWaitsForASaveThatIsAllowed) {
+    WriteConfig("<Common><Entry>scenes/entry/</Entry></Common>");
+    const std::vector<uint8_t> list{3, 0, 'A', 'n', 'n', 2, 0, 0, 0, 3, 0, 'A', 'n', 'n', 3, 0, 'B', 'o', 'b'};
+    mFolder.Write("appdata/players.lst", list);
+    mFolder.Write("appdata/players/ANN/save.dat", std::vector<uint8_t>{1, 0, 0, 0, 1, 0, 'a'});
+    const std::vector<uint8_t> damaged{2, 0, 0, 0, 3, 0, 'c', 'u', 'p', 3, 0, 'k', 'e', 'y', 0};
+    const std::string save = mFolder.Write("appdata/players/BOB/save.dat", damaged);
+    const std::set<std::string> read{"cup", "key"};
+    struct stat before{};
+    ASSERT_EQ(::stat(save.c_str(), &before), 0);
+    const auto untouched = [&](const char* when) {
+        struct stat now{};
+        ASSERT_EQ(::stat(save.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, before.st_ino) << when;
+        EXPECT_EQ(now.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << when;
+        EXPECT_EQ(mFolder.Read("appdata/players/BOB/save.dat"), damaged) << when;
+        EXPECT_EQ(mFolder.Read("appdata/players.lst"), list) << when;
+        EXPECT_EQ(mFolder.Read("appdata/players/BOB/save.dat.bad"), damaged) << when;
+        EXPECT_FALSE(mFolder.Exists("appdata/players/BOB/save.dat.bad2")) << when;
+    };
+    const auto startAndChooseBob = [&] {
+        auto app = std::make_unique<GameApp>();
+        app->mAppDataFolder = mFolder.Path("appdata/");
+        EXPECT_TRUE(app->LoadConfig());
+        // [forbid_saving] [select_player 2]
+        app->mSavingForbidden = true;
+        app->SaveProfile();
+        app->mCurrentPlayer = "Bob";
+        app->LoadProfile();
+        EXPECT_EQ(app->mSaveSet, read);
+        return app;
+    };
+    ::testing::internal::CaptureStderr();
+    // Ended while saving is forbidden.
+    auto app = startAndChooseBob();
+    app->mSaveSet.insert("unsaved");
+    app.reset();
+    untouched("after the end");
+    // The same player loaded again (load_game) and saved while saving is forbidden, then a save that is allowed.
+    app = startAndChooseBob();
+    app->mSaveSet.insert("unsaved");
+    app->LoadProfile();
+    EXPECT_EQ(app->mSaveSet, read);
+    EXPECT_TRUE(app->SaveProfile());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    untouched("after a load and a save");
+    ASSERT_EQ(mBoxes.size(), 2u);
+    for (const std::string& box : mBoxes) {
+        EXPECT_EQ(box.rfind("Saved game damaged: Your saved game in the folder\n" + mFolder.Path("appdata/players/BOB/") +
+                                "\n\nis damaged: 1 bytes after the last name.\n\nIts bytes are kept there as "
+                                "save.dat.bad. You play on with what could be read from it. The game does not save at "
+                                "this point: your saved game stays as it is until the game saves again, and your "
+                                "progress is saved from then on.",
+                            0),
+                  0u)
+            << box;
+    }
+    EXPECT_NE(err.find(save + ": the saved game is damaged: 1 bytes after the last name: its bytes are kept as " + save +
+                       ".bad; saving is forbidden, so it is replaced at the next save\n"),
+              std::string::npos)
+        << err;
+    app->mSavingForbidden = false;  // [allow_saving] [save_game]
+    app->mSaveSet.insert("new");
+    EXPECT_TRUE(app->SaveProfile());
+    EXPECT_EQ(SavedSet("BOB"), (std::set<std::string>{"cup", "key", "new"}));
+    EXPECT_EQ(mFolder.Read("appdata/players/BOB/save.dat.bad"), damaged);
+    EXPECT_FALSE(mFolder.Exists("appdata/players/BOB/save.dat.bad2"));
+    EXPECT_EQ(mBoxes.size(), 2u);
 }
 
 // Every file the game keeps unwritten and every save that fails is told in a box of its own, whichever came first:

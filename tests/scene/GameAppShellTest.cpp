@@ -805,4 +805,12 @@ TEST_F(GameShell, PlaySceneRunsTheComicOverTheSceneAndTellsItTheEnd) {
     EXPECT_NE(mBoxes.back().find("There's no such dialog: comics/none\n\nscenes/entry/game.scr, line 4"),
               std::string::npos)
         << mBoxes.back();
+    // Only the file the loader opens is held: beside a plain comic, a scrambled twin that leads out is never read.
+    WriteGameFile("comics/twin.ucd", "[char Ann images/pixel 100 0 50][in Ann]Here[wait]");
+    std::filesystem::create_symlink(mFolder.Path("away.scx"), GamePath("comics/twin.scx"));
+    mBoxes.clear();
+    scene->Execute("play_scene comics/twin");
+    EXPECT_TRUE(mApp->mUCD->mVisible);
+    EXPECT_EQ(mApp->mUCD->SceneName(), "comics/twin");
+    EXPECT_TRUE(mBoxes.empty()) << mBoxes.front();
 }

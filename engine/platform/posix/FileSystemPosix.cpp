@@ -434,13 +434,22 @@ std::string KeepAside(std::string_view name) {
     const std::string path = ResolvePath(name);
     struct stat original;
     if (::lstat(path.c_str(), &original) != 0) return {};
+    // The file's bytes, read once, when a copy is to be made or compared.
+    std::vector<uint8_t> bytes;
+    bool read = false;
+    const auto readOwn = [&] { return read || (read = ReadWholeFile(path, bytes)); };
     for (int n = 1; n <= kAsideNames; ++n) {
         std::string aside = AsideName(name, n);
         const std::string target = AsideName(path, n);
         struct stat st;
         if (::lstat(target.c_str(), &st) == 0) {
-            // The file's own second name: left by a keeping that was stopped before the file was replaced.
+            // The file's own second name, or a copy of its very bytes: left by a keeping that was stopped before the
+            // file was replaced. Kept again, each stop would leave one more copy, until no name was left.
             if (st.st_dev == original.st_dev && st.st_ino == original.st_ino) return aside;
+            std::vector<uint8_t> kept;
+            if (S_ISREG(st.st_mode) && st.st_size == original.st_size && readOwn() &&
+                ReadFileUpTo(target, kept, bytes.size() + 1) && kept == bytes)
+                return aside;
             continue;
         }
         // A name that cannot be looked at may be someone's, as IsPresent counts it.
@@ -452,9 +461,7 @@ std::string KeepAside(std::string_view name) {
         if (errno == EEXIST) continue;
         // No second name to be had (a file system without them, another owner's file under protected hard links):
         // a copy, written whole before it takes the name.
-        std::vector<uint8_t> bytes;
-        if (!ReadWholeFile(path, bytes)) break;
-        if (WriteFileAtomic(target, bytes.data(), bytes.size())) return aside;
+        if (readOwn() && WriteFileAtomic(target, bytes.data(), bytes.size())) return aside;
         break;
     }
     return {};

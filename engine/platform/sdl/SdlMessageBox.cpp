@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <string_view>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -130,6 +131,30 @@ private:
     bool mActive = false;
 };
 
+// SDL's box lays each line of its text out as it stands and grows as wide as the longest one: a long line (a path, a
+// reason) would run past a small screen, its end cut off. The lines are broken to three quarters of the screen's
+// width, so that a larger font than the estimate below still fits. A box shown before any window counts on the
+// game's own 800 pixels.
+size_t BoxTextWidth(SDL_Window* owner) {
+    int width = 800;
+    SDL_Rect bounds{};
+    const int display = owner ? SDL_GetWindowDisplayIndex(owner) : 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO) && display >= 0 && SDL_GetDisplayUsableBounds(display, &bounds) == 0 &&
+        bounds.w > 0)
+        width = bounds.w;
+    return static_cast<size_t>(width) * 3 / 4;
+}
+
+// The pixels a character of the box takes: the font is the window system's (a 12-point one) and unknown here, so
+// each kind of character counts as wide as the widest of its kind is in the wide fonts such boxes get.
+size_t BoxGlyphWidth(char c) {
+    static constexpr std::string_view kNarrow = " !'(),.:;I[]`fijlrt|";
+    static constexpr std::string_view kWide = "%@MWmw";
+    if (kNarrow.find(c) != std::string_view::npos) return 6;
+    if (kWide.find(c) != std::string_view::npos) return 16;
+    return c >= 'A' && c <= 'Z' ? 13 : 11;
+}
+
 } // namespace
 
 bool ShowSystemMessageBox(void* nativeOwner, const MessageBoxRequest& request, int& answer) {
@@ -162,10 +187,11 @@ bool ShowSystemMessageBox(void* nativeOwner, const MessageBoxRequest& request, i
                         : icon == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
                                                  : SDL_MESSAGEBOX_INFORMATION;
     const std::string title = Utf8From1252(request.mCaption);
-    const std::string text = Utf8From1252(request.mText);
+    SDL_Window* const owner = static_cast<SDL_Window*>(nativeOwner);
+    const std::string text = Utf8From1252(WrapBoxText(request.mText, BoxTextWidth(owner), BoxGlyphWidth));
     SDL_MessageBoxData data{};
     data.flags = kind;
-    data.window = static_cast<SDL_Window*>(nativeOwner);
+    data.window = owner;
     data.title = title.c_str();
     data.message = text.c_str();
     data.numbuttons = static_cast<int>(buttons.size());
