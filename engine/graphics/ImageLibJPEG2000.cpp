@@ -45,7 +45,8 @@ ImagePtr GetJPEG2000Image(const std::string& path) {
     PakFilePtr file = OpenImageFile(path);
     // A header the file cannot back, or one that would cost more than its picture, is refused before the decoder
     // sizes anything from it.
-    if (!file || CheckJpeg2000Headers(file.get()).mVerdict != Jpeg2000Verdict::kFits || PakSeek(file.get(), 0, SEEK_SET) != 0)
+    if (!file || CheckJpeg2000Headers(file.get()).mVerdict != Jpeg2000Verdict::kFits ||
+        PakSeek(file.get(), 0, SEEK_SET) != 0)
         return nullptr;
     PakJpeg2000Source source(file.get());
     std::string error;

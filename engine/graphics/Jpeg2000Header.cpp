@@ -436,7 +436,8 @@ Totals CountTiles(const Size& size, const Styles& main, const std::unordered_map
             // Components alike in sampling and styles (most often all of them) are counted once.
             if (c == 0 || size.mSampling[c] != lastSampling || !std::equal(candidates, candidates + 4, lastStyles)) {
                 const auto [dx, dy] = size.mSampling[c];
-                const Span cx = {CeilDiv(x.mFrom, dx), CeilDiv(x.mTo, dx)}, cy = {CeilDiv(y.mFrom, dy), CeilDiv(y.mTo, dy)};
+                const Span cx = {CeilDiv(x.mFrom, dx), CeilDiv(x.mTo, dx)},
+                           cy = {CeilDiv(y.mFrom, dy), CeilDiv(y.mTo, dy)};
                 last = Counts();
                 lastWritten = kMany;
                 for (const CodingStyle* style : candidates) {

@@ -522,7 +522,8 @@ void CollectStatements(const std::string& s, std::vector<ScriptStatement>& state
             else break;
         }
         words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(command));
-        if (blocks.empty() ? oneShot : blocks.size() == 1 && blocks[0] == "once") statement.mReached = Reached::FirstPass;
+        if (blocks.empty() ? oneShot : blocks.size() == 1 && blocks[0] == "once")
+            statement.mReached = Reached::FirstPass;
         else if (!blocks.empty()) statement.mReached = Reached::Sometimes;
         statements.push_back(std::move(statement));
     }

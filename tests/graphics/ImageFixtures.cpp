@@ -374,7 +374,8 @@ void WriteJpeg2000(const std::string& path, int w, int h, bool jp2, int componen
     if (coding.precinct) {
         parameters.csty |= 0x01;
         parameters.res_spec = coding.resolutions;
-        for (int r = 0; r < coding.resolutions; ++r) parameters.prcw_init[r] = parameters.prch_init[r] = coding.precinct;
+        for (int r = 0; r < coding.resolutions; ++r)
+            parameters.prcw_init[r] = parameters.prch_init[r] = coding.precinct;
     }
     if (coding.tile) {
         parameters.tile_size_on = OPJ_TRUE;
@@ -383,8 +384,9 @@ void WriteJpeg2000(const std::string& path, int w, int h, bool jp2, int componen
     if (coding.progressionChange) {
         parameters.numpocs = 2;
         parameters.POC[0] = {};
-        parameters.POC[0].resno0 = 0, parameters.POC[0].compno0 = 0, parameters.POC[0].layno1 = OPJ_UINT32(coding.layers);
-        parameters.POC[0].resno1 = 2, parameters.POC[0].compno1 = OPJ_UINT32(components), parameters.POC[0].prg1 = OPJ_RLCP;
+        parameters.POC[0].resno0 = 0, parameters.POC[0].resno1 = 2;
+        parameters.POC[0].compno0 = 0, parameters.POC[0].compno1 = OPJ_UINT32(components);
+        parameters.POC[0].layno1 = OPJ_UINT32(coding.layers), parameters.POC[0].prg1 = OPJ_RLCP;
         parameters.POC[1] = parameters.POC[0];
         parameters.POC[1].resno0 = 2, parameters.POC[1].resno1 = OPJ_UINT32(coding.resolutions);
         parameters.POC[1].prg1 = OPJ_PCRL;
@@ -632,7 +634,8 @@ std::vector<uint8_t> Jp2Around(const std::vector<uint8_t>& codestream, uint32_t 
         pclr.insert(pclr.end(), size_t(2 * paletteChannels), 0x80);
         std::vector<uint8_t> cmap;
         for (int j = 0; j < paletteChannels; ++j) cmap.insert(cmap.end(), {0, 0, 1, uint8_t(j)});
-        for (const auto& part : {box("pclr", pclr), box("cmap", cmap)}) header.insert(header.end(), part.begin(), part.end());
+        for (const auto& part : {box("pclr", pclr), box("cmap", cmap)})
+            header.insert(header.end(), part.begin(), part.end());
     }
     std::vector<uint8_t> out = box("jP  ", {0x0D, 0x0A, 0x87, 0x0A});
     for (const auto& part : {box("ftyp", {'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '}), box("jp2h", header),

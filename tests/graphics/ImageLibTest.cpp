@@ -584,7 +584,8 @@ TEST(ImageLibJPEG2000, DeclaredPacketsAndBooksAreWeighedBeforeDecoding) {
         std::vector<uint8_t> header = J2kCod(tileCod);
         const auto coc = J2kCoc(1, tileCoc);
         header.insert(header.end(), coc.begin(), coc.end());
-        return J2kCodestream({J2kSize(32, 32, 32, 32, 2), J2kCod(J2kStyle{2}), J2kQcd(2)}, {J2kTilePart(0, header, data)});
+        return J2kCodestream({J2kSize(32, 32, 32, 32, 2), J2kCod(J2kStyle{2}), J2kQcd(2)},
+                             {J2kTilePart(0, header, data)});
     };
     struct Case {
         const char* what;
@@ -595,13 +596,13 @@ TEST(ImageLibJPEG2000, DeclaredPacketsAndBooksAreWeighedBeforeDecoding) {
         {"precincts of 2 x 2", "a.j2k", grey(2048, tiny), kBeyondItsBytes},
         {"precincts of 2 x 2 in a jp2", "a.jp2", Jp2Around(grey(2048, tiny), 2048, 2048), kBeyondItsBytes},
         {"no levels, precincts of 1 x 1", "a.j2k", grey(2048, single), kBeyondItsBytes},
-        {"a tile-part's COD of 65535 layers and precincts of 32 x 32", "a.j2k", grey(2048, J2kStyle(), {}, J2kCod(wide)),
-         kBeyondItsBytes},
+        {"a tile-part's COD of 65535 layers and precincts of 32 x 32", "a.j2k",
+         grey(2048, J2kStyle(), {}, J2kCod(wide)), kBeyondItsBytes},
         {"a tile-part's COC of precincts of 2 x 2", "a.j2k", grey(2048, J2kStyle(), {}, J2kCoc(0, tiny)),
          kBeyondItsBytes},
         {"a main COC of precincts of 1 x 1", "a.j2k", grey(2048, J2kStyle(), {J2kCoc(0, single)}), kBeyondItsBytes},
-        {"4096 x 4096, precincts of 2 x 2, padded with 3 KB of comment", "a.j2k",
-         grey(4096, tiny, {J2kComment(3000)}), kBeyondItsBytes},
+        {"4096 x 4096, precincts of 2 x 2, padded with 3 KB of comment", "a.j2k", grey(4096, tiny, {J2kComment(3000)}),
+         kBeyondItsBytes},
         {"a palette of 255 channels", "a.jp2", Jp2Around(grey(2048, J2kStyle()), 2048, 2048, 255), kBeyondItsPicture},
         {"16384 components in 64 tiles", "a.j2k", manyComponents, kBeyondItsPicture},
         {"262144 precincts of 4 x 4, a byte for each", "a.j2k", grey(2048, fours, {}, {}, 262144), kBeyondItsPicture},
@@ -707,7 +708,8 @@ TEST_F(LoadImageFileTest, FailuresSayWhatIsWrongWithTheFile) {
     Fixtures::WriteBytes(mDir.Path("flat.gif"), Fixtures::Gif(gif));
     Fixtures::WriteBytes(mDir.Path("huge.tga"), Fixtures::Tga(0xFFFF, 0xFFFF, {}));
     Fixtures::WriteBytes(mDir.Path("text.png"), {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
-    Fixtures::WriteBytes(mDir.Path("huge.j2k"), Fixtures::J2kCodestream({Fixtures::J2kSize(60000, 60000, 60000, 60000)}, {}));
+    Fixtures::WriteBytes(mDir.Path("huge.j2k"),
+                         Fixtures::J2kCodestream({Fixtures::J2kSize(60000, 60000, 60000, 60000)}, {}));
     const struct {
         const char* path;
         std::string why;

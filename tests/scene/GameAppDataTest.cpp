@@ -732,7 +732,8 @@ TEST_F(GameAppData, ADamagedSaveWaitsForASaveThatIsAllowed) {
     untouched("after a load and a save");
     ASSERT_EQ(mBoxes.size(), 2u);
     for (const std::string& box : mBoxes) {
-        EXPECT_EQ(box.rfind("Saved game damaged: Your saved game in the folder\n" + mFolder.Path("appdata/players/BOB/") +
+        EXPECT_EQ(box.rfind("Saved game damaged: Your saved game in the folder\n" +
+                                mFolder.Path("appdata/players/BOB/") +
                                 "\n\nis damaged: 1 bytes after the last name.\n\nIts bytes are kept there as "
                                 "save.dat.bad. You play on with what could be read from it. The game does not save at "
                                 "this point: your saved game stays as it is until the game saves again, and your "
@@ -741,8 +742,8 @@ TEST_F(GameAppData, ADamagedSaveWaitsForASaveThatIsAllowed) {
                   0u)
             << box;
     }
-    EXPECT_NE(err.find(save + ": the saved game is damaged: 1 bytes after the last name: its bytes are kept as " + save +
-                       ".bad; saving is forbidden, so it is replaced at the next save\n"),
+    EXPECT_NE(err.find(save + ": the saved game is damaged: 1 bytes after the last name: its bytes are kept as " +
+                       save + ".bad; saving is forbidden, so it is replaced at the next save\n"),
               std::string::npos)
         << err;
     app->mSavingForbidden = false;  // [allow_saving] [save_game]
