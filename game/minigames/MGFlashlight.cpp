@@ -75,34 +75,16 @@ void MGFlashlight::Start() {
                        {"start_mg_flashlight", "objects", "object", "game", "it is never found"},
                        mHidden ? ": the game is won with the objects before it"
                                : ": the game has no object to find and is never won");
-    // The scene computes an object's box in the update after the pass that loads or moves it: an object started on
-    // before (from init.scr, or in game.scr's first pass) has none yet, and one moved in the pass that starts the game
-    // still has the box of its old place. Its picture is copied at that box's corner, while a click is looked for in
-    // the box of where it stands, so it is never found.
+    // Where each object was copied, which a click is looked for in the box of where it stands: see CheckCopies.
+    mCopies.clear();
     for (const int object : mObjects) {
         const QuestObject& o = scene->mObjects[static_cast<size_t>(object)];
-        QuestObject placed = o;
-        // The swing is added to the rotation each time the box is computed: the box holds the last one already.
-        placed.mRotated = o.mRotated || o.mOscillating;
-        placed.mOscillating = false;
-        placed.UpdateBounds();
-        scene->ApplyParentTransform(placed);
-        const int x = TruncToInt(placed.mCorners[0].mX), y = TruncToInt(placed.mCorners[0].mY);
-        if (x == TruncToInt(o.mCorners[0].mX) && y == TruncToInt(o.mCorners[0].mY))
-            continue;
         const bool boxless = std::all_of(std::begin(o.mCorners), std::end(o.mCorners),
-                                          [](const QuestPoint& p) { return p.mX == 0 && p.mY == 0; });
-        scene->ReportWarning(
-            boxless ? StrFormat("Warning: 'start_mg_flashlight' runs before the scene's update has placed %s: the "
-                                "game copies it at the screen's top-left corner, and no click ever finds it where it "
-                                "stands: start the game once the scene is ready",
-                                o.mName.c_str())
-                    : StrFormat("Warning: 'start_mg_flashlight' runs before the scene's update has moved the box of "
-                                "%s to where it stands: the game copies it at %d, %d, its old place, and no click "
-                                "ever finds it there or at %d, %d: start the game in a later pass than the move",
-                                o.mName.c_str(), TruncToInt(o.mCorners[0].mX), TruncToInt(o.mCorners[0].mY), x, y));
-        break;
+                                         [](const QuestPoint& p) { return p.mX == 0 && p.mY == 0; });
+        mCopies.push_back({TruncToInt(o.mCorners[0].mX), TruncToInt(o.mCorners[0].mY), boxless, false});
     }
+    mStartPlace = scene->WarningPlace();
+    mStartUpdate = scene->mUpdateCount;
     MiniGame::Start();
     SetCursorKind(11);
     int x = 0, y = 0;
@@ -201,7 +183,46 @@ void MGFlashlight::MouseUp(int x, int y, int /*button*/, int /*clickCount*/) {
     }
 }
 
+void MGFlashlight::CheckCopies(Quest& scene) {
+    for (size_t i = 0; i < mObjects.size(); ++i) {
+        Copy& copy = mCopies[i];
+        const QuestObject& o = scene.mObjects[static_cast<size_t>(mObjects[i])];
+        const int x = TruncToInt(o.mCorners[0].mX), y = TruncToInt(o.mCorners[0].mY);
+        if (mFound[i] || copy.mTold || (x == copy.mX && y == copy.mY))
+            continue;
+        copy.mTold = true;
+        // The scene computes an object's box in the update after the pass that loads or moves it: an object started
+        // on before (from init.scr, or in game.scr's first pass) has none yet, and one moved in the pass that starts
+        // the game (before the start or after it) still has the box of its old place. One still on its way, or
+        // moved later, leaves its copy behind all the same.
+        const bool atRest = o.mX == o.mSlideTargetX && o.mY == o.mSlideTargetY && !o.mPathActive;
+        const char* name = o.mName.c_str();
+        if (copy.mBoxless)
+            scene.ReportWarningAt(mStartPlace,
+                                  StrFormat("Warning: 'start_mg_flashlight' runs before the scene's update has placed "
+                                            "%s: the game copies it at the screen's top-left corner, and no click "
+                                            "ever finds it where it stands: start the game once the scene is ready",
+                                            name));
+        else if (atRest && scene.mUpdateCount == mStartUpdate)
+            scene.ReportWarningAt(mStartPlace,
+                                  StrFormat("Warning: 'start_mg_flashlight' runs before the scene's update has moved "
+                                            "the box of %s to where it stands: the game copies it at %d, %d, its old "
+                                            "place, and no click ever finds it there or at %d, %d: start the game in "
+                                            "a later pass than the move",
+                                            name, copy.mX, copy.mY, x, y));
+        else
+            scene.ReportWarningAt(mStartPlace,
+                                  StrFormat("Warning: %s moves while the flashlight game runs: 'start_mg_flashlight' "
+                                            "copied it at %d, %d, its box is at %d, %d now, and a click finds it only "
+                                            "where that box still covers the copy: start the game once it has come to "
+                                            "rest, and move it no more",
+                                            name, copy.mX, copy.mY, x, y));
+    }
+}
+
 void MGFlashlight::StepF(float /*step*/) {
+    if (Quest* scene = Scene())
+        CheckCopies(*scene);
     mAnim += mSpeed;
     const int cels = CelCount();
     if (mAnim > cels)

@@ -5,12 +5,15 @@
 #include "game/minigames/MiniGame.h"
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Vell {
 
 class Image;
 class MemoryImage;
+class Quest;
 
 class MGFlashlight : public MiniGame {
 public:
@@ -52,10 +55,21 @@ protected:
 
 private:
     void FreePictures();
+    // Warns, once an object, of a hidden object whose box is no longer where its picture was copied at the start: a
+    // click is looked for in the box, on the copy's pixels, so it is found at most where the two still overlap.
+    void CheckCopies(Quest& scene);
     // Clears the box in the picture and draws the objects still hidden into it again, in their order, so that an
     // object lying under a found one keeps its pixels.
     void Redraw(int x, int y, int width, int height);
     int mPointerX = -1, mPointerY = -1;
+    struct Copy {
+        int mX, mY;     // the box corner the object was copied at
+        bool mBoxless;  // it had no box yet
+        bool mTold;
+    };
+    std::vector<Copy> mCopies;  // of each hidden object
+    std::pair<std::string, int> mStartPlace;  // the start statement's, for the warnings
+    int mStartUpdate = 0;
 };
 
 } // namespace Vell

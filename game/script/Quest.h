@@ -318,6 +318,8 @@ public:
     // What the game goes on without and only the author needs to hear of: no box, a line for the tools (at the
     // statement being run, or at the line being loaded), once for each place and text until the next load.
     void ReportWarning(const std::string& message);
+    // The same at a statement's place taken before (WarningPlace), for what comes of that statement later.
+    void ReportWarningAt(const std::pair<std::string, int>& place, const std::string& message);
     void ReportLoadWarning(const std::string& message);
     // A warning about the running statement, which it quotes after the message.
     void WarnOfStatement(const std::string& message);
@@ -641,7 +643,6 @@ public:
 
     // --- compiled script
     std::string mScript;
-    std::string mInitScript;  // the scene's init.scr as compiled, for the tools' checks after the load
     std::map<std::string, int> mLabels;
     std::map<int, int> mJumps;
     std::map<std::string, std::string> mDialogs;
@@ -661,6 +662,22 @@ public:
     // While the scene's folder loads: where each object, counter and list name was last made, for the duplicates.
     bool mNotingNames = false;
     std::map<std::string, std::string> mNamePlaces;
+    // The statement that gave a string its text, for the tools' checks of what a scene change will read.
+    struct StringWrite {
+        std::string mPlace;      // "FILE, line N"
+        std::string mStatement;  // as written, in its brackets
+        int mUpdate = 0;         // the scene's update it ran in; 0 while the folder loads
+        bool mBeforePass = false;  // run by the folder's load or as a delayed statement, not by game.scr's pass
+        std::string mText;         // the text it gave
+    };
+    struct StringWrites {
+        StringWrite mLast;
+        StringWrite mLastFolder;  // the last one that gave a text that is not empty
+    };
+    // Kept only where the tools ask for them (the game keeps none), by string slot.
+    bool mNotingStringWrites = false;
+    std::map<int, StringWrites> mStringWrites;
+    void NoteStringWrite(int index);
 
     // --- statement engine
     std::array<std::string, kMaxWords> mWords;
@@ -682,6 +699,8 @@ public:
     // The start in mScript of the statement being run, or of the one that queued a delayed statement; -1 for one
     // from elsewhere, which its line stands for.
     int mWarningStatement = -1;
+    const std::string* mToldStatement = nullptr;  // the words of the statement ExecuteTold runs, as written
+    bool mRunningDelayed = false;
     std::string mCurrentLine;
     std::string mCurrentFile;
     std::string mScratch;

@@ -388,8 +388,9 @@ void Quest::ReportLoadError(const std::string& message, const std::string& echoP
 }
 
 // A warning is told once for each place and text, as a looping statement would repeat it every round.
-void Quest::ReportWarning(const std::string& message) {
-    const std::pair<std::string, int> place = WarningPlace();
+void Quest::ReportWarning(const std::string& message) { ReportWarningAt(WarningPlace(), message); }
+
+void Quest::ReportWarningAt(const std::pair<std::string, int>& place, const std::string& message) {
     if (mTold.First(place, message))
         mHost->ScriptWarning(LinesJoined(place.first.empty() ? message : place.first + ": " + message));
 }

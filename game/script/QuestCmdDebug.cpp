@@ -76,6 +76,7 @@ bool CmdGetWInput(Quest& q) {
     if (!HasWords(q, 2, "'get_w_input' requires a string name")) return true;
     const int index = q.FindString(q.Word(1));
     if (index > 0 && index < Quest::kMaxStrings) q.mStrings[static_cast<size_t>(index)].mText = Input(q).GetText();
+    q.NoteStringWrite(index);
     return true;
 }
 

@@ -196,7 +196,17 @@ bool CmdUncover(Quest& q) { return StartCover(q, 255, -1); }
 
 // ----- players
 
-std::vector<std::string>* Players(Quest& q) { return q.mApp ? &q.mApp->mPlayers : nullptr; }
+std::vector<std::string>* Players(Quest& q) {
+    if (q.mApp) return &q.mApp->mPlayers;
+    QuestHost::Players* players = q.mHost->StandInPlayers();
+    return players ? &players->mNames : nullptr;
+}
+
+const std::string* CurrentPlayer(Quest& q) {
+    if (q.mApp) return &q.mApp->mCurrentPlayer;
+    const QuestHost::Players* players = q.mHost->StandInPlayers();
+    return players ? &players->mCurrent : nullptr;
+}
 
 // A 1-based player number from word `wordIndex` within the list; false (after the report) outside it.
 bool PlayerNumber(Quest& q, int wordIndex, int lowest, int& n) {
@@ -230,8 +240,10 @@ bool CmdGetPlayer(Quest& q) {
     int n = 0;
     if ((!stringFirst || q.mWordCount == 3) && !PlayerNumber(q, stringFirst ? 2 : 1, 0, n)) return true;
     const int index = q.FindString(target);
-    if (index <= 0 || index >= q.mStringCount || !q.mApp) return true;
-    q.mStrings[static_cast<size_t>(index)].mText = n == 0 ? q.mApp->mCurrentPlayer : q.mApp->mPlayers[static_cast<size_t>(n - 1)];
+    const std::string* current = CurrentPlayer(q);
+    if (index <= 0 || index >= q.mStringCount || !current) return true;
+    q.mStrings[static_cast<size_t>(index)].mText = n == 0 ? *current : (*Players(q))[static_cast<size_t>(n - 1)];
+    q.NoteStringWrite(index);
     return true;
 }
 
@@ -267,7 +279,8 @@ bool CmdSelectPlayer(Quest& q) {
         return true;
     }
     int n = 0;
-    if (!PlayerNumber(q, 1, 1, n)) return true;
+    // Only the game's players have saves to write and read.
+    if (!PlayerNumber(q, 1, 1, n) || !q.mApp) return true;
     GameApp& app = *q.mApp;
     app.SaveProfile();
     app.mCurrentPlayer = app.mPlayers[static_cast<size_t>(n - 1)];
@@ -281,7 +294,8 @@ bool CmdDeletePlayer(Quest& q) {
         return true;
     }
     int n = 0;
-    if (!PlayerNumber(q, 1, 1, n)) return true;
+    // Only the game's players have saves to write and read.
+    if (!PlayerNumber(q, 1, 1, n) || !q.mApp) return true;
     GameApp& app = *q.mApp;
     if (app.mPlayers.size() < 2) return true;
     const size_t index = static_cast<size_t>(n - 1);

@@ -183,7 +183,10 @@ bool CmdWrite(Quest& q) {
     if (index < 0) return true;
     QuestString& s = q.mStrings[static_cast<size_t>(index)];
     s.mText = format;
-    if (q.mWordCount < 4) return true;
+    if (q.mWordCount < 4) {
+        q.NoteStringWrite(index);
+        return true;
+    }
     if (s.mTypingRate > 0) s.mShownChars = 0;
     std::vector<int> numbers;
     std::vector<std::string> texts;
@@ -205,6 +208,7 @@ bool CmdWrite(Quest& q) {
         }
     }
     q.mStrings[static_cast<size_t>(index)].mText = std::move(text);
+    q.NoteStringWrite(index);
     // A mark that no value of its kind is left for writes nothing: a value the author left out.
     const struct {
         char mMark;

@@ -64,10 +64,26 @@ void Quest::RunStatements(size_t position, bool stopAfterEndfe) {
 
 bool Quest::ExecuteTold(const std::string& statement, int start) {
     const int outer = mWarningStatement;
+    const std::string* outerText = mToldStatement;
     mWarningStatement = start;
+    mToldStatement = &statement;
     const bool goOn = Execute(statement);
     mWarningStatement = outer;
+    mToldStatement = outerText;
     return goOn;
+}
+
+void Quest::NoteStringWrite(int index) {
+    if (!mNotingStringWrites || index <= 0 || index >= mStringCount) return;
+    StringWrites& writes = mStringWrites[index];
+    StringWrite& last = writes.mLast;
+    last.mPlace = RunPlace();
+    last.mStatement = mToldStatement ? "[" + *mToldStatement + "]" : std::string();
+    // The folder's load runs before the scene's first update.
+    last.mUpdate = mUpdateCount;
+    last.mBeforePass = mUpdateCount == 0 || mRunningDelayed;
+    last.mText = mStrings[static_cast<size_t>(index)].mText;
+    if (!last.mText.empty()) writes.mLastFolder = last;
 }
 
 bool Quest::ExecuteWords(const std::vector<std::string>& words) {
@@ -262,6 +278,7 @@ bool Quest::Execute(const std::string& statement) {
     }
     if (first[0] == '$') {
         SetString(first, Word(1));
+        if (mNotingStringWrites) NoteStringWrite(FindStringQuiet(first));
         return true;
     }
     ReportError("No such operator\"" + first + "\"");

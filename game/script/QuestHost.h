@@ -68,6 +68,14 @@ public:
     virtual int LogicalHeight() = 0;
     // Entry of the font table (0 FONT_DEFAULT, 1..16 FONT_GAME_n); null when there is none.
     virtual Font* GetFont(int index) = 0;
+    // The players where no game application keeps them, for the player commands that only read or add names: a
+    // tool gives those of the game's first start (one player of the configuration's default name, the current
+    // one); null, none.
+    struct Players {
+        std::vector<std::string> mNames;
+        std::string mCurrent;
+    };
+    virtual Players* StandInPlayers() { return nullptr; }
 
     // ----- the application's services the script commands drive; a host without an application ignores them
     enum class Volume { Master, Sfx, Music, Ambient };
@@ -143,6 +151,7 @@ public:
     int LogicalWidth() override { return mWidth; }
     int LogicalHeight() override { return mHeight; }
     Font* GetFont(int) override { return nullptr; }
+    Players* StandInPlayers() override { return mHasPlayers ? &mPlayers : nullptr; }
     bool IsKeyDown(int key) override { return mKeysDown.count(key) != 0; }
     bool DeveloperKeysOn() override { return mDeveloperKeys; }
     void WriteClipboard(const std::string& text) override { mClipboard = text; }
@@ -162,6 +171,8 @@ public:
     double mSfxVolume = 0.5;
     double mAmbientVolume = 0.85;
     bool mButtons[2] = {false, false};
+    bool mHasPlayers = false;
+    Players mPlayers;
     int mWidth = 800;
     int mHeight = 600;
     bool mStopRequested = false;

@@ -464,205 +464,76 @@ void Quest::WarnRivalSceneChanges() {
 
 namespace {
 
-// Which passes reach a statement, as far as its blocks tell: every pass (no block around it), the first pass only
-// (in a [once] block and no other, or written as a one-shot [once ...]), or some passes (under a condition, in a loop
-// or a subroutine).
-enum class Reached { EveryPass, FirstPass, Sometimes };
-
-// A statement of a compiled script: the words of its command (a one-shot [once ...], a repeat [3x ...] or a
-// [delay TIME ...] taken off the front), its text as written, where it begins, and the passes it runs in.
-struct ScriptStatement {
-    std::vector<std::string> mWords;
-    std::string mText;
-    const std::string* mScript;
-    size_t mAt;
-    Reached mReached;
-    bool mDelayed;  // queued by "delay": it runs before a later pass, the time tells which
-};
-
-// "3x", "{n}x": the first word of a statement that runs the rest of it that many times.
-bool IsRepeatWord(const std::string& word) {
-    const size_t digit = !word.empty() && word[0] == '-' ? 1 : 0;
-    return word.size() > digit + 1 && word.back() == 'x' &&
-           ((word[digit] >= '0' && word[digit] <= '9') || word[digit] == '{');
-}
-
-void CollectStatements(const std::string& s, std::vector<ScriptStatement>& statements) {
-    // The words that open a block, and the word that ends each.
-    static const std::map<std::string, std::string> kEnds = {
-        {"once", "endo"}, {"if", "endif"},     {"expect", "ende"}, {"while", "endw"}, {"for", "endf"},
-        {"repeat", "until"}, {"for_each", "endfe"}, {"skip", "ends"}, {"sub", "return"}};
-    std::vector<std::string> blocks;  // the blocks open around the statement read, outermost first
-    for (size_t open = s.find('['); open != std::string::npos;) {
-        const size_t close = s.find(']', open);
-        if (close == std::string::npos) break;
-        ScriptStatement statement{StatementWords(s, open, close), s.substr(open, close + 1 - open), &s, open,
-                                  Reached::EveryPass, false};
-        open = s.find('[', close);
-        std::vector<std::string>& words = statement.mWords;
-        if (words.empty()) continue;
-        const std::string& word = words[0];
-        if (!blocks.empty() && word == kEnds.at(blocks.back())) {
-            blocks.pop_back();
-            continue;
-        }
-        // "once", "skip" and "sub" open a block only alone; "[once let ...]" is one statement.
-        const bool alone = words.size() == 1;
-        if (kEnds.count(word) && (alone || (word != "once" && word != "skip" && word != "sub"))) {
-            blocks.push_back(word);
-            continue;
-        }
-        bool oneShot = false;
-        size_t command = 0;
-        for (;;) {
-            const size_t left = words.size() - command;
-            if (left > 1 && words[command] == "once") oneShot = true, ++command;
-            else if (left > 1 && IsRepeatWord(words[command])) ++command;
-            else if (left > 2 && words[command] == "delay") statement.mDelayed = true, command += 2;
-            else break;
-        }
-        words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(command));
-        if (blocks.empty() ? oneShot : blocks.size() == 1 && blocks[0] == "once")
-            statement.mReached = Reached::FirstPass;
-        else if (!blocks.empty()) statement.mReached = Reached::Sometimes;
-        statements.push_back(std::move(statement));
-    }
-}
-
-// A text as the script itself holds it (quotes taken off); false for one it makes only while it runs (an
-// expression, the question text, another string).
-bool LiteralText(const std::string& word, std::string& text) {
-    text = word;
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-    return text.find_first_of("?{$\"") == std::string::npos;
-}
-
-// A string a statement writes, by each command that gives a string its text ([$name TEXT], "write", "get_player",
-// "get_w_input"), and the text when the script itself holds it.
-struct StringWrite {
-    const ScriptStatement* mStatement;
-    bool mInInit;  // written by init.scr, which runs before game.scr's first pass
-    bool mKnown;
-    std::string mText;
-};
-
-bool WritesString(const ScriptStatement& statement, std::string& name, StringWrite& write) {
-    const std::vector<std::string>& words = statement.mWords;
-    const std::string& command = words[0];
-    write.mKnown = false;
-    write.mText.clear();
-    if (command[0] == '$') {
-        name = command;
-        write.mKnown = words.size() < 2 || LiteralText(words[1], write.mText);
-    } else if (command == "write" && words.size() > 2) {
-        name = words[1];
-        // Each '#' of the format takes a value as it runs.
-        write.mKnown = LiteralText(words[2], write.mText) && write.mText.find('#') == std::string::npos;
-    } else if (command == "get_player" && words.size() > 1) {
-        name = words[1][0] == '$' || words.size() < 3 ? words[1] : words[2];
-    } else if (command == "get_w_input" && words.size() > 1) {
-        name = words[1];
-    } else {
-        return false;
-    }
-    write.mStatement = &statement;
-    return !name.empty() && name[0] == '$';
-}
-
 // A scene folder as the scene commands take it, ending with a separator.
 std::string AsFolder(std::string name) {
     if (!name.empty() && name.back() != '/' && name.back() != '\\') name += '/';
     return name;
 }
 
-std::string PlaceText(const ScriptStatement& statement) {
-    std::string line, file;
-    PlaceOfCompiled(*statement.mScript, statement.mAt, line, file);
-    return file + ", line " + line;
-}
-
 } // namespace
 
-void WarnStringScenesMissing(Quest& scene) {
-    std::vector<ScriptStatement> game, init;
-    CollectStatements(scene.mScript, game);
-    CollectStatements(scene.mInitScript, init);
-    std::map<std::string, const ScriptStatement*> changes;  // a string a "switch_to" goes to, and that statement
-    for (const ScriptStatement& statement : game)
-        if (statement.mWords[0] == "switch_to" && statement.mWords.size() > 1 && statement.mWords[1][0] == '$')
-            changes.emplace(statement.mWords[1], &statement);
-    // The statements writing each such string: game.scr's, then those of init.scr and the files it includes.
-    std::map<std::string, std::vector<StringWrite>> writes;
-    for (const std::vector<ScriptStatement>* statements : {&game, &init})
-        for (const ScriptStatement& statement : *statements) {
-            std::string name;
-            StringWrite write{};
-            write.mInInit = statements == &init;
-            if (WritesString(statement, name, write) && changes.count(name)) writes[name].push_back(std::move(write));
+void StringScenesCheck::Begin(const Quest& scene) {
+    mScene = &scene;
+    mWays.clear();
+    const std::string& s = scene.mScript;
+    for (size_t open = s.find('['); open != std::string::npos;) {
+        const size_t close = s.find(']', open);
+        if (close == std::string::npos) break;
+        const std::vector<std::string> words = StatementWords(s, open, close);
+        if (words.size() > 1 && words[0] == "switch_to" && words[1][0] == '$' &&
+            std::none_of(mWays.begin(), mWays.end(), [&](const Way& way) { return way.mName == words[1]; })) {
+            std::string line, file;
+            PlaceOfCompiled(s, open, line, file);
+            mWays.push_back({words[1], file + ", line " + line});
         }
-    const std::string runningLine = scene.mCurrentLine, runningFile = scene.mCurrentFile;
-    const auto warn = [&scene](const ScriptStatement& at, const std::string& message) {
-        PlaceOfCompiled(*at.mScript, at.mAt, scene.mCurrentLine, scene.mCurrentFile);
-        scene.ReportWarning(message);
-    };
-    QuestHost& host = *scene.mHost;
-    for (const auto& entry : writes) {
-        const std::string& string = entry.first;
-        const std::vector<StringWrite>& all = entry.second;
-        const ScriptStatement& change = *changes.at(string);
-        // The statement of game.scr that gives the string another text after this one has written it and before
-        // the change reads it, or null: any that game.scr runs, for a text init.scr wrote; for one of game.scr, a
-        // later statement before the change that runs in every pass this one runs ([$gm_here ""] of the game menu's
-        // first pass, below its include line). A delayed write comes due in a later update, which the words alone
-        // do not place in the passes.
-        const auto writtenOver = [&](const StringWrite& write) -> const StringWrite* {
-            if (write.mStatement->mDelayed) return nullptr;
-            const ScriptStatement& at = *write.mStatement;
-            for (const StringWrite& other : all) {
-                const ScriptStatement& later = *other.mStatement;
-                if (other.mInInit || later.mDelayed ||
-                    (other.mKnown && write.mKnown && AsFolder(other.mText) == AsFolder(write.mText)))
-                    continue;
-                if (write.mInInit) return &other;
-                if (later.mAt > at.mAt && later.mAt < change.mAt &&
-                    (later.mReached == Reached::EveryPass ||
-                     (later.mReached == Reached::FirstPass && at.mReached == Reached::FirstPass)))
-                    return &other;
-            }
-            return nullptr;
-        };
-        const char* name = string.c_str();
-        for (const StringWrite& write : all) {
-            // An empty text is the menu's "no way back".
-            if (!write.mKnown || write.mText.empty()) continue;
-            const std::string folder = AsFolder(write.mText);
-            const ScriptStatement& statement = *write.mStatement;
-            if (!host.SceneFileExists(folder + "game.scr") && !host.SceneFileExists(folder + "game.scx"))
-                warn(statement, StrFormat("Warning: %s names %s, which holds no scene (no game.scr), and [switch_to "
-                                          "%s] at %s goes there",
-                                          name, folder.c_str(), name, PlaceText(change).c_str()));
-            const StringWrite* over = writtenOver(write);
-            // The way is taken as long as one statement writing the folder keeps it up to the change.
-            if (!over || std::any_of(all.begin(), all.end(), [&](const StringWrite& same) {
-                    return same.mKnown && AsFolder(same.mText) == folder && !writtenOver(same);
-                }))
-                continue;
-            const ScriptStatement& again = *over->mStatement;
-            if (write.mInInit)
-                warn(statement, StrFormat("Warning: %s written in init.scr is written again by %s at %s as game.scr "
-                                          "runs, so [switch_to %s] at %s never goes to %s: write it in game.scr, "
-                                          "after that line",
-                                          name, again.mText.c_str(), PlaceText(again).c_str(), name,
-                                          PlaceText(change).c_str(), folder.c_str()));
-            else
-                warn(statement, StrFormat("Warning: %s written here is written again by %s at %s in the same pass, "
-                                          "so [switch_to %s] at %s never goes to %s: write it after that line",
-                                          name, again.mText.c_str(), PlaceText(again).c_str(), name,
-                                          PlaceText(change).c_str(), folder.c_str()));
-        }
+        open = s.find('[', close);
     }
-    scene.mCurrentLine = runningLine;
-    scene.mCurrentFile = runningFile;
+}
+
+void StringScenesCheck::Judge(Quest& scene) {
+    if (&scene != mScene) return;
+    const auto warn = [&](const std::string& place, const std::string& message) {
+        const std::string line = place.empty() ? message : place + ": " + message;
+        if (mTold.insert(line).second) scene.mHost->ScriptWarning(line);
+    };
+    for (const Way& way : mWays) {
+        const int index = scene.FindStringQuiet(way.mName);
+        const auto noted = scene.mStringWrites.find(index);
+        if (index <= 0 || noted == scene.mStringWrites.end()) continue;
+        const Quest::StringWrite& last = noted->second.mLast;
+        const Quest::StringWrite& kept = noted->second.mLastFolder;
+        const std::string& text = scene.mStrings[static_cast<size_t>(index)].mText;
+        const char* name = way.mName.c_str();
+        if (!text.empty()) {
+            const std::string folder = AsFolder(text);
+            auto [known, added] = mScenes.emplace(folder, false);
+            if (added)
+                known->second = scene.mHost->SceneFileExists(folder + "game.scr") ||
+                                scene.mHost->SceneFileExists(folder + "game.scx");
+            if (!known->second)
+                warn(last.mPlace, StrFormat("Warning: %s names %s, which holds no scene (no game.scr), and [switch_to "
+                                            "%s] at %s goes there",
+                                            name, folder.c_str(), name, way.mChange.c_str()));
+            continue;
+        }
+        // The game menu's include empties the string in game.scr's first pass: a folder written before that, or
+        // above the include, is gone unless a later statement writes it again, which one of every pass does in the
+        // next. A string the scene empties later on (its stage done) is the menu's "no way back" by choice.
+        if (kept.mStatement.empty() || !last.mText.empty() || last.mUpdate > 1 || scene.mUpdateCount <= last.mUpdate)
+            continue;
+        const std::string folder = AsFolder(kept.mText);
+        if (kept.mBeforePass)
+            warn(kept.mPlace, StrFormat("Warning: %s written in init.scr is written again by %s at %s as game.scr "
+                                        "runs, so [switch_to %s] at %s never goes to %s: write it in game.scr, after "
+                                        "that line",
+                                        name, last.mStatement.c_str(), last.mPlace.c_str(), name, way.mChange.c_str(),
+                                        folder.c_str()));
+        else
+            warn(kept.mPlace, StrFormat("Warning: %s written here is written again by %s at %s in the same pass, so "
+                                        "[switch_to %s] at %s never goes to %s: write it after that line",
+                                        name, last.mStatement.c_str(), last.mPlace.c_str(), name, way.mChange.c_str(),
+                                        folder.c_str()));
+    }
 }
 
 void Quest::LoadDialogsInfo(const std::string& file) {
@@ -772,8 +643,6 @@ bool Quest::LoadScene(Quest* parent, const std::string& folder) {
         Process();
     }
     LoadScript(folder + "init.scr");
-    // As written: running it spends its one-shot statements.
-    mInitScript = mScript;
     Process();
     if (mHost->SceneFileExists(folder + "local.scr") || mHost->SceneFileExists(folder + "local.scx")) {
         LoadScript(folder + "local.scr");

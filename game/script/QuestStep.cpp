@@ -46,7 +46,9 @@ void Quest::RunDelayedStatements(double step) {
     for (const DelayedStatement& entry : due) {
         mCurrentLine = entry.mLine;
         mCurrentFile = entry.mFile;
+        mRunningDelayed = true;
         ExecuteTold(entry.mText, entry.mStatement);
+        mRunningDelayed = false;
     }
 }
 

@@ -1,16 +1,37 @@
 #pragma once
-// Load-time checks of a scene's script that only the tools run: the game goes on without a word where they warn,
-// and a check that asks the host about files would put those questions into a recorded demo.
+// Checks of a scene's script that only the tools run: the game goes on without a word where they warn, and a check
+// that asks the host about files would put those questions into a recorded demo.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 namespace Vell {
 
 class Quest;
 
-// Warns where the loaded script gives a string a folder that holds no scene while a "switch_to" of the script goes
-// to that string ([$gm_here scenes/attic_2/] for the game menu's way back from the options screen): the game tells
-// it only when the change is made. Warns too where init.scr, or game.scr above the line that writes the string again
-// in the same pass (the game menu's include line), gives it a folder the change then never sees, unless another line
-// writes that folder where it stays: the game goes on without a word, and the way is never taken. A string is
-// written by [$name TEXT], "write", "get_player" and "get_w_input", each also as a one-shot, repeated or delayed.
-void WarnStringScenesMissing(Quest& scene);
+// The strings a "switch_to" of the scene's script goes to ([switch_to $gm_here], the game menu's way back from the
+// options screen), judged by the text they hold at the end of each update, whatever statement wrote it and when.
+// Warns, at the statement that wrote it last, of a folder that holds no scene: the game tells it only when the change
+// is made. Warns of a folder written before game.scr's first pass ended (in init.scr, above the game menu's include,
+// by a delayed statement come due) that the pass emptied and that is still empty at the end of the next: the game
+// goes on without a word, and the way is never taken. Each warning is told once a run.
+class StringScenesCheck {
+public:
+    // After the scene's load, which noted its string writes (Quest::mNotingStringWrites): the strings its changes go to.
+    void Begin(const Quest& scene);
+    // At the end of an update of the scene Begin took.
+    void Judge(Quest& scene);
+
+private:
+    struct Way {
+        std::string mName;
+        std::string mChange;  // where the "switch_to" is written
+    };
+    const Quest* mScene = nullptr;
+    std::vector<Way> mWays;
+    std::map<std::string, bool> mScenes;  // folders asked about, and whether each holds a scene
+    std::set<std::string> mTold;
+};
 
 } // namespace Vell

@@ -223,6 +223,10 @@ bool HeadlessScene::ReadConfig(std::string& problem) {
     mHost.mLocalScript = mConfig.mLocalScript;
     mHost.mDefaultPause = mConfig.mDefaultPause;
     mHost.mDebugMode = mConfig.mDebugMode;
+    // As at the game's first start: one player, of the configuration's default name, who is the current one.
+    mHost.mHasPlayers = true;
+    mHost.mPlayers.mCurrent = mConfig.mDefaultPlayerName;
+    mHost.mPlayers.mNames.assign(mConfig.mDefaultPlayerName.empty() ? 0 : 1, mConfig.mDefaultPlayerName);
     mHost.LoadGameFonts();
     return ok;
 }
@@ -248,11 +252,10 @@ bool HeadlessScene::Open(Quest& quest, const std::string& folder) {
     // There is no pointer: it rests outside the scene, so that nothing is hovered that no player pointed at.
     quest.mMouseX = quest.mMouseY = -1;
     if (folder.empty()) return true;
+    quest.mNotingStringWrites = true;
     const bool loaded = quest.LoadScene(nullptr, folder);
-    if (mFoldersChecked.insert(folder).second) {
-        quest.WarnRivalSceneChanges();
-        WarnStringScenesMissing(quest);
-    }
+    if (mFoldersChecked.insert(folder).second) quest.WarnRivalSceneChanges();
+    if (&quest == mQuest.get()) mStringScenes.Begin(quest);
     return loaded;
 }
 
@@ -286,6 +289,7 @@ void HeadlessScene::Update() {
         }
     const size_t events = mHost.mEvents.size();
     mQuest->UpdateF(1.0f);
+    mStringScenes.Judge(*mQuest);
     if (mHost.mComic->Visible()) mHost.mComic->UpdateF(1.0f);
     mHost.mCover.UpdateF(1.0f);
     // A "switch" opens its scene in the game, which lets the scene left before go.

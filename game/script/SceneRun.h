@@ -18,6 +18,7 @@
 #include "game/scene/GameConfig.h"
 #include "game/scene/UCD.h"
 #include "game/script/QuestHost.h"
+#include "game/script/SceneChecks.h"
 #include <array>
 #include <functional>
 #include <memory>
@@ -145,6 +146,7 @@ public:
 private:
     // The scene folders whose scripts the load's checks have read: a scene loaded again tells nothing new.
     std::set<std::string> mFoldersChecked;
+    StringScenesCheck mStringScenes;
 
     // Sets the scene up as the game's current scene and loads the folder into it; false when it has no game script.
     bool Open(Quest& quest, const std::string& folder);

@@ -304,7 +304,7 @@ TEST(ScriptGuide, TheBulbRechargesAndTheSkipWinsTheStage) {
     EXPECT_FALSE(run.Object("hint_btn").mVisible);
     EXPECT_TRUE(run.Object("hint_off").mVisible);
     run.RunTo(30, options);
-    EXPECT_EQ(run.mScene.mHost.mSaveSet.count("got_key"), 1u);
+    EXPECT_EQ(run.mScene.mHost.mSaveSet.count("attic_key"), 1u);
     run.RunTo(1010, options);
     EXPECT_TRUE(run.Object("hint_btn").mVisible);
     EXPECT_FALSE(run.Object("hint_off").mVisible);
@@ -314,7 +314,7 @@ TEST(ScriptGuide, TheBulbRechargesAndTheSkipWinsTheStage) {
     ExampleRun first;
     first.Load("scenes/guide_bulb/");
     first.RunTo(3, Posts({{1, "key_is_clicked"}}));
-    EXPECT_EQ(first.mScene.mHost.mSaveSet.count("got_key"), 1u);
+    EXPECT_EQ(first.mScene.mHost.mSaveSet.count("attic_key"), 1u);
     EXPECT_FALSE(first.Object("skip").mVisible);
     EXPECT_EQ(first.mErrors, "");
 }
@@ -904,11 +904,11 @@ TEST(ScriptGuide, TheAskExampleAsksAndEachAnswerDoesItsPart) {
     EXPECT_FALSE(run.Object("ask_panel").mVisible);
     EXPECT_FALSE(run.Object("ask_cancel").mVisible);
     EXPECT_TRUE(run.Object("door").mVisible);
-    EXPECT_EQ(run.mScene.mHost.mSaveSet.count("door_open"), 0u);
+    EXPECT_EQ(run.mScene.mHost.mSaveSet.count("attic_door_open"), 0u);
     run.RunTo(13, options);
     EXPECT_FALSE(run.Object("ask_panel").mVisible);
     EXPECT_FALSE(run.Object("door").mVisible);
-    EXPECT_EQ(run.mScene.mHost.mSaveSet.count("door_open"), 1u);
+    EXPECT_EQ(run.mScene.mHost.mSaveSet.count("attic_door_open"), 1u);
     EXPECT_EQ(run.mErrors, "");
 }
 

@@ -232,22 +232,34 @@ cp scenes/attic/init.scr "$work/init.scr"
 printf '%s\n' "$lights [load key.png as MG_obj_1] [tport MG_obj_1 300 200] [hide MG_obj_1] [start_mg_flashlight]" \
     >>scenes/attic/init.scr
 cp "$work/game.scr" scenes/attic/game.scr
-both "flashlight started in init.scr" scenes/attic/ 1 \
+both "flashlight started in init.scr" scenes/attic/ 2 \
     "scenes/attic/init.scr, line $(wc -l <scenes/attic/init.scr): Warning: 'start_mg_flashlight' runs before the scene's update has placed MG_obj_1: the game copies it at the screen's top-left corner, and no click ever finds it where it stands: start the game once the scene is ready"
 # An object moved in the pass that starts the game (a random hiding place, say) keeps the box of its old place until
 # the next update: the game copies it there, and no click finds it there or where it stands. Moved and started in
-# one pass, or stopped, moved and started again; moved a pass before the start, it is found.
+# one pass, before the start or after it, or stopped, moved and started again; moved a pass before the start, it is
+# found. One still on its way leaves its copy behind as it goes: 1 px an update without a time, or a slide begun a
+# pass before the start.
 cp "$work/init.scr" scenes/attic/init.scr
 printf '%s\n' "$lights [load key.png as MG_obj_1] [tport MG_obj_1 300 200] [hide MG_obj_1]" >>scenes/attic/init.scr
-moved="scenes/attic/game.scr, line $line: Warning: 'start_mg_flashlight' runs before the scene's update has moved the box of MG_obj_1 to where it stands: the game copies it at 300, 200, its old place, and no click ever finds it there or at 300, 300: start the game in a later pass than the move"
-while IFS='|' read -r what statement want; do
+moved="Warning: 'start_mg_flashlight' runs before the scene's update has moved the box of MG_obj_1 to where it stands: the game copies it at 300, 200, its old place, and no click ever finds it there or at 300, 300: start the game in a later pass than the move"
+moves="Warning: MG_obj_1 moves while the flashlight game runs: 'start_mg_flashlight' copied it at %s, its box is at %s now, and a click finds it only where that box still covers the copy: start the game once it has come to rest, and move it no more"
+while IFS='|' read -r what statement copied now; do
     cp "$work/game.scr" scenes/attic/game.scr
     printf '%s\n' "$statement" >>scenes/attic/game.scr
-    both "flashlight object $what" scenes/attic/ 4 "${want:+$moved}" --post 3:again
+    want=""
+    [ "$copied" = moved ] && want="scenes/attic/game.scr, line $line: $moved"
+    [ -n "$now" ] && want="scenes/attic/game.scr, line $line: $(printf "$moves" "$copied" "$now")"
+    both "flashlight object $what" scenes/attic/ 4 "$want" --post 3:again
 done <<'ROWS'
-moved as the game starts|[if scene_is_ready] [tport MG_obj_1 300 300] [start_mg_flashlight] [endif]|warns
-moved as the game starts again|[if scene_is_ready] [start_mg_flashlight] [endif] [if again] [stop_mg_flashlight] [tport MG_obj_1 300 300] [start_mg_flashlight] [endif]|warns
+moved as the game starts|[if scene_is_ready] [tport MG_obj_1 300 300] [start_mg_flashlight] [endif]|moved
+moved as the game starts again|[if scene_is_ready] [start_mg_flashlight] [endif] [if again] [stop_mg_flashlight] [tport MG_obj_1 300 300] [start_mg_flashlight] [endif]|moved
 moved a pass before the start|[once] [tport MG_obj_1 300 300] [endo] [if scene_is_ready] [start_mg_flashlight] [endif]|
+move with a time as the game starts|[if scene_is_ready] [move MG_obj_1 300 300 1] [start_mg_flashlight] [endif]|moved
+move by as the game starts|[if scene_is_ready] [move MG_obj_1 by 0 100 1] [start_mg_flashlight] [endif]|moved
+tport after the start|[if scene_is_ready] [start_mg_flashlight] [tport MG_obj_1 300 300] [endif]|moved
+move after the start|[if scene_is_ready] [start_mg_flashlight] [move MG_obj_1 300 300 1] [endif]|moved
+move without a time as the game starts|[if scene_is_ready] [move MG_obj_1 300 300] [start_mg_flashlight] [endif]|300, 200|300, 201
+slide under way at the start|[once] [move MG_obj_1 300 300 50] [endo] [if scene_is_ready] [start_mg_flashlight] [endif]|300, 202|300, 204
 ROWS
 cp "$work/init.scr" scenes/attic/init.scr
 # A sprite that is there but damaged stands as an image of no size: the effect takes it without a word.
@@ -303,31 +315,48 @@ sed -i "${here}d" $room/game.scr
 printf '[$gm_here scenes/workshop/]\n' >>$room/init.scr
 emptied=$(grep -n '^\[\$gm_here ""\]$' $room/gamemenu/menu.scr | cut -d: -f1)
 back=$(grep -n 'switch_to \$gm_here' $room/gamemenu/menu.scr | cut -d: -f1)
-both "\$gm_here in init.scr" $room/ 1 "$room/init.scr, line $(wc -l <$room/init.scr): Warning: \$gm_here written in init.scr is written again by [\$gm_here \"\"] at $room/gamemenu/menu.scr, line $emptied as game.scr runs, so [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back never goes to scenes/workshop/: write it in game.scr, after that line"
+both "\$gm_here in init.scr" $room/ 2 "$room/init.scr, line $(wc -l <$room/init.scr): Warning: \$gm_here written in init.scr is written again by [\$gm_here \"\"] at $room/gamemenu/menu.scr, line $emptied as game.scr runs, so [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back never goes to scenes/workshop/: write it in game.scr, after that line"
 # --- the same way back written above the game menu's include: the menu's first pass empties it right after.
 cp "$data/scenes/workshop/init.scr" "$data/scenes/workshop/game.scr" $room/
 sed -i "${here}d" $room/game.scr
 include=$(grep -n '^#include "gamemenu/menu.scr"$' $room/game.scr | cut -d: -f1)
 sed -i "${include}i [once] [\$gm_here scenes/workshop/] [endo]" $room/game.scr
-both "\$gm_here above the game menu's include" $room/ 1 "$room/game.scr, line $include: Warning: \$gm_here written here is written again by [\$gm_here \"\"] at $room/gamemenu/menu.scr, line $emptied in the same pass, so [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back never goes to scenes/workshop/: write it after that line"
-# --- the same in each way the guide writes a string: with write, and as the one-shot statement, above the include or
-# in init.scr.
-while IFS='|' read -r file statement; do
+both "\$gm_here above the game menu's include" $room/ 2 "$room/game.scr, line $include: Warning: \$gm_here written here is written again by [\$gm_here \"\"] at $room/gamemenu/menu.scr, line $emptied in the same pass, so [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back never goes to scenes/workshop/: write it after that line"
+# --- the same in each way a string is written: with write, with a text that takes a value, as the one-shot statement,
+# delayed to the first update, above the include or in init.scr. Below the include, a folder with no scene however
+# written, and the player's name, which names none; written in every pass above the include, the folder is back
+# from the second pass on.
+while IFS='|' read -r file statement folder; do
     cp "$data/scenes/workshop/init.scr" "$data/scenes/workshop/game.scr" $room/
     sed -i "${here}d" $room/game.scr
-    if [ "$file" = init.scr ]; then
+    case $file in
+    init.scr)
         printf '%s\n' "$statement" >>$room/init.scr
-        want="$room/init.scr, line $(wc -l <$room/init.scr): Warning: \$gm_here written in init.scr is written again by [\$gm_here \"\"] at $room/gamemenu/menu.scr, line $emptied as game.scr runs, so [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back never goes to scenes/workshop/: write it in game.scr, after that line"
-    else
+        want="$room/init.scr, line $(wc -l <$room/init.scr): Warning: \$gm_here written in init.scr is written again by [\$gm_here \"\"] at $room/gamemenu/menu.scr, line $emptied as game.scr runs, so [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back never goes to $folder: write it in game.scr, after that line" ;;
+    game.scr)
         sed -i "${include}i $statement" $room/game.scr
-        want="$room/game.scr, line $include: Warning: \$gm_here written here is written again by [\$gm_here \"\"] at $room/gamemenu/menu.scr, line $emptied in the same pass, so [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back never goes to scenes/workshop/: write it after that line"
-    fi
-    both "$statement in $file" $room/ 1 "$want"
+        want="$room/game.scr, line $include: Warning: \$gm_here written here is written again by [\$gm_here \"\"] at $room/gamemenu/menu.scr, line $emptied in the same pass, so [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back never goes to $folder: write it after that line" ;;
+    below)
+        sed -i "${here}i $statement" $room/game.scr
+        want="$room/game.scr, line $here: Warning: \$gm_here names $folder, which holds no scene (no game.scr), and [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back goes there" ;;
+    every)
+        sed -i "${include}i $statement" $room/game.scr
+        want="" ;;
+    esac
+    both "$statement in $file" $room/ 2 "$want"
 done <<'ROWS'
-game.scr|[once] [write $gm_here "scenes/workshop/"] [endo]
-game.scr|[once $gm_here scenes/workshop/]
-init.scr|[write $gm_here "scenes/workshop/"]
-init.scr|[once $gm_here scenes/workshop/]
+game.scr|[once] [write $gm_here "scenes/workshop/"] [endo]|scenes/workshop/
+game.scr|[once $gm_here scenes/workshop/]|scenes/workshop/
+init.scr|[write $gm_here "scenes/workshop/"]|scenes/workshop/
+init.scr|[once $gm_here scenes/workshop/]|scenes/workshop/
+game.scr|[once] [$way scenes/workshop/] [write $gm_here "$" $way] [endo]|scenes/workshop/
+game.scr|[once] [write $gm_here "scenes/#/" 34] [endo]|scenes/34/
+init.scr|[$way scenes/workshop/] [write $gm_here "$" $way]|scenes/workshop/
+init.scr|[write $gm_here "scenes/#/" 34]|scenes/34/
+init.scr|[delay 1 $gm_here scenes/workshop/]|scenes/workshop/
+below|[once] [write $gm_here "scenes/#/" 34] [endo]|scenes/34/
+below|[once] [get_player $gm_here] [endo]|Player/
+every|[$gm_here scenes/workshop/]|
 ROWS
 # --- the line written both above the include and below it: the way back is taken, and neither tool says a word.
 cp "$data/scenes/workshop/init.scr" "$data/scenes/workshop/game.scr" $room/
