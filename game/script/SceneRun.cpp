@@ -211,6 +211,7 @@ void HeadlessScene::Unload() {
     for (int k = 0; k < kMiniGameCount; ++k)
         if (mGames.Running(static_cast<MiniGameKind>(k))) mGames.Game(static_cast<MiniGameKind>(k))->Stop();
     mSceneLeft.reset();
+    mFirstSceneBelow.reset();
     mQuest.reset();
     mHost.mScene = nullptr;
     mGames.mScene = nullptr;
@@ -301,6 +302,11 @@ void HeadlessScene::Update() {
     if (!mHost.mNextScene.empty()) {
         const std::string folder = std::move(mHost.mNextScene);
         mHost.mNextScene.clear();
+        // The game's first scene is never replaced: it waits below, hidden, as the game keeps it.
+        if (mHost.mRunPlace == 0) {
+            mQuest->SetVisible(false);
+            mFirstSceneBelow = std::move(mQuest);
+        }
         mHost.mRunPlace = mHost.mStackPlace = mHost.mNextScenePlace;
         mHost.mNextScenePlace = 0;
         Load(folder);

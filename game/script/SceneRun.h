@@ -115,7 +115,8 @@ public:
     // Loads the folder (ending with a separator) as the entry scene; false when it has no game script.
     bool Load(const std::string& folder);
     // One update of the game's loop: the mini-games, the scene's UpdateF with a step of 1, the comic and the fade
-    // overlay; then the scene "switch_to" asked for takes this one's place.
+    // overlay; then the scene "switch_to" asked for takes this one's place (above it, when this one is the game's
+    // first scene).
     void Update();
     // The scene as the game draws it, on black, in a frame of the scene's size, with the comic and the fade overlay
     // over it; null when it cannot be made.
@@ -140,6 +141,9 @@ public:
     MiniGameSet mGames;
     std::unique_ptr<UCDHost> mComicHost;
     std::unique_ptr<Quest> mSceneLeft;  // the scene OpenAndLeave left, while the game would keep it
+    // The game's first scene, which a "switch_to" leaves below the scene it opens: the game keeps it, hidden, for a
+    // "switch_back" to come back to, and so does the run (a die it threw stays its own and waits for it).
+    std::unique_ptr<Quest> mFirstSceneBelow;
     std::unique_ptr<Quest> mQuest;  // last, so it goes first: it releases its sounds and effects through the others
     int mUpdateCount = 0;
 

@@ -76,7 +76,7 @@ protected:
         WriteGameFile("images/3d/dice.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
         WriteGameFile("scenes/entry/init.scr",
                       "[set_mg_3d_margins 230 610 140 415 0 60]\n[set_mg_3d_restitutions 0.97 0.9 0.5 0.7]\n"
-                      "[set_mg_3d_g 0.05 200]\n");
+                      "[set_mg_3d_g 0.05 200]\n[make_timer first_clock] [set_timer first_clock 150]\n");
         WriteGameFile("scenes/cc/init.scr", "\n");
     }
 
@@ -512,14 +512,23 @@ TEST_F(GameShell, TheDieAnswersTheSceneThatThrowsItOrAsksForItsPlace) {
         return lines + StrFormat("[if mg_3d_just_thrown] [save %s_thrown] [endif]\n", where) +
                StrFormat("[if mg_3d_dice_x=400 and mg_3d_dice_y=300] [save %s_coords] [endif]\n", where);
     };
-    const char* const kNames[] = {"first_rolled", "first_thrown", "first_coords", "first_shown", "child_rolled",
-                                  "child_thrown", "child_coords", "child_shown", "back"};
+    const char* const kNames[] = {"first_rolled", "first_thrown", "first_coords", "first_shown", "first_timer",
+                                  "child_rolled", "child_thrown", "child_coords", "child_shown", "back"};
+    // The first scene's clock, set in its init.scr.
+    const std::string clock = "[if first_clock_time_out] [save first_timer] [endif]\n";
+    // Left on the first pass that sees the die in the air; the child stays a second and returns.
+    const std::string leftInTheAir = "[if mg_3d_thrown] [once] [switch_to scenes/cc/] [endo] [endif]\n"
+                                     "[if switched_back] [save back] [endif]\n" + clock;
+    const std::string stayASecond = "[once] [make_timer stay] [set_timer stay 100] [endo]\n"
+                                    "[if stay_time_out] [switch_back] [endif]\n";
     const struct {
         const char* mWhat;
         std::string mFirst, mChild;
-        std::vector<std::string> mSaved;  // the run ends when the first of them is saved
+        std::vector<std::string> mSaved;  // the run ends when all of them are saved
         std::vector<std::string> mNotSaved;
-        int mClicksToThrow;  // the player clicks in the child's box until it throws; 0: no clicks
+        int mClicksToThrow;  // the player clicks in the box until the die is thrown there; 0: no clicks
+        const char* mClickIn = "child";  // the scene the player clicks in: "child" or "first"
+        int mHeld = 0;  // the updates the player holds the button, dragging, before letting go; 0: a click
     } rows[] = {
         {"switch_to, the scene above throws", "[once] [start_mg_3d] [switch_to scenes/cc/] [endo]\n",
          "[once] [throw_mg_3d 300 200] [endo]\n", {"child_rolled", "child_thrown"}, {"first_thrown"}, 0},
@@ -549,34 +558,61 @@ TEST_F(GameShell, TheDieAnswersTheSceneThatThrowsItOrAsksForItsPlace) {
          "[once] [stop_mg_3d] [endo]\n[if mg_3d_shown] [save child_shown] [endif]\n"
          "[if scene_is_ready] [switch_back] [endif]\n",
          {"back"}, {"child_shown", "first_shown"}, 0},
+        {"switch_to on the first pass the script's throw is in the air, and switch_back",
+         "[if scene_is_ready] [start_mg_3d] [throw_mg_3d 300 200] [endif]\n" + leftInTheAir, stayASecond,
+         {"back", "first_thrown", "first_rolled", "first_timer"}, {"child_rolled"}, 0},
+        {"switch_to on the first pass the player's throw is in the air, and switch_back",
+         "[if scene_is_ready] [start_mg_3d] [endif]\n" + leftInTheAir, stayASecond,
+         {"back", "first_thrown", "first_rolled", "first_timer"}, {"child_rolled"}, 1, "first", 10},
     };
     for (const auto& row : rows) {
         WriteGameFile("scenes/entry/game.scr", row.mFirst + rolls("first"));
         WriteGameFile("scenes/cc/game.scr", row.mChild + rolls("child"));
         StartAndEnter();
         for (const char* name : kNames) mApp->mSaveSet.erase(name);  // kept by the player's profile from the row before
-        int clicks = 0, clicksAtThrow = 0;
-        for (int i = 0; i < 4000 && !mApp->mSaveSet.count(row.mSaved.front()); ++i) {
-            // A click through the window's input every so often while the child is shown, until the die is thrown.
-            if (row.mClicksToThrow > 0 && i % 50 == 49 && mApp->mCurrentQuest->mSceneName == "scenes/cc/" &&
-                !mApp->mSaveSet.count("child_thrown") && clicks < 5) {
-                const WindowHandle window = mApp->GetMainWindow()->GetHandle();
-                for (const std::uint32_t kind : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP})
-                    mApp->AppWindowProc(WindowMessage{window, kind, kind == WM_LBUTTONDOWN ? 1u : 0u,
-                                                      MakeLParam(300, 200)});
-                while (mApp->HandleQueuedInput()) {
-                }
+        const std::string clickScene = std::string(row.mClickIn) == "child" ? "scenes/cc/" : "scenes/entry/";
+        const std::string thrown = std::string(row.mClickIn) + "_thrown";
+        const WindowHandle window = mApp->GetMainWindow()->GetHandle();
+        const auto mouse = [&](std::uint32_t kind, int x, int y, bool held) {
+            mApp->AppWindowProc(WindowMessage{window, kind, held ? 1u : 0u, MakeLParam(x, y)});
+            while (mApp->HandleQueuedInput()) {
+            }
+        };
+        int clicks = 0, clicksAtThrow = 0, releaseAt = -1;
+        const auto allSaved = [&] {
+            return std::all_of(row.mSaved.begin(), row.mSaved.end(),
+                               [&](const std::string& name) { return mApp->mSaveSet.count(name) > 0; });
+        };
+        for (int i = 0; i < 4000 && !allSaved(); ++i) {
+            // The player's throw through the window's input every so often while the scene is shown, until the die
+            // is thrown: a click, or a press held while the pointer drags the die, then let go.
+            if (row.mClicksToThrow > 0 && i % 50 == 49 && mApp->mCurrentQuest->mSceneName == clickScene &&
+                !mApp->mSaveSet.count(thrown) && clicks < 5 && releaseAt < 0) {
+                mouse(WM_MOUSEMOVE, 300, 200, false);
+                mouse(WM_LBUTTONDOWN, 300, 200, true);
+                if (row.mHeld == 0) mouse(WM_LBUTTONUP, 300, 200, false);
+                else releaseAt = i + row.mHeld;
                 ++clicks;
+            } else if (i == releaseAt) {
+                mouse(WM_MOUSEMOVE, 340, 230, true);
+                mouse(WM_LBUTTONUP, 340, 230, false);
+                releaseAt = -1;
             }
             mApp->UpdateFrame();
             mApp->UpdateFrameF(1.0f);
             mApp->ProcessDeferredDeletes();
-            if (clicksAtThrow == 0 && mApp->mSaveSet.count("child_thrown")) clicksAtThrow = clicks;
+            if (clicksAtThrow == 0 && mApp->mSaveSet.count(thrown)) clicksAtThrow = clicks;
         }
         EXPECT_EQ(clicksAtThrow, row.mClicksToThrow) << row.mWhat << ": the player's clicks before the throw";
         for (const std::string& name : row.mSaved) EXPECT_EQ(mApp->mSaveSet.count(name), 1u) << row.mWhat << ": " << name;
         for (const std::string& name : row.mNotSaved)
             EXPECT_EQ(mApp->mSaveSet.count(name), 0u) << row.mWhat << ": " << name;
+        // A roll that landed in the first scene after the child came back leaves the die shown there.
+        if (std::count(row.mSaved.begin(), row.mSaved.end(), "back") &&
+            std::count(row.mSaved.begin(), row.mSaved.end(), "first_rolled")) {
+            EXPECT_EQ(mApp->mCurrentQuest, mApp->mQuests[0]) << row.mWhat;
+            EXPECT_TRUE(mApp->mMiniGames->RunningHere(MiniGameKind::Dice3D)) << row.mWhat;
+        }
         EXPECT_TRUE(mBoxes.empty()) << row.mWhat << ": " << mBoxes.front();
         mApp.reset();
     }

@@ -144,6 +144,15 @@ cp "$work/game.scr" scenes/attic/game.scr
 printf '%s\n' '[once] [switch_to scenes/attic_3/] [switch_back] [endo] [if mg_3d_thrown] [hdie cup] [endif]' \
     >>scenes/attic/game.scr
 both "die thrown in a scene opened and left in one pass" scenes/attic/ 20 ""
+# The entry scene stays below a scene its switch_to opens, and a die it threw waits there for it: the scene above,
+# which never touches the die, sees no throw and no roll, before its switch_back or after.
+: >scenes/attic_3/init.scr
+printf '%s\n' '[if mg_3d_thrown or mg_3d_floor_hit] [hdie cup] [endif]' '[once] [switch_back] [endo]' \
+    >scenes/attic_3/game.scr
+cp "$work/game.scr" scenes/attic/game.scr
+printf '%s\n' '[once] [start_mg_3d] [throw_mg_3d 400 300] [endo]' \
+    '[if mg_3d_thrown] [once] [switch_to scenes/attic_3/] [endo] [endif]' >>scenes/attic/game.scr
+both "die thrown and left by switch_to on its first pass in the air" scenes/attic/ 20 ""
 cp "$work/game.scr" scenes/attic/game.scr
 rm -r scenes/attic_3
 # Particle files: one that is no XML, one with an attribute's quote left open, one whose sprite is misspelt (the
