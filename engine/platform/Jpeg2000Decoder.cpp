@@ -69,16 +69,6 @@ struct ByteScale {
     }
 };
 
-// The cores this process may run on; the decoder spreads a picture's code-blocks over as many threads.
-int Cores() {
-    static const int cores = [] {
-        cpu_set_t set;
-        if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-        return int(std::max(1u, std::thread::hardware_concurrency()));
-    }();
-    return cores;
-}
-
 uint16_t Be16(const uint8_t* at) { return uint16_t(at[0] << 8 | at[1]); }
 uint32_t Be32(const uint8_t* at) {
     return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
@@ -221,8 +211,8 @@ public:
         if (!opj_setup_decoder(mCodec, &parameters)) return Fail("cannot read the header");
         // Code-blocks are decoded on every core. A thread count set in the library's own environment variable
         // stands: the library has applied it already.
-        if (opj_has_thread_support() && !std::getenv("OPJ_NUM_THREADS") && Cores() > 1)
-            opj_codec_set_threads(mCodec, Cores());
+        if (opj_has_thread_support() && !std::getenv("OPJ_NUM_THREADS") && Jpeg2000DecodeThreads() > 1)
+            opj_codec_set_threads(mCodec, Jpeg2000DecodeThreads());
         if (!opj_read_header(mStream, mCodec, &mImage) || !mImage) return Fail("cannot read the header");
         const int64_t width = int64_t(mImage->x1) - mImage->x0;
         const int64_t height = int64_t(mImage->y1) - mImage->y0;
@@ -341,6 +331,15 @@ private:
 };
 
 } // namespace
+
+int Jpeg2000DecodeThreads() {
+    static const int cores = [] {
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+        return int(std::max(1u, std::thread::hardware_concurrency()));
+    }();
+    return cores;
+}
 
 std::unique_ptr<Jpeg2000Decoder> Jpeg2000Decoder::Open(Jpeg2000Source& source, std::string& error) {
     auto decoder = std::make_unique<OpenJpegDecoder>();
