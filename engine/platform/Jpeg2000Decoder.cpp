@@ -14,6 +14,8 @@ namespace {
 
 const uint8_t kJp2Signature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
 const uint8_t kCodestreamSignature[4] = {0xFF, 0x4F, 0xFF, 0x51};
+// 512 x 512 pixels: some sixty code-blocks of the usual 64 x 64 a component.
+constexpr uint64_t kThreadedPixels = uint64_t(1) << 18;
 
 struct StreamState {
     Jpeg2000Source* mSource;
@@ -74,34 +76,49 @@ uint32_t Be32(const uint8_t* at) {
     return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
 }
 
-// Asked for some of the components, the library leaves out every transform between them: the code stream's multiple
-// component transform, and a JP2 file's palette, component mapping, channel definitions and colour space. Only a file
-// that uses none of them may be decoded in part. Whatever cannot be walked here is decoded whole, as the library
-// sees fit; the walk reads the boxes and marker segments, never the coded data.
-class TransformSearch {
+// The file's boxes and marker segments, read before and beside the library: never the coded data. A file they cannot
+// be walked in is left to the library as it stands.
+class FileWalk {
 public:
-    explicit TransformSearch(Jpeg2000Source& source) : mSource(source), mSize(source.Size()) {}
+    explicit FileWalk(Jpeg2000Source& source) : mSource(source), mSize(source.Size()) {}
 
-    bool FileUsesOne(bool jp2) {
-        if (!jp2) return CodestreamUsesOne(0);
+    // Where the code stream starts; a JP2 file's boxes up to it are looked through on the way.
+    bool FindCodestream(bool jp2) {
+        if (!jp2) return true;
         uint64_t at = 0;
         while (at < mSize) {
             uint64_t size, body;
             uint32_t type;
-            if (!ReadBox(at, mSize, size, type, body)) return true;
-            if (type == kHeaderBox && HeaderUsesOne(body, at + size)) return true;
-            if (type == kCodestreamBox) return CodestreamUsesOne(body);
+            if (!ReadBox(at, mSize, size, type, body)) return false;
+            if (type == kHeaderBox && HeaderTransforms(body, at + size)) mTransforms = true;
+            if (type == kCodestreamBox) {
+                mCodestream = body;
+                return true;
+            }
             at += size;
         }
-        return true;
+        return false;
     }
+
+    // The image area's pixels, from the SIZ segment that follows the start of the code stream.
+    uint64_t Pixels() {
+        uint8_t siz[24];
+        if (!ReadAt(mCodestream, siz, sizeof siz) || Be16(siz) != kSoc || Be16(siz + 2) != kSiz) return 0;
+        const uint32_t right = Be32(siz + 8), bottom = Be32(siz + 12), left = Be32(siz + 16), top = Be32(siz + 20);
+        return right > left && bottom > top ? uint64_t(right - left) * (bottom - top) : 0;
+    }
+
+    // Asked for some of the components, the library leaves out every transform between them: the code stream's
+    // multiple component transform, and a JP2 file's palette, component mapping, channel definitions and colour
+    // space. Only a file that uses none of them may be decoded in part.
+    bool UsesTransforms() { return mTransforms || CodestreamTransforms(mCodestream); }
 
 private:
     static constexpr uint32_t kHeaderBox = 0x6A703268, kCodestreamBox = 0x6A703263; // "jp2h", "jp2c"
     static constexpr uint32_t kColour = 0x636F6C72, kPalette = 0x70636C72;          // "colr", "pclr"
     static constexpr uint32_t kMapping = 0x636D6170, kChannels = 0x63646566;        // "cmap", "cdef"
     static constexpr uint32_t kSycc = 18;
-    static constexpr uint16_t kSoc = 0xFF4F, kCod = 0xFF52, kSot = 0xFF90, kSod = 0xFF93, kEoc = 0xFFD9;
+    static constexpr uint16_t kSoc = 0xFF4F, kSiz = 0xFF51, kCod = 0xFF52, kSot = 0xFF90, kSod = 0xFF93, kEoc = 0xFFD9;
 
     bool ReadAt(uint64_t at, uint8_t* out, size_t count) {
         return at <= mSize && count <= mSize - at && mSource.Seek(at) && mSource.Read(out, count) == count;
@@ -124,7 +141,7 @@ private:
         return size >= body - at && size <= end - at;
     }
 
-    bool HeaderUsesOne(uint64_t at, uint64_t end) {
+    bool HeaderTransforms(uint64_t at, uint64_t end) {
         while (at < end) {
             uint64_t size, body;
             uint32_t type;
@@ -140,7 +157,7 @@ private:
     }
 
     // The COD segments of the main header and of every tile-part header; a tile-part's length leads to the next.
-    bool CodestreamUsesOne(uint64_t at) {
+    bool CodestreamTransforms(uint64_t at) {
         uint8_t head[12];
         if (!ReadAt(at, head, 2) || Be16(head) != kSoc) return true;
         at += 2;
@@ -170,6 +187,8 @@ private:
 
     Jpeg2000Source& mSource;
     uint64_t mSize;
+    uint64_t mCodestream = 0;
+    bool mTransforms = false;
 };
 
 class OpenJpegDecoder final : public Jpeg2000Decoder {
@@ -191,6 +210,9 @@ public:
             format = OPJ_CODEC_J2K;
         else
             return Fail("not a JPEG 2000 file");
+        FileWalk walk(source);
+        const bool walked = walk.FindCodestream(format == OPJ_CODEC_JP2);
+        const uint64_t pixels = walked ? walk.Pixels() : 0;
         if (!source.Seek(0)) return Fail("cannot rewind the file");
 
         mState = {&source, 0, source.Size()};
@@ -209,9 +231,11 @@ public:
         opj_dparameters_t parameters;
         opj_set_default_decoder_parameters(&parameters);
         if (!opj_setup_decoder(mCodec, &parameters)) return Fail("cannot read the header");
-        // Code-blocks are decoded on every core. A thread count set in the library's own environment variable
-        // stands: the library has applied it already.
-        if (opj_has_thread_support() && !std::getenv("OPJ_NUM_THREADS") && Jpeg2000DecodeThreads() > 1)
+        // Large pictures are decoded on every core. A small one would spend more on handing its few code-blocks to
+        // the threads and waiting for them than it saves. A thread count set in the library's own environment
+        // variable stands: the library has applied it already.
+        if (opj_has_thread_support() && !std::getenv("OPJ_NUM_THREADS") && Jpeg2000DecodeThreads() > 1 &&
+            pixels >= kThreadedPixels)
             opj_codec_set_threads(mCodec, Jpeg2000DecodeThreads());
         if (!opj_read_header(mStream, mCodec, &mImage) || !mImage) return Fail("cannot read the header");
         const int64_t width = int64_t(mImage->x1) - mImage->x0;
@@ -220,7 +244,7 @@ public:
             return Fail("bad image size");
         mWidth = int(width);
         mHeight = int(height);
-        return KeepPictureComponents(source, format == OPJ_CODEC_JP2);
+        return !walked || KeepPictureComponents(source, walk);
     }
 
     int GetWidth() const override { return mWidth; }
@@ -260,16 +284,16 @@ private:
     }
 
     // The picture keeps the first three components, or the first one; the rest need not be decoded where the file
-    // asks for no transform between components (see TransformSearch).
-    bool KeepPictureComponents(Jpeg2000Source& source, bool jp2) {
+    // asks for no transform between components.
+    bool KeepPictureComponents(Jpeg2000Source& source, FileWalk& walk) {
         const OPJ_UINT32 kept = mImage->numcomps >= 3 ? 3 : 1;
         if (mImage->numcomps <= kept) return true;
-        const bool transforms = TransformSearch(source).FileUsesOne(jp2);
+        const bool transforms = walk.UsesTransforms();
         // The library reads on from where it stopped.
         if (!source.Seek(mState.mPosition)) return Fail("cannot read the file");
+        if (transforms) return true;
         static const OPJ_UINT32 kFirst[3] = {0, 1, 2};
-        if (!transforms && !opj_set_decoded_components(mCodec, kept, kFirst, OPJ_FALSE))
-            return Fail("cannot choose the components");
+        if (!opj_set_decoded_components(mCodec, kept, kFirst, OPJ_FALSE)) return Fail("cannot choose the components");
         return true;
     }
 
