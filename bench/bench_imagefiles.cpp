@@ -1,6 +1,7 @@
 // Decoding a large PNG and JPEG through our readers (archive-aware file layer, our transformations) beside
-// libpng's and libjpeg's own simple stdio read loops producing the same pixels; and rendering text with a system
-// font. The readers' ratios to the reference loops show the cost of the file layer and of our setup. Both sides
+// libpng's and libjpeg's own simple stdio read loops producing the same pixels; JPEG 2000 pictures through the
+// game's image loader beside OpenJPEG's own decode of every component on as many threads; and rendering text with a
+// system font. The readers' ratios to the reference loops show the cost of the file layer and of our setup. Both sides
 // allocate a fresh image per call (the reference without initialising it), and each side's first, cold call runs
 // before the timing.
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <jpeglib.h>
+#include <openjpeg.h>
 #include <png.h>
 #include <random>
 #include <string>
@@ -19,6 +21,7 @@
 #include "engine/graphics/ImageLib.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/SysFont.h"
+#include "engine/platform/Jpeg2000Decoder.h"
 
 using namespace Vell;
 using namespace Vell::ImageLib;
@@ -42,8 +45,9 @@ struct Inputs {
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) {
                 const uint32_t noise = random() & 7;
-                bits[y * kSize + x] = uint32_t((x * y / 64 + noise) & 0xFF) << 24 | uint32_t((x / 8 + noise) & 0xFF) << 16 |
-                                      uint32_t((y / 8) & 0xFF) << 8 | uint32_t(((x + y) / 16 + noise) & 0xFF);
+                bits[y * kSize + x] = uint32_t((x * y / 64 + noise) & 0xFF) << 24 |
+                                      uint32_t((x / 8 + noise) & 0xFF) << 16 | uint32_t((y / 8) & 0xFF) << 8 |
+                                      uint32_t(((x + y) / 16 + noise) & 0xFF);
             }
         if (!WritePNGImage(mPng, image) || !WriteJPEGImage(mJpeg, image)) std::abort();
     }
@@ -91,7 +95,8 @@ bool ReferencePng(const std::string& path, Pixels& out) {
     png_read_update_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     out.Allocate(size_t(w) * h);
-    for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, reinterpret_cast<png_bytep>(out.data() + size_t(y) * w), nullptr);
+    for (png_uint_32 y = 0; y < h; ++y)
+        png_read_row(png, reinterpret_cast<png_bytep>(out.data() + size_t(y) * w), nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
@@ -126,8 +131,7 @@ template <typename Ours, typename Reference>
 void CheckSame(benchmark::State& state, const std::string& path, Ours ours, Reference reference) {
     ImagePtr image = ours(path);
     Pixels expected;
-    if (!image || !reference(path, expected) ||
-        !std::equal(expected.begin(), expected.end(), image->GetBits()))
+    if (!image || !reference(path, expected) || !std::equal(expected.begin(), expected.end(), image->GetBits()))
         state.SkipWithError("our reader and the reference loop disagree");
 }
 
@@ -165,6 +169,106 @@ void BM_JpegLibjpegLoop(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize);
 }
 
+// A photo-like picture (smooth gradients, a few soft edges, noise in every channel) written losslessly with the
+// library's default settings: a 1920 x 1080 RGB code stream and a 3840 x 2160 RGBA file whose fourth channel is
+// marked as alpha.
+struct Jpeg2000Inputs {
+    std::string mPhoto;
+    std::string mRgba;
+    Jpeg2000Inputs() {
+        const auto folder = std::filesystem::temp_directory_path();
+        mPhoto = (folder / "vell-bench-imagefiles.j2k").string();
+        mRgba = (folder / "vell-bench-imagefiles.jp2").string();
+        if (!Write(mPhoto, 1920, 1080, 3) || !Write(mRgba, 3840, 2160, 4)) std::abort();
+    }
+    ~Jpeg2000Inputs() {
+        std::remove(mPhoto.c_str());
+        std::remove(mRgba.c_str());
+    }
+    static bool Write(const std::string& path, int w, int h, int components) {
+        std::vector<opj_image_cmptparm_t> parts(size_t(components), opj_image_cmptparm_t{});
+        for (auto& part : parts) part.dx = part.dy = 1, part.w = OPJ_UINT32(w), part.h = OPJ_UINT32(h), part.prec = 8;
+        opj_image_t* image = opj_image_create(OPJ_UINT32(components), parts.data(), OPJ_CLRSPC_SRGB);
+        image->x1 = OPJ_UINT32(w);
+        image->y1 = OPJ_UINT32(h);
+        if (components == 4) image->comps[3].alpha = 1;
+        std::mt19937 random(11);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int noise = int(random() % 97) - 48, band = 40 * ((x / 97 + y / 61) % 3);
+                const int values[4] = {x * 255 / w + y / 4 % 64, y * 255 / h, (x + y) * 255 / (w + h) + band,
+                                       (3 * x + y) * 255 / (3 * w + h)};
+                for (int c = 0; c < components; ++c)
+                    image->comps[c].data[size_t(y) * size_t(w) + size_t(x)] = std::clamp(values[c] + noise, 0, 255);
+            }
+        opj_cparameters_t parameters;
+        opj_set_default_encoder_parameters(&parameters);
+        parameters.tcp_numlayers = 1;
+        parameters.tcp_rates[0] = 0;
+        parameters.cp_disto_alloc = 1;
+        parameters.tcp_mct = 1;
+        opj_codec_t* codec = opj_create_compress(components == 4 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+        opj_setup_encoder(codec, &parameters, image);
+        opj_codec_set_threads(codec, Platform::Jpeg2000DecodeThreads());
+        opj_stream_t* stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
+        const bool ok = stream && opj_start_compress(codec, image, stream) && opj_encode(codec, stream) &&
+                        opj_end_compress(codec, stream);
+        if (stream) opj_stream_destroy(stream);
+        opj_destroy_codec(codec);
+        opj_image_destroy(image);
+        return ok;
+    }
+};
+
+const Jpeg2000Inputs& GetJpeg2000Inputs() {
+    static Jpeg2000Inputs inputs;
+    return inputs;
+}
+
+// What a tool built on the library does: every component decoded, on as many threads as our reader uses; the pixels
+// stay in the library's image. The width and height, or 0 x 0 on failure.
+std::pair<int, int> LibraryDecode(const std::string& path) {
+    const bool jp2 = path.ends_with(".jp2");
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    opj_codec_t* codec = opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+    opj_stream_t* stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_TRUE);
+    opj_image_t* image = nullptr;
+    bool ok = stream && opj_setup_decoder(codec, &parameters) &&
+              opj_codec_set_threads(codec, Platform::Jpeg2000DecodeThreads()) &&
+              opj_read_header(stream, codec, &image) && opj_decode(codec, stream, image) &&
+              opj_end_decompress(codec, stream);
+    const std::pair<int, int> size =
+        ok ? std::pair(int(image->x1 - image->x0), int(image->y1 - image->y0)) : std::pair(0, 0);
+    if (image) opj_image_destroy(image);
+    if (stream) opj_stream_destroy(stream);
+    opj_destroy_codec(codec);
+    return size;
+}
+
+void CheckSameSize(benchmark::State& state, const std::string& path) {
+    LoadJpeg2000Codec();
+    const ImagePtr image = LoadImageFile(path, false);
+    const auto size = LibraryDecode(path);
+    if (!image || size.first == 0 || size != std::pair(image->mWidth, image->mHeight))
+        state.SkipWithError("the game's loader and the library disagree");
+}
+
+void Jpeg2000Rows(benchmark::State& state, const std::string& path, bool ours) {
+    CheckSameSize(state, path);
+    for (auto _ : state)
+        if (ours)
+            benchmark::DoNotOptimize(LoadImageFile(path, false));
+        else
+            benchmark::DoNotOptimize(LibraryDecode(path));
+    state.counters["threads"] = Platform::Jpeg2000DecodeThreads();
+}
+
+void BM_J2kPhotoGameLoader(benchmark::State& state) { Jpeg2000Rows(state, GetJpeg2000Inputs().mPhoto, true); }
+void BM_J2kPhotoOpenJpeg(benchmark::State& state) { Jpeg2000Rows(state, GetJpeg2000Inputs().mPhoto, false); }
+void BM_Jp2RgbaGameLoader(benchmark::State& state) { Jpeg2000Rows(state, GetJpeg2000Inputs().mRgba, true); }
+void BM_Jp2RgbaOpenJpeg(benchmark::State& state) { Jpeg2000Rows(state, GetJpeg2000Inputs().mRgba, false); }
+
 // 2000 glyphs: 40 lines of 50 characters, each rendered into its temporary image as the software path does.
 void BM_SysFont2000Glyphs(benchmark::State& state) {
     SysFont font(12, "Arial Unicode MS", false, false, false);
@@ -181,5 +285,10 @@ BENCHMARK(BM_PngOurReader)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PngLibpngLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_JpegOurReader)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_JpegLibjpegLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// Rows of seconds: a few calls each, taken as real time since the library's threads do the work.
+BENCHMARK(BM_J2kPhotoGameLoader)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_J2kPhotoOpenJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_Jp2RgbaGameLoader)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_Jp2RgbaOpenJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_SysFont2000Glyphs)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -2,8 +2,11 @@
 // are kept as the last error instead of being printed.
 #include "engine/platform/Jpeg2000Decoder.h"
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <openjpeg.h>
+#include <sched.h>
+#include <thread>
 
 namespace Vell::Platform {
 
@@ -11,6 +14,8 @@ namespace {
 
 const uint8_t kJp2Signature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
 const uint8_t kCodestreamSignature[4] = {0xFF, 0x4F, 0xFF, 0x51};
+// 512 x 512 pixels: some sixty code-blocks of the usual 64 x 64 a component.
+constexpr uint64_t kThreadedPixels = uint64_t(1) << 18;
 
 struct StreamState {
     Jpeg2000Source* mSource;
@@ -27,7 +32,8 @@ OPJ_SIZE_T StreamRead(void* buffer, OPJ_SIZE_T size, void* user) {
 
 OPJ_BOOL StreamSeek(OPJ_OFF_T position, void* user) {
     auto* state = static_cast<StreamState*>(user);
-    if (position < 0 || uint64_t(position) > state->mSize || !state->mSource->Seek(uint64_t(position))) return OPJ_FALSE;
+    if (position < 0 || uint64_t(position) > state->mSize || !state->mSource->Seek(uint64_t(position)))
+        return OPJ_FALSE;
     state->mPosition = uint64_t(position);
     return OPJ_TRUE;
 }
@@ -47,14 +53,143 @@ void KeepMessage(const char* message, void* user) {
 }
 void DropMessage(const char*, void*) {}
 
-int ToByte(int sample, const opj_image_comp_t& comp) {
-    const int precision = std::clamp<int>(int(comp.prec), 1, 32);
-    int64_t value = sample;
-    if (comp.sgnd) value += int64_t(1) << (precision - 1);
-    if (precision > 8) value >>= precision - 8;
-    else value <<= 8 - precision;
-    return int(std::clamp<int64_t>(value, 0, 255));
+// A component's samples to bytes: signed ones are centred, then the precision is brought to 8 bits.
+struct ByteScale {
+    int64_t mOffset = 0;
+    int mDown = 0;
+    int mUp = 0;
+    explicit ByteScale(const opj_image_comp_t& comp) {
+        const int precision = std::clamp<int>(int(comp.prec), 1, 32);
+        if (comp.sgnd) mOffset = int64_t(1) << (precision - 1);
+        if (precision > 8)
+            mDown = precision - 8;
+        else
+            mUp = 8 - precision;
+    }
+    int operator()(int sample) const {
+        return int(std::clamp<int64_t>(((int64_t(sample) + mOffset) >> mDown) << mUp, 0, 255));
+    }
+};
+
+uint16_t Be16(const uint8_t* at) { return uint16_t(at[0] << 8 | at[1]); }
+uint32_t Be32(const uint8_t* at) {
+    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
 }
+
+// The file's boxes and marker segments, read before and beside the library: never the coded data. A file they cannot
+// be walked in is left to the library as it stands.
+class FileWalk {
+public:
+    explicit FileWalk(Jpeg2000Source& source) : mSource(source), mSize(source.Size()) {}
+
+    // Where the code stream starts; a JP2 file's boxes up to it are looked through on the way.
+    bool FindCodestream(bool jp2) {
+        if (!jp2) return true;
+        uint64_t at = 0;
+        while (at < mSize) {
+            uint64_t size, body;
+            uint32_t type;
+            if (!ReadBox(at, mSize, size, type, body)) return false;
+            if (type == kHeaderBox && HeaderTransforms(body, at + size)) mTransforms = true;
+            if (type == kCodestreamBox) {
+                mCodestream = body;
+                return true;
+            }
+            at += size;
+        }
+        return false;
+    }
+
+    // The image area's pixels, from the SIZ segment that follows the start of the code stream.
+    uint64_t Pixels() {
+        uint8_t siz[24];
+        if (!ReadAt(mCodestream, siz, sizeof siz) || Be16(siz) != kSoc || Be16(siz + 2) != kSiz) return 0;
+        const uint32_t right = Be32(siz + 8), bottom = Be32(siz + 12), left = Be32(siz + 16), top = Be32(siz + 20);
+        return right > left && bottom > top ? uint64_t(right - left) * (bottom - top) : 0;
+    }
+
+    // Asked for some of the components, the library leaves out every transform between them: the code stream's
+    // multiple component transform, and a JP2 file's palette, component mapping, channel definitions and colour
+    // space. Only a file that uses none of them may be decoded in part.
+    bool UsesTransforms() { return mTransforms || CodestreamTransforms(mCodestream); }
+
+private:
+    static constexpr uint32_t kHeaderBox = 0x6A703268, kCodestreamBox = 0x6A703263; // "jp2h", "jp2c"
+    static constexpr uint32_t kColour = 0x636F6C72, kPalette = 0x70636C72;          // "colr", "pclr"
+    static constexpr uint32_t kMapping = 0x636D6170, kChannels = 0x63646566;        // "cmap", "cdef"
+    static constexpr uint32_t kSycc = 18;
+    static constexpr uint16_t kSoc = 0xFF4F, kSiz = 0xFF51, kCod = 0xFF52, kSot = 0xFF90, kSod = 0xFF93, kEoc = 0xFFD9;
+
+    bool ReadAt(uint64_t at, uint8_t* out, size_t count) {
+        return at <= mSize && count <= mSize - at && mSource.Seek(at) && mSource.Read(out, count) == count;
+    }
+
+    // A box's whole size, its type and where its contents start; a size of 0 runs to the end.
+    bool ReadBox(uint64_t at, uint64_t end, uint64_t& size, uint32_t& type, uint64_t& body) {
+        uint8_t head[16];
+        if (!ReadAt(at, head, 8)) return false;
+        size = Be32(head);
+        type = Be32(head + 4);
+        body = at + 8;
+        if (size == 1) {
+            if (!ReadAt(at + 8, head + 8, 8)) return false;
+            size = uint64_t(Be32(head + 8)) << 32 | Be32(head + 12);
+            body = at + 16;
+        } else if (size == 0) {
+            size = end - at;
+        }
+        return size >= body - at && size <= end - at;
+    }
+
+    bool HeaderTransforms(uint64_t at, uint64_t end) {
+        while (at < end) {
+            uint64_t size, body;
+            uint32_t type;
+            if (!ReadBox(at, end, size, type, body)) return true;
+            if (type == kPalette || type == kMapping || type == kChannels) return true;
+            uint8_t colour[7];
+            // Method 1 names the colour space; only sYCC changes how the picture's pixels are made.
+            if (type == kColour && (!ReadAt(body, colour, 7) || (colour[0] == 1 && Be32(colour + 3) == kSycc)))
+                return true;
+            at += size;
+        }
+        return false;
+    }
+
+    // The COD segments of the main header and of every tile-part header; a tile-part's length leads to the next.
+    bool CodestreamTransforms(uint64_t at) {
+        uint8_t head[12];
+        if (!ReadAt(at, head, 2) || Be16(head) != kSoc) return true;
+        at += 2;
+        uint64_t tilePart = 0, tilePartSize = 0;
+        while (ReadAt(at, head, 4)) {
+            const uint16_t marker = Be16(head);
+            if (marker == kSot) {
+                if (!ReadAt(at, head, 12)) return true;
+                tilePart = at;
+                tilePartSize = Be32(head + 6);
+                at += 12;
+            } else if (marker == kSod) {
+                if (tilePart == 0 || tilePartSize == 0) return tilePart == 0; // the last tile-part runs to the end
+                at = tilePart + tilePartSize;
+                if (at >= mSize || !ReadAt(at, head, 2) || Be16(head) == kEoc) return false;
+                if (Be16(head) != kSot) return true;
+            } else {
+                // COD: style (1), progression order (1), layers (2), then the transform (1).
+                const uint32_t length = Be16(head + 2);
+                if (marker < 0xFF00 || length < 2) return true;
+                if (marker == kCod && (length < 7 || !ReadAt(at + 4, head, 5) || head[4] != 0)) return true;
+                at += 2 + length;
+            }
+        }
+        return true;
+    }
+
+    Jpeg2000Source& mSource;
+    uint64_t mSize;
+    uint64_t mCodestream = 0;
+    bool mTransforms = false;
+};
 
 class OpenJpegDecoder final : public Jpeg2000Decoder {
 public:
@@ -75,6 +210,9 @@ public:
             format = OPJ_CODEC_J2K;
         else
             return Fail("not a JPEG 2000 file");
+        FileWalk walk(source);
+        const bool walked = walk.FindCodestream(format == OPJ_CODEC_JP2);
+        const uint64_t pixels = walked ? walk.Pixels() : 0;
         if (!source.Seek(0)) return Fail("cannot rewind the file");
 
         mState = {&source, 0, source.Size()};
@@ -92,15 +230,21 @@ public:
 
         opj_dparameters_t parameters;
         opj_set_default_decoder_parameters(&parameters);
-        if (!opj_setup_decoder(mCodec, &parameters) || !opj_read_header(mStream, mCodec, &mImage) || !mImage)
-            return Fail("cannot read the header");
+        if (!opj_setup_decoder(mCodec, &parameters)) return Fail("cannot read the header");
+        // Large pictures are decoded on every core. A small one would spend more on handing its few code-blocks to
+        // the threads and waiting for them than it saves. A thread count set in the library's own environment
+        // variable stands: the library has applied it already.
+        if (opj_has_thread_support() && !std::getenv("OPJ_NUM_THREADS") && Jpeg2000DecodeThreads() > 1 &&
+            pixels >= kThreadedPixels)
+            opj_codec_set_threads(mCodec, Jpeg2000DecodeThreads());
+        if (!opj_read_header(mStream, mCodec, &mImage) || !mImage) return Fail("cannot read the header");
         const int64_t width = int64_t(mImage->x1) - mImage->x0;
         const int64_t height = int64_t(mImage->y1) - mImage->y0;
         if (mImage->numcomps == 0 || width <= 0 || height <= 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
             return Fail("bad image size");
         mWidth = int(width);
         mHeight = int(height);
-        return true;
+        return !walked || KeepPictureComponents(source, walk);
     }
 
     int GetWidth() const override { return mWidth; }
@@ -110,10 +254,18 @@ public:
     bool Decode(uint32_t* dest, int pitchWords) override {
         if (!opj_decode(mCodec, mStream, mImage) || !opj_end_decompress(mCodec, mStream)) return Fail("decode failed");
         const bool color = mImage->numcomps >= 3;
-        for (uint32_t c = 0; c < (color ? 3u : 1u); ++c) {
+        const uint32_t used = color ? 3 : 1;
+        bool whole = true;
+        for (uint32_t c = 0; c < used; ++c) {
             const opj_image_comp_t& comp = mImage->comps[c];
             if (!comp.data || comp.w == 0 || comp.h == 0 || comp.dx == 0 || comp.dy == 0)
                 return Fail("component without data");
+            whole = whole && comp.dx == 1 && comp.dy == 1 && comp.x0 == mImage->x0 && comp.y0 == mImage->y0 &&
+                    comp.w >= uint32_t(mWidth) && comp.h >= uint32_t(mHeight);
+        }
+        if (whole) {
+            ConvertRows(dest, pitchWords, color);
+            return true;
         }
         for (int y = 0; y < mHeight; ++y) {
             uint32_t* out = dest + size_t(y) * size_t(pitchWords);
@@ -131,25 +283,66 @@ private:
         return false;
     }
 
+    // The picture keeps the first three components, or the first one; the rest need not be decoded where the file
+    // asks for no transform between components.
+    bool KeepPictureComponents(Jpeg2000Source& source, FileWalk& walk) {
+        const OPJ_UINT32 kept = mImage->numcomps >= 3 ? 3 : 1;
+        if (mImage->numcomps <= kept) return true;
+        const bool transforms = walk.UsesTransforms();
+        // The library reads on from where it stopped.
+        if (!source.Seek(mState.mPosition)) return Fail("cannot read the file");
+        if (transforms) return true;
+        static const OPJ_UINT32 kFirst[3] = {0, 1, 2};
+        if (!opj_set_decoded_components(mCodec, kept, kFirst, OPJ_FALSE)) return Fail("cannot choose the components");
+        return true;
+    }
+
+    // Components of full size that cover the image from its corner: a sample a pixel, row by row.
+    void ConvertRows(uint32_t* dest, int pitchWords, bool color) const {
+        const opj_image_comp_t* comps = mImage->comps;
+        const ByteScale red(comps[0]);
+        if (!color) {
+            for (int y = 0; y < mHeight; ++y) {
+                const OPJ_INT32* in = comps[0].data + size_t(y) * comps[0].w;
+                uint32_t* out = dest + size_t(y) * size_t(pitchWords);
+                for (int x = 0; x < mWidth; ++x) out[x] = Grey(red(in[x]));
+            }
+            return;
+        }
+        const ByteScale green(comps[1]), blue(comps[2]);
+        const bool sycc = mImage->color_space == OPJ_CLRSPC_SYCC;
+        for (int y = 0; y < mHeight; ++y) {
+            const OPJ_INT32* r = comps[0].data + size_t(y) * comps[0].w;
+            const OPJ_INT32* g = comps[1].data + size_t(y) * comps[1].w;
+            const OPJ_INT32* b = comps[2].data + size_t(y) * comps[2].w;
+            uint32_t* out = dest + size_t(y) * size_t(pitchWords);
+            if (sycc)
+                for (int x = 0; x < mWidth; ++x) out[x] = FromSycc(red(r[x]), green(g[x]), blue(b[x]));
+            else
+                for (int x = 0; x < mWidth; ++x) out[x] = Rgb(red(r[x]), green(g[x]), blue(b[x]));
+        }
+    }
+
     // Components may be subsampled; each image pixel takes the component sample that covers it.
     int Sample(int index, int x, int y) const {
         const opj_image_comp_t& comp = mImage->comps[index];
         const int64_t cx = std::clamp<int64_t>((int64_t(mImage->x0) + x) / comp.dx - comp.x0, 0, comp.w - 1);
         const int64_t cy = std::clamp<int64_t>((int64_t(mImage->y0) + y) / comp.dy - comp.y0, 0, comp.h - 1);
-        return ToByte(comp.data[size_t(cy) * comp.w + size_t(cx)], comp);
+        return ByteScale(comp)(comp.data[size_t(cy) * comp.w + size_t(cx)]);
     }
 
     static uint32_t Grey(int v) { return 0xFF000000u | uint32_t(v) * 0x010101u; }
-
-    uint32_t Pack(int r, int g, int b) const {
-        if (mImage->color_space == OPJ_CLRSPC_SYCC) {
-            const int cb = g - 128, cr = b - 128;
-            const int rr = r + (91881 * cr >> 16), gg = r - ((22554 * cb + 46802 * cr) >> 16), bb = r + (116130 * cb >> 16);
-            r = std::clamp(rr, 0, 255);
-            g = std::clamp(gg, 0, 255);
-            b = std::clamp(bb, 0, 255);
-        }
+    static uint32_t Rgb(int r, int g, int b) {
         return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    }
+    static uint32_t FromSycc(int y, int cb, int cr) {
+        cb -= 128;
+        cr -= 128;
+        const int r = y + (91881 * cr >> 16), g = y - ((22554 * cb + 46802 * cr) >> 16), b = y + (116130 * cb >> 16);
+        return Rgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+    }
+    uint32_t Pack(int r, int g, int b) const {
+        return mImage->color_space == OPJ_CLRSPC_SYCC ? FromSycc(r, g, b) : Rgb(r, g, b);
     }
 
     StreamState mState{};
@@ -162,6 +355,15 @@ private:
 };
 
 } // namespace
+
+int Jpeg2000DecodeThreads() {
+    static const int cores = [] {
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+        return int(std::max(1u, std::thread::hardware_concurrency()));
+    }();
+    return cores;
+}
 
 std::unique_ptr<Jpeg2000Decoder> Jpeg2000Decoder::Open(Jpeg2000Source& source, std::string& error) {
     auto decoder = std::make_unique<OpenJpegDecoder>();

@@ -17,6 +17,9 @@ public:
     virtual uint64_t Size() = 0;
 };
 
+// The threads a decode uses: one for each core this process may run on.
+int Jpeg2000DecodeThreads();
+
 class Jpeg2000Decoder {
 public:
     virtual ~Jpeg2000Decoder() = default;

@@ -370,7 +370,7 @@ void WriteJpeg2000(const std::string& path, int w, int h, bool jp2, int componen
     for (int l = 0; l < coding.layers; ++l) parameters.tcp_rates[l] = 0;  // lossless
     parameters.cp_disto_alloc = 1;
     parameters.numresolution = coding.resolutions;
-    parameters.tcp_mct = components >= 3 ? 1 : 0;
+    parameters.tcp_mct = char(coding.mct >= 0 ? coding.mct : components >= 3 ? 1 : 0);
     if (coding.precinct) {
         parameters.csty |= 0x01;
         parameters.res_spec = coding.resolutions;
@@ -392,24 +392,38 @@ void WriteJpeg2000(const std::string& path, int w, int h, bool jp2, int componen
         parameters.POC[1].prg1 = OPJ_PCRL;
         for (opj_poc_t& poc : parameters.POC) poc.tile = 1;
     }
+    const uint32_t origin = OPJ_UINT32(coding.origin);
     std::vector<opj_image_cmptparm_t> comps(static_cast<size_t>(components));
-    for (auto& c : comps) {
-        c = {};
-        c.dx = c.dy = 1;
-        c.w = OPJ_UINT32(w);
-        c.h = OPJ_UINT32(h);
-        c.prec = 8;
+    for (size_t c = 0; c < comps.size(); ++c) {
+        const uint32_t step = c == 1 || c == 2 ? OPJ_UINT32(coding.chromaStep) : 1;
+        comps[c] = {};
+        comps[c].dx = comps[c].dy = step;
+        comps[c].x0 = comps[c].y0 = (origin + step - 1) / step;
+        comps[c].w = (origin + OPJ_UINT32(w) + step - 1) / step - comps[c].x0;
+        comps[c].h = (origin + OPJ_UINT32(h) + step - 1) / step - comps[c].y0;
+        comps[c].prec = OPJ_UINT32(coding.precision);
+        comps[c].sgnd = coding.isSigned;
     }
-    opj_image_t* image = opj_image_create(OPJ_UINT32(components), comps.data(),
-                                          components >= 3 ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY);
-    image->x1 = OPJ_UINT32(w);
-    image->y1 = OPJ_UINT32(h);
+    const OPJ_COLOR_SPACE space = coding.sycc ? OPJ_CLRSPC_SYCC : components >= 3 ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY;
+    opj_image_t* image = opj_image_create(OPJ_UINT32(components), comps.data(), space);
+    image->x0 = image->y0 = origin;
+    image->x1 = origin + OPJ_UINT32(w);
+    image->y1 = origin + OPJ_UINT32(h);
+    if (coding.alpha) image->comps[components - 1].alpha = 1;
     const std::vector<uint32_t> pixels = Pattern(w, h);
+    const int64_t top = (int64_t(1) << coding.precision) - 1, centre = coding.isSigned ? (top + 1) / 2 : 0;
     for (int c = 0; c < components; ++c) {
         static const int kShift[4] = {16, 8, 0, 24};
-        const int shift = components == 1 ? 8 : kShift[c];
-        for (size_t i = 0; i < pixels.size(); ++i)
-            image->comps[c].data[i] = OPJ_INT32((coding.solid ? pixels[0] : pixels[i]) >> shift & 0xFF);
+        const int shift = components == 1 ? 8 : kShift[c % 4];
+        const opj_image_comp_t& comp = image->comps[c];
+        // A subsampled component takes the pixel at the top left of the samples it stands for.
+        for (uint32_t y = 0; y < comp.h; ++y)
+            for (uint32_t x = 0; x < comp.w; ++x) {
+                const uint32_t px = std::min((comp.x0 + x) * comp.dx - origin, uint32_t(w - 1));
+                const uint32_t py = std::min((comp.y0 + y) * comp.dy - origin, uint32_t(h - 1));
+                const uint32_t v = (coding.solid ? pixels[0] : pixels[size_t(py) * size_t(w) + px]) >> shift & 0xFF;
+                comp.data[size_t(y) * comp.w + x] = OPJ_INT32(int64_t(v) * top / 255 - centre);
+            }
     }
     opj_codec_t* codec = opj_create_compress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
     opj_setup_encoder(codec, &parameters, image);

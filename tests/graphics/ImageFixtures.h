@@ -83,6 +83,13 @@ struct Jpeg2000Coding {
     int precinct = 0;       // the precincts' side at every resolution; 0: one precinct a resolution
     int tile = 0;           // the tiles' side; 0: one tile
     bool progressionChange = false;  // a POC marker: resolutions 0-1 in one order, the rest in another
+    int precision = 8;               // the pattern's bytes scaled to this many bits
+    bool isSigned = false;           // centred on zero
+    int mct = -1;                    // the multiple component transform; -1: on for three components or more
+    int chromaStep = 1;              // components 1 and 2 sampled every this many columns and rows
+    int origin = 0;     // the image area and its components start this far right and down of the grid's origin
+    bool sycc = false;  // a JP2 file says its components are sYCC
+    bool alpha = false; // the last component is alpha (a JP2 file says so in a channel definition)
 };
 // Lossless JPEG 2000 of the pattern's RGB (or grey from green); jp2 selects the file format over the code stream.
 void WriteJpeg2000(const std::string& path, int w, int h, bool jp2, int components, const Jpeg2000Coding& coding = {});

@@ -543,6 +543,101 @@ TEST(ImageLibJPEG2000, CodeStreamsAndFilesDecodeOpaque) {
     EXPECT_FALSE(GetJPEG2000Image(dir.Path("rgb.j2k")));
 }
 
+// What every pixel comes to, as one number: the pictures below were summed so by the reader that converted each pixel
+// on its own, through the general sampling, before its row loops and component choice.
+uint64_t PixelSum(const Image& image) {
+    uint64_t sum = 14695981039346656037u;
+    const auto add = [&sum](uint32_t word) {
+        for (int i = 0; i < 4; ++i) sum = (sum ^ (word >> (8 * i) & 0xFF)) * 1099511628211u;
+    };
+    add(uint32_t(image.mWidth));
+    add(uint32_t(image.mHeight));
+    for (size_t i = 0; i < size_t(image.mWidth) * size_t(image.mHeight); ++i) add(image.GetBits()[i]);
+    return sum;
+}
+
+TEST(ImageLibJPEG2000, CommittedPicturesDecodeAsBefore) {
+    ASSERT_TRUE(LoadJpeg2000Codec());
+    const std::string root = VELL_SOURCE_DIR;
+    const struct {
+        const char* path;
+        uint64_t sum; // 0: no picture
+    } cases[] = {
+        {"tests/data/app/pic.j2k", 0xd84082c2067da847},
+        {"tests/data/app/pic.jp2", 0xd84082c2067da847},
+        {"tests/data/tools/room/scenes/attic/plaque.j2k", 0xd8dd81f56ad201a9},
+        {"fuzz/corpus/jp2/grey_32x32_poc", 0xa066b3b60ce527c5},
+        {"fuzz/corpus/jp2/grey_40000x800_every_33rd_row", 0},
+        {"fuzz/corpus/jp2/grey_40000x800_one_tile", 0},
+        {"fuzz/corpus/jp2/grey_64x64_precincts_16", 0x1e870f6785ce6645},
+        {"fuzz/corpus/jp2/grey_8x8", 0xc41d43848f343485},
+        {"fuzz/corpus/jp2/layers_65535", 0},
+        {"fuzz/corpus/jp2/palette_16x16_jp2", 0x6dac1dad475b4ee5},
+        {"fuzz/corpus/jp2/rgb_40000x800_in_tiles_of_64", 0},
+        {"fuzz/corpus/jp2/rgb_8x8_jp2", 0xca59ad0a14b90345},
+        {"fuzz/corpus/jp2/tiles_65025_of_1x1", 0},
+        {"fuzz/corpus/jp2/two_32x32_tile_cod_coc", 0xa066b3b60ce527c5},
+    };
+    for (const auto& c : cases) {
+        // The seeds have no extension; the reader goes by the file's signature.
+        const ImagePtr image = GetJPEG2000Image(root + "/" + c.path);
+        EXPECT_EQ(image ? PixelSum(*image) : 0, c.sum) << c.path;
+    }
+    FreeJpeg2000Codec();
+}
+
+// Small pictures of every kind of component the reader converts: precisions above and below 8 bits, signed samples,
+// subsampled chroma, an image area away from the grid's origin, sYCC, grey with alpha, and four components with and
+// without the multiple component transform or a channel definition.
+TEST(ImageLibJPEG2000, EveryKindOfComponentDecodesAsBefore) {
+    TempDir dir;
+    ASSERT_TRUE(LoadJpeg2000Codec());
+    const auto coding = [](auto&& set) {
+        Fixtures::Jpeg2000Coding c;
+        set(c);
+        return c;
+    };
+    const struct {
+        const char* what;
+        bool jp2;
+        int components;
+        Fixtures::Jpeg2000Coding coding;
+        uint64_t sum;
+    } cases[] = {
+        {"rgb", false, 3, {}, 0x7a75499be84d694d},
+        {"grey", true, 1, {}, 0x8296b62afb14ae3d},
+        {"12 bits", false, 3, coding([](auto& c) { c.precision = 12; }), 0x7a75499be84d694d},
+        {"5 bits", false, 3, coding([](auto& c) { c.precision = 5; }), 0x4ba882323b671926},
+        {"signed", false, 3, coding([](auto& c) { c.isSigned = true; }), 0x7a75499be84d694d},
+        {"signed grey of 16 bits", false, 1, coding([](auto& c) { c.isSigned = true, c.precision = 16; }),
+         0x8296b62afb14ae3d},
+        {"chroma every other sample", false, 3, coding([](auto& c) { c.chromaStep = 2, c.mct = 0; }),
+         0xbf6be1af0d988ae7},
+        {"sYCC, chroma every other sample", true, 3,
+         coding([](auto& c) { c.sycc = true, c.chromaStep = 2, c.mct = 0; }), 0x6b7ccfd8f2d41880},
+        {"sYCC", true, 3, coding([](auto& c) { c.sycc = true, c.mct = 0; }), 0xb467c5eafeb23e0a},
+        {"sYCC with alpha", true, 4, coding([](auto& c) { c.sycc = true, c.mct = 0; }), 0xb467c5eafeb23e0a},
+        {"away from the origin", false, 3, coding([](auto& c) { c.origin = 5; }), 0x7a75499be84d694d},
+        {"away from the origin, chroma every third sample", false, 3,
+         coding([](auto& c) { c.origin = 7, c.chromaStep = 3, c.mct = 0; }), 0x9bdcd579e51626bb},
+        {"grey with alpha", false, 2, {}, 0xb420b41ceb30d641},
+        {"grey with alpha in a jp2", true, 2, coding([](auto& c) { c.alpha = true; }), 0xb420b41ceb30d641},
+        {"rgba with the transform", false, 4, {}, 0x7a75499be84d694d},
+        {"rgba without the transform", false, 4, coding([](auto& c) { c.mct = 0; }), 0x7a75499be84d694d},
+        {"rgba in a jp2", true, 4, coding([](auto& c) { c.alpha = true; }), 0x7a75499be84d694d},
+        {"rgba in a jp2 without the transform", true, 4, coding([](auto& c) { c.alpha = true, c.mct = 0; }),
+         0x7a75499be84d694d},
+        {"five components in tiles", false, 5, coding([](auto& c) { c.mct = 0, c.tile = 8; }), 0x7a75499be84d694d},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.Path(c.jp2 ? "a.jp2" : "a.j2k");
+        Fixtures::WriteJpeg2000(path, 21, 14, c.jp2, c.components, c.coding);
+        const ImagePtr image = GetJPEG2000Image(path);
+        EXPECT_EQ(image ? PixelSum(*image) : 0, c.sum) << c.what;
+    }
+    FreeJpeg2000Codec();
+}
+
 // Hand-made code streams whose packets are all empty. What their headers declare (precincts, layers, a tile-part's
 // coding styles, components in many tiles, palette channels) would have the decoder book gigabytes before it found
 // no data: each is refused before decoding, for declaring more than its bytes hold (every packet takes a byte) or
