@@ -668,19 +668,27 @@ TEST(ImageLibJPEG2000, DeclaredPacketsAndBooksAreWeighedBeforeDecoding) {
 // 32 x 32 (1536 x 1536 RGB); tiles of 64 x 64 in sixteen bits (1536 x 1536 RGBA, a jp2); code-blocks of 8 x 8
 // (1152 x 1152 RGB) and 16 x 16 (2816 x 2816 RGBA, a jp2); precincts of 32 x 32 halved at each lower resolution
 // (1152 x 1152 RGB) and of 64 x 64 with code-blocks of 32 x 32 (1792 x 1792 RGBA); five components (2100 x 2100).
-// Their headers are weighed; decoding them is left to the tools.
+// Their headers are weighed, not decoded. So are six full-size components: the decoder makes the samples of three,
+// unless channel definitions (like a palette) have it decode every one.
 TEST(ImageLibJPEG2000, RealEncodersOrdinarySettingsAreWithinTheBudget) {
+    using namespace Fixtures;
+    TempDir dir;
+    const auto verdict = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        WriteBytes(dir.Path(name), bytes);
+        const PakFilePtr file = OpenImageFile(dir.Path(name));
+        return file ? int(CheckJpeg2000Headers(file.get()).mVerdict) : -1;
+    };
     for (const char* name : {"tiles32.j2k", "tiles64_16bit.jp2", "blocks8.j2k", "blocks16.jp2", "precincts32.j2k",
                              "precincts64.j2k", "five.j2k"}) {
         SCOPED_TRACE(name);
-        TempDir dir;
-        Fixtures::WriteBytes(dir.Path(name),
-                             Fixtures::ReadGzipped(std::string(VELL_TEST_DATA_DIR "/graphics/") + name + ".gz"));
-        const PakFilePtr file = OpenImageFile(dir.Path(name));
-        ASSERT_TRUE(file);
-        EXPECT_EQ(int(CheckJpeg2000Headers(file.get()).mVerdict), int(Jpeg2000Verdict::kFits))
+        EXPECT_EQ(verdict(name, ReadGzipped(std::string(VELL_TEST_DATA_DIR "/graphics/") + name + ".gz")),
+                  int(Jpeg2000Verdict::kFits))
             << DescribeLoadFailure(dir.Path(name));
     }
+    const std::vector<uint8_t> six =
+        J2kCodestream({J2kSize(2200, 2200, 2200, 2200, 6), J2kCod(J2kStyle()), J2kQcd(5)}, {J2kTilePart(0, {}, 36)});
+    EXPECT_EQ(verdict("six.j2k", six), int(Jpeg2000Verdict::kFits));
+    EXPECT_EQ(verdict("six.jp2", Jp2Around(six, 2200, 2200, 0, 6)), int(Jpeg2000Verdict::kBeyondItsPicture));
 }
 
 // ---- LoadImageFile ----
