@@ -619,10 +619,9 @@ TEST(ImageLibJPEG2000, DeclaredPacketsAndBooksAreWeighedBeforeDecoding) {
         {"two layers in five progressions", "a.j2k", grey(512, twoLayers, {J2kPoc()}, {}, 2730), kLoads},
         {"a palette of 4 channels", "a.jp2", Jp2Around(grey(512, J2kStyle(), {}, {}, 6), 512, 512, 4), kLoads},
         {"flat 2100 x 2100 in a hundred bytes", "a.j2k", grey(2100, J2kStyle(), {}, {}, 6), kLoads},
-        {"reserved markers, which have no segment", "a.j2k", grey(512, J2kStyle(), {{0xFF, 0x30, 0xFF, 0x3F}}, {}, 6),
+        {"reserved markers, which have no segment", "a.j2k", grey(64, J2kStyle(), {{0xFF, 0x30, 0xFF, 0x3F}}, {}, 6),
          kLoads},
-        {"a reserved marker in a jp2", "a.jp2", Jp2Around(grey(512, J2kStyle(), {{0xFF, 0x35}}, {}, 6), 512, 512),
-         kLoads},
+        {"a reserved marker in a jp2", "a.jp2", Jp2Around(grey(64, J2kStyle(), {{0xFF, 0x35}}, {}, 6), 64, 64), kLoads},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
