@@ -18,14 +18,12 @@ constexpr uint64_t kMinTileBytes = 14;
 // a byte for this many pixels, as dense as the densest PNG (one-bit grey through deflate, some 8 x 1032 pixels a byte).
 constexpr uint64_t kFreePixels = uint64_t(1) << 24;
 constexpr uint64_t kPixelsPerByte = uint64_t(1) << 13;
-// The picture keeps four channels a pixel, and real encoders write up to five components. The components the decoder
-// decodes (palette channels among them) holding more samples than five a pixel declare more than a picture of their
-// kind; a small picture may hold this many samples in any number of components.
+// The picture keeps four channels a pixel, and real encoders write up to five components. Components (or palette
+// channels) holding more samples than five a pixel declare more than a picture of their kind; a small picture may
+// hold this many samples in any number of components. Every component is counted: whether the decoder leaves some
+// out depends on transforms between them that any header, or its own walk of the file, may name.
 constexpr uint64_t kChannels = 5;
 constexpr uint64_t kFreeSamples = uint64_t(1) << 22;
-// Without a palette, a component map or channel definitions the decoder decodes the first three components of a
-// colour picture and the first of any other; the rest are walked and booked, their samples never made.
-constexpr uint64_t kColourComponents = 3;
 // What the decoder keeps for each part of a code stream before it reads any data, in bytes, measured on the decoder
 // the platform links and rounded up: a tile's coding parameters, a tile-component's, a precinct's record in one band,
 // a code-block's with its leaves in the precinct's two tag trees, an entry of the inclusion table. The first two are
@@ -50,7 +48,6 @@ constexpr uint16_t kSoc = 0xFF4F, kSiz = 0xFF51, kCod = 0xFF52, kCoc = 0xFF53, k
 constexpr uint16_t kSot = 0xFF90, kSod = 0xFF93, kEoc = 0xFFD9, kReservedFrom = 0xFF30, kReservedTo = 0xFF3F;
 constexpr uint32_t kBoxJp2Header = 0x6A703268, kBoxCodestream = 0x6A703263;  // "jp2h", "jp2c"
 constexpr uint32_t kBoxPalette = 0x70636C72, kBoxComponentMap = 0x636D6170;  // "pclr", "cmap"
-constexpr uint32_t kBoxChannels = 0x63646566;                                 // "cdef"
 // Resolutions a component can have: 32 decomposition levels and the lowest resolution.
 constexpr size_t kMaxResolutions = 33;
 
@@ -127,7 +124,6 @@ struct Codestream {
     uint64_t mStart = 0;
     uint64_t mEnd = 0;
     uint64_t mPaletteChannels = 0;  // each a full-size component the decoder makes
-    bool mAllComponents = false;    // a palette, component map or channel definitions: every component is decoded
 };
 
 struct Box {
@@ -173,7 +169,6 @@ bool ReadJp2Header(HeaderReader& in, const Box& header, Codestream& stream) {
         } else if (box.mType == kBoxComponentMap) {
             mappedChannels = std::max(mappedChannels, (box.mEnd - box.mBody) / 4);
         }
-        stream.mAllComponents |= box.mType == kBoxPalette || box.mType == kBoxComponentMap || box.mType == kBoxChannels;
         at = box.mEnd;
     }
     if (palette) stream.mPaletteChannels = std::max({stream.mPaletteChannels, paletteChannels, mappedChannels});
@@ -506,16 +501,15 @@ Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
     if (size.Tiles() > fileBytes / kMinTileBytes) return Jpeg2000Verdict::kBeyondItsBytes;
     if (pixels > kFreePixels && pixels / kPixelsPerByte >= fileBytes) return Jpeg2000Verdict::kBeyondItsBytes;
 
-    // The samples the decoder makes (those of the components it decodes, and the palette's channels), and those of
-    // the components a real encoder's picture of this size has, which set the budget.
+    // The samples the decoder may make, and those of the components a real encoder's picture of this size has, which
+    // set the budget.
     const size_t components = size.mSampling.size();
-    const size_t decoded = stream.mAllComponents ? components : components >= kColourComponents ? kColourComponents : 1;
     uint64_t samples = 0, budgetSamples = 0;
     for (size_t c = 0; c < components; ++c) {
         const auto [dx, dy] = size.mSampling[c];
         const uint64_t across = CeilDiv(size.mWidth, dx) - CeilDiv(size.mLeft, dx);
         const uint64_t down = CeilDiv(size.mHeight, dy) - CeilDiv(size.mTop, dy);
-        if (c < decoded) samples = Add(samples, Mul(across, down));
+        samples = Add(samples, Mul(across, down));
         if (c < kBudgetComponents) budgetSamples = Add(budgetSamples, Mul(across, down));
     }
     const uint64_t mostSamples = kChannels * pixels + kFreeSamples;

@@ -624,8 +624,7 @@ std::vector<uint8_t> J2kCodestream(const std::vector<std::vector<uint8_t>>& main
     return out;
 }
 
-std::vector<uint8_t> Jp2Around(const std::vector<uint8_t>& codestream, uint32_t w, uint32_t h, int paletteChannels,
-                               int definedChannels) {
+std::vector<uint8_t> Jp2Around(const std::vector<uint8_t>& codestream, uint32_t w, uint32_t h, int paletteChannels) {
     const auto box = [](const char* type, const std::vector<uint8_t>& body) {
         std::vector<uint8_t> out;
         PutBe(out, body.size() + 8, 4);
@@ -649,18 +648,6 @@ std::vector<uint8_t> Jp2Around(const std::vector<uint8_t>& codestream, uint32_t 
         for (int j = 0; j < paletteChannels; ++j) cmap.insert(cmap.end(), {0, 0, 1, uint8_t(j)});
         for (const auto& part : {box("pclr", pclr), box("cmap", cmap)})
             header.insert(header.end(), part.begin(), part.end());
-    }
-    if (definedChannels > 0) {
-        // Each channel a colour of its own, component i as channel i.
-        std::vector<uint8_t> cdef;
-        PutBe(cdef, uint32_t(definedChannels), 2);
-        for (int i = 0; i < definedChannels; ++i) {
-            PutBe(cdef, uint32_t(i), 2);
-            PutBe(cdef, 0, 2);
-            PutBe(cdef, uint32_t(i + 1), 2);
-        }
-        const auto part = box("cdef", cdef);
-        header.insert(header.end(), part.begin(), part.end());
     }
     std::vector<uint8_t> out = box("jP  ", {0x0D, 0x0A, 0x87, 0x0A});
     for (const auto& part : {box("ftyp", {'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '}), box("jp2h", header),

@@ -115,8 +115,7 @@ std::vector<uint8_t> J2kTilePart(int tile, const std::vector<uint8_t>& header, s
 std::vector<uint8_t> J2kCodestream(const std::vector<std::vector<uint8_t>>& mainHeader,
                                    const std::vector<std::vector<uint8_t>>& tileParts);
 // A JP2 file around a grey code stream of w x h; with palette channels, its header holds a palette box of two
-// entries and a component map naming them; with defined channels, a channel definition box naming that many.
-std::vector<uint8_t> Jp2Around(const std::vector<uint8_t>& codestream, uint32_t w, uint32_t h, int paletteChannels = 0,
-                               int definedChannels = 0);
+// entries and a component map naming them.
+std::vector<uint8_t> Jp2Around(const std::vector<uint8_t>& codestream, uint32_t w, uint32_t h, int paletteChannels = 0);
 
 } // namespace Fixtures

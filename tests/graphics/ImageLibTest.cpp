@@ -667,8 +667,7 @@ TEST(ImageLibJPEG2000, DeclaredPacketsAndBooksAreWeighedBeforeDecoding) {
 // 32 x 32 (1536 x 1536 RGB); tiles of 64 x 64 in sixteen bits (1536 x 1536 RGBA, a jp2); code-blocks of 8 x 8
 // (1152 x 1152 RGB) and 16 x 16 (2816 x 2816 RGBA, a jp2); precincts of 32 x 32 halved at each lower resolution
 // (1152 x 1152 RGB) and of 64 x 64 with code-blocks of 32 x 32 (1792 x 1792 RGBA); five components (2100 x 2100).
-// Their headers are weighed, not decoded. So are six full-size components: the decoder makes the samples of three,
-// unless channel definitions (like a palette) have it decode every one.
+// Their headers are weighed, not decoded. Six full-size components declare more than a picture of their size takes.
 TEST(ImageLibJPEG2000, RealEncodersOrdinarySettingsAreWithinTheBudget) {
     using namespace Fixtures;
     TempDir dir;
@@ -686,8 +685,7 @@ TEST(ImageLibJPEG2000, RealEncodersOrdinarySettingsAreWithinTheBudget) {
     }
     const std::vector<uint8_t> six =
         J2kCodestream({J2kSize(2200, 2200, 2200, 2200, 6), J2kCod(J2kStyle()), J2kQcd(5)}, {J2kTilePart(0, {}, 36)});
-    EXPECT_EQ(verdict("six.j2k", six), int(Jpeg2000Verdict::kFits));
-    EXPECT_EQ(verdict("six.jp2", Jp2Around(six, 2200, 2200, 0, 6)), int(Jpeg2000Verdict::kBeyondItsPicture));
+    EXPECT_EQ(verdict("six.j2k", six), int(Jpeg2000Verdict::kBeyondItsPicture));
 }
 
 // ---- LoadImageFile ----
