@@ -18,13 +18,16 @@ constexpr uint64_t kMinTileBytes = 14;
 // a byte for this many pixels, as dense as the densest PNG (one-bit grey through deflate, some 8 x 1032 pixels a byte).
 constexpr uint64_t kFreePixels = uint64_t(1) << 24;
 constexpr uint64_t kPixelsPerByte = uint64_t(1) << 13;
-// The picture keeps four channels a pixel. Components (or palette channels) holding more samples than that declare
-// more than the picture can show; a small picture may hold this many samples in any number of components.
-constexpr uint64_t kChannels = 4;
+// The picture keeps four channels a pixel, and real encoders write up to five components. Components (or palette
+// channels) holding more samples than five a pixel declare more than a picture of their kind; a small picture may
+// hold this many samples in any number of components. Every component is counted: whether the decoder leaves some
+// out depends on transforms between them that any header, or its own walk of the file, may name.
+constexpr uint64_t kChannels = 5;
 constexpr uint64_t kFreeSamples = uint64_t(1) << 22;
 // What the decoder keeps for each part of a code stream before it reads any data, in bytes, measured on the decoder
 // the platform links and rounded up: a tile's coding parameters, a tile-component's, a precinct's record in one band,
-// a code-block's with its leaves in the precinct's two tag trees, an entry of the inclusion table.
+// a code-block's with its leaves in the precinct's two tag trees, an entry of the inclusion table. The first two are
+// kept for every tile through the whole decode; the others for the tile being decoded, in arrays that only grow.
 constexpr uint64_t kTileBooks = 8192;
 constexpr uint64_t kTileComponentBooks = 1280;
 constexpr uint64_t kPrecinctBooks = 200;
@@ -32,14 +35,17 @@ constexpr uint64_t kCodeBlockBooks = 400;
 constexpr uint64_t kInclusionBooks = 2;
 // Each packet the decoder visits, even past the end of the data, takes it about as long as booking this many bytes.
 constexpr uint64_t kPacketBooks = 16;
-// The decoder's books may take as much again as the picture's own pixels (a word each), and a small picture this
-// much. A real picture books far less: some 0.1 byte a pixel and channel in code-blocks of 64 x 64 (the encoders'
-// default), 0.4 in code-blocks of 32 x 32.
-constexpr uint64_t kBooksPerPixel = 4;
+// The books of the costliest picture a real encoder writes with ordinary settings, for each sample of its first five
+// components: code-blocks of 8 x 8 in precincts of 32 x 32 (halved at each lower resolution), in 20 layers, book 15
+// bytes a sample. Tiles of 32 x 32, the smallest such settings take, book their records instead. A small picture may
+// book this much.
+constexpr uint64_t kBooksPerSample = 16;
+constexpr uint64_t kBudgetComponents = 5;
+constexpr unsigned kSmallestTile = 5;  // tiles of 2^5
 constexpr uint64_t kFreeBooks = uint64_t(16) << 20;
 
 constexpr uint16_t kSoc = 0xFF4F, kSiz = 0xFF51, kCod = 0xFF52, kCoc = 0xFF53, kPpm = 0xFF60, kPpt = 0xFF61;
-constexpr uint16_t kSot = 0xFF90, kSod = 0xFF93, kEoc = 0xFFD9;
+constexpr uint16_t kSot = 0xFF90, kSod = 0xFF93, kEoc = 0xFFD9, kReservedFrom = 0xFF30, kReservedTo = 0xFF3F;
 constexpr uint32_t kBoxJp2Header = 0x6A703268, kBoxCodestream = 0x6A703263;  // "jp2h", "jp2c"
 constexpr uint32_t kBoxPalette = 0x70636C72, kBoxComponentMap = 0x636D6170;  // "pclr", "cmap"
 // Resolutions a component can have: 32 decomposition levels and the lowest resolution.
@@ -91,13 +97,14 @@ public:
         }
         return true;
     }
-    // A marker, and unless it is one that stands alone, its segment's body.
+    // A marker, and unless it is one that stands alone, its segment's body. The reserved markers stand alone too.
     bool ReadSegment(uint16_t& marker, std::vector<uint8_t>& body) {
         uint8_t head[2];
         if (!Read(head, 2)) return false;
         marker = uint16_t(Be(head, 2));
         body.clear();
-        if (marker == kSot || marker == kSod || marker == kEoc) return true;
+        if (marker == kSot || marker == kSod || marker == kEoc || (marker >= kReservedFrom && marker <= kReservedTo))
+            return true;
         if (marker < 0xFF00 || !Read(head, 2) || Be(head, 2) < 2) return false;
         body.resize(Be(head, 2) - 2);
         return Read(body.data(), body.size());
@@ -395,19 +402,28 @@ bool ReadTileParts(HeaderReader& in, uint64_t end, size_t components, uint64_t t
     return true;
 }
 
-// Everything the decoder books for the picture's tiles, and the packets their layers were written with.
+// What the decoder books for the picture's tiles, and the packets their layers were written with.
 struct Totals {
     uint64_t mBooks = 0;
     uint64_t mPackets = 0;
 };
 
+// Every tile's and tile-component's records are kept through the whole decode, and every tile's packets are visited.
+// The precincts and code-blocks are booked for the tile being decoded, in arrays that grow to the largest tile's and
+// are kept, and the inclusion table is made for one tile and freed with it. Tiles in the main header's coding styles
+// share one layout, so the largest of them is what is held at once; a tile with styles of its own may grow arrays
+// the largest did not, so its books are added in full. The count stops once the books are over the budget or the
+// packets over the bytes that hold them: either refuses the file.
 Totals CountTiles(const Size& size, const Styles& main, const std::unordered_map<uint32_t, Styles>& tileStyles,
-                  uint64_t budget) {
+                  uint64_t budget, uint64_t packetBytes) {
     const size_t components = size.mSampling.size();
+    const uint64_t records =
+        Add(Mul(size.Tiles(), kTileBooks), Mul(Mul(size.Tiles(), components), kTileComponentBooks));
+    uint64_t visits = 0, ownHeld = 0, mostHeld = 0, mostInclusions = 0;
     Totals totals;
-    totals.mBooks = Add(Mul(size.Tiles(), kTileBooks), Mul(Mul(size.Tiles(), components), kTileComponentBooks));
-    uint64_t mostInclusions = 0;
-    for (uint64_t tile = 0; tile < size.Tiles() && totals.mBooks <= budget; ++tile) {
+    const auto others = [&] { return Add(Add(records, visits), Add(ownHeld, Mul(mostInclusions, kInclusionBooks))); };
+    for (uint64_t tile = 0; tile < size.Tiles() && Add(others(), mostHeld) <= budget && totals.mPackets <= packetBytes;
+         ++tile) {
         const uint64_t across = tile % size.mTilesAcross, down = tile / size.mTilesAcross;
         const Span x = {std::max(size.mTileLeft + across * size.mTileWidth, size.mLeft),
                         std::min(size.mTileLeft + (across + 1) * size.mTileWidth, size.mWidth)};
@@ -419,10 +435,10 @@ Totals CountTiles(const Size& size, const Styles& main, const std::unordered_map
         const uint64_t layers = local && local->mCod ? local->mLayers : main.mLayers;
         const uint64_t mostLayers = std::max(main.mLayers, local ? local->mLayers : 0);
         Counts tileCounts, last;
-        uint64_t written = 0, lastWritten = 0;
+        uint64_t written = 0, lastWritten = 0, held = 0;
         const CodingStyle* lastStyles[4] = {};
         std::array<uint8_t, 2> lastSampling{};
-        for (size_t c = 0; c < components && totals.mBooks <= budget; ++c) {
+        for (size_t c = 0; c < components && Add(others(), held) <= budget; ++c) {
             const auto coc = [c](const Styles* styles) -> const CodingStyle* {
                 if (!styles) return nullptr;
                 const auto found = styles->mCoc.find(uint32_t(c));
@@ -453,17 +469,18 @@ Totals CountTiles(const Size& size, const Styles& main, const std::unordered_map
             tileCounts.mPackets = Add(tileCounts.mPackets, last.mPackets);
             tileCounts.mResolutions = std::max(tileCounts.mResolutions, last.mResolutions);
             tileCounts.mMostPrecincts = std::max(tileCounts.mMostPrecincts, last.mMostPrecincts);
-            totals.mBooks = Add(totals.mBooks, Add(Mul(last.mPrecincts, kPrecinctBooks),
-                                                   Mul(last.mCodeBlocks, kCodeBlockBooks)));
+            held = Add(held, Add(Mul(last.mPrecincts, kPrecinctBooks), Mul(last.mCodeBlocks, kCodeBlockBooks)));
         }
         totals.mPackets = Add(totals.mPackets, Mul(layers, written));
-        totals.mBooks = Add(totals.mBooks, Mul(Mul(mostLayers, tileCounts.mPackets), kPacketBooks));
-        // The inclusion table is made for one tile at a time: (layers + 1) x resolutions x components x precincts.
+        visits = Add(visits, Mul(Mul(mostLayers, tileCounts.mPackets), kPacketBooks));
+        if (local) ownHeld = Add(ownHeld, held);
+        else mostHeld = std::max(mostHeld, held);
+        // The inclusion table: (layers + 1) x resolutions x components x precincts.
         const uint64_t inclusions = Mul(Mul(mostLayers + 1, tileCounts.mResolutions),
                                         Mul(components, tileCounts.mMostPrecincts));
         mostInclusions = std::max(mostInclusions, inclusions);
     }
-    totals.mBooks = Add(totals.mBooks, Mul(mostInclusions, kInclusionBooks));
+    totals.mBooks = Add(others(), mostHeld);
     return totals;
 }
 
@@ -484,18 +501,29 @@ Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
     if (size.Tiles() > fileBytes / kMinTileBytes) return Jpeg2000Verdict::kBeyondItsBytes;
     if (pixels > kFreePixels && pixels / kPixelsPerByte >= fileBytes) return Jpeg2000Verdict::kBeyondItsBytes;
 
-    uint64_t samples = 0;
-    for (const auto& [dx, dy] : size.mSampling) {
+    // The samples the decoder may make, and those of the components a real encoder's picture of this size has, which
+    // set the budget.
+    const size_t components = size.mSampling.size();
+    uint64_t samples = 0, budgetSamples = 0;
+    for (size_t c = 0; c < components; ++c) {
+        const auto [dx, dy] = size.mSampling[c];
         const uint64_t across = CeilDiv(size.mWidth, dx) - CeilDiv(size.mLeft, dx);
         const uint64_t down = CeilDiv(size.mHeight, dy) - CeilDiv(size.mTop, dy);
         samples = Add(samples, Mul(across, down));
+        if (c < kBudgetComponents) budgetSamples = Add(budgetSamples, Mul(across, down));
     }
     const uint64_t mostSamples = kChannels * pixels + kFreeSamples;
     if (samples > mostSamples || Mul(stream.mPaletteChannels, pixels) > mostSamples)
         return Jpeg2000Verdict::kBeyondItsPicture;
+    // What the costliest ordinary encoding of a picture of this size books: its samples in the smallest code-blocks
+    // and precincts, or its area in the smallest tiles.
+    const uint64_t smallTiles = Mul(Cells({size.mLeft, size.mWidth}, kSmallestTile),
+                                    Cells({size.mTop, size.mHeight}, kSmallestTile));
+    const uint64_t smallTileBooks =
+        kTileBooks + std::min<uint64_t>(components, kBudgetComponents) * kTileComponentBooks;
+    const uint64_t budget =
+        Add(std::max(Mul(budgetSamples, kBooksPerSample), Mul(smallTiles, smallTileBooks)), kFreeBooks);
     // Tiles and tile-components are booked before anything else; refused on their own, they are never walked.
-    const uint64_t budget = kBooksPerPixel * pixels + kFreeBooks;
-    const size_t components = size.mSampling.size();
     if (Add(Mul(size.Tiles(), kTileBooks), Mul(Mul(size.Tiles(), components), kTileComponentBooks)) > budget)
         return Jpeg2000Verdict::kBeyondItsPicture;
 
@@ -505,8 +533,7 @@ Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
     if (!ReadMainHeader(in, components, main, packetBytes) ||
         !ReadTileParts(in, stream.mEnd, components, size.Tiles(), tileStyles, packetBytes))
         return Jpeg2000Verdict::kDamaged;
-    // The count stops once the books are over the budget; the packets counted by then may be over the bytes already.
-    const Totals totals = CountTiles(size, main, tileStyles, budget);
+    const Totals totals = CountTiles(size, main, tileStyles, budget, packetBytes);
     // Every packet takes a byte at least: an empty one is a zero bit, padded to the byte.
     if (totals.mPackets > packetBytes) return Jpeg2000Verdict::kBeyondItsBytes;
     if (totals.mBooks > budget) return Jpeg2000Verdict::kBeyondItsPicture;

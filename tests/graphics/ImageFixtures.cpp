@@ -34,6 +34,18 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+std::vector<uint8_t> ReadGzipped(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    gzFile in = gzopen(path.c_str(), "rb");
+    if (!in) throw std::runtime_error("cannot open " + path);
+    uint8_t block[1 << 16];
+    int got = 0;
+    while ((got = gzread(in, block, sizeof block)) > 0) bytes.insert(bytes.end(), block, block + got);
+    gzclose(in);
+    if (got < 0) throw std::runtime_error("cannot read " + path);
+    return bytes;
+}
+
 std::vector<uint32_t> Pattern(int w, int h, bool withAlpha) {
     std::vector<uint32_t> pixels;
     for (int y = 0; y < h; ++y)

@@ -21,6 +21,8 @@ private:
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadBytes(const std::string& path);
+// The bytes a gzip file holds, for committed files that are large but repetitive.
+std::vector<uint8_t> ReadGzipped(const std::string& path);
 
 // Pixels 0xAARRGGBB of a w x h test pattern with varied colours and alpha.
 std::vector<uint32_t> Pattern(int w, int h, bool withAlpha = true);

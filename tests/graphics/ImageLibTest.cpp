@@ -1,6 +1,8 @@
 #include "engine/foundation/PakBuilder.h"
 #include "engine/foundation/PakInterface.h"
 #include "engine/graphics/ImageLib.h"
+#include "engine/graphics/ImageLibFile.h"
+#include "engine/graphics/Jpeg2000Header.h"
 #include "tests/graphics/ImageFixtures.h"
 #include <chrono>
 #include <gtest/gtest.h>
@@ -712,6 +714,9 @@ TEST(ImageLibJPEG2000, DeclaredPacketsAndBooksAreWeighedBeforeDecoding) {
         {"two layers in five progressions", "a.j2k", grey(512, twoLayers, {J2kPoc()}, {}, 2730), kLoads},
         {"a palette of 4 channels", "a.jp2", Jp2Around(grey(512, J2kStyle(), {}, {}, 6), 512, 512, 4), kLoads},
         {"flat 2100 x 2100 in a hundred bytes", "a.j2k", grey(2100, J2kStyle(), {}, {}, 6), kLoads},
+        {"reserved markers, which have no segment", "a.j2k", grey(64, J2kStyle(), {{0xFF, 0x30, 0xFF, 0x3F}}, {}, 6),
+         kLoads},
+        {"a reserved marker in a jp2", "a.jp2", Jp2Around(grey(64, J2kStyle(), {{0xFF, 0x35}}, {}, 6), 64, 64), kLoads},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -750,6 +755,32 @@ TEST(ImageLibJPEG2000, DeclaredPacketsAndBooksAreWeighedBeforeDecoding) {
         EXPECT_EQ(image->GetBits()[300 * 200 - 1], image->GetBits()[0]);
     }
     FreeJpeg2000Codec();
+}
+
+// A real encoder's flat pictures in the smallest of its ordinary settings, each just large enough that counting every
+// tile's precincts and code-blocks at once, four bytes a pixel, or four components a pixel would refuse it: tiles of
+// 32 x 32 (1536 x 1536 RGB); tiles of 64 x 64 in sixteen bits (1536 x 1536 RGBA, a jp2); code-blocks of 8 x 8
+// (1152 x 1152 RGB) and 16 x 16 (2816 x 2816 RGBA, a jp2); precincts of 32 x 32 halved at each lower resolution
+// (1152 x 1152 RGB) and of 64 x 64 with code-blocks of 32 x 32 (1792 x 1792 RGBA); five components (2100 x 2100).
+// Their headers are weighed, not decoded. Six full-size components declare more than a picture of their size takes.
+TEST(ImageLibJPEG2000, RealEncodersOrdinarySettingsAreWithinTheBudget) {
+    using namespace Fixtures;
+    TempDir dir;
+    const auto verdict = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        WriteBytes(dir.Path(name), bytes);
+        const PakFilePtr file = OpenImageFile(dir.Path(name));
+        return file ? int(CheckJpeg2000Headers(file.get()).mVerdict) : -1;
+    };
+    for (const char* name : {"tiles32.j2k", "tiles64_16bit.jp2", "blocks8.j2k", "blocks16.jp2", "precincts32.j2k",
+                             "precincts64.j2k", "five.j2k"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(verdict(name, ReadGzipped(std::string(VELL_TEST_DATA_DIR "/graphics/") + name + ".gz")),
+                  int(Jpeg2000Verdict::kFits))
+            << DescribeLoadFailure(dir.Path(name));
+    }
+    const std::vector<uint8_t> six =
+        J2kCodestream({J2kSize(2200, 2200, 2200, 2200, 6), J2kCod(J2kStyle()), J2kQcd(5)}, {J2kTilePart(0, {}, 36)});
+    EXPECT_EQ(verdict("six.j2k", six), int(Jpeg2000Verdict::kBeyondItsPicture));
 }
 
 // ---- LoadImageFile ----
