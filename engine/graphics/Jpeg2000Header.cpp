@@ -248,9 +248,10 @@ bool ParseStyle(const uint8_t* at, size_t size, bool precincts, CodingStyle& sty
 
 constexpr uint16_t kPoc = 0xFF5F;
 // The decoder looks for a tile's packets by trying components and resolutions at each place of the tile, and each try
-// costs it some 10 ns. A picture may ask for this many tries a pixel, and a small one this many: a flat picture takes
-// the decoder some 150 ns a pixel, and real encodings try less than a few a pixel even in precincts of 2 x 2.
-constexpr uint64_t kTriesPerPixel = 8;
+// costs it 5 to 10 ns. A picture may ask for this many tries a pixel, and a small one this many: a flat picture takes
+// the decoder some 150 ns a pixel, and real encodings try fewer than 11 a pixel even with five components in
+// precincts of 2 x 2, the smallest there are.
+constexpr uint64_t kTriesPerPixel = 12;
 constexpr uint64_t kFreeTries = uint64_t(1) << 20;
 // The decoder takes at most this many progressions for a tile, those of the main header's POC first; more in the
 // main header and it refuses the file.
@@ -541,7 +542,8 @@ ComponentWalk WalkComponent(Span x, Span y, std::array<uint8_t, 2> sampling, con
                                                       Cells(ry, style->mPrecinctHeight[r])));
         }
     }
-    for (size_t r = 0; r < kMaxResolutions; ++r) walk.mPrecinctsBelow[r + 1] = Add(walk.mPrecinctsBelow[r], precincts[r]);
+    for (size_t r = 0; r < kMaxResolutions; ++r)
+        walk.mPrecinctsBelow[r + 1] = Add(walk.mPrecinctsBelow[r], precincts[r]);
     return walk;
 }
 
@@ -600,7 +602,8 @@ uint64_t CountProgressionTries(const Size& size, const Styles& main,
             if (p.mComponentFrom >= components) continue;
             const uint64_t to = std::min<uint64_t>(p.mComponentTo, components);
             const uint64_t pLayers = std::min<uint64_t>(p.mLayers, layers);
-            const uint64_t resolutionsAsked = p.mResolutionTo > p.mResolutionFrom ? p.mResolutionTo - p.mResolutionFrom : 0;
+            const uint64_t resolutionsAsked =
+                p.mResolutionTo > p.mResolutionFrom ? p.mResolutionTo - p.mResolutionFrom : 0;
             uint64_t precincts = 0, resolutionsHeld = 0, componentStops = 0;
             for (uint64_t c = p.mComponentFrom; c < to; ++c) {
                 const ComponentWalk& walk = walks[c];
