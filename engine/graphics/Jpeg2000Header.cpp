@@ -350,6 +350,21 @@ Span HighBand(Span span, unsigned shift) {
     return {side(span.mFrom), side(span.mTo)};
 }
 
+// A tile's place on the reference grid, within the picture.
+std::pair<Span, Span> TileArea(const Size& size, uint64_t tile) {
+    const uint64_t across = tile % size.mTilesAcross, down = tile / size.mTilesAcross;
+    return {{std::max(size.mTileLeft + across * size.mTileWidth, size.mLeft),
+             std::min(size.mTileLeft + (across + 1) * size.mTileWidth, size.mWidth)},
+            {std::max(size.mTileTop + down * size.mTileHeight, size.mTop),
+             std::min(size.mTileTop + (down + 1) * size.mTileHeight, size.mHeight)}};
+}
+
+// The styles a tile's own headers set, if any.
+const Styles* TileStyles(const std::unordered_map<uint32_t, Styles>& tileStyles, uint64_t tile) {
+    const auto own = tileStyles.find(uint32_t(tile));
+    return own == tileStyles.end() ? nullptr : &own->second;
+}
+
 Counts CountComponent(Span x, Span y, const CodingStyle& style) {
     Counts counts;
     counts.mResolutions = style.mLevels + 1;
@@ -450,13 +465,8 @@ Totals CountTiles(const Size& size, const Styles& main, const std::unordered_map
     totals.mBooks = Add(Mul(size.Tiles(), kTileBooks), Mul(Mul(size.Tiles(), components), kTileComponentBooks));
     uint64_t mostInclusions = 0;
     for (uint64_t tile = 0; tile < size.Tiles() && totals.mBooks <= budget; ++tile) {
-        const uint64_t across = tile % size.mTilesAcross, down = tile / size.mTilesAcross;
-        const Span x = {std::max(size.mTileLeft + across * size.mTileWidth, size.mLeft),
-                        std::min(size.mTileLeft + (across + 1) * size.mTileWidth, size.mWidth)};
-        const Span y = {std::max(size.mTileTop + down * size.mTileHeight, size.mTop),
-                        std::min(size.mTileTop + (down + 1) * size.mTileHeight, size.mHeight)};
-        const auto own = tileStyles.find(uint32_t(tile));
-        const Styles* local = own == tileStyles.end() ? nullptr : &own->second;
+        const auto [x, y] = TileArea(size, tile);
+        const Styles* local = TileStyles(tileStyles, tile);
         // The layers the tile was written with, and the most the decoder may take it to have.
         const uint64_t layers = local && local->mCod ? local->mLayers : main.mLayers;
         const uint64_t mostLayers = std::max(main.mLayers, local ? local->mLayers : 0);
@@ -563,13 +573,8 @@ uint64_t CountProgressionTries(const Size& size, const Styles& main,
     std::vector<ComponentWalk> walks(components);
     uint64_t tries = 0;
     for (uint64_t tile = 0; tile < size.Tiles() && tries <= budget; ++tile) {
-        const uint64_t across = tile % size.mTilesAcross, down = tile / size.mTilesAcross;
-        const Span x = {std::max(size.mTileLeft + across * size.mTileWidth, size.mLeft),
-                        std::min(size.mTileLeft + (across + 1) * size.mTileWidth, size.mWidth)};
-        const Span y = {std::max(size.mTileTop + down * size.mTileHeight, size.mTop),
-                        std::min(size.mTileTop + (down + 1) * size.mTileHeight, size.mHeight)};
-        const auto own = tileStyles.find(uint32_t(tile));
-        const Styles* local = own == tileStyles.end() ? nullptr : &own->second;
+        const auto [x, y] = TileArea(size, tile);
+        const Styles* local = TileStyles(tileStyles, tile);
         uint64_t stepX = 0, stepY = 0, mostResolutions = 0;
         const CodingStyle* lastCandidates[4] = {};
         for (size_t c = 0; c < components; ++c) {
