@@ -253,11 +253,32 @@ bool ParseStyle(const uint8_t* at, size_t size, bool precincts, CodingStyle& sty
     return true;
 }
 
+constexpr uint16_t kPoc = 0xFF5F;
+// The decoder looks for a tile's packets by trying components and resolutions at each place of the tile, and each try
+// costs it 5 to 10 ns. A picture may ask for this many tries a pixel, and a small one this many: a flat picture takes
+// the decoder some 150 ns a pixel, and real encodings try fewer than 11 a pixel even with five components in
+// precincts of 2 x 2, the smallest there are.
+constexpr uint64_t kTriesPerPixel = 12;
+constexpr uint64_t kFreeTries = uint64_t(1) << 20;
+// The decoder takes at most this many progressions for a tile, those of the main header's POC first; more in the
+// main header and it refuses the file.
+constexpr size_t kMostProgressions = 31;
+enum : uint8_t { kLrcp, kRlcp, kRpcl, kPcrl, kCprl };
+
+// One progression of a POC: resolutions [mResolutionFrom, mResolutionTo) of components [mComponentFrom,
+// mComponentTo), layers up to mLayers, in mOrder. The decoder takes the values as they stand, within its own bounds.
+struct Progression {
+    uint32_t mResolutionFrom, mResolutionTo, mComponentFrom, mComponentTo, mLayers;
+    uint8_t mOrder;
+};
+
 // The coding styles of the main header, or those one tile's headers set for it.
 struct Styles {
     std::optional<CodingStyle> mCod;
     uint32_t mLayers = 0;
     std::unordered_map<uint32_t, CodingStyle> mCoc;
+    uint8_t mOrder = 0;
+    std::vector<Progression> mProgressions;
 };
 
 // COD: style (1), progression order (1), layers (2), component transform (1), SPcod. COC: component (1, or 2 with
@@ -279,6 +300,24 @@ bool ParseCodingSegment(uint16_t marker, const std::vector<uint8_t>& body, size_
         return false;
     const uint32_t component = Be(body.data(), int(indexBytes));
     return component < components && styles.mCoc.emplace(component, style).second;
+}
+
+// The progression order of a COD, and the progressions of a POC: first resolution (1), first component (1, or 2
+// with more than 256 components), last layer (2), last resolution (1), last component (1 or 2), order (1) each.
+bool ParseProgressions(uint16_t marker, const std::vector<uint8_t>& body, size_t components, Styles& styles) {
+    if (marker == kCod) {
+        styles.mOrder = body.size() > 1 ? body[1] : 0;
+        return true;
+    }
+    if (marker != kPoc) return true;
+    const int indexBytes = components > 256 ? 2 : 1;
+    const size_t entryBytes = 5 + 2 * size_t(indexBytes);
+    if (body.empty() || body.size() % entryBytes != 0) return false;
+    for (const uint8_t* at = body.data(); at < body.data() + body.size(); at += entryBytes)
+        styles.mProgressions.push_back({at[0], Be(at + 3 + indexBytes, 1), Be(at + 1, indexBytes),
+                                        Be(at + 4 + indexBytes, indexBytes), Be(at + 1 + indexBytes, 2),
+                                        at[4 + 2 * indexBytes]});
+    return styles.mProgressions.size() <= kMostProgressions;
 }
 
 // What the decoder books for one tile-component, and the packets a layer of it holds.
@@ -316,6 +355,21 @@ Span HighBand(Span span, unsigned shift) {
     const uint64_t half = uint64_t(1) << (shift - 1);
     const auto side = [&](uint64_t at) { return at < half ? 0 : CeilShift(at - half, shift); };
     return {side(span.mFrom), side(span.mTo)};
+}
+
+// A tile's place on the reference grid, within the picture.
+std::pair<Span, Span> TileArea(const Size& size, uint64_t tile) {
+    const uint64_t across = tile % size.mTilesAcross, down = tile / size.mTilesAcross;
+    return {{std::max(size.mTileLeft + across * size.mTileWidth, size.mLeft),
+             std::min(size.mTileLeft + (across + 1) * size.mTileWidth, size.mWidth)},
+            {std::max(size.mTileTop + down * size.mTileHeight, size.mTop),
+             std::min(size.mTileTop + (down + 1) * size.mTileHeight, size.mHeight)}};
+}
+
+// The styles a tile's own headers set, if any.
+const Styles* TileStyles(const std::unordered_map<uint32_t, Styles>& tileStyles, uint64_t tile) {
+    const auto own = tileStyles.find(uint32_t(tile));
+    return own == tileStyles.end() ? nullptr : &own->second;
 }
 
 Counts CountComponent(Span x, Span y, const CodingStyle& style) {
@@ -365,6 +419,7 @@ bool ReadMainHeader(HeaderReader& in, size_t components, Styles& styles, uint64_
         if (marker == kSot) return styles.mCod && in.Seek(in.At() - 2);
         if (marker == kSod || marker == kEoc) return false;
         if ((marker == kCod || marker == kCoc) && !ParseCodingSegment(marker, body, components, styles)) return false;
+        if (!ParseProgressions(marker, body, components, styles)) return false;
         // Packet headers gathered in the main header (after one byte of index).
         if (marker == kPpm && !body.empty()) packetBytes = Add(packetBytes, body.size() - 1);
     }
@@ -389,6 +444,8 @@ bool ReadTileParts(HeaderReader& in, uint64_t end, size_t components, uint64_t t
             if (marker == kSot || marker == kEoc) return false;
             if ((marker == kCod || marker == kCoc) &&
                 !ParseCodingSegment(marker, body, components, tileStyles[tile]))
+                return false;
+            if ((marker == kCod || marker == kPoc) && !ParseProgressions(marker, body, components, tileStyles[tile]))
                 return false;
             if (marker == kPpt && !body.empty()) packetBytes = Add(packetBytes, body.size() - 1);
         }
@@ -424,13 +481,8 @@ Totals CountTiles(const Size& size, const Styles& main, const std::unordered_map
     const auto others = [&] { return Add(Add(records, visits), Add(ownHeld, Mul(mostInclusions, kInclusionBooks))); };
     for (uint64_t tile = 0; tile < size.Tiles() && Add(others(), mostHeld) <= budget && totals.mPackets <= packetBytes;
          ++tile) {
-        const uint64_t across = tile % size.mTilesAcross, down = tile / size.mTilesAcross;
-        const Span x = {std::max(size.mTileLeft + across * size.mTileWidth, size.mLeft),
-                        std::min(size.mTileLeft + (across + 1) * size.mTileWidth, size.mWidth)};
-        const Span y = {std::max(size.mTileTop + down * size.mTileHeight, size.mTop),
-                        std::min(size.mTileTop + (down + 1) * size.mTileHeight, size.mHeight)};
-        const auto own = tileStyles.find(uint32_t(tile));
-        const Styles* local = own == tileStyles.end() ? nullptr : &own->second;
+        const auto [x, y] = TileArea(size, tile);
+        const Styles* local = TileStyles(tileStyles, tile);
         // The layers the tile was written with, and the most the decoder may take it to have.
         const uint64_t layers = local && local->mCod ? local->mLayers : main.mLayers;
         const uint64_t mostLayers = std::max(main.mLayers, local ? local->mLayers : 0);
@@ -482,6 +534,119 @@ Totals CountTiles(const Size& size, const Styles& main, const std::unordered_map
     }
     totals.mBooks = Add(others(), mostHeld);
     return totals;
+}
+
+// The decoder's walk over one tile's packets, for one component: its resolutions, the finest step its precincts
+// set on the reference grid (zero where none can be told), and how many precincts lie below each resolution.
+struct ComponentWalk {
+    uint64_t mResolutions = 0;
+    uint64_t mStepX = 0, mStepY = 0;
+    std::array<uint64_t, kMaxResolutions + 1> mPrecinctsBelow{};
+};
+
+// A precinct of resolution r sits on a grid of the component's step times 2^(exponent + levels - r) on the reference
+// grid; the decoder takes only steps that fit in 32 bits.
+void TakeFinerStep(uint64_t& step, uint64_t sampling, unsigned exponent) {
+    if (exponent >= 32 || sampling > (uint64_t(0xFFFFFFFF) >> exponent)) return;
+    step = step == 0 ? sampling << exponent : std::min(step, sampling << exponent);
+}
+
+// Of every style that may be in force for the component, the most resolutions and precincts and the finest step.
+ComponentWalk WalkComponent(Span x, Span y, std::array<uint8_t, 2> sampling, const CodingStyle* const (&styles)[4]) {
+    ComponentWalk walk;
+    const Span cx = {CeilDiv(x.mFrom, sampling[0]), CeilDiv(x.mTo, sampling[0])},
+               cy = {CeilDiv(y.mFrom, sampling[1]), CeilDiv(y.mTo, sampling[1])};
+    std::array<uint64_t, kMaxResolutions> precincts{};
+    for (const CodingStyle* style : styles) {
+        if (!style) continue;
+        walk.mResolutions = std::max<uint64_t>(walk.mResolutions, style->mLevels + 1);
+        for (unsigned r = 0; r <= style->mLevels; ++r) {
+            const unsigned shift = style->mLevels - r;
+            TakeFinerStep(walk.mStepX, sampling[0], style->mPrecinctWidth[r] + shift);
+            TakeFinerStep(walk.mStepY, sampling[1], style->mPrecinctHeight[r] + shift);
+            const Span rx = Reduced(cx, shift), ry = Reduced(cy, shift);
+            precincts[r] = std::max(precincts[r], Mul(Cells(rx, style->mPrecinctWidth[r]),
+                                                      Cells(ry, style->mPrecinctHeight[r])));
+        }
+    }
+    for (size_t r = 0; r < kMaxResolutions; ++r)
+        walk.mPrecinctsBelow[r + 1] = Add(walk.mPrecinctsBelow[r], precincts[r]);
+    return walk;
+}
+
+// The places a walk over [from, to) in steps of `step` stops at: the start, then every multiple of the step.
+uint64_t Stops(Span span, uint64_t step) {
+    return step == 0 || span.Empty() ? 0 : CeilDiv(span.mTo, step) - span.mFrom / step;
+}
+
+// What the decoder tries while it looks for a tile's packets, progression by progression (those of POC, or the
+// COD's order over everything). Each try costs it about as much as the others, whether a packet is found there or
+// not: the position-driven orders step over the tile on the finest precinct step of all components and resolutions
+// and try every component and resolution of the progression at every stop; all orders then look at every layer of
+// every precinct they reach. Counted until the count passes the budget.
+uint64_t CountProgressionTries(const Size& size, const Styles& main,
+                               const std::unordered_map<uint32_t, Styles>& tileStyles, uint64_t budget) {
+    const size_t components = size.mSampling.size();
+    std::vector<ComponentWalk> walks(components);
+    uint64_t tries = 0;
+    for (uint64_t tile = 0; tile < size.Tiles() && tries <= budget; ++tile) {
+        const auto [x, y] = TileArea(size, tile);
+        const Styles* local = TileStyles(tileStyles, tile);
+        uint64_t stepX = 0, stepY = 0, mostResolutions = 0;
+        const CodingStyle* lastCandidates[4] = {};
+        for (size_t c = 0; c < components; ++c) {
+            const auto coc = [c](const Styles* styles) -> const CodingStyle* {
+                if (!styles) return nullptr;
+                const auto found = styles->mCoc.find(uint32_t(c));
+                return found == styles->mCoc.end() ? nullptr : &found->second;
+            };
+            const CodingStyle* const candidates[4] = {coc(local), local && local->mCod ? &*local->mCod : nullptr,
+                                                      coc(&main), &*main.mCod};
+            // Components alike in sampling and styles (most often all of them) are walked once.
+            const bool alike = c > 0 && size.mSampling[c] == size.mSampling[c - 1] &&
+                               std::equal(candidates, candidates + 4, lastCandidates);
+            walks[c] = alike ? walks[c - 1] : WalkComponent(x, y, size.mSampling[c], candidates);
+            std::copy(candidates, candidates + 4, lastCandidates);
+            const ComponentWalk& walk = walks[c];
+            if (walk.mStepX != 0) stepX = stepX == 0 ? walk.mStepX : std::min(stepX, walk.mStepX);
+            if (walk.mStepY != 0) stepY = stepY == 0 ? walk.mStepY : std::min(stepY, walk.mStepY);
+            mostResolutions = std::max(mostResolutions, walk.mResolutions);
+        }
+        const uint64_t layers = local && local->mCod ? local->mLayers : main.mLayers;
+        const uint64_t stops = stepX == 0 || stepY == 0 ? 0 : Mul(Stops(x, stepX), Stops(y, stepY));
+        // The main header's progressions come first; a tile's own follow them.
+        std::vector<Progression> progressions = main.mProgressions;
+        if (local) progressions.insert(progressions.end(), local->mProgressions.begin(), local->mProgressions.end());
+        if (progressions.empty())
+            progressions.push_back({0, uint32_t(mostResolutions), 0, uint32_t(components), uint32_t(layers),
+                                    local && local->mCod ? local->mOrder : main.mOrder});
+        for (const Progression& p : progressions) {
+            if (p.mComponentFrom >= components) continue;
+            const uint64_t to = std::min<uint64_t>(p.mComponentTo, components);
+            const uint64_t pLayers = std::min<uint64_t>(p.mLayers, layers);
+            const uint64_t resolutionsAsked =
+                p.mResolutionTo > p.mResolutionFrom ? p.mResolutionTo - p.mResolutionFrom : 0;
+            uint64_t precincts = 0, resolutionsHeld = 0, componentStops = 0;
+            for (uint64_t c = p.mComponentFrom; c < to; ++c) {
+                const ComponentWalk& walk = walks[c];
+                const uint64_t from = std::min<uint64_t>(p.mResolutionFrom, walk.mResolutions);
+                const uint64_t end = std::max(from, std::min<uint64_t>(p.mResolutionTo, walk.mResolutions));
+                precincts = Add(precincts, walk.mPrecinctsBelow[end] - walk.mPrecinctsBelow[from]);
+                resolutionsHeld = Add(resolutionsHeld, end - from);
+                if (p.mOrder == kCprl && walk.mStepX != 0 && walk.mStepY != 0)
+                    componentStops = Add(componentStops, Mul(Mul(Stops(x, walk.mStepX), Stops(y, walk.mStepY)),
+                                                             1 + end - from));
+            }
+            const uint64_t componentsAsked = to > p.mComponentFrom ? to - p.mComponentFrom : 0;
+            uint64_t walked = 0;
+            if (p.mOrder == kLrcp || p.mOrder == kRlcp) walked = Mul(pLayers, Mul(resolutionsAsked, componentsAsked));
+            if (p.mOrder == kRpcl) walked = Mul(Mul(resolutionsAsked, stops), 1 + componentsAsked);
+            if (p.mOrder == kPcrl) walked = Mul(stops, 1 + resolutionsHeld);
+            if (p.mOrder == kCprl) walked = componentStops;
+            if (p.mOrder <= kCprl) tries = Add(tries, Add(walked, Mul(pLayers, precincts)));
+        }
+    }
+    return tries;
 }
 
 Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
@@ -537,6 +702,8 @@ Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
     // Every packet takes a byte at least: an empty one is a zero bit, padded to the byte.
     if (totals.mPackets > packetBytes) return Jpeg2000Verdict::kBeyondItsBytes;
     if (totals.mBooks > budget) return Jpeg2000Verdict::kBeyondItsPicture;
+    const uint64_t mostTries = kTriesPerPixel * pixels + kFreeTries;
+    if (CountProgressionTries(size, main, tileStyles, mostTries) > mostTries) return Jpeg2000Verdict::kBeyondItsPicture;
     return Jpeg2000Verdict::kFits;
 }
 

@@ -383,6 +383,7 @@ void WriteJpeg2000(const std::string& path, int w, int h, bool jp2, int componen
     parameters.cp_disto_alloc = 1;
     parameters.numresolution = coding.resolutions;
     parameters.tcp_mct = char(coding.mct >= 0 ? coding.mct : components >= 3 ? 1 : 0);
+    parameters.prog_order = OPJ_PROG_ORDER(coding.order);
     if (coding.precinct) {
         parameters.csty |= 0x01;
         parameters.res_spec = coding.resolutions;
@@ -601,6 +602,45 @@ std::vector<uint8_t> J2kPoc() {
     std::vector<uint8_t> body;
     for (uint8_t order = 0; order < 5; ++order) body.insert(body.end(), {0, 0, 0xFF, 0xFF, 33, 255, order});
     return J2kSegment(0xFF5F, body);
+}
+
+std::vector<uint8_t> J2kSliverStream(const J2kSlivers& spec) {
+    const int components = 2 + spec.tiny, indexBytes = components > 256 ? 2 : 1;
+    const uint32_t tile = spec.tile ? spec.tile : spec.side;
+    std::vector<uint8_t> size;
+    PutBe(size, 0, 2);
+    for (uint32_t value : {spec.side, spec.side, 0u, 0u, tile, tile, 0u, 0u}) PutBe(size, value, 4);
+    PutBe(size, uint64_t(components), 2);
+    for (int c = 0; c < components; ++c) {
+        const uint8_t step = c < 2 ? 1 : 255;
+        size.insert(size.end(), {7, step, step});
+    }
+    std::vector<std::vector<uint8_t>> main = {J2kSegment(0xFF51, size),
+                                              J2kSegment(0xFF52, {0, uint8_t(spec.order), 0, 1, 0, 0, 4, 4, 0, 1})};
+    // Precincts a sample wide (width exponent 0) over code-blocks of 4 x 1024, and the same turned.
+    for (int c = 0; c < 2; ++c) {
+        std::vector<uint8_t> body;
+        PutBe(body, uint64_t(c), indexBytes);
+        const uint8_t wide = c == 0 ? 0 : 8, high = c == 0 ? 8 : 0, precinct = c == 0 ? 0xF0 : 0x0F;
+        body.insert(body.end(), {1, 0, wide, high, 0, 1, precinct});
+        main.push_back(J2kSegment(0xFF53, body));
+    }
+    main.push_back(J2kQcd(0));
+    std::vector<uint8_t> poc;
+    for (int p = 0; p < spec.progressions; ++p) {
+        poc.push_back(0);
+        PutBe(poc, 0, indexBytes);
+        PutBe(poc, 1, 2);
+        poc.push_back(1);
+        PutBe(poc, uint64_t(components), indexBytes);
+        poc.push_back(uint8_t(spec.order));
+    }
+    std::vector<uint8_t> tileHeader;
+    if (spec.progressions > 0) (spec.inTilePart ? tileHeader : main.emplace_back()) = J2kSegment(0xFF5F, poc);
+    const uint32_t tiles = (spec.side + tile - 1) / tile;
+    std::vector<std::vector<uint8_t>> parts = {
+        J2kTilePart(0, tileHeader, 2 * spec.side * tiles + size_t(spec.tiny) * tiles * tiles)};
+    return J2kCodestream(main, parts);
 }
 
 std::vector<uint8_t> J2kPpm(uint32_t bytes) {

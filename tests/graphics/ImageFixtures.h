@@ -92,6 +92,7 @@ struct Jpeg2000Coding {
     int origin = 0;     // the image area and its components start this far right and down of the grid's origin
     bool sycc = false;  // a JP2 file says its components are sYCC
     bool alpha = false; // the last component is alpha (a JP2 file says so in a channel definition)
+    int order = 0;          // the progression order, LRCP to CPRL
 };
 // Lossless JPEG 2000 of the pattern's RGB (or grey from green); jp2 selects the file format over the code stream.
 void WriteJpeg2000(const std::string& path, int w, int h, bool jp2, int components, const Jpeg2000Coding& coding = {});
@@ -113,6 +114,19 @@ std::vector<uint8_t> J2kCoc(int component, const J2kStyle& style);
 std::vector<uint8_t> J2kQcd(int levels);
 // A POC marker with one progression over every layer, resolution and component, in each order.
 std::vector<uint8_t> J2kPoc();
+// A w x w picture, no levels, of two full-size components, one in precincts a sample wide and one in precincts a
+// sample high (code-blocks to match), and `tiny` components sampled every 255th column and row, in tiles of `tile`
+// (0: one tile) and in `order`. With `progressions`, a POC of that many progressions over everything in that order,
+// in the main header or in the first tile-part's. A zero byte for every packet, all in the first tile-part.
+struct J2kSlivers {
+    uint32_t side = 256;
+    int tiny = 20;
+    int order = 3;
+    int progressions = 0;
+    bool inTilePart = false;
+    uint32_t tile = 0;
+};
+std::vector<uint8_t> J2kSliverStream(const J2kSlivers& spec);
 // A PPM marker holding one tile-part's packet headers: `bytes` empty ones.
 std::vector<uint8_t> J2kPpm(uint32_t bytes);
 std::vector<uint8_t> J2kComment(size_t bytes);

@@ -783,6 +783,67 @@ TEST(ImageLibJPEG2000, RealEncodersOrdinarySettingsAreWithinTheBudget) {
     EXPECT_EQ(verdict("six.j2k", six), int(Jpeg2000Verdict::kBeyondItsPicture));
 }
 
+// Streams whose packets are few and each backed by its byte, but whose precincts of mixed shapes make the decoder step
+// over the picture sample by sample and try every component at every step, once per progression. Only the walk's
+// verdict is asked: decoding the refused ones takes seconds to minutes.
+TEST(ImageLibJPEG2000, ProgressionWalksAreWeighedBeforeDecoding) {
+    using namespace Fixtures;
+    TempDir dir;
+    enum { kLrcp, kRlcp, kRpcl, kPcrl, kCprl };
+    const auto slivers = [](uint32_t side, int tiny, int order, int progressions = 0, bool inTilePart = false,
+                            uint32_t tile = 0) {
+        return J2kSliverStream({side, tiny, order, progressions, inTilePart, tile});
+    };
+    struct Case {
+        const char* what;
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool fits;
+    } cases[] = {
+        {"PCRL, 2 + 100 components", "a.j2k", slivers(512, 100, kPcrl), false},
+        {"RPCL, 2 + 100 components", "a.j2k", slivers(512, 100, kRpcl), false},
+        {"PCRL in a jp2", "a.jp2", Jp2Around(slivers(512, 100, kPcrl), 512, 512), false},
+        {"PCRL in tiles of 128 x 128", "a.j2k", slivers(512, 100, kPcrl, 0, false, 128), false},
+        {"a POC of 31 PCRL progressions, 2 + 20 components", "a.j2k", slivers(256, 20, kPcrl, 31), false},
+        {"a tile-part's POC of 31 RPCL progressions", "a.j2k", slivers(256, 20, kRpcl, 31, true), false},
+        {"a POC of 31 LRCP progressions of 300 components", "a.j2k", slivers(256, 298, kLrcp, 31), true},
+        {"one PCRL progression of 2 + 20 components", "a.j2k", slivers(256, 20, kPcrl), true},
+        {"a POC of one PCRL progression", "a.j2k", slivers(256, 20, kPcrl, 1), true},
+        {"LRCP, 2 + 100 components", "a.j2k", slivers(512, 100, kLrcp), true},
+        {"RLCP, 2 + 100 components", "a.j2k", slivers(512, 100, kRlcp), true},
+        {"CPRL, 2 + 100 components", "a.j2k", slivers(512, 100, kCprl), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(dir.Path(c.name), c.bytes);
+        PakFile* file = PakOpen(dir.Path(c.name).c_str(), "rb");
+        ASSERT_TRUE(file);
+        const Jpeg2000Verdict verdict = CheckJpeg2000Headers(file).mVerdict;
+        PakClose(file);
+        if (c.fits) {
+            EXPECT_EQ(verdict, Jpeg2000Verdict::kFits);
+        } else {
+            EXPECT_EQ(verdict, Jpeg2000Verdict::kBeyondItsPicture);
+            EXPECT_NE(DescribeLoadFailure(dir.Path(c.name)).find(" declares more than a picture of "),
+                      std::string::npos);
+        }
+    }
+    // A real encoder's output in every order and with a progression change, in precincts of 4 x 4.
+    Jpeg2000Coding coding;
+    coding.solid = true;
+    coding.precinct = 4;
+    for (int order = kLrcp; order <= kCprl + 1; ++order) {
+        SCOPED_TRACE(order);
+        coding.order = std::min(order, int(kCprl));
+        coding.progressionChange = order > kCprl;
+        WriteJpeg2000(dir.Path("real.j2k"), 96, 64, false, 3, coding);
+        PakFile* file = PakOpen(dir.Path("real.j2k").c_str(), "rb");
+        ASSERT_TRUE(file);
+        EXPECT_EQ(CheckJpeg2000Headers(file).mVerdict, Jpeg2000Verdict::kFits);
+        PakClose(file);
+    }
+}
+
 // ---- LoadImageFile ----
 
 class LoadImageFileTest : public ::testing::Test {
