@@ -18,7 +18,8 @@ class Quest;
 // goes on without a word, and the way is never taken. Each warning is told once a run.
 class StringScenesCheck {
 public:
-    // After the scene's load, which noted its string writes (Quest::mNotingStringWrites): the strings its changes go to.
+    // After the scene's load, which noted its string writes (Quest::mNotingStringWrites): the strings its changes
+    // go to.
     void Begin(const Quest& scene);
     // At the end of an update of the scene Begin took.
     void Judge(Quest& scene);
