@@ -45,13 +45,14 @@ ImagePtr GetJPEG2000Image(const std::string& path) {
     PakFilePtr file = OpenImageFile(path);
     // A header the file cannot back, or one that would cost more than its picture, is refused before the decoder
     // sizes anything from it.
-    if (!file || CheckJpeg2000Headers(file.get()).mVerdict != Jpeg2000Verdict::kFits ||
-        PakSeek(file.get(), 0, SEEK_SET) != 0)
-        return nullptr;
+    if (!file) return nullptr;
+    const Jpeg2000Check check = CheckJpeg2000Headers(file.get());
+    if (check.mVerdict != Jpeg2000Verdict::kFits || PakSeek(file.get(), 0, SEEK_SET) != 0) return nullptr;
     PakJpeg2000Source source(file.get());
     std::string error;
     // The decoder's error text is not shown anywhere: a failed image is simply not there.
-    auto decoder = Platform::Jpeg2000Decoder::Open(source, error);
+    auto decoder = Platform::Jpeg2000Decoder::Open(source, {check.mWidth * check.mHeight, check.mDecodedComponents},
+                                                   error);
     if (!decoder) return nullptr;
     auto image = std::make_unique<Image>();
     // The decoder writes every pixel or the image is dropped, so nothing is zeroed first.

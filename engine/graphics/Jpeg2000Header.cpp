@@ -48,6 +48,8 @@ constexpr uint16_t kSoc = 0xFF4F, kSiz = 0xFF51, kCod = 0xFF52, kCoc = 0xFF53, k
 constexpr uint16_t kSot = 0xFF90, kSod = 0xFF93, kEoc = 0xFFD9, kReservedFrom = 0xFF30, kReservedTo = 0xFF3F;
 constexpr uint32_t kBoxJp2Header = 0x6A703268, kBoxCodestream = 0x6A703263;  // "jp2h", "jp2c"
 constexpr uint32_t kBoxPalette = 0x70636C72, kBoxComponentMap = 0x636D6170;  // "pclr", "cmap"
+constexpr uint32_t kBoxChannels = 0x63646566, kBoxColour = 0x636F6C72;       // "cdef", "colr"
+constexpr uint32_t kSyccColours = 18;
 // Resolutions a component can have: 32 decomposition levels and the lowest resolution.
 constexpr size_t kMaxResolutions = 33;
 
@@ -124,6 +126,7 @@ struct Codestream {
     uint64_t mStart = 0;
     uint64_t mEnd = 0;
     uint64_t mPaletteChannels = 0;  // each a full-size component the decoder makes
+    bool mMapsChannels = false;     // a palette, a channel mapping or definitions, or sYCC colours
 };
 
 struct Box {
@@ -169,6 +172,12 @@ bool ReadJp2Header(HeaderReader& in, const Box& header, Codestream& stream) {
         } else if (box.mType == kBoxComponentMap) {
             mappedChannels = std::max(mappedChannels, (box.mEnd - box.mBody) / 4);
         }
+        // A colour box's method (1) that names a colour space (4 bytes after two of precedence and approximation).
+        uint8_t colour[7] = {};
+        if (box.mType == kBoxPalette || box.mType == kBoxComponentMap || box.mType == kBoxChannels ||
+            (box.mType == kBoxColour && (box.mEnd - box.mBody < 7 || !in.Read(colour, 7) ||
+                                         (colour[0] == 1 && Be(colour + 3, 4) == kSyccColours))))
+            stream.mMapsChannels = true;
         at = box.mEnd;
     }
     if (palette) stream.mPaletteChannels = std::max({stream.mPaletteChannels, paletteChannels, mappedChannels});
@@ -276,6 +285,7 @@ struct Progression {
 struct Styles {
     std::optional<CodingStyle> mCod;
     uint32_t mLayers = 0;
+    bool mTransform = false;  // the COD's multiple component transform
     std::unordered_map<uint32_t, CodingStyle> mCoc;
     uint8_t mOrder = 0;
     std::vector<Progression> mProgressions;
@@ -290,6 +300,7 @@ bool ParseCodingSegment(uint16_t marker, const std::vector<uint8_t>& body, size_
         if (styles.mCod || body.size() < 5 || !ParseStyle(body.data() + 5, body.size() - 5, body[0] & 1, style))
             return false;
         styles.mLayers = Be(body.data() + 2, 2);
+        styles.mTransform = body[4] != 0;
         styles.mCod = style;
         return styles.mLayers != 0;
     }
@@ -704,6 +715,10 @@ Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
     if (totals.mBooks > budget) return Jpeg2000Verdict::kBeyondItsPicture;
     const uint64_t mostTries = kTriesPerPixel * pixels + kFreeTries;
     if (CountProgressionTries(size, main, tileStyles, mostTries) > mostTries) return Jpeg2000Verdict::kBeyondItsPicture;
+    bool transform = stream.mMapsChannels || main.mTransform;
+    for (const auto& [tile, styles] : tileStyles) transform = transform || styles.mTransform;
+    const uint32_t kept = components >= 3 ? 3 : 1;
+    check.mDecodedComponents = components > kept && !transform ? kept : 0;
     return Jpeg2000Verdict::kFits;
 }
 

@@ -23,6 +23,10 @@ struct Jpeg2000Check {
     uint64_t mWidth = 0;
     uint64_t mHeight = 0;
     uint64_t mFileBytes = 0;
+    // The picture keeps the first three components, or the first one. Where the file asks for no transform between
+    // components (the code stream's, or a JP2 file's palette, channel mapping, channel definitions or sYCC colours),
+    // the decoder need decode no more than those: their count; else 0, every one.
+    uint32_t mDecodedComponents = 0;
 };
 
 // Walks the whole file, whatever the position it is given at; the position is left anywhere. Never reads outside

@@ -71,126 +71,6 @@ struct ByteScale {
     }
 };
 
-uint16_t Be16(const uint8_t* at) { return uint16_t(at[0] << 8 | at[1]); }
-uint32_t Be32(const uint8_t* at) {
-    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
-}
-
-// The file's boxes and marker segments, read before and beside the library: never the coded data. A file they cannot
-// be walked in is left to the library as it stands.
-class FileWalk {
-public:
-    explicit FileWalk(Jpeg2000Source& source) : mSource(source), mSize(source.Size()) {}
-
-    // Where the code stream starts; a JP2 file's boxes up to it are looked through on the way.
-    bool FindCodestream(bool jp2) {
-        if (!jp2) return true;
-        uint64_t at = 0;
-        while (at < mSize) {
-            uint64_t size, body;
-            uint32_t type;
-            if (!ReadBox(at, mSize, size, type, body)) return false;
-            if (type == kHeaderBox && HeaderTransforms(body, at + size)) mTransforms = true;
-            if (type == kCodestreamBox) {
-                mCodestream = body;
-                return true;
-            }
-            at += size;
-        }
-        return false;
-    }
-
-    // The image area's pixels, from the SIZ segment that follows the start of the code stream.
-    uint64_t Pixels() {
-        uint8_t siz[24];
-        if (!ReadAt(mCodestream, siz, sizeof siz) || Be16(siz) != kSoc || Be16(siz + 2) != kSiz) return 0;
-        const uint32_t right = Be32(siz + 8), bottom = Be32(siz + 12), left = Be32(siz + 16), top = Be32(siz + 20);
-        return right > left && bottom > top ? uint64_t(right - left) * (bottom - top) : 0;
-    }
-
-    // Asked for some of the components, the library leaves out every transform between them: the code stream's
-    // multiple component transform, and a JP2 file's palette, component mapping, channel definitions and colour
-    // space. Only a file that uses none of them may be decoded in part.
-    bool UsesTransforms() { return mTransforms || CodestreamTransforms(mCodestream); }
-
-private:
-    static constexpr uint32_t kHeaderBox = 0x6A703268, kCodestreamBox = 0x6A703263; // "jp2h", "jp2c"
-    static constexpr uint32_t kColour = 0x636F6C72, kPalette = 0x70636C72;          // "colr", "pclr"
-    static constexpr uint32_t kMapping = 0x636D6170, kChannels = 0x63646566;        // "cmap", "cdef"
-    static constexpr uint32_t kSycc = 18;
-    static constexpr uint16_t kSoc = 0xFF4F, kSiz = 0xFF51, kCod = 0xFF52, kSot = 0xFF90, kSod = 0xFF93, kEoc = 0xFFD9;
-
-    bool ReadAt(uint64_t at, uint8_t* out, size_t count) {
-        return at <= mSize && count <= mSize - at && mSource.Seek(at) && mSource.Read(out, count) == count;
-    }
-
-    // A box's whole size, its type and where its contents start; a size of 0 runs to the end.
-    bool ReadBox(uint64_t at, uint64_t end, uint64_t& size, uint32_t& type, uint64_t& body) {
-        uint8_t head[16];
-        if (!ReadAt(at, head, 8)) return false;
-        size = Be32(head);
-        type = Be32(head + 4);
-        body = at + 8;
-        if (size == 1) {
-            if (!ReadAt(at + 8, head + 8, 8)) return false;
-            size = uint64_t(Be32(head + 8)) << 32 | Be32(head + 12);
-            body = at + 16;
-        } else if (size == 0) {
-            size = end - at;
-        }
-        return size >= body - at && size <= end - at;
-    }
-
-    bool HeaderTransforms(uint64_t at, uint64_t end) {
-        while (at < end) {
-            uint64_t size, body;
-            uint32_t type;
-            if (!ReadBox(at, end, size, type, body)) return true;
-            if (type == kPalette || type == kMapping || type == kChannels) return true;
-            uint8_t colour[7];
-            // Method 1 names the colour space; only sYCC changes how the picture's pixels are made.
-            if (type == kColour && (!ReadAt(body, colour, 7) || (colour[0] == 1 && Be32(colour + 3) == kSycc)))
-                return true;
-            at += size;
-        }
-        return false;
-    }
-
-    // The COD segments of the main header and of every tile-part header; a tile-part's length leads to the next.
-    bool CodestreamTransforms(uint64_t at) {
-        uint8_t head[12];
-        if (!ReadAt(at, head, 2) || Be16(head) != kSoc) return true;
-        at += 2;
-        uint64_t tilePart = 0, tilePartSize = 0;
-        while (ReadAt(at, head, 4)) {
-            const uint16_t marker = Be16(head);
-            if (marker == kSot) {
-                if (!ReadAt(at, head, 12)) return true;
-                tilePart = at;
-                tilePartSize = Be32(head + 6);
-                at += 12;
-            } else if (marker == kSod) {
-                if (tilePart == 0 || tilePartSize == 0) return tilePart == 0; // the last tile-part runs to the end
-                at = tilePart + tilePartSize;
-                if (at >= mSize || !ReadAt(at, head, 2) || Be16(head) == kEoc) return false;
-                if (Be16(head) != kSot) return true;
-            } else {
-                // COD: style (1), progression order (1), layers (2), then the transform (1).
-                const uint32_t length = Be16(head + 2);
-                if (marker < 0xFF00 || length < 2) return true;
-                if (marker == kCod && (length < 7 || !ReadAt(at + 4, head, 5) || head[4] != 0)) return true;
-                at += 2 + length;
-            }
-        }
-        return true;
-    }
-
-    Jpeg2000Source& mSource;
-    uint64_t mSize;
-    uint64_t mCodestream = 0;
-    bool mTransforms = false;
-};
-
 class OpenJpegDecoder final : public Jpeg2000Decoder {
 public:
     ~OpenJpegDecoder() override {
@@ -199,7 +79,7 @@ public:
         if (mStream) opj_stream_destroy(mStream);
     }
 
-    bool Open(Jpeg2000Source& source) {
+    bool Open(Jpeg2000Source& source, const Jpeg2000Plan& plan) {
         uint8_t head[12] = {};
         const size_t got = source.Read(head, sizeof head);
         OPJ_CODEC_FORMAT format;
@@ -210,9 +90,6 @@ public:
             format = OPJ_CODEC_J2K;
         else
             return Fail("not a JPEG 2000 file");
-        FileWalk walk(source);
-        const bool walked = walk.FindCodestream(format == OPJ_CODEC_JP2);
-        const uint64_t pixels = walked ? walk.Pixels() : 0;
         if (!source.Seek(0)) return Fail("cannot rewind the file");
 
         mState = {&source, 0, source.Size()};
@@ -235,7 +112,7 @@ public:
         // the threads and waiting for them than it saves. A thread count set in the library's own environment
         // variable stands: the library has applied it already.
         if (opj_has_thread_support() && !std::getenv("OPJ_NUM_THREADS") && Jpeg2000DecodeThreads() > 1 &&
-            pixels >= kThreadedPixels)
+            plan.mPixels >= kThreadedPixels)
             opj_codec_set_threads(mCodec, Jpeg2000DecodeThreads());
         if (!opj_read_header(mStream, mCodec, &mImage) || !mImage) return Fail("cannot read the header");
         const int64_t width = int64_t(mImage->x1) - mImage->x0;
@@ -244,7 +121,7 @@ public:
             return Fail("bad image size");
         mWidth = int(width);
         mHeight = int(height);
-        return !walked || KeepPictureComponents(source, walk);
+        return KeepPictureComponents(plan);
     }
 
     int GetWidth() const override { return mWidth; }
@@ -283,15 +160,12 @@ private:
         return false;
     }
 
-    // The picture keeps the first three components, or the first one; the rest need not be decoded where the file
-    // asks for no transform between components.
-    bool KeepPictureComponents(Jpeg2000Source& source, FileWalk& walk) {
+    // The picture keeps the first three components, or the first one. Asked for some of them, the library leaves out
+    // every transform between components (the code stream's, and a JP2 file's palette, channel mapping and colour
+    // space), so the caller, which has read the headers, says where the rest may be left out.
+    bool KeepPictureComponents(const Jpeg2000Plan& plan) {
         const OPJ_UINT32 kept = mImage->numcomps >= 3 ? 3 : 1;
-        if (mImage->numcomps <= kept) return true;
-        const bool transforms = walk.UsesTransforms();
-        // The library reads on from where it stopped.
-        if (!source.Seek(mState.mPosition)) return Fail("cannot read the file");
-        if (transforms) return true;
+        if (plan.mDecodedComponents != kept || mImage->numcomps <= kept) return true;
         static const OPJ_UINT32 kFirst[3] = {0, 1, 2};
         if (!opj_set_decoded_components(mCodec, kept, kFirst, OPJ_FALSE)) return Fail("cannot choose the components");
         return true;
@@ -365,9 +239,10 @@ int Jpeg2000DecodeThreads() {
     return cores;
 }
 
-std::unique_ptr<Jpeg2000Decoder> Jpeg2000Decoder::Open(Jpeg2000Source& source, std::string& error) {
+std::unique_ptr<Jpeg2000Decoder> Jpeg2000Decoder::Open(Jpeg2000Source& source, const Jpeg2000Plan& plan,
+                                                       std::string& error) {
     auto decoder = std::make_unique<OpenJpegDecoder>();
-    if (!decoder->Open(source)) {
+    if (!decoder->Open(source, plan)) {
         error = decoder->GetLastError();
         return nullptr;
     }

@@ -20,12 +20,19 @@ public:
 // The threads a decode uses: one for each core this process may run on.
 int Jpeg2000DecodeThreads();
 
+// What the caller's own look at the file's headers found, which the decoder would have to read them again for.
+struct Jpeg2000Plan {
+    uint64_t mPixels = 0;             // the image area's: a large picture is decoded on every core
+    uint32_t mDecodedComponents = 0;  // the first this many are all that need decoding; 0: every one
+};
+
 class Jpeg2000Decoder {
 public:
     virtual ~Jpeg2000Decoder() = default;
 
     // Reads the header (the format is told by the file's signature); null with the reason in error.
-    static std::unique_ptr<Jpeg2000Decoder> Open(Jpeg2000Source& source, std::string& error);
+    static std::unique_ptr<Jpeg2000Decoder> Open(Jpeg2000Source& source, const Jpeg2000Plan& plan,
+                                                 std::string& error);
 
     // Full-resolution size.
     virtual int GetWidth() const = 0;
