@@ -226,8 +226,9 @@ const Jpeg2000Inputs& GetJpeg2000Inputs() {
 }
 
 // What a tool built on the library does: every component decoded, on as many threads as our reader uses; the pixels
-// stay in the library's image. The width and height, or 0 x 0 on failure.
-std::pair<int, int> LibraryDecode(const std::string& path) {
+// stay in the library's image, unless asked for as ours are made of the first three. The width and height, or 0 x 0
+// on failure.
+std::pair<int, int> LibraryDecode(const std::string& path, Pixels* pixels = nullptr) {
     const bool jp2 = path.ends_with(".jp2");
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
@@ -240,22 +241,24 @@ std::pair<int, int> LibraryDecode(const std::string& path) {
               opj_end_decompress(codec, stream);
     const std::pair<int, int> size =
         ok ? std::pair(int(image->x1 - image->x0), int(image->y1 - image->y0)) : std::pair(0, 0);
+    // The inputs are 8-bit components of full size: a pixel is its three samples as they stand.
+    if (ok && pixels && image->numcomps >= 3) {
+        pixels->Allocate(size_t(size.first) * size_t(size.second));
+        for (size_t i = 0; i < pixels->count; ++i)
+            pixels->data()[i] = 0xFF000000u | uint32_t(image->comps[0].data[i]) << 16 |
+                                uint32_t(image->comps[1].data[i]) << 8 | uint32_t(image->comps[2].data[i]);
+    }
     if (image) opj_image_destroy(image);
     if (stream) opj_stream_destroy(stream);
     opj_destroy_codec(codec);
     return size;
 }
 
-void CheckSameSize(benchmark::State& state, const std::string& path) {
-    LoadJpeg2000Codec();
-    const ImagePtr image = LoadImageFile(path, false);
-    const auto size = LibraryDecode(path);
-    if (!image || size.first == 0 || size != std::pair(image->mWidth, image->mHeight))
-        state.SkipWithError("the game's loader and the library disagree");
-}
-
 void Jpeg2000Rows(benchmark::State& state, const std::string& path, bool ours) {
-    CheckSameSize(state, path);
+    LoadJpeg2000Codec();
+    CheckSame(
+        state, path, [](const std::string& file) { return LoadImageFile(file, false); },
+        [](const std::string& file, Pixels& out) { return LibraryDecode(file, &out).first != 0 && out.count != 0; });
     for (auto _ : state)
         if (ours)
             benchmark::DoNotOptimize(LoadImageFile(path, false));
