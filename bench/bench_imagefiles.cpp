@@ -131,7 +131,9 @@ template <typename Ours, typename Reference>
 void CheckSame(benchmark::State& state, const std::string& path, Ours ours, Reference reference) {
     ImagePtr image = ours(path);
     Pixels expected;
-    if (!image || !reference(path, expected) || !std::equal(expected.begin(), expected.end(), image->GetBits()))
+    // The counts first: a reference of another size would be compared past the end of our picture.
+    if (!image || !reference(path, expected) || expected.count != size_t(image->mWidth) * size_t(image->mHeight) ||
+        !std::equal(expected.begin(), expected.end(), image->GetBits()))
         state.SkipWithError("our reader and the reference loop disagree");
 }
 
