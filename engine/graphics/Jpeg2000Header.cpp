@@ -264,13 +264,13 @@ bool ParseStyle(const uint8_t* at, size_t size, bool precincts, CodingStyle& sty
 
 constexpr uint16_t kPoc = 0xFF5F;
 // The decoder looks for a tile's packets by trying components and resolutions at each place of the tile, and reads
-// each packet's header by stepping through the inclusion tree of every code-block of the packet's precinct, a level
-// of the tree at a time, whatever the packet holds: one byte makes it step over them all, once a layer. A try or a
-// step costs it 5 to 10 ns. A picture may ask for this many a pixel, and a small one this many: a flat picture takes
-// the decoder some 150 ns a pixel, and real encodings ask fewer than 11 a pixel even with five components in
-// precincts of 2 x 2, the smallest there are, or code-blocks of 8 x 8 in 60 layers. Each byte of packets may ask for
-// more: a real picture's byte costs the decoder more than 300 ns, so a file of many layers whose steps its bytes pay
-// for costs no more than a real picture as long.
+// each packet it finds by stepping through the inclusion tree of every code-block of the packet's precinct, a level of
+// the tree at a time, then through the code-blocks once more for their data, whatever the packet holds: one byte makes
+// it step over them all, once a layer. A try or a step costs it 5 to 10 ns. A picture may ask for this many a pixel,
+// and a small one this many: a flat picture takes the decoder some 150 ns a pixel, and real encodings ask fewer than
+// 11 a pixel even with five components in precincts of 2 x 2, the smallest there are, or 12 with code-blocks of 8 x 8
+// in precincts of 32 x 32 over 60 layers. Each byte of packets may ask for more: a real picture's byte costs the
+// decoder more than 300 ns, so a file whose steps its bytes pay for costs no more than a real picture as long.
 constexpr uint64_t kTriesPerPixel = 12;
 constexpr uint64_t kFreeTries = uint64_t(1) << 20;
 constexpr uint64_t kTriesPerByte = 32;
@@ -343,7 +343,7 @@ struct Counts {
     uint64_t mCodeBlocks = 0;
     uint64_t mResolutions = 0;
     uint64_t mMostPrecincts = 0;  // in one resolution
-    uint64_t mBlockSteps = 0;     // the inclusion tree levels over every code-block: the steps of one layer's headers
+    uint64_t mBlockSteps = 0;     // the steps of one layer's packets over their code-blocks
 
     void TakeLarger(const Counts& other) {
         mBlockSteps = std::max(mBlockSteps, other.mBlockSteps);
@@ -422,12 +422,13 @@ Counts CountComponent(Span x, Span y, const CodingStyle& style) {
             const uint64_t across = Cells(bx, blockWidth), down = Cells(by, blockHeight);
             counts.mCodeBlocks = Add(counts.mCodeBlocks, Mul(across, down));
             // The code-block grid nests in the precinct grid, so a precinct holds at most 2^(its exponent less the
-            // code-block's) a side; its inclusion tree halves that to one, a level at a time.
+            // code-block's) a side; its inclusion tree halves that to one, a level at a time. The packet's data is
+            // then looked for in every code-block once more.
             const uint64_t side = std::max(std::min(across, uint64_t(1) << (bandPpx - blockWidth)),
                                            std::min(down, uint64_t(1) << (bandPpy - blockHeight)));
-            uint64_t levels = 1;
-            for (uint64_t cells = side; cells > 1; cells = (cells + 1) / 2) ++levels;
-            counts.mBlockSteps = Add(counts.mBlockSteps, Mul(Mul(across, down), levels));
+            uint64_t steps = 2;
+            for (uint64_t cells = side; cells > 1; cells = (cells + 1) / 2) ++steps;
+            counts.mBlockSteps = Add(counts.mBlockSteps, Mul(Mul(across, down), steps));
             withBlocks = std::max(withBlocks, Mul(Cells(bx, bandPpx), Cells(by, bandPpy)));
         }
         counts.mPrecincts = Add(counts.mPrecincts, Mul(precincts, bandCount));

@@ -861,7 +861,7 @@ TEST(ImageLibJPEG2000, PacketsThatStepOverEveryCodeBlockAreWeighed) {
         {"one level", "a.j2k", stream(kind([](Kind& k) { k.levels = 1; })), false},
         {"three components, CPRL", "a.j2k", stream(kind([](Kind& k) { k.components = 3, k.order = 4; })), false},
         {"8 layers", "a.j2k", stream(kind([](Kind& k) { k.layers = 8; })), true},
-        {"a hundred layers and 40 KB", "a.j2k", stream(kind([](Kind& k) { k.padding = 40000; })), true},
+        {"a hundred layers and 60 KB", "a.j2k", stream(kind([](Kind& k) { k.padding = 60000; })), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
