@@ -834,7 +834,7 @@ TEST(ImageLibJPEG2000, PacketsThatStepOverEveryCodeBlockAreWeighed) {
         }
         return J2kCodestream({J2kSize(256, 256, 256, 256, k.components), J2kCod(k.tileCod ? oneLayer : style),
                               J2kQcd(k.levels)},
-                             {J2kTilePart(0, header, (k.ppt ? 0 : packets) + k.padding, k.ppt ? 0 : packets, 0x80)});
+                             {J2kTilePart(0, header, (k.ppt ? 1 : packets) + k.padding, k.ppt ? 0 : packets, 0x80)});
     };
     const auto kind = [](auto&& set) {
         Kind k;
