@@ -494,11 +494,12 @@ struct Totals {
 };
 
 // Every tile's and tile-component's records are kept through the whole decode, and every tile's packet headers are
-// read, each stepping over its precinct's code-blocks at every layer. The precincts and code-blocks are booked for the tile being decoded, in arrays that grow to the largest tile's and
-// are kept, and the inclusion table is made for one tile and freed with it. Tiles in the main header's coding styles
-// share one layout, so the largest of them is what is held at once; a tile with styles of its own may grow arrays
-// the largest did not, so its books are added in full. The count stops once the books are over the budget or the
-// packets over the bytes that hold them: either refuses the file.
+// read, each stepping over its precinct's code-blocks at every layer. The precincts and code-blocks are booked for the
+// tile being decoded, in arrays that grow to the largest tile's and are kept, and the inclusion table is made for one
+// tile and freed with it. Tiles in the main header's coding styles share one layout, so the largest of them is what
+// is held at once; a tile with styles of its own may grow arrays the largest did not, so its books are added in full.
+// The count stops once the books are over the budget or the packets over the bytes that hold them: either refuses the
+// file.
 Totals CountTiles(const Size& size, const Styles& main, const std::unordered_map<uint32_t, Styles>& tileStyles,
                   uint64_t budget, uint64_t packetBytes) {
     const size_t components = size.mSampling.size();

@@ -783,10 +783,10 @@ TEST(ImageLibJPEG2000, RealEncodersOrdinarySettingsAreWithinTheBudget) {
     EXPECT_EQ(verdict("six.j2k", six), int(Jpeg2000Verdict::kBeyondItsPicture));
 }
 
-// A real encoder's flat pictures of 1024 x 768 in the smallest settings it writes: code-blocks of 4 x 4 (RGB), precincts
-// of 16 x 16 halved at each lower resolution over four levels (RGB) and over five with code-blocks of 8 x 8 (RGB, a jp2),
-// and a hundred layers in precincts of 32 x 32 over code-blocks of 8 x 8 (RGB), where every packet but a few is the one
-// byte that says no code-block is in it yet. Their headers are weighed, not decoded.
+// A real encoder's flat RGB pictures of 1024 x 768 in the costliest settings that load: code-blocks of 4 x 4;
+// precincts of 16 x 16 halved at each lower resolution over four levels, and over five with code-blocks of 8 x 8 (a
+// jp2); a hundred layers in precincts of 32 x 32 over code-blocks of 8 x 8, 1.4 MB of packets that are nearly all the
+// one byte saying no code-block is in them yet. Their headers are weighed, not decoded.
 TEST(ImageLibJPEG2000, RealEncodersSmallestSettingsAndManyLayersAreWithinTheBudget) {
     using namespace Fixtures;
     TempDir dir;
@@ -795,7 +795,8 @@ TEST(ImageLibJPEG2000, RealEncodersSmallestSettingsAndManyLayersAreWithinTheBudg
         WriteBytes(dir.Path(name), ReadGzipped(std::string(VELL_TEST_DATA_DIR "/graphics/") + name + ".gz"));
         const PakFilePtr file = OpenImageFile(dir.Path(name));
         ASSERT_TRUE(file);
-        EXPECT_EQ(CheckJpeg2000Headers(file.get()).mVerdict, Jpeg2000Verdict::kFits) << DescribeLoadFailure(dir.Path(name));
+        EXPECT_EQ(CheckJpeg2000Headers(file.get()).mVerdict, Jpeg2000Verdict::kFits)
+            << DescribeLoadFailure(dir.Path(name));
     }
 }
 
