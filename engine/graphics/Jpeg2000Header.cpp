@@ -25,21 +25,21 @@ constexpr uint64_t kPixelsPerByte = uint64_t(1) << 13;
 constexpr uint64_t kChannels = 5;
 constexpr uint64_t kFreeSamples = uint64_t(1) << 22;
 // What the decoder keeps for each part of a code stream before it reads any data, in bytes, measured on the decoder
-// the platform links and rounded up: a tile's coding parameters, a tile-component's, a precinct's record in one band,
-// a code-block's with its leaves in the precinct's two tag trees, an entry of the inclusion table. The first two are
-// kept for every tile through the whole decode; the others for the tile being decoded, in arrays that only grow.
+// the platform links and rounded up: a tile's coding parameters, a tile-component's, a precinct's record in one band
+// with its two tag trees, a code-block's, an entry of the inclusion table. The first two are kept for every tile
+// through the whole decode; the others for the tile being decoded, in arrays that only grow. Layers add nothing but
+// the inclusion table's entries: the records are the same for one layer or thousands.
 constexpr uint64_t kTileBooks = 8192;
 constexpr uint64_t kTileComponentBooks = 1280;
 constexpr uint64_t kPrecinctBooks = 200;
 constexpr uint64_t kCodeBlockBooks = 400;
 constexpr uint64_t kInclusionBooks = 2;
-// Each packet the decoder visits, even past the end of the data, takes it about as long as booking this many bytes.
-constexpr uint64_t kPacketBooks = 16;
-// The books of the costliest picture a real encoder writes with ordinary settings, for each sample of its first five
-// components: code-blocks of 8 x 8 in precincts of 32 x 32 (halved at each lower resolution), in 20 layers, book 15
-// bytes a sample. Tiles of 32 x 32, the smallest such settings take, book their records instead. A small picture may
-// book this much.
-constexpr uint64_t kBooksPerSample = 16;
+// The books of the costliest picture a real encoder writes, for each sample of its first five components: precincts
+// of 16 x 16 halved at each lower resolution over five resolutions, which leave code-blocks of 2 x 2 and 1 x 1 at the
+// lowest, book 28 bytes a sample; code-blocks of 4 x 4, 25. Tiles of 32 x 32 book their records instead. A small
+// picture may book this much. (Smaller precincts yet, such as 4 x 4 over no level or 8 x 8 over three, book 37 and
+// more: refused.)
+constexpr uint64_t kBooksPerSample = 31;
 constexpr uint64_t kBudgetComponents = 5;
 constexpr unsigned kSmallestTile = 5;  // tiles of 2^5
 constexpr uint64_t kFreeBooks = uint64_t(16) << 20;
@@ -263,12 +263,17 @@ bool ParseStyle(const uint8_t* at, size_t size, bool precincts, CodingStyle& sty
 }
 
 constexpr uint16_t kPoc = 0xFF5F;
-// The decoder looks for a tile's packets by trying components and resolutions at each place of the tile, and each try
-// costs it 5 to 10 ns. A picture may ask for this many tries a pixel, and a small one this many: a flat picture takes
-// the decoder some 150 ns a pixel, and real encodings try fewer than 11 a pixel even with five components in
-// precincts of 2 x 2, the smallest there are.
+// The decoder looks for a tile's packets by trying components and resolutions at each place of the tile, and reads
+// each packet it finds by stepping through the inclusion tree of every code-block of the packet's precinct, a level of
+// the tree at a time, then through the code-blocks once more for their data, whatever the packet holds: one byte makes
+// it step over them all, once a layer. A try or a step costs it 5 to 10 ns. A picture may ask for this many a pixel,
+// and a small one this many: a flat picture takes the decoder some 150 ns a pixel, and real encodings ask fewer than
+// 11 a pixel even with five components in precincts of 2 x 2, the smallest there are, or 12 with code-blocks of 8 x 8
+// in precincts of 32 x 32 over 60 layers. Each byte of packets may ask for more: a real picture's byte costs the
+// decoder more than 300 ns, so a file whose steps its bytes pay for costs no more than a real picture as long.
 constexpr uint64_t kTriesPerPixel = 12;
 constexpr uint64_t kFreeTries = uint64_t(1) << 20;
+constexpr uint64_t kTriesPerByte = 32;
 // The decoder takes at most this many progressions for a tile, those of the main header's POC first; more in the
 // main header and it refuses the file.
 constexpr size_t kMostProgressions = 31;
@@ -338,8 +343,10 @@ struct Counts {
     uint64_t mCodeBlocks = 0;
     uint64_t mResolutions = 0;
     uint64_t mMostPrecincts = 0;  // in one resolution
+    uint64_t mBlockSteps = 0;     // the steps of one layer's packets over their code-blocks
 
     void TakeLarger(const Counts& other) {
+        mBlockSteps = std::max(mBlockSteps, other.mBlockSteps);
         mPackets = std::max(mPackets, other.mPackets);
         mPrecincts = std::max(mPrecincts, other.mPrecincts);
         mCodeBlocks = std::max(mCodeBlocks, other.mCodeBlocks);
@@ -412,7 +419,16 @@ Counts CountComponent(Span x, Span y, const CodingStyle& style) {
         uint64_t withBlocks = 0;
         for (size_t b = 0; b < bandCount; ++b) {
             const auto& [bx, by] = bands[b];
-            counts.mCodeBlocks = Add(counts.mCodeBlocks, Mul(Cells(bx, blockWidth), Cells(by, blockHeight)));
+            const uint64_t across = Cells(bx, blockWidth), down = Cells(by, blockHeight);
+            counts.mCodeBlocks = Add(counts.mCodeBlocks, Mul(across, down));
+            // The code-block grid nests in the precinct grid, so a precinct holds at most 2^(its exponent less the
+            // code-block's) a side; its inclusion tree halves that to one, a level at a time. The packet's data is
+            // then looked for in every code-block once more.
+            const uint64_t side = std::max(std::min(across, uint64_t(1) << (bandPpx - blockWidth)),
+                                           std::min(down, uint64_t(1) << (bandPpy - blockHeight)));
+            uint64_t steps = 2;
+            for (uint64_t cells = side; cells > 1; cells = (cells + 1) / 2) ++steps;
+            counts.mBlockSteps = Add(counts.mBlockSteps, Mul(Mul(across, down), steps));
             withBlocks = std::max(withBlocks, Mul(Cells(bx, bandPpx), Cells(by, bandPpy)));
         }
         counts.mPrecincts = Add(counts.mPrecincts, Mul(precincts, bandCount));
@@ -474,22 +490,24 @@ bool ReadTileParts(HeaderReader& in, uint64_t end, size_t components, uint64_t t
 struct Totals {
     uint64_t mBooks = 0;
     uint64_t mPackets = 0;
+    uint64_t mBlockSteps = 0;  // over every layer the decoder takes each tile to have
 };
 
-// Every tile's and tile-component's records are kept through the whole decode, and every tile's packets are visited.
-// The precincts and code-blocks are booked for the tile being decoded, in arrays that grow to the largest tile's and
-// are kept, and the inclusion table is made for one tile and freed with it. Tiles in the main header's coding styles
-// share one layout, so the largest of them is what is held at once; a tile with styles of its own may grow arrays
-// the largest did not, so its books are added in full. The count stops once the books are over the budget or the
-// packets over the bytes that hold them: either refuses the file.
+// Every tile's and tile-component's records are kept through the whole decode, and every tile's packet headers are
+// read, each stepping over its precinct's code-blocks at every layer. The precincts and code-blocks are booked for the
+// tile being decoded, in arrays that grow to the largest tile's and are kept, and the inclusion table is made for one
+// tile and freed with it. Tiles in the main header's coding styles share one layout, so the largest of them is what
+// is held at once; a tile with styles of its own may grow arrays the largest did not, so its books are added in full.
+// The count stops once the books are over the budget or the packets over the bytes that hold them: either refuses the
+// file.
 Totals CountTiles(const Size& size, const Styles& main, const std::unordered_map<uint32_t, Styles>& tileStyles,
                   uint64_t budget, uint64_t packetBytes) {
     const size_t components = size.mSampling.size();
     const uint64_t records =
         Add(Mul(size.Tiles(), kTileBooks), Mul(Mul(size.Tiles(), components), kTileComponentBooks));
-    uint64_t visits = 0, ownHeld = 0, mostHeld = 0, mostInclusions = 0;
+    uint64_t ownHeld = 0, mostHeld = 0, mostInclusions = 0;
     Totals totals;
-    const auto others = [&] { return Add(Add(records, visits), Add(ownHeld, Mul(mostInclusions, kInclusionBooks))); };
+    const auto others = [&] { return Add(records, Add(ownHeld, Mul(mostInclusions, kInclusionBooks))); };
     for (uint64_t tile = 0; tile < size.Tiles() && Add(others(), mostHeld) <= budget && totals.mPackets <= packetBytes;
          ++tile) {
         const auto [x, y] = TileArea(size, tile);
@@ -498,7 +516,7 @@ Totals CountTiles(const Size& size, const Styles& main, const std::unordered_map
         const uint64_t layers = local && local->mCod ? local->mLayers : main.mLayers;
         const uint64_t mostLayers = std::max(main.mLayers, local ? local->mLayers : 0);
         Counts tileCounts, last;
-        uint64_t written = 0, lastWritten = 0, held = 0;
+        uint64_t written = 0, lastWritten = 0, held = 0, steps = 0;
         const CodingStyle* lastStyles[4] = {};
         std::array<uint8_t, 2> lastSampling{};
         for (size_t c = 0; c < components && Add(others(), held) <= budget; ++c) {
@@ -529,13 +547,13 @@ Totals CountTiles(const Size& size, const Styles& main, const std::unordered_map
                 lastSampling = size.mSampling[c];
             }
             written = Add(written, lastWritten);
-            tileCounts.mPackets = Add(tileCounts.mPackets, last.mPackets);
             tileCounts.mResolutions = std::max(tileCounts.mResolutions, last.mResolutions);
             tileCounts.mMostPrecincts = std::max(tileCounts.mMostPrecincts, last.mMostPrecincts);
             held = Add(held, Add(Mul(last.mPrecincts, kPrecinctBooks), Mul(last.mCodeBlocks, kCodeBlockBooks)));
+            steps = Add(steps, last.mBlockSteps);
         }
         totals.mPackets = Add(totals.mPackets, Mul(layers, written));
-        visits = Add(visits, Mul(Mul(mostLayers, tileCounts.mPackets), kPacketBooks));
+        totals.mBlockSteps = Add(totals.mBlockSteps, Mul(mostLayers, steps));
         if (local) ownHeld = Add(ownHeld, held);
         else mostHeld = std::max(mostHeld, held);
         // The inclusion table: (layers + 1) x resolutions x components x precincts.
@@ -713,8 +731,11 @@ Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
     // Every packet takes a byte at least: an empty one is a zero bit, padded to the byte.
     if (totals.mPackets > packetBytes) return Jpeg2000Verdict::kBeyondItsBytes;
     if (totals.mBooks > budget) return Jpeg2000Verdict::kBeyondItsPicture;
-    const uint64_t mostTries = kTriesPerPixel * pixels + kFreeTries;
-    if (CountProgressionTries(size, main, tileStyles, mostTries) > mostTries) return Jpeg2000Verdict::kBeyondItsPicture;
+    const uint64_t mostTries = Add(kTriesPerPixel * pixels + kFreeTries, Mul(packetBytes, kTriesPerByte));
+    if (totals.mBlockSteps > mostTries ||
+        Add(CountProgressionTries(size, main, tileStyles, mostTries - totals.mBlockSteps), totals.mBlockSteps) >
+            mostTries)
+        return Jpeg2000Verdict::kBeyondItsPicture;
     bool transform = stream.mMapsChannels || main.mTransform;
     for (const auto& [tile, styles] : tileStyles) transform = transform || styles.mTransform;
     const uint32_t kept = components >= 3 ? 3 : 1;

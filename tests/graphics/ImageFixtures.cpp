@@ -551,7 +551,8 @@ void PutBe(std::vector<uint8_t>& out, uint64_t value, int bytes) {
 // SPcod or SPcoc: levels, code-block exponents less 2, code-block style, the reversible transform, then the
 // precincts' exponents a resolution (height in the high half).
 std::vector<uint8_t> J2kStyleBytes(const J2kStyle& style) {
-    std::vector<uint8_t> out = {uint8_t(style.levels), uint8_t(style.block - 2), uint8_t(style.block - 2), 0, 1};
+    const int high = style.blockHeight >= 0 ? style.blockHeight : style.block;
+    std::vector<uint8_t> out = {uint8_t(style.levels), uint8_t(style.block - 2), uint8_t(high - 2), 0, 1};
     if (style.precinct >= 0) out.insert(out.end(), size_t(style.levels + 1), uint8_t(style.precinct * 0x11));
     return out;
 }
@@ -576,7 +577,7 @@ std::vector<uint8_t> J2kSize(uint32_t w, uint32_t h, uint32_t tileW, uint32_t ti
 }
 
 std::vector<uint8_t> J2kCod(const J2kStyle& style) {
-    std::vector<uint8_t> body = {uint8_t(style.precinct >= 0 ? 1 : 0), 0};
+    std::vector<uint8_t> body = {uint8_t(style.precinct >= 0 ? 1 : 0), uint8_t(style.order)};
     PutBe(body, uint64_t(style.layers), 2);
     body.push_back(0);
     const auto rest = J2kStyleBytes(style);
@@ -650,13 +651,20 @@ std::vector<uint8_t> J2kPpm(uint32_t bytes) {
     return J2kSegment(0xFF60, body);
 }
 
+std::vector<uint8_t> J2kPpt(uint32_t bytes, uint8_t fill) {
+    std::vector<uint8_t> body = {0};
+    body.insert(body.end(), bytes, fill);
+    return J2kSegment(0xFF61, body);
+}
+
 std::vector<uint8_t> J2kComment(size_t bytes) {
     std::vector<uint8_t> body = {0, 1};
     body.insert(body.end(), bytes, 'x');
     return J2kSegment(0xFF64, body);
 }
 
-std::vector<uint8_t> J2kTilePart(int tile, const std::vector<uint8_t>& header, size_t dataBytes) {
+std::vector<uint8_t> J2kTilePart(int tile, const std::vector<uint8_t>& header, size_t dataBytes, size_t packets,
+                                 uint8_t fill) {
     std::vector<uint8_t> out;
     PutBe(out, 0xFF90, 2);
     PutBe(out, 10, 2);
@@ -665,7 +673,8 @@ std::vector<uint8_t> J2kTilePart(int tile, const std::vector<uint8_t>& header, s
     out.insert(out.end(), {0, 1});
     out.insert(out.end(), header.begin(), header.end());
     PutBe(out, 0xFF93, 2);
-    out.insert(out.end(), dataBytes, 0);
+    out.insert(out.end(), std::min(packets, dataBytes), fill);
+    out.insert(out.end(), dataBytes - std::min(packets, dataBytes), 0);
     return out;
 }
 

@@ -104,6 +104,8 @@ struct J2kStyle {
     int layers = 1;
     int precinct = -1;  // the precincts' exponent at every resolution; -1: none given (2^15)
     int block = 6;      // the code-blocks' exponent
+    int blockHeight = -1;  // the code-blocks' height exponent; -1: as wide as high
+    int order = 0;         // the progression order (a COD's), LRCP to CPRL
 };
 std::vector<uint8_t> J2kSegment(uint16_t marker, const std::vector<uint8_t>& body);
 // SIZ for w x h in tiles of tileW x tileH, `components` 8-bit components sampled every `step` column and row.
@@ -129,9 +131,13 @@ struct J2kSlivers {
 std::vector<uint8_t> J2kSliverStream(const J2kSlivers& spec);
 // A PPM marker holding one tile-part's packet headers: `bytes` empty ones.
 std::vector<uint8_t> J2kPpm(uint32_t bytes);
+// A PPT marker holding its tile-part's packet headers: `bytes` of `fill`.
+std::vector<uint8_t> J2kPpt(uint32_t bytes, uint8_t fill);
 std::vector<uint8_t> J2kComment(size_t bytes);
-// A tile-part: SOT, its header's segments, SOD and `dataBytes` zero bytes (each an empty packet).
-std::vector<uint8_t> J2kTilePart(int tile, const std::vector<uint8_t>& header, size_t dataBytes);
+// A tile-part: SOT, its header's segments, SOD and `dataBytes` zero bytes (each an empty packet), or as many packets of
+// the one byte `fill` and the rest zero.
+std::vector<uint8_t> J2kTilePart(int tile, const std::vector<uint8_t>& header, size_t dataBytes, size_t packets = 0,
+                                 uint8_t fill = 0);
 // SOC, the main header's segments, the tile-parts and EOC.
 std::vector<uint8_t> J2kCodestream(const std::vector<std::vector<uint8_t>>& mainHeader,
                                    const std::vector<std::vector<uint8_t>>& tileParts);

@@ -783,6 +783,103 @@ TEST(ImageLibJPEG2000, RealEncodersOrdinarySettingsAreWithinTheBudget) {
     EXPECT_EQ(verdict("six.j2k", six), int(Jpeg2000Verdict::kBeyondItsPicture));
 }
 
+// A real encoder's flat RGB pictures of 1024 x 768 in the costliest settings that load: code-blocks of 4 x 4;
+// precincts of 16 x 16 halved at each lower resolution over four levels, and over five with code-blocks of 8 x 8 (a
+// jp2); a hundred layers in precincts of 32 x 32 over code-blocks of 8 x 8, 1.4 MB of packets that are nearly all the
+// one byte saying no code-block is in them yet. Their headers are weighed, not decoded.
+TEST(ImageLibJPEG2000, RealEncodersSmallestSettingsAndManyLayersAreWithinTheBudget) {
+    using namespace Fixtures;
+    TempDir dir;
+    for (const char* name : {"blocks4.j2k", "precincts16.j2k", "precincts16_five_levels.jp2", "layers100.j2k"}) {
+        SCOPED_TRACE(name);
+        WriteBytes(dir.Path(name), ReadGzipped(std::string(VELL_TEST_DATA_DIR "/graphics/") + name + ".gz"));
+        const PakFilePtr file = OpenImageFile(dir.Path(name));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(CheckJpeg2000Headers(file.get()).mVerdict, Jpeg2000Verdict::kFits)
+            << DescribeLoadFailure(dir.Path(name));
+    }
+}
+
+// Streams whose every packet is the one byte 0x80: the packet is there, and no code-block of its precinct is in it
+// yet. The decoder reads that byte by stepping over every code-block of the precinct, at every layer: in code-blocks of
+// 4 x 4 over one precinct a resolution and a hundred layers or more, each byte costs it thousands of steps. They are
+// refused in every order, in a jp2, with the headers in PPT, with the layers in a tile-part's COD, in code-blocks of
+// 8 x 4, over a level and over several components. The same headers over a few layers load, and so do a hundred layers
+// in a stream whose bytes pay for the steps as a real picture's would.
+TEST(ImageLibJPEG2000, PacketsThatStepOverEveryCodeBlockAreWeighed) {
+    using namespace Fixtures;
+    TempDir dir;
+    ASSERT_TRUE(LoadJpeg2000Codec());
+    struct Kind {
+        int layers = 100;
+        int order = 0;
+        int components = 1;
+        int levels = 0;
+        int blockHeight = 2;
+        bool ppt = false;
+        bool tileCod = false;
+        size_t padding = 0;  // zero bytes after the packets
+    };
+    const auto stream = [](const Kind& k) {
+        J2kStyle style;
+        style.levels = k.levels, style.layers = k.layers, style.order = k.order;
+        style.block = 2, style.blockHeight = k.blockHeight;
+        J2kStyle oneLayer = style;
+        oneLayer.layers = 1;
+        const size_t packets = size_t(k.layers) * size_t(k.levels + 1) * size_t(k.components);
+        std::vector<uint8_t> header;
+        if (k.tileCod) header = J2kCod(style);
+        if (k.ppt) {
+            const auto ppt = J2kPpt(uint32_t(packets), 0x80);
+            header.insert(header.end(), ppt.begin(), ppt.end());
+        }
+        return J2kCodestream({J2kSize(256, 256, 256, 256, k.components), J2kCod(k.tileCod ? oneLayer : style),
+                              J2kQcd(k.levels)},
+                             {J2kTilePart(0, header, (k.ppt ? 1 : packets) + k.padding, k.ppt ? 0 : packets, 0x80)});
+    };
+    const auto kind = [](auto&& set) {
+        Kind k;
+        set(k);
+        return k;
+    };
+    const struct {
+        const char* what;
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool loads;
+    } cases[] = {
+        {"LRCP", "a.j2k", stream({}), false},
+        {"RLCP", "a.j2k", stream(kind([](Kind& k) { k.order = 1; })), false},
+        {"RPCL", "a.j2k", stream(kind([](Kind& k) { k.order = 2; })), false},
+        {"PCRL", "a.j2k", stream(kind([](Kind& k) { k.order = 3; })), false},
+        {"CPRL", "a.j2k", stream(kind([](Kind& k) { k.order = 4; })), false},
+        {"in a jp2", "a.jp2", Jp2Around(stream({}), 256, 256), false},
+        {"packet headers in PPT", "a.j2k", stream(kind([](Kind& k) { k.ppt = true; })), false},
+        {"layers in a tile-part's COD", "a.j2k", stream(kind([](Kind& k) { k.tileCod = true; })), false},
+        {"4000 layers", "a.j2k", stream(kind([](Kind& k) { k.layers = 4000; })), false},
+        {"code-blocks of 8 x 4, 200 layers", "a.j2k", stream(kind([](Kind& k) { k.blockHeight = 3, k.layers = 200; })),
+         false},
+        {"one level", "a.j2k", stream(kind([](Kind& k) { k.levels = 1; })), false},
+        {"three components, CPRL", "a.j2k", stream(kind([](Kind& k) { k.components = 3, k.order = 4; })), false},
+        {"8 layers", "a.j2k", stream(kind([](Kind& k) { k.layers = 8; })), true},
+        {"a hundred layers and 60 KB", "a.j2k", stream(kind([](Kind& k) { k.padding = 60000; })), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(dir.Path(c.name), c.bytes);
+        const ImagePtr image = LoadImageFile(dir.Path(c.name), false);
+        if (c.loads) {
+            ASSERT_TRUE(image) << DescribeLoadFailure(dir.Path(c.name));
+            EXPECT_EQ(image->GetBits()[256 * 256 - 1], image->GetBits()[0]);
+        } else {
+            EXPECT_FALSE(image);
+            EXPECT_NE(DescribeLoadFailure(dir.Path(c.name)).find(" declares more than a picture of "),
+                      std::string::npos);
+        }
+    }
+    FreeJpeg2000Codec();
+}
+
 // Streams whose packets are few and each backed by its byte, but whose precincts of mixed shapes make the decoder step
 // over the picture sample by sample and try every component at every step, once per progression. Only the walk's
 // verdict is asked: decoding the refused ones takes seconds to minutes.
