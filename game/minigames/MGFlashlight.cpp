@@ -191,8 +191,10 @@ void MGFlashlight::MouseUp(int x, int y, int /*button*/, int /*clickCount*/) {
 
 int MGFlashlight::PixelsFound(int copyX, int copyY, int width, int height, int boxX, int boxY) const {
     // As the click test has it: strictly inside the box, on a pixel of the picture opaque enough.
-    const int left = std::max({copyX, boxX + 1, 0}), right = std::min({copyX + width, boxX + width, mPicture->mWidth});
-    const int top = std::max({copyY, boxY + 1, 0}), bottom = std::min({copyY + height, boxY + height, mPicture->mHeight});
+    const int left = std::max({copyX, boxX + 1, 0});
+    const int right = std::min({copyX + width, boxX + width, mPicture->mWidth});
+    const int top = std::max({copyY, boxY + 1, 0});
+    const int bottom = std::min({copyY + height, boxY + height, mPicture->mHeight});
     int found = 0;
     for (int v = top; v < bottom; ++v)
         for (int u = left; u < right; ++u)
