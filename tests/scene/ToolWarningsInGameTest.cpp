@@ -205,4 +205,57 @@ TEST_F(ToolWarningsInGame, AFlashlightObjectMovedFromItsCopy) {
     }
 }
 
+// Two scene changes under the same conditions: the game goes on in the last, as the tools warn; under conditions of
+// their own each goes where it says, and the tools say nothing.
+TEST_F(ToolWarningsInGame, TwoSceneChangesUnderTheSameConditions) {
+    std::filesystem::create_directories(GamePath("scenes/third"));
+    Write("scenes/third/game.scr", "\n");
+    for (const bool rivals : {true, false}) {
+        WriteRoom("", std::string("[if go] [switch_to scenes/second/] [endif]\n") +
+                          (rivals ? "[if go]" : "[if went]") + " [switch_to scenes/third/] [endif]");
+        Write("scenes/second/game.scr", "\n");
+        int status = 0;
+        const std::string said = Tools(3, {"--post", "2:go"}, status);
+        EXPECT_EQ(Says(said, "Warning: [if go] leads to scenes/second/ at scenes/entry/game.scr, line 3, and to "
+                             "scenes/third/ here: the game goes on in the last"),
+                  rivals)
+            << said;
+        EXPECT_EQ(status, rivals ? 1 : 0) << said;
+        StartGame();
+        Update(5);
+        mApp->mCurrentQuest->Post("go");
+        Update(3);
+        EXPECT_EQ(mApp->mCurrentQuest->mSceneFolder, rivals ? "scenes/third/" : "scenes/second/");
+        mApp.reset();
+    }
+}
+
+// Flashlight objects numbered with a gap: the game is won at the first find, and the object past the gap is never
+// found, as the tools warn; numbered on end, the second is found and its find wins the game.
+TEST_F(ToolWarningsInGame, FlashlightObjectsPastAGap) {
+    for (const bool gap : {true, false}) {
+        const std::string second = gap ? "MG_obj_3" : "MG_obj_2";
+        WriteRoom("[load key.png as " + second + "] [tport " + second + " 400 300] [hide " + second + "]",
+                  "[if scene_is_ready] [start_mg_flashlight] [endif] [if mg_flashlight_done] [save done] [endif]\n"
+                  "[if mg_flashlight_obj_2_found or mg_flashlight_obj_3_found] [save second] [endif]");
+        int status = 0;
+        const std::string said = Tools(3, {}, status);
+        EXPECT_EQ(Says(said, "the objects end before the first number missing, MG_obj_2, so MG_obj_3 is no object of "
+                             "the game and it is never found"),
+                  gap)
+            << said;
+        EXPECT_EQ(status, gap ? 1 : 0) << said;
+        StartGame();
+        mApp->mSaveSet.erase("done");
+        mApp->mSaveSet.erase("second");
+        Update(5);
+        EXPECT_TRUE(ClickFinds(224, 310));
+        EXPECT_EQ(mApp->mSaveSet.count("done"), gap ? 1u : 0u) << gap;
+        ClickFinds(424, 310);
+        EXPECT_EQ(mApp->mSaveSet.count("second"), gap ? 0u : 1u) << gap;
+        EXPECT_EQ(mApp->mSaveSet.count("done"), 1u) << gap;
+        mApp.reset();
+    }
+}
+
 } // namespace
