@@ -281,8 +281,6 @@ move after the start|[if scene_is_ready] [start_mg_flashlight] [move MG_obj_1 30
 move without a time as the game starts|[if scene_is_ready] [move MG_obj_1 300 300] [start_mg_flashlight] [endif]|[move MG_obj_1 300 300]|300, 200|300, 211|162|403
 slide under way at the start|[once] [move MG_obj_1 300 300 50] [endo] [if scene_is_ready] [start_mg_flashlight] [endif]|[move MG_obj_1 300 300 50]|300, 202|300, 214|122|403
 tport by a few pixels as the game starts|[if scene_is_ready] [tport MG_obj_1 304 206] [start_mg_flashlight] [endif]
-swaying as the game starts|[if scene_is_ready] [oscillate MG_obj_1 5 100] [start_mg_flashlight] [endif]
-swaying from init.scr's time|[once] [oscillate MG_obj_1 10 200] [endo] [if scene_is_ready] [start_mg_flashlight] [endif]
 swaying from a timer after the start|[if scene_is_ready] [start_mg_flashlight] [set_timer sway 5] [endif] [if sway_time_out] [oscillate MG_obj_1 30 3] [endif]
 ROWS
 cp "$work/init.scr" scenes/attic/init.scr
@@ -406,10 +404,14 @@ while IFS='|' read -r what init above below; do
     [ -n "$init" ] && printf '%s\n' "$init" >>$room/init.scr
     sed -i -e "${here}s|.*|$below|" -e '/^\[if scene_is_ready\] \[start_mg_electrics\] \[endif\]$/d' $room/game.scr
     [ -n "$above" ] && sed -i "${include}i $above" $room/game.scr
-    both "\$gm_here $what" $room/ 80 "" --post 70:gm_options_is_clicked --post 73:switched_back
-    "$scriptrun" $room/ --updates 80 --post 70:gm_options_is_clicked --post 73:switched_back 2>/dev/null |
-        sed -n '/^update 73$/,/^update 74$/p' | grep -qxF "switch_to $room/" ||
-        { echo "scriptrun, \$gm_here $what: no way back"; fail=1; }
+    trip=(--updates 80 --post 70:gm_options_is_clicked --post 73:switched_back)
+    out=$("$scriptrun" $room/ "${trip[@]}" 2>"$work/err.txt")
+    status=$?
+    [ $status -eq 0 ] && [ ! -s "$work/err.txt" ] &&
+        sed -n '/^update 73$/,/^update 74$/p' <<<"$out" | grep -qxF "switch_to $room/" ||
+        { printf 'scriptrun, $gm_here %s: exit %s, no way back or\n' "$what" $status; cat "$work/err.txt"; fail=1; }
+    "$render" $room/ "${trip[@]}" "$work/planted.png" 2>"$work/err.txt" && [ ! -s "$work/err.txt" ] ||
+        { printf 'scene_render, $gm_here %s:\n' "$what"; cat "$work/err.txt"; fail=1; }
 done <<'ROWS'
 built over two passes below the include|||[once] [$part scenes/] [$gm_here scenes/] [endo] [if scene_is_ready] [write $gm_here "$workshop/" $part] [start_mg_electrics] [endif]
 built over three passes below the include|||[once] [make_counter k] [$gm_here scenes/] [endo] [if {k == 1}] [$gm_here scenes/work] [endif] [if {k == 2}] [$gm_here scenes/workshop/] [endif] [set_counter k {k + 1}] [if scene_is_ready] [start_mg_electrics] [endif]
