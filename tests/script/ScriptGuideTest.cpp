@@ -1075,7 +1075,8 @@ TEST(ScriptGuide, TheMenuExampleOpensTheSceneAfreshAfterTheOptions) {
     std::ofstream("scenes/attic_2/game.scr", std::ios::binary) << script;
     std::ofstream("scenes/attic_2/init.scr", std::ios::binary | std::ios::app) << here << "\n";
     std::ostringstream out2, err2;
-    EXPECT_EQ(Vell::RunSceneTranscript({"scenes/attic_2/", "--updates", "12"}, out2, err2), 1);
+    EXPECT_EQ(Vell::RunSceneTranscript({"scenes/attic_2/", "--updates", "12", "--seed", "5"}, out2, err2), 1)
+        << out2.str();
     said = err2.str();
     ASSERT_FALSE(said.empty());
     said.pop_back();
