@@ -258,7 +258,7 @@ void MGFlashlight::CheckCopies(Quest& scene) {
                           "no more",
                           name, mover ? (", by " + by).c_str() : "", copy.mX, copy.mY, x, y,
                           copy.mCovered ? (part + ", where that box still covers the copy").c_str()
-                                        : "no click finds it"));
+                                        : "no click on its copy finds it"));
     }
 }
 
