@@ -2,6 +2,7 @@
 // each beside the same scene played by the game: a warned scene fails in the game as the warning says, and a correct
 // scene that the tools pass in silence plays there.
 #include "engine/platform/PlatformWindow.h"
+#include "engine/widgets/WidgetManager.h"
 #include "game/minigames/MiniGameSet.h"
 #include "game/scene/GameApp.h"
 #include "game/script/Quest.h"
@@ -14,7 +15,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace Vell;
 
