@@ -81,7 +81,13 @@ void MGFlashlight::Start() {
         const QuestObject& o = scene->mObjects[static_cast<size_t>(object)];
         const bool boxless = std::all_of(std::begin(o.mCorners), std::end(o.mCorners),
                                          [](const QuestPoint& p) { return p.mX == 0 && p.mY == 0; });
-        mCopies.push_back({TruncToInt(o.mCorners[0].mX), TruncToInt(o.mCorners[0].mY), boxless, false});
+        Copy copy{TruncToInt(o.mCorners[0].mX), TruncToInt(o.mCorners[0].mY), boxless, false};
+        if (o.mImage)
+            copy.mReach = PixelsFound(copy.mX, copy.mY, o.mImage->GetWidth(), o.mImage->GetHeight(), copy.mX, copy.mY);
+        copy.mBoxX = copy.mX;
+        copy.mBoxY = copy.mY;
+        copy.mCovered = copy.mReach;
+        mCopies.push_back(copy);
     }
     mStartPlace = scene->WarningPlace();
     mStartUpdate = scene->mUpdateCount;
@@ -183,14 +189,45 @@ void MGFlashlight::MouseUp(int x, int y, int /*button*/, int /*clickCount*/) {
     }
 }
 
+int MGFlashlight::PixelsFound(int copyX, int copyY, int width, int height, int boxX, int boxY) const {
+    // As the click test has it: strictly inside the box, on a pixel of the picture opaque enough.
+    const int left = std::max({copyX, boxX + 1, 0});
+    const int right = std::min({copyX + width, boxX + width, mPicture->mWidth});
+    const int top = std::max({copyY, boxY + 1, 0});
+    const int bottom = std::min({copyY + height, boxY + height, mPicture->mHeight});
+    int found = 0;
+    for (int v = top; v < bottom; ++v)
+        for (int u = left; u < right; ++u)
+            found += AlphaAt(mPicture.get(), u, v) >= kHitAlpha;
+    return found;
+}
+
 void MGFlashlight::CheckCopies(Quest& scene) {
     for (size_t i = 0; i < mObjects.size(); ++i) {
         Copy& copy = mCopies[i];
         const QuestObject& o = scene.mObjects[static_cast<size_t>(mObjects[i])];
+        if (mFound[i] || copy.mTold || !o.mImage || copy.mReach == 0)
+            continue;
         const int x = TruncToInt(o.mCorners[0].mX), y = TruncToInt(o.mCorners[0].mY);
-        if (mFound[i] || copy.mTold || (x == copy.mX && y == copy.mY))
+        if (x != copy.mBoxX || y != copy.mBoxY) {
+            copy.mBoxX = x;
+            copy.mBoxY = y;
+            copy.mCovered = PixelsFound(copy.mX, copy.mY, o.mImage->GetWidth(), o.mImage->GetHeight(), x, y);
+        }
+        if (copy.mCovered * 2 >= copy.mReach)
             continue;
         copy.mTold = true;
+        // The statement that moved it last, or its parent.
+        const Quest::ObjectMove* mover = nullptr;
+        for (int k = mObjects[i], depth = 0; k > 0 && k < scene.mObjectCount && depth < 16; ++depth) {
+            const auto noted = scene.mObjectMoves.find(k);
+            if (noted != scene.mObjectMoves.end() && (!mover || noted->second.mSerial > mover->mSerial))
+                mover = &noted->second;
+            const int parent = scene.mObjects[static_cast<size_t>(k)].mParent;
+            k = parent == k ? 0 : parent;
+        }
+        const std::string by = mover ? StrFormat("%s at %s", mover->mStatement.c_str(), mover->mPlace.c_str()) : "";
+        const std::string part = StrFormat("a click finds it on only %d of its %d pixels", copy.mCovered, copy.mReach);
         // The scene computes an object's box in the update after the pass that loads or moves it: an object started
         // on before (from init.scr, or in game.scr's first pass) has none yet, and one moved in the pass that starts
         // the game (before the start or after it) still has the box of its old place. One still on its way, or
@@ -200,23 +237,28 @@ void MGFlashlight::CheckCopies(Quest& scene) {
         if (copy.mBoxless)
             scene.ReportWarningAt(mStartPlace,
                                   StrFormat("Warning: 'start_mg_flashlight' runs before the scene's update has placed "
-                                            "%s: the game copies it at the screen's top-left corner, and no click "
-                                            "ever finds it where it stands: start the game once the scene is ready",
-                                            name));
+                                            "%s: the game copies it at the screen's top-left corner, and %s where it "
+                                            "stands: start the game once the scene is ready",
+                                            name, copy.mCovered ? part.c_str() : "no click ever finds it"));
         else if (atRest && scene.mUpdateCount == mStartUpdate)
-            scene.ReportWarningAt(mStartPlace,
-                                  StrFormat("Warning: 'start_mg_flashlight' runs before the scene's update has moved "
-                                            "the box of %s to where it stands: the game copies it at %d, %d, its old "
-                                            "place, and no click ever finds it there or at %d, %d: start the game in "
-                                            "a later pass than the move",
-                                            name, copy.mX, copy.mY, x, y));
+            scene.ReportWarningAt(
+                mStartPlace,
+                StrFormat("Warning: 'start_mg_flashlight' runs before the scene's update has moved the box of %s to "
+                          "where %s: the game copies it at %d, %d, its old place, and %s: start the game in a later "
+                          "pass than the move",
+                          name, mover ? (by + " put it").c_str() : "it stands", copy.mX, copy.mY,
+                          (copy.mCovered ? StrFormat("%s, where its box at %d, %d covers the copy", part.c_str(), x, y)
+                                         : StrFormat("no click ever finds it there or at %d, %d", x, y))
+                              .c_str()));
         else
-            scene.ReportWarningAt(mStartPlace,
-                                  StrFormat("Warning: %s moves while the flashlight game runs: 'start_mg_flashlight' "
-                                            "copied it at %d, %d, its box is at %d, %d now, and a click finds it only "
-                                            "where that box still covers the copy: start the game once it has come to "
-                                            "rest, and move it no more",
-                                            name, copy.mX, copy.mY, x, y));
+            scene.ReportWarningAt(
+                mStartPlace,
+                StrFormat("Warning: %s moves while the flashlight game runs%s: 'start_mg_flashlight' copied it at %d, "
+                          "%d, its box is at %d, %d now, and %s: start the game once it has come to rest, and move it "
+                          "no more",
+                          name, mover ? (", by " + by).c_str() : "", copy.mX, copy.mY, x, y,
+                          copy.mCovered ? (part + ", where that box still covers the copy").c_str()
+                                        : "no click on its copy finds it"));
     }
 }
 

@@ -55,8 +55,10 @@ protected:
 
 private:
     void FreePictures();
-    // Warns, once an object, of a hidden object whose box is no longer where its picture was copied at the start: a
-    // click is looked for in the box, on the copy's pixels, so it is found at most where the two still overlap.
+    // Warns, once an object, of a hidden object whose box has left where its picture was copied at the start: a click
+    // is looked for in the box, on the copy's pixels, so it is found only where the two still overlap. A box that
+    // still covers at least half the copy's pixels a click could find there (an object that sways a little) keeps
+    // the object found where the player sees it.
     void CheckCopies(Quest& scene);
     // Clears the box in the picture and draws the objects still hidden into it again, in their order, so that an
     // object lying under a found one keeps its pixels.
@@ -66,7 +68,13 @@ private:
         int mX, mY;     // the box corner the object was copied at
         bool mBoxless;  // it had no box yet
         bool mTold;
+        int mReach = 0;  // the copy's pixels a click finds had the box stayed where the copy is
+        // The box corner last judged, and the copy's pixels a click finds in that box.
+        int mBoxX = 0, mBoxY = 0, mCovered = 0;
     };
+    // The copy's pixels at (copyX, copyY) that a click finds while the box of the object, of the image's size, has
+    // its corner at (boxX, boxY).
+    int PixelsFound(int copyX, int copyY, int width, int height, int boxX, int boxY) const;
     std::vector<Copy> mCopies;  // of each hidden object
     std::pair<std::string, int> mStartPlace;  // the start statement's, for the warnings
     int mStartUpdate = 0;

@@ -177,6 +177,13 @@ void MiniGameSet::StopForSceneChange() {
             Game(kind)->Stop();
 }
 
+const MiniGame* MiniGameSet::RunningStoppedByChange() const {
+    for (K kind : kSceneChangeStops)
+        if (Running(kind))
+            return Game(kind);
+    return nullptr;
+}
+
 void MiniGameSet::ForgetScene(const Quest* scene) {
     for (auto& game : mGames)
         if (game)

@@ -94,6 +94,8 @@ public:
     bool CursorHeld(bool withDice) const;
     // Stops every running game except the loupe and the die, in the fixed order of a scene change.
     void StopForSceneChange();
+    // The first running game that a scene change would stop; null when none runs.
+    const MiniGame* RunningStoppedByChange() const;
     // The scene is being discarded (reset or deleted): every game lets go of what it kept of it.
     void ForgetScene(const Quest* scene);
 

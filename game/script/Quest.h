@@ -678,6 +678,15 @@ public:
     bool mNotingStringWrites = false;
     std::map<int, StringWrites> mStringWrites;
     void NoteStringWrite(int index);
+    // The last statement that changed where an object stands, its size, turn or motion (the object its first word
+    // names), for the tools' checks of what the flashlight game copied; by object slot, kept only where they ask.
+    struct ObjectMove {
+        std::string mPlace;      // "FILE, line N"
+        std::string mStatement;  // as written, in its brackets
+        unsigned mSerial = 0;    // the statement's serial, to tell the later of two moves
+    };
+    bool mNotingMoves = false;
+    std::map<int, ObjectMove> mObjectMoves;
 
     // --- statement engine
     std::array<std::string, kMaxWords> mWords;

@@ -102,10 +102,27 @@ bool Quest::ExecuteWords(const std::vector<std::string>& words) {
     return RunCommand(row);
 }
 
+namespace {
+
+// What a command may change of where an object stands and how it moves, compared bit for bit.
+std::array<double, 22> MotionOf(const QuestObject& o) {
+    return {o.mX,          o.mY,           o.mSlideTargetX,  o.mSlideTargetY,  o.mSlideSpeedX,  o.mSlideSpeedY,
+            double(o.mWidth), double(o.mHeight), o.mWidthTarget, o.mHeightTarget, o.mScaleX,    o.mScaleY,
+            o.mScaleTargetX, o.mScaleTargetY, o.mRotationTarget, o.mRotationSpeed, double(o.mOscillating),
+            o.mOscAmplitude, double(o.mPathActive), double(o.mParent), o.mPivotX, o.mPivotY};
+}
+
+} // namespace
+
 bool Quest::RunCommand(int row) {
     const unsigned serial = ++mStatementSerial, errors = mErrorSerial;
     mWordsRead = 1;
+    const int object = mNotingMoves && mWordCount > 1 ? FindObjectQuiet(mWords[1]) : 0;
+    const auto before = object > 0 ? MotionOf(mObjects[static_cast<size_t>(object)]) : std::array<double, 22>{};
     const bool goOn = QuestCommands().Row(row).mHandler(*this);
+    if (object > 0 && object < mObjectCount &&
+        std::memcmp(MotionOf(mObjects[static_cast<size_t>(object)]).data(), before.data(), sizeof before) != 0)
+        mObjectMoves[object] = {RunPlace(), mToldStatement ? "[" + *mToldStatement + "]" : std::string(), serial};
     // A command that ran statements of its own no longer has its words in the buffer; one that reported an error
     // said what is wrong with them.
     if (serial != mStatementSerial || errors != mErrorSerial) return goOn;

@@ -3,6 +3,7 @@
 #include "engine/foundation/Common.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
+#include "game/minigames/MiniGameSet.h"
 #include "game/script/Quest.h"
 #include "game/script/SceneChecks.h"
 #include <algorithm>
@@ -484,7 +485,7 @@ void StringScenesCheck::Begin(const Quest& scene) {
             std::none_of(mWays.begin(), mWays.end(), [&](const Way& way) { return way.mName == words[1]; })) {
             std::string line, file;
             PlaceOfCompiled(s, open, line, file);
-            mWays.push_back({words[1], file + ", line " + line});
+            mWays.push_back({words[1], file + ", line " + line, "", 0});
         }
         open = s.find('[', close);
     }
@@ -492,47 +493,61 @@ void StringScenesCheck::Begin(const Quest& scene) {
 
 void StringScenesCheck::Judge(Quest& scene) {
     if (&scene != mScene) return;
-    const auto warn = [&](const std::string& place, const std::string& message) {
-        const std::string line = place.empty() ? message : place + ": " + message;
-        if (mTold.insert(line).second) scene.mHost->ScriptWarning(line);
+    const int now = scene.mUpdateCount;
+    // Told once a run for its statement, string and folder, however often and for how long the state comes again.
+    const auto warn = [&](const std::string& place, const std::string& told, const std::string& message) {
+        if (mTold.insert(place + "\n" + told).second)
+            scene.mHost->ScriptWarning(place.empty() ? message : place + ": " + message);
     };
-    for (const Way& way : mWays) {
+    for (Way& way : mWays) {
         const int index = scene.FindStringQuiet(way.mName);
         const auto noted = scene.mStringWrites.find(index);
-        if (index <= 0 || noted == scene.mStringWrites.end()) continue;
+        if (index <= 0 || noted == scene.mStringWrites.end()) {
+            way.mSince = 0;
+            continue;
+        }
         const Quest::StringWrite& last = noted->second.mLast;
         const Quest::StringWrite& kept = noted->second.mLastFolder;
         const std::string& text = scene.mStrings[static_cast<size_t>(index)].mText;
         const char* name = way.mName.c_str();
+        bool fault = false;
+        const MiniGame* stopped = nullptr;
+        if (!text.empty()) {
+            auto [known, added] = mScenes.emplace(AsFolder(text), false);
+            if (added)
+                known->second = scene.mHost->SceneFileExists(known->first + "game.scr") ||
+                                scene.mHost->SceneFileExists(known->first + "game.scx");
+            fault = !known->second;
+        } else if (!kept.mText.empty() && last.mText.empty() && last.mUpdate <= 1 && scene.mMiniGames) {
+            // The game menu's include empties the string in game.scr's first pass: a folder written before that is
+            // gone until a later statement writes it again. Empty while no game runs that the options screen would
+            // stop, the way back is not needed; emptied later on (the stage won), it is the menu's "no way back" by
+            // choice.
+            stopped = scene.mMiniGames->RunningStoppedByChange();
+            fault = stopped != nullptr;
+        }
+        if (!fault || way.mSince == 0 || text != way.mText) {
+            way.mText = text;
+            way.mSince = fault ? now : 0;
+        }
+        if (!fault || now - way.mSince + 1 < kFleetingUpdates) continue;
         if (!text.empty()) {
             const std::string folder = AsFolder(text);
-            auto [known, added] = mScenes.emplace(folder, false);
-            if (added)
-                known->second = scene.mHost->SceneFileExists(folder + "game.scr") ||
-                                scene.mHost->SceneFileExists(folder + "game.scx");
-            if (!known->second)
-                warn(last.mPlace, StrFormat("Warning: %s names %s, which holds no scene (no game.scr), and [switch_to "
-                                            "%s] at %s goes there",
-                                            name, folder.c_str(), name, way.mChange.c_str()));
+            warn(last.mPlace, way.mName + " " + folder,
+                 StrFormat("Warning: %s names %s, which holds no scene (no game.scr), at the end of updates %d to %d, "
+                           "and [switch_to %s] at %s goes there",
+                           name, folder.c_str(), way.mSince, now, name, way.mChange.c_str()));
             continue;
         }
-        // The game menu's include empties the string in game.scr's first pass: a folder written before that, or
-        // above the include, is gone unless a later statement writes it again, which one of every pass does in the
-        // next. A string the scene empties later on (its stage done) is the menu's "no way back" by choice.
-        if (kept.mStatement.empty() || !last.mText.empty() || last.mUpdate > 1 || scene.mUpdateCount <= last.mUpdate)
-            continue;
-        const std::string folder = AsFolder(kept.mText);
-        if (kept.mBeforePass)
-            warn(kept.mPlace, StrFormat("Warning: %s written in init.scr is written again by %s at %s as game.scr "
-                                        "runs, so [switch_to %s] at %s never goes to %s: write it in game.scr, after "
-                                        "that line",
-                                        name, last.mStatement.c_str(), last.mPlace.c_str(), name, way.mChange.c_str(),
-                                        folder.c_str()));
-        else
-            warn(kept.mPlace, StrFormat("Warning: %s written here is written again by %s at %s in the same pass, so "
-                                        "[switch_to %s] at %s never goes to %s: write it after that line",
-                                        name, last.mStatement.c_str(), last.mPlace.c_str(), name, way.mChange.c_str(),
-                                        folder.c_str()));
+        const char* written = kept.mUpdate == 0 ? "written as the scene opens"
+                              : kept.mBeforePass ? "written here by a delayed statement"
+                                                 : "written here";
+        warn(kept.mPlace, way.mName + " emptied",
+             StrFormat("Warning: %s %s is emptied after it by %s at %s, and is still empty at the end of updates %d to "
+                       "%d while '%s' has its game running: on the way back from Options [switch_to %s] at %s does not "
+                       "go to %s, and the game stays stopped: write it again in a statement that runs after that one",
+                       name, written, last.mStatement.c_str(), last.mPlace.c_str(), way.mSince, now,
+                       stopped->Info().mStartWord, name, way.mChange.c_str(), AsFolder(kept.mText).c_str()));
     }
 }
 

@@ -254,6 +254,7 @@ bool HeadlessScene::Open(Quest& quest, const std::string& folder) {
     quest.mMouseX = quest.mMouseY = -1;
     if (folder.empty()) return true;
     quest.mNotingStringWrites = true;
+    quest.mNotingMoves = true;
     const bool loaded = quest.LoadScene(nullptr, folder);
     if (mFoldersChecked.insert(folder).second) quest.WarnRivalSceneChanges();
     if (&quest == mQuest.get()) mStringScenes.Begin(quest);

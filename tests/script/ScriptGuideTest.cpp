@@ -1059,7 +1059,7 @@ TEST(ScriptGuide, TheMenuExampleOpensTheSceneAfreshAfterTheOptions) {
     script.replace(script.find(here), here.size(), "[$gm_here scenes/atic_2/]");
     std::ofstream("scenes/attic_2/game.scr", std::ios::binary) << script;
     std::ostringstream out, err;
-    EXPECT_EQ(Vell::RunSceneTranscript({"scenes/attic_2/", "--updates", "1"}, out, err), 1);
+    EXPECT_EQ(Vell::RunSceneTranscript({"scenes/attic_2/", "--updates", "10"}, out, err), 1);
     std::string said = err.str();
     ASSERT_FALSE(said.empty());
     said.pop_back();
@@ -1069,6 +1069,18 @@ TEST(ScriptGuide, TheMenuExampleOpensTheSceneAfreshAfterTheOptions) {
                          0),
               0u)
         << said;
+
+    // The folder written in init.scr instead: the menu's first pass empties it while the board runs.
+    script.replace(script.find("[$gm_here scenes/atic_2/]"), here.size() - 1, "");
+    std::ofstream("scenes/attic_2/game.scr", std::ios::binary) << script;
+    std::ofstream("scenes/attic_2/init.scr", std::ios::binary | std::ios::app) << here << "\n";
+    std::ostringstream out2, err2;
+    EXPECT_EQ(Vell::RunSceneTranscript({"scenes/attic_2/", "--updates", "12", "--seed", "5"}, out2, err2), 1)
+        << out2.str();
+    said = err2.str();
+    ASSERT_FALSE(said.empty());
+    said.pop_back();
+    EXPECT_NE(FlatGuide().find("`" + said + "`"), std::string::npos) << said;
 }
 
 // The clock held still for a test's life, so that a sound plays until the test ends it.

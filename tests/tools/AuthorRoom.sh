@@ -232,9 +232,17 @@ check "ambient key misspelt" '[play_ambient_ini planted]' \
     "scenes/attic/game.scr, line $line: Warning. Unknown key 'volum' in [sounds\\bird] in 'environmental\\planted.ini'."
 check "ambient file missing" '[play_ambient_ini nowhere]' \
     "scenes/attic/game.scr, line $line: Ambient loading problem - no such file: environmental\\nowhere.ini"
-# The way back from the options screen to a folder misspelt: the game tells it only when the way is taken.
-check "scene folder of a string misspelt" '[$gm_here scenes/atic/] [if gm_options_done] [switch_to $gm_here] [endif]' \
-    "scenes/attic/game.scr, line $line: Warning: \$gm_here names scenes/atic/, which holds no scene (no game.scr), and [switch_to \$gm_here] at scenes/attic/game.scr, line $line goes there"
+# The way back from the options screen to a folder misspelt: the game tells it only when the way is taken. The tools
+# tell it once it has stood for ten updates; a folder on its way to the right one for fewer is a step, not a fault.
+cp "$work/game.scr" scenes/attic/game.scr
+printf '%s\n' '[$gm_here scenes/atic/] [if gm_options_done] [switch_to $gm_here] [endif]' >>scenes/attic/game.scr
+both "scene folder of a string misspelt" scenes/attic/ 10 \
+    "scenes/attic/game.scr, line $line: Warning: \$gm_here names scenes/atic/, which holds no scene (no game.scr), at the end of updates 1 to 10, and [switch_to \$gm_here] at scenes/attic/game.scr, line $line goes there"
+cp "$work/game.scr" scenes/attic/game.scr
+printf '%s\n' '[once] [make_counter k] [$gm_here scenes/] [endo] [if {k == 8}] [$gm_here scenes/att] [endif]' \
+    '[if {k == 9}] [$gm_here scenes/attic/] [endif] [set_counter k {k + 1}] [if gm_options_done] [switch_to $gm_here] [endif]' \
+    >>scenes/attic/game.scr
+both "scene folder of a string built over ten updates" scenes/attic/ 20 ""
 # The flashlight started in init.scr, before the scene's update has placed its objects: it copies them at the corner
 # and never finds one. The game goes on without a word.
 cp scenes/attic/init.scr "$work/init.scr"
@@ -250,25 +258,30 @@ both "flashlight started in init.scr" scenes/attic/ 2 \
 # pass before the start.
 cp "$work/init.scr" scenes/attic/init.scr
 printf '%s\n' "$lights [load key.png as MG_obj_1] [tport MG_obj_1 300 200] [hide MG_obj_1]" >>scenes/attic/init.scr
-moved="Warning: 'start_mg_flashlight' runs before the scene's update has moved the box of MG_obj_1 to where it stands: the game copies it at 300, 200, its old place, and no click ever finds it there or at 300, 300: start the game in a later pass than the move"
-moves="Warning: MG_obj_1 moves while the flashlight game runs: 'start_mg_flashlight' copied it at %s, its box is at %s now, and a click finds it only where that box still covers the copy: start the game once it has come to rest, and move it no more"
-while IFS='|' read -r what statement copied now; do
+# The warning names the statement that moved the object, and how many of the copy's pixels a click still finds: an
+# object whose box still covers half of them or more (one that sways, one moved by a few pixels) is found where the
+# player sees it, and is not warned of.
+moved="Warning: 'start_mg_flashlight' runs before the scene's update has moved the box of MG_obj_1 to where %s at scenes/attic/game.scr, line $line put it: the game copies it at 300, 200, its old place, and no click ever finds it there or at 300, 300: start the game in a later pass than the move"
+moves="Warning: MG_obj_1 moves while the flashlight game runs, by %s at scenes/attic/game.scr, line $line: 'start_mg_flashlight' copied it at %s, its box is at %s now, and a click finds it on only %s of its %s pixels, where that box still covers the copy: start the game once it has come to rest, and move it no more"
+while IFS='|' read -r what statement mover copied now found reach; do
     cp "$work/game.scr" scenes/attic/game.scr
     printf '%s\n' "$statement" >>scenes/attic/game.scr
     want=""
-    [ "$copied" = moved ] && want="scenes/attic/game.scr, line $line: $moved"
-    [ -n "$now" ] && want="scenes/attic/game.scr, line $line: $(printf "$moves" "$copied" "$now")"
-    both "flashlight object $what" scenes/attic/ 4 "$want" --post 3:again
+    [ "$copied" = moved ] && want="scenes/attic/game.scr, line $line: $(printf "$moved" "$mover")"
+    [ -n "$now" ] && want="scenes/attic/game.scr, line $line: $(printf "$moves" "$mover" "$copied" "$now" "$found" "$reach")"
+    both "flashlight object $what" scenes/attic/ 30 "$want" --post 3:again
 done <<'ROWS'
-moved as the game starts|[if scene_is_ready] [tport MG_obj_1 300 300] [start_mg_flashlight] [endif]|moved
-moved as the game starts again|[if scene_is_ready] [start_mg_flashlight] [endif] [if again] [stop_mg_flashlight] [tport MG_obj_1 300 300] [start_mg_flashlight] [endif]|moved
-moved a pass before the start|[once] [tport MG_obj_1 300 300] [endo] [if scene_is_ready] [start_mg_flashlight] [endif]|
-move with a time as the game starts|[if scene_is_ready] [move MG_obj_1 300 300 1] [start_mg_flashlight] [endif]|moved
-move by as the game starts|[if scene_is_ready] [move MG_obj_1 by 0 100 1] [start_mg_flashlight] [endif]|moved
-tport after the start|[if scene_is_ready] [start_mg_flashlight] [tport MG_obj_1 300 300] [endif]|moved
-move after the start|[if scene_is_ready] [start_mg_flashlight] [move MG_obj_1 300 300 1] [endif]|moved
-move without a time as the game starts|[if scene_is_ready] [move MG_obj_1 300 300] [start_mg_flashlight] [endif]|300, 200|300, 201
-slide under way at the start|[once] [move MG_obj_1 300 300 50] [endo] [if scene_is_ready] [start_mg_flashlight] [endif]|300, 202|300, 204
+moved as the game starts|[if scene_is_ready] [tport MG_obj_1 300 300] [start_mg_flashlight] [endif]|[tport MG_obj_1 300 300]|moved
+moved as the game starts again|[if scene_is_ready] [start_mg_flashlight] [endif] [if again] [stop_mg_flashlight] [tport MG_obj_1 300 300] [start_mg_flashlight] [endif]|[tport MG_obj_1 300 300]|moved
+moved a pass before the start|[once] [tport MG_obj_1 300 300] [endo] [if scene_is_ready] [start_mg_flashlight] [endif]
+move with a time as the game starts|[if scene_is_ready] [move MG_obj_1 300 300 1] [start_mg_flashlight] [endif]|[move MG_obj_1 300 300 1]|moved
+move by as the game starts|[if scene_is_ready] [move MG_obj_1 by 0 100 1] [start_mg_flashlight] [endif]|[move MG_obj_1 by 0 100 1]|moved
+tport after the start|[if scene_is_ready] [start_mg_flashlight] [tport MG_obj_1 300 300] [endif]|[tport MG_obj_1 300 300]|moved
+move after the start|[if scene_is_ready] [start_mg_flashlight] [move MG_obj_1 300 300 1] [endif]|[move MG_obj_1 300 300 1]|moved
+move without a time as the game starts|[if scene_is_ready] [move MG_obj_1 300 300] [start_mg_flashlight] [endif]|[move MG_obj_1 300 300]|300, 200|300, 211|162|403
+slide under way at the start|[once] [move MG_obj_1 300 300 50] [endo] [if scene_is_ready] [start_mg_flashlight] [endif]|[move MG_obj_1 300 300 50]|300, 202|300, 214|122|403
+tport by a few pixels as the game starts|[if scene_is_ready] [tport MG_obj_1 304 206] [start_mg_flashlight] [endif]
+swaying from a timer after the start|[if scene_is_ready] [start_mg_flashlight] [set_timer sway 5] [endif] [if sway_time_out] [oscillate MG_obj_1 30 3] [endif]
 ROWS
 cp "$work/init.scr" scenes/attic/init.scr
 # A sprite that is there but damaged stands as an image of no size: the effect takes it without a word.
@@ -324,13 +337,19 @@ sed -i "${here}d" $room/game.scr
 printf '[$gm_here scenes/workshop/]\n' >>$room/init.scr
 emptied=$(grep -n '^\[\$gm_here ""\]$' $room/gamemenu/menu.scr | cut -d: -f1)
 back=$(grep -n 'switch_to \$gm_here' $room/gamemenu/menu.scr | cut -d: -f1)
-both "\$gm_here in init.scr" $room/ 2 "$room/init.scr, line $(wc -l <$room/init.scr): Warning: \$gm_here written in init.scr is written again by [\$gm_here \"\"] at $room/gamemenu/menu.scr, line $emptied as game.scr runs, so [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back never goes to scenes/workshop/: write it in game.scr, after that line"
+# emptied PLACE HOW FOLDER: the warning of a way back that the menu's first pass emptied and no statement wrote again
+# while the board (started as the scene is ready, in update 2) ran through update 11.
+emptied() {
+    printf '%s: Warning: $gm_here %s is emptied after it by [$gm_here ""] at %s/gamemenu/menu.scr, line %s, and is still empty at the end of updates 2 to 11 while '"'start_mg_electrics'"' has its game running: on the way back from Options [switch_to $gm_here] at %s/gamemenu/menu.scr, line %s does not go to %s, and the game stays stopped: write it again in a statement that runs after that one' \
+        "$1" "$2" $room $emptied $room $back "$3"
+}
+both "\$gm_here in init.scr" $room/ 12 "$(emptied "$room/init.scr, line $(wc -l <$room/init.scr)" "written as the scene opens" scenes/workshop/)"
 # --- the same way back written above the game menu's include: the menu's first pass empties it right after.
 cp "$data/scenes/workshop/init.scr" "$data/scenes/workshop/game.scr" $room/
 sed -i "${here}d" $room/game.scr
 include=$(grep -n '^#include "gamemenu/menu.scr"$' $room/game.scr | cut -d: -f1)
 sed -i "${include}i [once] [\$gm_here scenes/workshop/] [endo]" $room/game.scr
-both "\$gm_here above the game menu's include" $room/ 2 "$room/game.scr, line $include: Warning: \$gm_here written here is written again by [\$gm_here \"\"] at $room/gamemenu/menu.scr, line $emptied in the same pass, so [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back never goes to scenes/workshop/: write it after that line"
+both "\$gm_here above the game menu's include" $room/ 12 "$(emptied "$room/game.scr, line $include" "written here" scenes/workshop/)"
 # --- the same in each way a string is written: with write, with a text that takes a value, as the one-shot statement,
 # delayed to the first update, above the include or in init.scr. Below the include, a folder with no scene however
 # written, and the player's name, which names none; written in every pass above the include, the folder is back
@@ -341,18 +360,20 @@ while IFS='|' read -r file statement folder; do
     case $file in
     init.scr)
         printf '%s\n' "$statement" >>$room/init.scr
-        want="$room/init.scr, line $(wc -l <$room/init.scr): Warning: \$gm_here written in init.scr is written again by [\$gm_here \"\"] at $room/gamemenu/menu.scr, line $emptied as game.scr runs, so [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back never goes to $folder: write it in game.scr, after that line" ;;
+        how="written as the scene opens"
+        [ "${statement#\[delay}" != "$statement" ] && how="written here by a delayed statement"
+        want=$(emptied "$room/init.scr, line $(wc -l <$room/init.scr)" "$how" $folder) ;;
     game.scr)
         sed -i "${include}i $statement" $room/game.scr
-        want="$room/game.scr, line $include: Warning: \$gm_here written here is written again by [\$gm_here \"\"] at $room/gamemenu/menu.scr, line $emptied in the same pass, so [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back never goes to $folder: write it after that line" ;;
+        want=$(emptied "$room/game.scr, line $include" "written here" $folder) ;;
     below)
         sed -i "${here}i $statement" $room/game.scr
-        want="$room/game.scr, line $here: Warning: \$gm_here names $folder, which holds no scene (no game.scr), and [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back goes there" ;;
+        want="$room/game.scr, line $here: Warning: \$gm_here names $folder, which holds no scene (no game.scr), at the end of updates 1 to 10, and [switch_to \$gm_here] at $room/gamemenu/menu.scr, line $back goes there" ;;
     every)
         sed -i "${include}i $statement" $room/game.scr
         want="" ;;
     esac
-    both "$statement in $file" $room/ 2 "$want"
+    both "$statement in $file" $room/ 12 "$want"
 done <<'ROWS'
 game.scr|[once] [write $gm_here "scenes/workshop/"] [endo]|scenes/workshop/
 game.scr|[once $gm_here scenes/workshop/]|scenes/workshop/
@@ -374,8 +395,31 @@ trip=(--post 5:gm_options_is_clicked --post 8:switched_back)
 both "\$gm_here above and below the game menu's include" $room/ 12 "" "${trip[@]}"
 "$scriptrun" $room/ --updates 12 "${trip[@]}" 2>/dev/null | sed -n '/^update 8$/,/^update 9$/p' |
     grep -qxF "switch_to $room/" || { echo "scriptrun, \$gm_here above and below the include: no way back"; fail=1; }
+# --- ways back that are right by the time a player could open the menu and press Options: built over a few passes
+# below the include, or emptied by the menu's first pass and written again as the board starts (a timer's half
+# second later, or a delay's update later). Both tools are silent, and the trip to Options comes back to the room.
+# Each row starts the board itself, in place of the room's own line.
+while IFS='|' read -r what init above below; do
+    cp "$data/scenes/workshop/init.scr" "$data/scenes/workshop/game.scr" $room/
+    [ -n "$init" ] && printf '%s\n' "$init" >>$room/init.scr
+    sed -i -e "${here}s|.*|$below|" -e '/^\[if scene_is_ready\] \[start_mg_electrics\] \[endif\]$/d' $room/game.scr
+    [ -n "$above" ] && sed -i "${include}i $above" $room/game.scr
+    trip=(--updates 80 --post 70:gm_options_is_clicked --post 73:switched_back)
+    out=$("$scriptrun" $room/ "${trip[@]}" 2>"$work/err.txt")
+    status=$?
+    [ $status -eq 0 ] && [ ! -s "$work/err.txt" ] &&
+        sed -n '/^update 73$/,/^update 74$/p' <<<"$out" | grep -qxF "switch_to $room/" ||
+        { printf 'scriptrun, $gm_here %s: exit %s, no way back or\n' "$what" $status; cat "$work/err.txt"; fail=1; }
+    "$render" $room/ "${trip[@]}" "$work/planted.png" 2>"$work/err.txt" && [ ! -s "$work/err.txt" ] ||
+        { printf 'scene_render, $gm_here %s:\n' "$what"; cat "$work/err.txt"; fail=1; }
+done <<'ROWS'
+built over two passes below the include|||[once] [$part scenes/] [$gm_here scenes/] [endo] [if scene_is_ready] [write $gm_here "$workshop/" $part] [start_mg_electrics] [endif]
+built over three passes below the include|||[once] [make_counter k] [$gm_here scenes/] [endo] [if {k == 1}] [$gm_here scenes/work] [endif] [if {k == 2}] [$gm_here scenes/workshop/] [endif] [set_counter k {k + 1}] [if scene_is_ready] [start_mg_electrics] [endif]
+written in init.scr and again as a timer starts the board|[$gm_here scenes/workshop/] [set_timer stage 50]||[if stage_time_out] [start_mg_electrics] [$gm_here scenes/workshop/] [endif]
+written above the include and again by a delay as the board starts||[once] [$gm_here scenes/workshop/] [endo]|[if scene_is_ready] [start_mg_electrics] [delay 1 $gm_here scenes/workshop/] [endif]
+ROWS
 # --- a warning of the load's checks comes once, though the way back from the options screen loads the scene again.
 cp "$data/scenes/workshop/game.scr" $room/
 printf '%s\n' '[once] [$way scenes/nowhere/] [endo] [if gm_never] [switch_to $way] [endif]' >>$room/game.scr
-both "a check's warning, the scene loaded again" $room/ 12 "$room/game.scr, line $(wc -l <$room/game.scr): Warning: \$way names scenes/nowhere/, which holds no scene (no game.scr), and [switch_to \$way] at $room/game.scr, line $(wc -l <$room/game.scr) goes there" "${trip[@]}"
+both "a check's warning, the scene loaded again" $room/ 40 "$room/game.scr, line $(wc -l <$room/game.scr): Warning: \$way names scenes/nowhere/, which holds no scene (no game.scr), at the end of updates 1 to 10, and [switch_to \$way] at $room/game.scr, line $(wc -l <$room/game.scr) goes there" --post 15:gm_options_is_clicked --post 18:switched_back
 exit $fail
