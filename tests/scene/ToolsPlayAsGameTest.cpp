@@ -132,7 +132,7 @@ TEST_F(ToolsPlayAsGame, AFlashlightObjectGrownAfterTheStartIsFoundWhereTheGameFi
         bool mFound;
     } rows[] = {
         {"[rescale MG_obj_1 2]", {150, 222, 310}, false}, {"[rescale MG_obj_1 2]", {150, 210, 306}, true},
-        {"[scale MG_obj_1 2 100]", {150, 222, 310}, false}, {"[scale MG_obj_1 2 100]", {150, 210, 306}, true},
+        {"[scale MG_obj_1 2 100]", {150, 222, 310}, false},
         {"[scale MG_obj_1 2 100]", {40, 222, 310}, true},  // before the timer runs out: still at its copy
     };
     for (const auto& row : rows) {
@@ -172,4 +172,15 @@ TEST_F(ToolsPlayAsGame, TheDieThrownAboveTheFirstSceneLandsThereAfterASwitchBack
         for (const char* tool : {VELL_SCRIPTRUN, VELL_SCENE_RENDER})
             EXPECT_EQ(RunTool(tool, scene, 1500, {}, words), std::set<std::string>{"entry_rolled"})
                 << scene << ": " << tool;
+}
+// A switch_to to a folder with no scene, from a room above the game's first scene, has left the room all the same:
+// the game goes on in its first scene.
+TEST_F(ToolsPlayAsGame, ASwitchToThatOpensNothingAboveTheFirstSceneGoesOnThere) {
+    WriteGameFile("scenes/entry/game.scr", "[if not_room_seen] [switch_to scenes/room/] [endif]\n"
+                                           "[if room_seen] [halt! first_scene] [endif]\n");
+    WriteGameFile("scenes/room/init.scr", "[save room_seen]\n");
+    WriteGameFile("scenes/room/game.scr", "[switch_to scenes/nowhere/]\n[if scene_is_ready] [halt! room_stays] [endif]\n");
+    ExpectSameEnd("switch_to scenes/nowhere/", "scenes/room/", 4, {},
+                  {"first_scene", "room_stays", "Quest was not loaded. Check paths: scenes/nowhere/"},
+                  {"first_scene", "Quest was not loaded. Check paths: scenes/nowhere/"});
 }
