@@ -75,13 +75,7 @@ bool GameApp::ReturnToParentQuest() {
         music->FadeOutAll(true, 0.004);
         music->FadeIn(parent->mMusicTrack, -1, 0.002, false);
     }
-    parent->mMouseX = child->mMouseX;
-    parent->mMouseY = child->mMouseY;
-    parent->SetVisible(true);
-    parent->ResumeAllSounds();
-    parent->ResetHoverState();
-    // The child's unloading set the application's cursor; the parent sends its own again on its next update.
-    parent->mCursorKind = -1;
+    parent->ReturnedTo(*child);
     mCurrentQuest = parent;
     mCurrentQuestIndex = parent->mStackIndex;
     if (WidgetManager* manager = GetWidgetManager()) manager->SetFocus(parent);

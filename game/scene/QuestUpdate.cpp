@@ -277,6 +277,15 @@ void Quest::ResetHoverState() {
     mHoveredSlot = mLeftNeighbourSlot = mRightNeighbourSlot = -2;
 }
 
+void Quest::ReturnedTo(const Quest& child) {
+    mMouseX = child.mMouseX;
+    mMouseY = child.mMouseY;
+    SetVisible(true);
+    ResumeAllSounds();
+    ResetHoverState();
+    mCursorKind = -1;
+}
+
 void Quest::ResetRuntimeState() {
     mUpdateCount = 0;
     mLabelOnRight = true;

@@ -20,8 +20,9 @@ WInput::~WInput() {
     delete mEdit;
 }
 
-void WInput::AddedToManager(WidgetManager* manager) {
-    Widget::AddedToManager(manager);
+EditWidget& WInput::Edit() {
+    // Made with the box, not with its place in a widget tree: a scene run without one (the scene tools) keeps the
+    // field's text as the game does.
     if (!mEdit) {
         mEdit = new EditWidget(1, this);
         if (Font* font = mScene->mHost->GetFont(0))
@@ -32,7 +33,12 @@ void WInput::AddedToManager(WidgetManager* manager) {
         mEdit->SetColor(EditWidget::COLOR_TEXT, Color(0, 0, 0, 255));
         mEdit->mVisible = false;
     }
-    manager->AddWidget(mEdit);
+    return *mEdit;
+}
+
+void WInput::AddedToManager(WidgetManager* manager) {
+    Widget::AddedToManager(manager);
+    manager->AddWidget(&Edit());
 }
 
 void WInput::RemovedFromManager(WidgetManager* manager) {
@@ -61,9 +67,7 @@ bool WInput::AllowEditChar(int /*id*/, char c) {
 
 void WInput::Show() {
     SetVisible(true);
-    if (!mEdit)
-        return;
-    mEdit->SetVisible(true);
+    Edit().SetVisible(true);
     mEdit->SetDisabled(false);
     if (mEdit->mWidgetManager)
         mEdit->mWidgetManager->SetFocus(mEdit);
@@ -72,36 +76,26 @@ void WInput::Show() {
 
 void WInput::Hide() {
     SetVisible(false);
-    if (!mEdit)
-        return;
-    mEdit->SetVisible(false);
+    Edit().SetVisible(false);
     mEdit->SetDisabled(true);
 }
 
-void WInput::SetMaxLength(int length) {
-    if (mEdit)
-        mEdit->mMaxChars = length;
-}
+void WInput::SetMaxLength(int length) { Edit().mMaxChars = length; }
 
 void WInput::SetFont(int index) {
-    if (!mEdit)
-        return;
     if (Font* font = mScene->mHost->GetFont(index))
-        mEdit->SetFont(font);
+        Edit().SetFont(font);
 }
 
 void WInput::SetTextColor(int red, int green, int blue) { SetColor(EditWidget::COLOR_TEXT, red, green, blue); }
 
 void WInput::SetColor(int index, int red, int green, int blue) {
-    if (mEdit && index >= 0 && index < kColorSlots)
-        mEdit->SetColor(index, Color(red, green, blue, 255));
+    if (index >= 0 && index < kColorSlots)
+        Edit().SetColor(index, Color(red, green, blue, 255));
 }
 
 std::string WInput::GetText() const { return mEdit ? mEdit->mString : std::string(); }
 
-void WInput::SetText(const std::string& text) {
-    if (mEdit)
-        mEdit->SetText(text);
-}
+void WInput::SetText(const std::string& text) { Edit().SetText(text); }
 
 } // namespace Vell

@@ -37,12 +37,16 @@ public:
     void SetText(const std::string& text);
 
     Quest* mScene;
-    EditWidget* mEdit = nullptr;  // owned
+    EditWidget* mEdit = nullptr;  // owned; made by Edit()
     int mBoxX = 0;
     int mBoxY = 0;
     int mBoxWidth = 100;
     int mBoxHeight = 25;
     std::string mForbidden;
+
+private:
+    // The edit field, made on first use.
+    EditWidget& Edit();
 };
 
 } // namespace Vell

@@ -404,6 +404,9 @@ public:
     // The runtime share of ResetScene: clocks, counters, hover, cursor, lock, delayed statements, sounds.
     void ResetRuntimeState();
     void ResetHoverState();
+    // The scene below comes back on top as `child` returns to it: shown, its sounds resumed, its hover begun afresh
+    // at the child's pointer and its cursor sent again on its next update (the child's unloading set another).
+    void ReturnedTo(const Quest& child);
     void RemoveTimer(int index);
     // One object's return to its inventory slot.
     void UpdateObjectMotion(QuestObject& object);

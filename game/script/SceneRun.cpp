@@ -241,13 +241,17 @@ bool HeadlessScene::Load(const std::string& folder) {
     return Open(*mQuest, folder);
 }
 
-bool HeadlessScene::Open(Quest& quest, const std::string& folder) {
+void HeadlessScene::MakeCurrent(Quest& quest) {
     mHost.mScene = &quest;
+    mGames.mScene = &quest;
+    mHost.mCover.mScene = &quest;
+}
+
+bool HeadlessScene::Open(Quest& quest, const std::string& folder) {
+    MakeCurrent(quest);
     quest.mConfig = &mConfig;
     quest.mSoundManager = mSounds.get();
     quest.mMiniGames = &mGames;
-    mGames.mScene = &quest;
-    mHost.mCover.mScene = &quest;
     quest.Resize(0, 0, mHost.mWidth, mHost.mHeight);
     quest.ResetScene();
     // There is no pointer: it rests outside the scene, so that nothing is hovered that no player pointed at.
@@ -267,9 +271,7 @@ void HeadlessScene::OpenAndLeave(const std::string& folder) {
     mSceneLeft = std::make_unique<Quest>(nullptr, 0, &mHost);
     Open(*mSceneLeft, folder);
     mSceneLeft->SetVisible(false);
-    mHost.mScene = mQuest.get();
-    mGames.mScene = mQuest.get();
-    mHost.mCover.mScene = mQuest.get();
+    MakeCurrent(*mQuest);
 }
 
 bool HeadlessScene::LoadComic(const std::string& name) {
@@ -311,7 +313,27 @@ void HeadlessScene::Update() {
         mHost.mRunPlace = mHost.mStackPlace = mHost.mNextScenePlace;
         mHost.mNextScenePlace = 0;
         Load(folder);
+    } else if (mHost.mStackPlace < mHost.mRunPlace) {
+        ReturnToFirstScene();
     }
+}
+
+void HeadlessScene::ReturnToFirstScene() {
+    // The game lets the scene returned from go at the end of its update, and a die it held goes on in the scene shown.
+    std::unique_ptr<Quest> left = std::move(mQuest);
+    mHost.mRunPlace = mHost.mStackPlace = 0;
+    if (mFirstSceneBelow) {
+        mQuest = std::move(mFirstSceneBelow);
+        MakeCurrent(*mQuest);
+    } else {
+        // The run began above the first scene, which the game opened as it started: it opens it now.
+        std::string entry = mConfig.mEntry;
+        if (!entry.empty() && entry.back() != '/' && entry.back() != '\\') entry += '/';
+        mQuest = std::make_unique<Quest>(nullptr, 0, &mHost);
+        if (!Open(*mQuest, entry)) mHost.EchoScriptError("Quest was not loaded. Check paths: " + entry);
+    }
+    mQuest->ReturnedTo(*left);
+    mQuest->Post("switched_back");
 }
 
 void HeadlessScene::Click(int x, int y) {

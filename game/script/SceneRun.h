@@ -1,15 +1,15 @@
 #pragma once
 // A scene run without window or application, the way the game runs it: the game's configuration from the current
-// folder, the scene's pictures and sounds from their files (sounds onto a device that plays nowhere), particle
-// effects, and each update the scene's own UpdateF, so that waits, timers, delayed statements, motion, flights,
-// hover and texts happen in the game's order. The scriptrun tool prints what the script did, update by update
-// (RunSceneTranscript); scene_render draws the frame after the last update. The run hosts what the game hosts
-// around a scene: the mini-games, the fade overlay, the comic player and the game's fonts. "switch_to" is followed
-// as in the game (the save set, the overlay and the comic carry over); "switch" and "switch_back", which keep a
-// stack of scenes, are checked and noted only, the run keeping where the game's stack would stand: a "switch_back"
-// where the game's current scene is its first is the error there too. A scene a "switch_to" opened and a later
-// change of the same pass left ("switch_back", or another "switch_to") is opened all the same, its init.scr run, and
-// kept hidden as the game keeps it until another scene opens.
+// folder, the scene's pictures and sounds from their files (sounds onto a device that plays nowhere), particle effects,
+// and each update the scene's own UpdateF, so that waits, timers, delayed statements, motion, flights, hover and texts
+// happen in the game's order. The scriptrun tool prints what the script did, update by update (RunSceneTranscript);
+// scene_render draws the frame after the last update. The run hosts what the game hosts around a scene: the mini-games,
+// the fade overlay, the comic player and the game's fonts. "switch_to" is followed as in the game (the save set, the
+// overlay and the comic carry over); "switch" is checked and noted only, the run keeping where the game's stack would
+// stand: a "switch_back" where the game's current scene is its first is the error there too, and one from the scene the
+// run runs goes on in the game's first scene. A scene a "switch_to" opened and a later change of the same pass left
+// ("switch_back", or another "switch_to") is opened all the same, its init.scr run, and kept hidden as the game keeps
+// it until another scene opens.
 #include "engine/display/DisplayHost.h"
 #include "engine/foundation/StandaloneResourceHost.h"
 #include "engine/graphics/ParticleKestrunAPI.h"
@@ -116,7 +116,7 @@ public:
     bool Load(const std::string& folder);
     // One update of the game's loop: the mini-games, the scene's UpdateF with a step of 1, the comic and the fade
     // overlay; then the scene "switch_to" asked for takes this one's place (above it, when this one is the game's
-    // first scene).
+    // first scene), or the game's first scene this one returned to does.
     void Update();
     // The scene as the game draws it, on black, in a frame of the scene's size, with the comic and the fade overlay
     // over it; null when it cannot be made.
@@ -154,6 +154,12 @@ private:
 
     // Sets the scene up as the game's current scene and loads the folder into it; false when it has no game script.
     bool Open(Quest& quest, const std::string& folder);
+    // The scene the host, the mini-games and the fade overlay work on.
+    void MakeCurrent(Quest& quest);
+    // A "switch_back" (or a "switch_to" that opened nothing) returned from the scene the run runs, above the game's
+    // first scene: as the game, the run lets it go and goes on in the first scene, which it opens when it did not
+    // begin there.
+    void ReturnToFirstScene();
 };
 
 // A text on one line: line breaks become blanks.

@@ -623,7 +623,9 @@ TEST(ScriptGuide, TheMessagesExampleSaysWhatTheGuideQuotes) {
     EXPECT_EQ(err.str(), at + "3: No such object or reference\"kye\"\n" + at + "4: No such operator\"frobnicate\"\n" + at +
                              "5: There's no such dialog: comics/nothere\n" + at +
                              "6: Quest was not loaded. Check paths: scenes/nowhere/\n");
-    EXPECT_EQ(out.str(), "update 1\n");
+    // The switch_to that opens nothing has left the scene all the same, as in the game, which goes on in its first
+    // scene: the run opens it (its init.scr saves its place).
+    EXPECT_EQ(out.str(), "update 1\nsave place_18\ncounter entered 0\n");
 }
 
 // The text of "Reading the messages", up to the next section.

@@ -119,7 +119,8 @@ status=$?
     { echo "scene_render, switch_back after switch_to:"; cat "$work/err.txt"; fail=1; }
 # The scene that switch_to opened and the same pass's switch_back returned from is opened all the same: its init.scr
 # runs, with its error and its save, and the game goes on in the scene below it: the attic, from the attic itself
-# and from its second scene, whose scene below is not the run's, as after any switch_back there.
+# and from its second scene, which goes, the run opening the attic, the game's first scene, as the game did at its
+# start.
 mkdir -p scenes/attic_3
 printf '[save attic_3_opened]\n[hdie cup]\n' >scenes/attic_3/init.scr
 : >scenes/attic_3/game.scr
@@ -127,11 +128,13 @@ cp scenes/attic_2/game.scr "$work/game_2.scr"
 for scene in attic attic_2; do
     cp "$work/game.scr" scenes/attic/game.scr
     printf '%s\n' "[once] [switch_to scenes/attic_3/] [switch_back] [endo] [post in_$scene]" >>scenes/$scene/game.scr
+    [ $scene = attic ] || printf '%s\n' '[post in_attic]' >>scenes/attic/game.scr
     both "switch_to and switch_back in one pass from $scene" scenes/$scene/ 2 \
         'scenes/attic_3/init.scr, line 2: No such operator"hdie"'
     out=$("$scriptrun" scenes/$scene/ --updates 2 2>/dev/null)
     [ "$(sed -n '/^update 1$/,/^update 2$/p' <<<"$out" | grep -c -xF 'save attic_3_opened')" -eq 1 ] &&
-        [ "$(sed -n '/^update 2$/,$p' <<<"$out" | grep -c -xF "message in_$scene")" -eq 1 ] ||
+        [ "$(sed -n '/^update 2$/,$p' <<<"$out" | grep -c -xF "message in_attic")" -eq 1 ] &&
+        [ "$(sed -n '/^update 2$/,$p' <<<"$out" | grep -c -xF "message in_attic_2")" -eq 0 ] ||
         { printf 'scriptrun, switch_to and switch_back in one pass from %s:\n%s\n' $scene "$out"; fail=1; }
     cp "$work/game_2.scr" scenes/attic_2/game.scr
 done
