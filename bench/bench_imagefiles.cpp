@@ -244,7 +244,8 @@ const std::string& TiledInput(int tile, bool rgba) {
     if (path.empty()) {
         const auto name = "vell-bench-imagefiles-" + std::to_string(tile) + (rgba ? ".jp2" : ".j2k");
         path = (std::filesystem::temp_directory_path() / name).string();
-        if (!(rgba ? Jpeg2000Inputs::Write(path, 3840, 2160, 4, tile) : Jpeg2000Inputs::Write(path, 1920, 1080, 3, tile)))
+        if (!(rgba ? Jpeg2000Inputs::Write(path, 3840, 2160, 4, tile)
+                   : Jpeg2000Inputs::Write(path, 1920, 1080, 3, tile)))
             std::abort();
     }
     return path;
@@ -262,9 +263,8 @@ std::pair<int, int> LibraryDecode(const std::string& path, Pixels* pixels = null
     opj_stream_t* stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_TRUE);
     opj_image_t* image = nullptr;
     bool ok = stream && opj_setup_decoder(codec, &parameters) &&
-              (threads <= 1 || opj_codec_set_threads(codec, threads)) &&
-              opj_read_header(stream, codec, &image) && opj_decode(codec, stream, image) &&
-              opj_end_decompress(codec, stream);
+              (threads <= 1 || opj_codec_set_threads(codec, threads)) && opj_read_header(stream, codec, &image) &&
+              opj_decode(codec, stream, image) && opj_end_decompress(codec, stream);
     const std::pair<int, int> size =
         ok ? std::pair(int(image->x1 - image->x0), int(image->y1 - image->y0)) : std::pair(0, 0);
     // The inputs are 8-bit components of full size: a pixel is its three samples as they stand.
