@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <jpeglib.h>
+#include <map>
 #include <openjpeg.h>
 #include <png.h>
 #include <random>
@@ -187,7 +188,8 @@ struct Jpeg2000Inputs {
         std::remove(mPhoto.c_str());
         std::remove(mRgba.c_str());
     }
-    static bool Write(const std::string& path, int w, int h, int components) {
+    // tile: the tiles' width and height, 0 for one tile over the whole picture.
+    static bool Write(const std::string& path, int w, int h, int components, int tile = 0) {
         std::vector<opj_image_cmptparm_t> parts(size_t(components), opj_image_cmptparm_t{});
         for (auto& part : parts) part.dx = part.dy = 1, part.w = OPJ_UINT32(w), part.h = OPJ_UINT32(h), part.prec = 8;
         opj_image_t* image = opj_image_create(OPJ_UINT32(components), parts.data(), OPJ_CLRSPC_SRGB);
@@ -209,9 +211,10 @@ struct Jpeg2000Inputs {
         parameters.tcp_rates[0] = 0;
         parameters.cp_disto_alloc = 1;
         parameters.tcp_mct = 1;
+        if (tile > 0) parameters.tile_size_on = OPJ_TRUE, parameters.cp_tdx = parameters.cp_tdy = tile;
         opj_codec_t* codec = opj_create_compress(components == 4 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
         opj_setup_encoder(codec, &parameters, image);
-        opj_codec_set_threads(codec, Platform::Jpeg2000DecodeThreads());
+        opj_codec_set_threads(codec, Platform::Jpeg2000Cores());
         opj_stream_t* stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
         const bool ok = stream && opj_start_compress(codec, image, stream) && opj_encode(codec, stream) &&
                         opj_end_compress(codec, stream);
@@ -227,10 +230,32 @@ const Jpeg2000Inputs& GetJpeg2000Inputs() {
     return inputs;
 }
 
-// What a tool built on the library does: every component decoded, on as many threads as our reader uses; the pixels
-// stay in the library's image, unless asked for as ours are made of the first three. The width and height, or 0 x 0
-// on failure.
-std::pair<int, int> LibraryDecode(const std::string& path, Pixels* pixels = nullptr) {
+// The same pictures cut into square tiles: the library decodes one tile at a time, so small tiles are where threads
+// cost more than they give. Made on first use, one file per tile size.
+const std::string& TiledInput(int tile, bool rgba) {
+    struct Files {
+        std::map<std::pair<int, bool>, std::string> mPaths;
+        ~Files() {
+            for (const auto& [key, path] : mPaths) std::remove(path.c_str());
+        }
+    };
+    static Files files;
+    std::string& path = files.mPaths[{tile, rgba}];
+    if (path.empty()) {
+        const auto name = "vell-bench-imagefiles-" + std::to_string(tile) + (rgba ? ".jp2" : ".j2k");
+        path = (std::filesystem::temp_directory_path() / name).string();
+        if (!(rgba ? Jpeg2000Inputs::Write(path, 3840, 2160, 4, tile)
+                   : Jpeg2000Inputs::Write(path, 1920, 1080, 3, tile)))
+            std::abort();
+    }
+    return path;
+}
+
+// What a tool built on the library does: every component decoded, on as many threads as the process may use cores
+// unless told (one: on the caller's thread, with no thread of the library's); the pixels stay in the library's
+// image, unless asked for as ours are made of the first three. The width and height, or 0 x 0 on failure.
+std::pair<int, int> LibraryDecode(const std::string& path, Pixels* pixels = nullptr,
+                                  int threads = Platform::Jpeg2000Cores()) {
     const bool jp2 = path.ends_with(".jp2");
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
@@ -238,9 +263,8 @@ std::pair<int, int> LibraryDecode(const std::string& path, Pixels* pixels = null
     opj_stream_t* stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_TRUE);
     opj_image_t* image = nullptr;
     bool ok = stream && opj_setup_decoder(codec, &parameters) &&
-              opj_codec_set_threads(codec, Platform::Jpeg2000DecodeThreads()) &&
-              opj_read_header(stream, codec, &image) && opj_decode(codec, stream, image) &&
-              opj_end_decompress(codec, stream);
+              (threads <= 1 || opj_codec_set_threads(codec, threads)) && opj_read_header(stream, codec, &image) &&
+              opj_decode(codec, stream, image) && opj_end_decompress(codec, stream);
     const std::pair<int, int> size =
         ok ? std::pair(int(image->x1 - image->x0), int(image->y1 - image->y0)) : std::pair(0, 0);
     // The inputs are 8-bit components of full size: a pixel is its three samples as they stand.
@@ -256,7 +280,9 @@ std::pair<int, int> LibraryDecode(const std::string& path, Pixels* pixels = null
     return size;
 }
 
-void Jpeg2000Rows(benchmark::State& state, const std::string& path, bool ours) {
+// ours: the game's loader, else the library's own decode on libraryThreads.
+void Jpeg2000Rows(benchmark::State& state, const std::string& path, bool ours,
+                  int libraryThreads = Platform::Jpeg2000Cores()) {
     LoadJpeg2000Codec();
     CheckSame(
         state, path, [](const std::string& file) { return LoadImageFile(file, false); },
@@ -265,14 +291,24 @@ void Jpeg2000Rows(benchmark::State& state, const std::string& path, bool ours) {
         if (ours)
             benchmark::DoNotOptimize(LoadImageFile(path, false));
         else
-            benchmark::DoNotOptimize(LibraryDecode(path));
-    state.counters["threads"] = Platform::Jpeg2000DecodeThreads();
+            benchmark::DoNotOptimize(LibraryDecode(path, nullptr, libraryThreads));
+    state.counters["cores"] = Platform::Jpeg2000Cores();
+    if (!ours) state.counters["threads"] = libraryThreads;
 }
 
 void BM_J2kPhotoGameLoader(benchmark::State& state) { Jpeg2000Rows(state, GetJpeg2000Inputs().mPhoto, true); }
 void BM_J2kPhotoOpenJpeg(benchmark::State& state) { Jpeg2000Rows(state, GetJpeg2000Inputs().mPhoto, false); }
 void BM_Jp2RgbaGameLoader(benchmark::State& state) { Jpeg2000Rows(state, GetJpeg2000Inputs().mRgba, true); }
 void BM_Jp2RgbaOpenJpeg(benchmark::State& state) { Jpeg2000Rows(state, GetJpeg2000Inputs().mRgba, false); }
+// Tiled: argument 0 the tile size, 1 whether the picture is the RGBA one; the library's rows on one thread (argument
+// 2 is 1) and on every core the process may use (0), its best being the faster of the two.
+void BM_J2kTiledGameLoader(benchmark::State& state) {
+    Jpeg2000Rows(state, TiledInput(int(state.range(0)), state.range(1) != 0), true);
+}
+void BM_J2kTiledOpenJpeg(benchmark::State& state) {
+    const int threads = state.range(2) != 0 ? int(state.range(2)) : Platform::Jpeg2000Cores();
+    Jpeg2000Rows(state, TiledInput(int(state.range(0)), state.range(1) != 0), false, threads);
+}
 
 // 2000 glyphs: 40 lines of 50 characters, each rendered into its temporary image as the software path does.
 void BM_SysFont2000Glyphs(benchmark::State& state) {
@@ -295,5 +331,18 @@ BENCHMARK(BM_J2kPhotoGameLoader)->Unit(benchmark::kMillisecond)->UseRealTime()->
 BENCHMARK(BM_J2kPhotoOpenJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_Jp2RgbaGameLoader)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_Jp2RgbaOpenJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_J2kTiledGameLoader)
+    ->ArgsProduct({{32, 64, 128, 256}, {0}})
+    ->Args({64, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+BENCHMARK(BM_J2kTiledOpenJpeg)
+    ->ArgsProduct({{32, 64, 128, 256}, {0}, {1, 0}})
+    ->Args({64, 1, 1})
+    ->Args({64, 1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 BENCHMARK(BM_SysFont2000Glyphs)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -740,6 +740,13 @@ Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
     for (const auto& [tile, styles] : tileStyles) transform = transform || styles.mTransform;
     const uint32_t kept = components >= 3 ? 3 : 1;
     check.mDecodedComponents = components > kept && !transform ? kept : 0;
+    const uint64_t tileWidth = std::min(size.mTileWidth, size.mWidth - size.mLeft);
+    const uint64_t tileHeight = std::min(size.mTileHeight, size.mHeight - size.mTop);
+    const size_t decoded = check.mDecodedComponents != 0 ? check.mDecodedComponents : components;
+    for (size_t c = 0; c < decoded; ++c) {
+        const auto [dx, dy] = size.mSampling[c];
+        check.mTileSamples = Add(check.mTileSamples, Mul(CeilDiv(tileWidth, dx), CeilDiv(tileHeight, dy)));
+    }
     return Jpeg2000Verdict::kFits;
 }
 

@@ -27,6 +27,10 @@ struct Jpeg2000Check {
     // components (the code stream's, or a JP2 file's palette, channel mapping, channel definitions or sYCC colours),
     // the decoder need decode no more than those: their count; else 0, every one.
     uint32_t mDecodedComponents = 0;
+    // The samples of those components in a whole tile (or the image area, where that is smaller). The decoder shares
+    // one tile at a time among its threads, and each tile pays for handing its work to them and waiting for it:
+    // whether threads pay depends on this.
+    uint64_t mTileSamples = 0;
 };
 
 // Walks the whole file, whatever the position it is given at; the position is left anywhere. Never reads outside

@@ -14,8 +14,13 @@ namespace {
 
 const uint8_t kJp2Signature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
 const uint8_t kCodestreamSignature[4] = {0xFF, 0x4F, 0xFF, 0x51};
-// 512 x 512 pixels: some sixty code-blocks of the usual 64 x 64 a component.
-constexpr uint64_t kThreadedPixels = uint64_t(1) << 18;
+// The library shares out one tile at a time among its threads: each code-block is a job, and each level of the
+// wavelet transform of each component is cut into a job a thread, which the decode waits for before the next. Some
+// thirty such waits a tile of three components cost as much as decoding tens of thousands of samples, more on busy
+// cores, where a waited-for thread may not be running. Measured on six cores: photos in RGB tiles of 64 x 64 decode
+// two to ten times slower on threads than on the caller's thread alone, in tiles of 128 x 128 (49152 samples) no
+// faster, in tiles of 256 x 256 (196608) or untiled faster.
+constexpr uint64_t kThreadedTileSamples = uint64_t(1) << 17;
 
 struct StreamState {
     Jpeg2000Source* mSource;
@@ -108,12 +113,11 @@ public:
         opj_dparameters_t parameters;
         opj_set_default_decoder_parameters(&parameters);
         if (!opj_setup_decoder(mCodec, &parameters)) return Fail("cannot read the header");
-        // Large pictures are decoded on every core. A small one would spend more on handing its few code-blocks to
-        // the threads and waiting for them than it saves. A thread count set in the library's own environment
-        // variable stands: the library has applied it already.
-        if (opj_has_thread_support() && !std::getenv("OPJ_NUM_THREADS") && Jpeg2000DecodeThreads() > 1 &&
-            plan.mPixels >= kThreadedPixels)
-            opj_codec_set_threads(mCodec, Jpeg2000DecodeThreads());
+        // A thread count set in the library's own environment variable stands: the library has applied it already.
+        // Without threads the library decodes on the caller's thread; a single thread of its own would only add the
+        // hand-overs.
+        if (opj_has_thread_support() && !std::getenv("OPJ_NUM_THREADS") && Jpeg2000DecodeThreads(plan) > 1)
+            opj_codec_set_threads(mCodec, Jpeg2000DecodeThreads(plan));
         if (!opj_read_header(mStream, mCodec, &mImage) || !mImage) return Fail("cannot read the header");
         const int64_t width = int64_t(mImage->x1) - mImage->x0;
         const int64_t height = int64_t(mImage->y1) - mImage->y0;
@@ -230,13 +234,17 @@ private:
 
 } // namespace
 
-int Jpeg2000DecodeThreads() {
+int Jpeg2000Cores() {
     static const int cores = [] {
         cpu_set_t set;
         if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
         return int(std::max(1u, std::thread::hardware_concurrency()));
     }();
     return cores;
+}
+
+int Jpeg2000DecodeThreads(const Jpeg2000Plan& plan) {
+    return plan.mTileSamples >= kThreadedTileSamples ? Jpeg2000Cores() : 1;
 }
 
 std::unique_ptr<Jpeg2000Decoder> Jpeg2000Decoder::Open(Jpeg2000Source& source, const Jpeg2000Plan& plan,

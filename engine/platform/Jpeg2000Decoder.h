@@ -17,14 +17,17 @@ public:
     virtual uint64_t Size() = 0;
 };
 
-// The threads a decode uses: one for each core this process may run on.
-int Jpeg2000DecodeThreads();
+// The cores this process may run on.
+int Jpeg2000Cores();
 
 // What the caller's own look at the file's headers found, which the decoder would have to read them again for.
 struct Jpeg2000Plan {
-    uint64_t mPixels = 0;             // the image area's: a large picture is decoded on every core
+    uint64_t mTileSamples = 0;        // the largest tile's, in the components decoded: large tiles use every core
     uint32_t mDecodedComponents = 0;  // the first this many are all that need decoding; 0: every one
 };
+
+// The threads a picture so planned is decoded on: 1 (the caller's own) or every core the process may use.
+int Jpeg2000DecodeThreads(const Jpeg2000Plan& plan);
 
 class Jpeg2000Decoder {
 public:

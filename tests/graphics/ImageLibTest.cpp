@@ -3,6 +3,7 @@
 #include "engine/graphics/ImageLib.h"
 #include "engine/graphics/ImageLibFile.h"
 #include "engine/graphics/Jpeg2000Header.h"
+#include "engine/platform/Jpeg2000Decoder.h"
 #include "tests/graphics/ImageFixtures.h"
 #include <chrono>
 #include <gtest/gtest.h>
@@ -878,6 +879,48 @@ TEST(ImageLibJPEG2000, PacketsThatStepOverEveryCodeBlockAreWeighed) {
         }
     }
     FreeJpeg2000Codec();
+}
+
+// The decoder's threads share out one tile at a time, and every tile pays for handing its work to them: the walk
+// tells the decoder the samples of the largest tile in the components it decodes, and a picture in tiles too small
+// to repay that decodes on the caller's thread alone, one in large tiles on every core the process may use.
+TEST(ImageLibJPEG2000, TheLargestTilesSamplesChooseTheThreads) {
+    using namespace Fixtures;
+    TempDir dir;
+    // Every packet a byte: one precinct at each of six resolutions, one layer.
+    const auto stream = [](uint32_t w, uint32_t h, uint32_t tile, int components, int step) {
+        std::vector<std::vector<uint8_t>> parts;
+        const uint32_t tiles = (w + tile - 1) / tile * ((h + tile - 1) / tile);
+        for (uint32_t t = 0; t < tiles; ++t) parts.push_back(J2kTilePart(int(t), {}, 6 * size_t(components)));
+        return J2kCodestream({J2kSize(w, h, tile, tile, components, step), J2kCod(J2kStyle()), J2kQcd(5)}, parts);
+    };
+    const struct {
+        const char* what;
+        uint32_t w, h, tile;
+        int components, step;
+        uint64_t samples;
+        bool threaded;
+    } cases[] = {
+        {"RGB in tiles of 64", 1920, 1080, 64, 3, 1, 3 * 64 * 64, false},
+        {"RGB in tiles of 128", 1920, 1080, 128, 3, 1, 3 * 128 * 128, false},
+        {"RGB in tiles of 256", 1920, 1080, 256, 3, 1, 3 * 256 * 256, true},
+        {"RGB in one tile", 1920, 1080, 1920, 3, 1, 3 * 1920 * 1080, true},
+        {"RGB in a tile larger than the picture", 300, 100, 1024, 3, 1, 3 * 300 * 100, false},
+        {"four components of which three are decoded", 1920, 1080, 256, 4, 1, 3 * 256 * 256, true},
+        {"grey sampled every other column and row", 1920, 1080, 512, 1, 2, 256 * 256, false},
+        {"grey, the last tiles cut short", 1000, 1000, 600, 1, 1, 600 * 600, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(dir.Path("a.j2k"), stream(c.w, c.h, c.tile, c.components, c.step));
+        const PakFilePtr file = OpenImageFile(dir.Path("a.j2k"));
+        ASSERT_TRUE(file);
+        const Jpeg2000Check check = CheckJpeg2000Headers(file.get());
+        ASSERT_EQ(check.mVerdict, Jpeg2000Verdict::kFits) << DescribeLoadFailure(dir.Path("a.j2k"));
+        EXPECT_EQ(check.mTileSamples, c.samples);
+        EXPECT_EQ(Platform::Jpeg2000DecodeThreads({check.mTileSamples, check.mDecodedComponents}),
+                  c.threaded ? Platform::Jpeg2000Cores() : 1);
+    }
 }
 
 // Streams whose packets are few and each backed by its byte, but whose precincts of mixed shapes make the decoder step
