@@ -13,6 +13,7 @@
 #include "engine/widgets/Dialog.h"
 #include "engine/widgets/DialogButton.h"
 #include "engine/widgets/WidgetManager.h"
+#include "game/minigames/MG3D.h"
 #include "game/minigames/MiniGameSet.h"
 #include "game/scene/Cover.h"
 #include "game/scene/GameApp.h"
@@ -583,11 +584,18 @@ TEST_F(GameShell, TheDieAnswersTheSceneThatThrowsItOrAsksForItsPlace) {
             return std::all_of(row.mSaved.begin(), row.mSaved.end(),
                                [&](const std::string& name) { return mApp->mSaveSet.count(name) > 0; });
         };
+        // The roll's length follows the generator's seed, so the update on which a scene opens moves from run to run:
+        // a click counts once the die takes clicks, its start or restart having run in the scene shown. A click on the
+        // update the child became current, before its first pass, is refused and tells nothing of the restart.
+        const auto dieTakesClicks = [&] {
+            const MG3D* die = mApp->mMiniGames->Get<MG3D>(MiniGameKind::Dice3D);
+            return die && die->mClickAllowed;
+        };
         for (int i = 0; i < 4000 && !allSaved(); ++i) {
             // The player's throw through the window's input every so often while the scene is shown, until the die
             // is thrown: a click, or a press held while the pointer drags the die, then let go.
             if (row.mClicksToThrow > 0 && i % 50 == 49 && mApp->mCurrentQuest->mSceneName == clickScene &&
-                !mApp->mSaveSet.count(thrown) && clicks < 5 && releaseAt < 0) {
+                dieTakesClicks() && !mApp->mSaveSet.count(thrown) && clicks < 5 && releaseAt < 0) {
                 mouse(WM_MOUSEMOVE, 300, 200, false);
                 mouse(WM_LBUTTONDOWN, 300, 200, true);
                 if (row.mHeld == 0) mouse(WM_LBUTTONUP, 300, 200, false);
