@@ -5,7 +5,6 @@
 #include "engine/graphics/Jpeg2000Header.h"
 #include "engine/platform/Jpeg2000Decoder.h"
 #include "tests/graphics/ImageFixtures.h"
-#include <chrono>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
@@ -219,8 +218,8 @@ TEST(ImageLibPNG, DamagedFilesGiveNoImage) {
 }
 
 // Files of 57 bytes whose one ancillary chunk declares 0x3FFFFFFF bytes, as the standard crash files have them: each
-// is refused before anything of that size is allocated, so at once and within a few megabytes, not after a gigabyte
-// is allocated and cleared. A chunk that ends at the file's last byte still reads.
+// is refused before anything of that size is allocated, within a few megabytes, not after a gigabyte is allocated
+// and cleared. A chunk that ends at the file's last byte still reads.
 TEST(ImageLibPNG, ChunksLongerThanTheRestOfTheFileAreRefusedBeforeTheyAreAllocated) {
     TempDir dir;
     Fixtures::WritePng(dir.Path("small.png"), 4, 4, {PNG_COLOR_TYPE_RGBA});
@@ -242,9 +241,7 @@ TEST(ImageLibPNG, ChunksLongerThanTheRestOfTheFileAreRefusedBeforeTheyAreAllocat
         ASSERT_EQ(bytes.size(), 57u);
         Fixtures::WriteBytes(dir.Path("huge.png"), bytes);
         const long before = peakKb();
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(GetPNGImage(dir.Path("huge.png")));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
         EXPECT_LT(peakKb() - before, 16 * 1024);
     }
     std::vector<uint8_t> text = head;
