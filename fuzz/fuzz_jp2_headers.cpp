@@ -21,7 +21,7 @@ using Bytes = std::vector<uint8_t>;
 // The largest picture side written: its flat picture decodes in well under the fuzzer's time limit.
 constexpr uint32_t kMaxSide = 1024;
 // Bounds on what one input may amplify into, so that a run's cost is the decoder's, not the writer's.
-constexpr size_t kMaxStreamBytes = size_t(1) << 20;
+constexpr size_t kMaxStreamBytes = size_t(1) << 17;
 constexpr uint32_t kMaxTileParts = 4096;
 
 void Put(Bytes& out, uint64_t value, int bytes) {
@@ -174,17 +174,25 @@ void Tiling(FuzzedDataProvider& in, uint32_t origin, uint32_t side, uint32_t& ti
     tileOrigin = in.ConsumeBool() ? origin : in.ConsumeIntegralInRange<uint32_t>(lowest, origin);
 }
 
+// A picture side up to `most`, as often between 1 and 2 as between 512 and 1024: a run's cost grows with the
+// picture's area, and most of what a stream can do to the decoder it does at every size.
+uint32_t Side(FuzzedDataProvider& in, uint32_t most) {
+    const int bits = in.ConsumeIntegralInRange<int>(0, 10);
+    const uint32_t side = bits == 0 ? 1 : in.ConsumeIntegralInRange<uint32_t>((1u << (bits - 1)) + 1, 1u << bits);
+    return std::min(side, most);
+}
+
 Picture ReadPicture(FuzzedDataProvider& in) {
     Picture p;
     // Three components most often, then one, four, two; now and then many.
     static const int kCounts[8] = {3, 3, 3, 1, 1, 4, 2, 0};
     int count = kCounts[in.ConsumeIntegralInRange<int>(0, 7)];
     if (count == 0) count = in.ConsumeIntegralInRange<int>(5, 300);
-    p.mWidth = in.ConsumeIntegralInRange<uint32_t>(1, kMaxSide);
+    p.mWidth = Side(in, kMaxSide);
     // Many components share the area a few would have.
     const uint32_t maxHeight =
         count <= 4 ? kMaxSide : std::max<uint32_t>(1, 4 * kMaxSide * kMaxSide / count / p.mWidth);
-    p.mHeight = in.ConsumeIntegralInRange<uint32_t>(1, std::min(kMaxSide, maxHeight));
+    p.mHeight = Side(in, std::min(kMaxSide, maxHeight));
     // The library keeps coordinates within 31 bits.
     p.mX0 = Offset(in, 0x7FFFFFFFu - p.mWidth);
     p.mY0 = Offset(in, 0x7FFFFFFFu - p.mHeight);
@@ -317,7 +325,7 @@ Bytes Codestream(FuzzedDataProvider& in, Picture& p) {
     while (parts > 1 && uint64_t(parts) * written > kMaxTileParts) parts /= 2;
     const bool partsKnown = in.ConsumeBool();
     const uint32_t ownCoding = in.ConsumeIntegralInRange<uint32_t>(0, 2);
-    const Runs headerRuns = Runs::Read(in, 1 << 16), bodyRuns = Runs::Read(in, 1 << 16);
+    const Runs headerRuns = Runs::Read(in, 1 << 14), bodyRuns = Runs::Read(in, 1 << 14);
     Bytes pltBody;
     if (plt) {
         pltBody.push_back(0);
