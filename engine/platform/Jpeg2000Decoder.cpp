@@ -184,13 +184,6 @@ private:
             const size_t row = kSampled ? SampleIndex(mImage->y0, y, comps[c].dy, comps[c].y0, comps[c].h) : size_t(y);
             return comps[c].data + row * comps[c].w;
         };
-        // The sample under pixel x of a row.
-        const auto at = [&](const OPJ_INT32* row, int c, int x) {
-            if constexpr (kSampled)
-                return row[columns[c][size_t(x)]];
-            else
-                return row[x];
-        };
         const ByteScale red(comps[0]), green(comps[color ? 1 : 0]), blue(comps[color ? 2 : 0]);
         const bool sycc = mImage->color_space == OPJ_CLRSPC_SYCC;
         const OPJ_INT32* rows[3] = {};
@@ -203,14 +196,19 @@ private:
                 std::memcpy(out, out - pitchWords, size_t(mWidth) * sizeof *out);
                 continue;
             }
+            // The sample under pixel x is at column x of the row, or where the column table says.
             const OPJ_INT32 *r = rows[0], *g = rows[1], *b = rows[2];
+            const uint32_t *cr = columns[0].data(), *cg = columns[1].data(), *cb = columns[2].data();
             if (!color)
-                for (int x = 0; x < mWidth; ++x) out[x] = Grey(red(at(r, 0, x)));
+                for (int x = 0; x < mWidth; ++x) out[x] = Grey(red(r[kSampled ? cr[x] : uint32_t(x)]));
             else if (sycc)
                 for (int x = 0; x < mWidth; ++x)
-                    out[x] = FromSycc(red(at(r, 0, x)), green(at(g, 1, x)), blue(at(b, 2, x)));
+                    out[x] = FromSycc(red(r[kSampled ? cr[x] : uint32_t(x)]), green(g[kSampled ? cg[x] : uint32_t(x)]),
+                                      blue(b[kSampled ? cb[x] : uint32_t(x)]));
             else
-                for (int x = 0; x < mWidth; ++x) out[x] = Rgb(red(at(r, 0, x)), green(at(g, 1, x)), blue(at(b, 2, x)));
+                for (int x = 0; x < mWidth; ++x)
+                    out[x] = Rgb(red(r[kSampled ? cr[x] : uint32_t(x)]), green(g[kSampled ? cg[x] : uint32_t(x)]),
+                                 blue(b[kSampled ? cb[x] : uint32_t(x)]));
         }
     }
 
