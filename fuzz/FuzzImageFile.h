@@ -1,43 +1,24 @@
 #pragma once
-// Shared by the image reader fuzz targets: the readers take a path, so each input is written to a scratch file
-// first. The readers run against their real pixel cap, which stays well within the fuzzer's memory limit; a forged
-// header must be refused, not allocated.
+// Shared by the image reader fuzz targets: the readers take a path, so each input is written to a file first. The
+// file has no name in any folder (the system removes it when it is closed, or when the fuzzer ends a run that took
+// too long without unwinding); the reader opens it through this process's own descriptor table. The readers run
+// against their real pixel cap, which stays well within the fuzzer's memory limit; a forged header must be refused,
+// not allocated.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <random>
+#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "engine/graphics/ImageLib.h"
 
 namespace FuzzImage {
 
-// One scratch file per run, removed when the fuzzer exits.
-class ScratchFile {
-public:
-    explicit ScratchFile(const char* extension) {
-        std::random_device random;
-        mPath = (std::filesystem::temp_directory_path() / ("vell-fuzz-" + std::to_string(random()) + extension)).string();
-    }
-    ~ScratchFile() {
-        std::error_code ignored;
-        std::filesystem::remove(mPath, ignored);
-    }
-    const std::string& Path() const { return mPath; }
-
-private:
-    std::string mPath;
-};
-
 template <typename Reader>
-int Run(const uint8_t* data, size_t size, const char* extension, Reader read) {
-    static const ScratchFile scratch(extension);
-    const std::string& path = scratch.Path();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    }
+int Run(const uint8_t* data, size_t size, Reader read) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
+    if (!file || std::fwrite(data, 1, size, file.get()) != size || std::fflush(file.get()) != 0) return 0;
+    const std::string path = "/proc/self/fd/" + std::to_string(fileno(file.get()));
     Vell::ImageLib::ImagePtr image = read(path);
     if (image) {
         // Touch every pixel so that a short allocation shows.

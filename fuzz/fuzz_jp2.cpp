@@ -4,5 +4,5 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool loaded = Vell::ImageLib::LoadJpeg2000Codec();
     (void)loaded;
-    return FuzzImage::Run(data, size, ".j2k", Vell::ImageLib::GetJPEG2000Image);
+    return FuzzImage::Run(data, size, Vell::ImageLib::GetJPEG2000Image);
 }

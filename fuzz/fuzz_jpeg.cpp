@@ -2,5 +2,5 @@
 #include "fuzz/FuzzImageFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return FuzzImage::Run(data, size, ".jpg", Vell::ImageLib::GetJPEGImage);
+    return FuzzImage::Run(data, size, Vell::ImageLib::GetJPEGImage);
 }

@@ -2,5 +2,5 @@
 #include "fuzz/FuzzImageFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return FuzzImage::Run(data, size, ".png", Vell::ImageLib::GetPNGImage);
+    return FuzzImage::Run(data, size, Vell::ImageLib::GetPNGImage);
 }

@@ -7,6 +7,7 @@
 #include <openjpeg.h>
 #include <sched.h>
 #include <thread>
+#include <vector>
 
 namespace Vell::Platform {
 
@@ -144,17 +145,10 @@ public:
             whole = whole && comp.dx == 1 && comp.dy == 1 && comp.x0 == mImage->x0 && comp.y0 == mImage->y0 &&
                     comp.w >= uint32_t(mWidth) && comp.h >= uint32_t(mHeight);
         }
-        if (whole) {
-            ConvertRows(dest, pitchWords, color);
-            return true;
-        }
-        for (int y = 0; y < mHeight; ++y) {
-            uint32_t* out = dest + size_t(y) * size_t(pitchWords);
-            for (int x = 0; x < mWidth; ++x) {
-                const int r = Sample(0, x, y);
-                out[x] = color ? Pack(r, Sample(1, x, y), Sample(2, x, y)) : Grey(r);
-            }
-        }
+        if (whole)
+            Convert<false>(dest, pitchWords, color);
+        else
+            Convert<true>(dest, pitchWords, color);
         return true;
     }
 
@@ -175,38 +169,56 @@ private:
         return true;
     }
 
-    // Components of full size that cover the image from its corner: a sample a pixel, row by row.
-    void ConvertRows(uint32_t* dest, int pitchWords, bool color) const {
+    // Each image pixel takes, from each component, the sample that covers it. Components of full size that cover the
+    // image from its corner give a sample a pixel, row by row. Others may be subsampled or start elsewhere: there the
+    // sample's column is worked out once for every column of the picture and its row once a row, not at each pixel,
+    // and a row that takes the same samples as the one above is copied from it.
+    template <bool kSampled>
+    void Convert(uint32_t* dest, int pitchWords, bool color) const {
         const opj_image_comp_t* comps = mImage->comps;
-        const ByteScale red(comps[0]);
-        if (!color) {
-            for (int y = 0; y < mHeight; ++y) {
-                const OPJ_INT32* in = comps[0].data + size_t(y) * comps[0].w;
-                uint32_t* out = dest + size_t(y) * size_t(pitchWords);
-                for (int x = 0; x < mWidth; ++x) out[x] = Grey(red(in[x]));
+        const int used = color ? 3 : 1;
+        std::vector<uint32_t> columns[3];
+        if constexpr (kSampled)
+            for (int c = 0; c < used; ++c) {
+                columns[c].resize(size_t(mWidth));
+                for (int x = 0; x < mWidth; ++x)
+                    columns[c][size_t(x)] = SampleIndex(mImage->x0, x, comps[c].dx, comps[c].x0, comps[c].w);
             }
-            return;
-        }
-        const ByteScale green(comps[1]), blue(comps[2]);
+        const auto rowOf = [&](int c, int y) {
+            const size_t row = kSampled ? SampleIndex(mImage->y0, y, comps[c].dy, comps[c].y0, comps[c].h) : size_t(y);
+            return comps[c].data + row * comps[c].w;
+        };
+        const ByteScale red(comps[0]), green(comps[color ? 1 : 0]), blue(comps[color ? 2 : 0]);
         const bool sycc = mImage->color_space == OPJ_CLRSPC_SYCC;
+        const OPJ_INT32* rows[3] = {};
         for (int y = 0; y < mHeight; ++y) {
-            const OPJ_INT32* r = comps[0].data + size_t(y) * comps[0].w;
-            const OPJ_INT32* g = comps[1].data + size_t(y) * comps[1].w;
-            const OPJ_INT32* b = comps[2].data + size_t(y) * comps[2].w;
             uint32_t* out = dest + size_t(y) * size_t(pitchWords);
-            if (sycc)
-                for (int x = 0; x < mWidth; ++x) out[x] = FromSycc(red(r[x]), green(g[x]), blue(b[x]));
+            const OPJ_INT32* const previous[3] = {rows[0], rows[1], rows[2]};
+            for (int c = 0; c < used; ++c) rows[c] = rowOf(c, y);
+            // Rows that take the same samples as the one above are its copy.
+            if (kSampled && y > 0 && std::equal(rows, rows + used, previous)) {
+                std::memcpy(out, out - pitchWords, size_t(mWidth) * sizeof *out);
+                continue;
+            }
+            // The sample under pixel x is at column x of the row, or where the column table says.
+            const OPJ_INT32 *r = rows[0], *g = rows[1], *b = rows[2];
+            const uint32_t *cr = columns[0].data(), *cg = columns[1].data(), *cb = columns[2].data();
+            if (!color)
+                for (int x = 0; x < mWidth; ++x) out[x] = Grey(red(r[kSampled ? cr[x] : uint32_t(x)]));
+            else if (sycc)
+                for (int x = 0; x < mWidth; ++x)
+                    out[x] = FromSycc(red(r[kSampled ? cr[x] : uint32_t(x)]), green(g[kSampled ? cg[x] : uint32_t(x)]),
+                                      blue(b[kSampled ? cb[x] : uint32_t(x)]));
             else
-                for (int x = 0; x < mWidth; ++x) out[x] = Rgb(red(r[x]), green(g[x]), blue(b[x]));
+                for (int x = 0; x < mWidth; ++x)
+                    out[x] = Rgb(red(r[kSampled ? cr[x] : uint32_t(x)]), green(g[kSampled ? cg[x] : uint32_t(x)]),
+                                 blue(b[kSampled ? cb[x] : uint32_t(x)]));
         }
     }
 
-    // Components may be subsampled; each image pixel takes the component sample that covers it.
-    int Sample(int index, int x, int y) const {
-        const opj_image_comp_t& comp = mImage->comps[index];
-        const int64_t cx = std::clamp<int64_t>((int64_t(mImage->x0) + x) / comp.dx - comp.x0, 0, comp.w - 1);
-        const int64_t cy = std::clamp<int64_t>((int64_t(mImage->y0) + y) / comp.dy - comp.y0, 0, comp.h - 1);
-        return ByteScale(comp)(comp.data[size_t(cy) * comp.w + size_t(cx)]);
+    // The component sample covering the image's pixel `at` along one axis, kept within the component.
+    static uint32_t SampleIndex(OPJ_UINT32 imageOrigin, int at, OPJ_UINT32 step, OPJ_UINT32 origin, OPJ_UINT32 count) {
+        return uint32_t(std::clamp<int64_t>((int64_t(imageOrigin) + at) / step - origin, 0, int64_t(count) - 1));
     }
 
     static uint32_t Grey(int v) { return 0xFF000000u | uint32_t(v) * 0x010101u; }
@@ -218,9 +230,6 @@ private:
         cr -= 128;
         const int r = y + (91881 * cr >> 16), g = y - ((22554 * cb + 46802 * cr) >> 16), b = y + (116130 * cb >> 16);
         return Rgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
-    }
-    uint32_t Pack(int r, int g, int b) const {
-        return mImage->color_space == OPJ_CLRSPC_SYCC ? FromSycc(r, g, b) : Rgb(r, g, b);
     }
 
     StreamState mState{};

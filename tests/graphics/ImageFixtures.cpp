@@ -408,7 +408,7 @@ void WriteJpeg2000(const std::string& path, int w, int h, bool jp2, int componen
     const uint32_t origin = OPJ_UINT32(coding.origin);
     std::vector<opj_image_cmptparm_t> comps(static_cast<size_t>(components));
     for (size_t c = 0; c < comps.size(); ++c) {
-        const uint32_t step = c == 1 || c == 2 ? OPJ_UINT32(coding.chromaStep) : 1;
+        const uint32_t step = OPJ_UINT32(c == 1 || c == 2 ? coding.chromaStep : coding.lumaStep);
         comps[c] = {};
         comps[c].dx = comps[c].dy = step;
         comps[c].x0 = comps[c].y0 = (origin + step - 1) / step;

@@ -89,6 +89,7 @@ struct Jpeg2000Coding {
     bool isSigned = false;           // centred on zero
     int mct = -1;                    // the multiple component transform; -1: on for three components or more
     int chromaStep = 1;              // components 1 and 2 sampled every this many columns and rows
+    int lumaStep = 1;                // the other components sampled every this many columns and rows
     int origin = 0;     // the image area and its components start this far right and down of the grid's origin
     bool sycc = false;  // a JP2 file says its components are sYCC
     bool alpha = false; // the last component is alpha (a JP2 file says so in a channel definition)

@@ -587,8 +587,8 @@ TEST(ImageLibJPEG2000, CommittedPicturesDecodeAsBefore) {
 }
 
 // Small pictures of every kind of component the reader converts: precisions above and below 8 bits, signed samples,
-// subsampled chroma, an image area away from the grid's origin, sYCC, grey with alpha, and four components with and
-// without the multiple component transform or a channel definition.
+// subsampled chroma or every component subsampled, an image area away from the grid's origin, sYCC, grey with alpha,
+// and four components with and without the multiple component transform or a channel definition.
 TEST(ImageLibJPEG2000, EveryKindOfComponentDecodesAsBefore) {
     TempDir dir;
     ASSERT_TRUE(LoadJpeg2000Codec());
@@ -620,6 +620,11 @@ TEST(ImageLibJPEG2000, EveryKindOfComponentDecodesAsBefore) {
         {"away from the origin", false, 3, coding([](auto& c) { c.origin = 5; }), 0x7a75499be84d694d},
         {"away from the origin, chroma every third sample", false, 3,
          coding([](auto& c) { c.origin = 7, c.chromaStep = 3, c.mct = 0; }), 0x9bdcd579e51626bb},
+        {"grey every third sample", false, 1, coding([](auto& c) { c.lumaStep = 3; }), 0xd66081454fe89c26},
+        {"away from the origin, every component every other sample", false, 3,
+         coding([](auto& c) { c.origin = 3, c.lumaStep = 2, c.chromaStep = 2, c.mct = 0; }), 0xea7b29f379ee06ea},
+        {"sYCC, luma every other sample, chroma every third", true, 3,
+         coding([](auto& c) { c.sycc = true, c.lumaStep = 2, c.chromaStep = 3, c.mct = 0; }), 0xb62db23645311d7b},
         {"grey with alpha", false, 2, {}, 0xb420b41ceb30d641},
         {"grey with alpha in a jp2", true, 2, coding([](auto& c) { c.alpha = true; }), 0xb420b41ceb30d641},
         {"rgba with the transform", false, 4, {}, 0x7a75499be84d694d},
