@@ -18,10 +18,10 @@ const uint8_t kCodestreamSignature[4] = {0xFF, 0x4F, 0xFF, 0x51};
 // The library shares out one tile at a time among its threads: each code-block is a job, and each level of the
 // wavelet transform of each component is cut into a job a thread, which the decode waits for before the next. Some
 // thirty such waits a tile of three components cost as much as decoding tens of thousands of samples, more on busy
-// cores, where a waited-for thread may not be running. Measured on six cores: photos in RGB tiles of 64 x 64 decode
-// two to ten times slower on threads than on the caller's thread alone, in tiles of 128 x 128 (49152 samples) no
-// faster, in tiles of 256 x 256 (196608) or untiled faster.
-constexpr uint64_t kThreadedTileSamples = uint64_t(1) << 17;
+// cores, where a waited-for thread may not be running. Measured on six quiet cores: photos in RGB tiles of 32 x 32 or
+// 64 x 64 (12288 samples at most) decode two to eight times slower on threads than on the caller's thread alone, in
+// tiles of 128 x 128 (49152 samples) a fifth faster, in tiles of 256 x 256 or untiled twice as fast or more.
+constexpr uint64_t kThreadedTileSamples = uint64_t(1) << 15;
 
 struct StreamState {
     Jpeg2000Source* mSource;

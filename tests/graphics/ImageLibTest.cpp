@@ -904,12 +904,14 @@ TEST(ImageLibJPEG2000, TheLargestTilesSamplesChooseTheThreads) {
         bool threaded;
     } cases[] = {
         {"RGB in tiles of 64", 1920, 1080, 64, 3, 1, 3 * 64 * 64, false},
-        {"RGB in tiles of 128", 1920, 1080, 128, 3, 1, 3 * 128 * 128, false},
+        {"RGB in tiles of 128", 1920, 1080, 128, 3, 1, 3 * 128 * 128, true},
+        {"grey in tiles of 128", 1920, 1080, 128, 1, 1, 128 * 128, false},
         {"RGB in tiles of 256", 1920, 1080, 256, 3, 1, 3 * 256 * 256, true},
         {"RGB in one tile", 1920, 1080, 1920, 3, 1, 3 * 1920 * 1080, true},
-        {"RGB in a tile larger than the picture", 300, 100, 1024, 3, 1, 3 * 300 * 100, false},
+        {"RGB in a tile larger than the picture", 300, 100, 1024, 3, 1, 3 * 300 * 100, true},
+        {"RGB in a tile larger than a small picture", 120, 80, 1024, 3, 1, 3 * 120 * 80, false},
         {"four components of which three are decoded", 1920, 1080, 256, 4, 1, 3 * 256 * 256, true},
-        {"grey sampled every other column and row", 1920, 1080, 512, 1, 2, 256 * 256, false},
+        {"grey sampled every other column and row", 1920, 1080, 256, 1, 2, 128 * 128, false},
         {"grey, the last tiles cut short", 1000, 1000, 600, 1, 1, 600 * 600, true},
     };
     for (const auto& c : cases) {
