@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace Vell {
 
@@ -117,11 +118,13 @@ std::array<double, 22> MotionOf(const QuestObject& o) {
 bool Quest::RunCommand(int row) {
     const unsigned serial = ++mStatementSerial, errors = mErrorSerial;
     mWordsRead = 1;
+    // Only the scene tools note moves: the game's commands pay one test for it.
     const int object = mNotingMoves && mWordCount > 1 ? FindObjectQuiet(mWords[1]) : 0;
-    const auto before = object > 0 ? MotionOf(mObjects[static_cast<size_t>(object)]) : std::array<double, 22>{};
+    std::optional<std::array<double, 22>> before;
+    if (object > 0) before = MotionOf(mObjects[static_cast<size_t>(object)]);
     const bool goOn = QuestCommands().Row(row).mHandler(*this);
-    if (object > 0 && object < mObjectCount &&
-        std::memcmp(MotionOf(mObjects[static_cast<size_t>(object)]).data(), before.data(), sizeof before) != 0)
+    if (before && object < mObjectCount &&
+        std::memcmp(MotionOf(mObjects[static_cast<size_t>(object)]).data(), before->data(), sizeof *before) != 0)
         mObjectMoves[object] = {RunPlace(), mToldStatement ? "[" + *mToldStatement + "]" : std::string(), serial};
     // A command that ran statements of its own no longer has its words in the buffer; one that reported an error
     // said what is wrong with them.
