@@ -244,6 +244,7 @@ bool ParseSize(const std::vector<uint8_t>& body, Size& size) {
 struct CodingStyle {
     unsigned mLevels = 0;
     unsigned mBlockWidth = 0, mBlockHeight = 0;
+    bool mHighThroughput = false;  // the code-block style's high-throughput bit
     std::array<uint8_t, kMaxResolutions> mPrecinctWidth{}, mPrecinctHeight{};
 };
 
@@ -254,6 +255,7 @@ bool ParseStyle(const uint8_t* at, size_t size, bool precincts, CodingStyle& sty
     style.mLevels = at[0];
     style.mBlockWidth = at[1] + 2u;
     style.mBlockHeight = at[2] + 2u;
+    style.mHighThroughput = (at[3] & 0x40) != 0;
     if (precincts && size < 5 + style.mLevels + 1) return false;
     for (unsigned r = 0; r <= style.mLevels; ++r) {
         style.mPrecinctWidth[r] = precincts ? at[5 + r] & 0x0F : 15;
@@ -435,6 +437,19 @@ Counts CountComponent(Span x, Span y, const CodingStyle& style) {
         counts.mPackets = Add(counts.mPackets, std::min(withBlocks, precincts));
     }
     return counts;
+}
+
+// The decoder keeps one scratch buffer a thread for the code-blocks it decodes, and records its size in bytes after a
+// high-throughput code-block but in flags after any other: a picture with both kinds overruns it.
+bool MixesCodeBlockKinds(const Styles& main, const std::unordered_map<uint32_t, Styles>& tileStyles) {
+    bool seen[2] = {};
+    const auto note = [&seen](const Styles& styles) {
+        if (styles.mCod) seen[styles.mCod->mHighThroughput] = true;
+        for (const auto& [component, style] : styles.mCoc) seen[style.mHighThroughput] = true;
+    };
+    note(main);
+    for (const auto& [tile, styles] : tileStyles) note(styles);
+    return seen[0] && seen[1];
 }
 
 // The main header's marker segments after SIZ, up to the first tile-part.
@@ -727,6 +742,7 @@ Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
     if (!ReadMainHeader(in, components, main, packetBytes) ||
         !ReadTileParts(in, stream.mEnd, components, size.Tiles(), tileStyles, packetBytes))
         return Jpeg2000Verdict::kDamaged;
+    if (MixesCodeBlockKinds(main, tileStyles)) return Jpeg2000Verdict::kMixedCodeBlocks;
     const Totals totals = CountTiles(size, main, tileStyles, budget, packetBytes);
     // Every packet takes a byte at least: an empty one is a zero bit, padded to the byte.
     if (totals.mPackets > packetBytes) return Jpeg2000Verdict::kBeyondItsBytes;
