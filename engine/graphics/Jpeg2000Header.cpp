@@ -34,12 +34,17 @@ constexpr uint64_t kTileComponentBooks = 1280;
 constexpr uint64_t kPrecinctBooks = 200;
 constexpr uint64_t kCodeBlockBooks = 400;
 constexpr uint64_t kInclusionBooks = 2;
-// The books of the costliest picture a real encoder writes, for each sample of its first five components: precincts
-// of 16 x 16 halved at each lower resolution over five resolutions, which leave code-blocks of 2 x 2 and 1 x 1 at the
-// lowest, book 28 bytes a sample; code-blocks of 4 x 4, 25. Tiles of 32 x 32 book their records instead. A small
-// picture may book this much. (Smaller precincts yet, such as 4 x 4 over no level or 8 x 8 over three, book 37 and
-// more: refused.)
+// What a picture may book whatever its bytes, for each sample of its first five components: precincts of 16 x 16
+// halved at each lower resolution over five resolutions, which leave code-blocks of 2 x 2 and 1 x 1 at the lowest,
+// book 28 bytes a sample; code-blocks of 4 x 4, 25. Tiles of 32 x 32 book their records instead. A small picture may
+// book this much.
 constexpr uint64_t kBooksPerSample = 31;
+// Smaller precincts and tiles book more, up to 600 bytes a sample in precincts of 2 x 2 over a level or of 1 x 1 over
+// none, and a real encoder writes them; but each of their packets takes a byte, and each tile a tile-part's header.
+// So the bytes pay for what they book beyond the samples' share, at the most a packet can book: a precinct of three
+// bands that each hold one code-block. The real encodings that book the most for their bytes, flat grey in those
+// precincts where every packet is one byte, book some 1200 bytes a byte.
+constexpr uint64_t kBooksPerByte = 3 * (kPrecinctBooks + kCodeBlockBooks);
 constexpr uint64_t kBudgetComponents = 5;
 constexpr unsigned kSmallestTile = 5;  // tiles of 2^5
 constexpr uint64_t kFreeBooks = uint64_t(16) << 20;
@@ -730,10 +735,12 @@ Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
                                     Cells({size.mTop, size.mHeight}, kSmallestTile));
     const uint64_t smallTileBooks =
         kTileBooks + std::min<uint64_t>(components, kBudgetComponents) * kTileComponentBooks;
-    const uint64_t budget =
+    const uint64_t pictureBudget =
         Add(std::max(Mul(budgetSamples, kBooksPerSample), Mul(smallTiles, smallTileBooks)), kFreeBooks);
-    // Tiles and tile-components are booked before anything else; refused on their own, they are never walked.
-    if (Add(Mul(size.Tiles(), kTileBooks), Mul(Mul(size.Tiles(), components), kTileComponentBooks)) > budget)
+    // Tiles and tile-components are booked before anything else; refused on their own, however many of the file's
+    // bytes turn out to pay, they are never walked.
+    if (Add(Mul(size.Tiles(), kTileBooks), Mul(Mul(size.Tiles(), components), kTileComponentBooks)) >
+        Add(pictureBudget, Mul(fileBytes, kBooksPerByte)))
         return Jpeg2000Verdict::kBeyondItsPicture;
 
     Styles main;
@@ -743,6 +750,8 @@ Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
         !ReadTileParts(in, stream.mEnd, components, size.Tiles(), tileStyles, packetBytes))
         return Jpeg2000Verdict::kDamaged;
     if (MixesCodeBlockKinds(main, tileStyles)) return Jpeg2000Verdict::kMixedCodeBlocks;
+    const uint64_t budget =
+        Add(pictureBudget, Mul(Add(packetBytes, Mul(size.Tiles(), kMinTileBytes)), kBooksPerByte));
     const Totals totals = CountTiles(size, main, tileStyles, budget, packetBytes);
     // Every packet takes a byte at least: an empty one is a zero bit, padded to the byte.
     if (totals.mPackets > packetBytes) return Jpeg2000Verdict::kBeyondItsBytes;

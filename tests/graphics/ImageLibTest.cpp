@@ -652,7 +652,8 @@ TEST(ImageLibJPEG2000, DeclaredPacketsAndBooksAreWeighedBeforeDecoding) {
     using namespace Fixtures;
     TempDir dir;
     ASSERT_TRUE(LoadJpeg2000Codec());
-    enum Outcome { kLoads, kBeyondItsBytes, kBeyondItsPicture };
+    // kFits: weighed and let through, not decoded, where decoding would cost the run seconds.
+    enum Outcome { kLoads, kFits, kBeyondItsBytes, kBeyondItsPicture };
     // Grey pictures of side x side in one tile: the main header's styles, a tile-part header, its data bytes.
     const auto grey = [](uint32_t side, const J2kStyle& style, std::vector<std::vector<uint8_t>> more = {},
                          const std::vector<uint8_t>& tileHeader = {}, size_t data = 1) {
@@ -705,7 +706,10 @@ TEST(ImageLibJPEG2000, DeclaredPacketsAndBooksAreWeighedBeforeDecoding) {
          kBeyondItsBytes},
         {"a palette of 255 channels", "a.jp2", Jp2Around(grey(2048, J2kStyle()), 2048, 2048, 255), kBeyondItsPicture},
         {"16384 components in 64 tiles", "a.j2k", manyComponents, kBeyondItsPicture},
-        {"262144 precincts of 4 x 4, a byte for each", "a.j2k", grey(2048, fours, {}, {}, 262144), kBeyondItsPicture},
+        // A real encoder writes this structure (precincts of 4 x 4 over no level) with no fewer bytes: they pay for
+        // its books.
+        {"262144 precincts of 4 x 4, a byte for each, as a real encoder writes them", "a.j2k",
+         grey(2048, fours, {}, {}, 262144), kFits},
         {"precincts of 16 x 16, a byte for each packet", "a.j2k", grey(512, sixteen, {}, {}, 1365), kLoads},
         {"precincts of 16 x 16, a byte short", "a.j2k", grey(512, sixteen, {}, {}, 1364), kBeyondItsBytes},
         {"precincts of 16 x 16 in a jp2, a byte for each packet", "a.jp2",
@@ -724,10 +728,17 @@ TEST(ImageLibJPEG2000, DeclaredPacketsAndBooksAreWeighedBeforeDecoding) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteBytes(dir.Path(c.name), c.bytes);
+        if (c.outcome == kFits) {
+            const PakFilePtr file = OpenImageFile(dir.Path(c.name));
+            ASSERT_TRUE(file);
+            EXPECT_EQ(CheckJpeg2000Headers(file.get()).mVerdict, Jpeg2000Verdict::kFits);
+            continue;
+        }
         const ImagePtr image = LoadImageFile(dir.Path(c.name), false);
         const std::string why = DescribeLoadFailure(dir.Path(c.name));
         switch (c.outcome) {
         case kLoads:
+        case kFits:
             EXPECT_TRUE(image) << why;
             break;
         case kBeyondItsBytes:
@@ -789,11 +800,18 @@ TEST(ImageLibJPEG2000, RealEncodersOrdinarySettingsAreWithinTheBudget) {
 // A real encoder's flat RGB pictures of 1024 x 768 in the costliest settings that load: code-blocks of 4 x 4;
 // precincts of 16 x 16 halved at each lower resolution over four levels, and over five with code-blocks of 8 x 8 (a
 // jp2); a hundred layers in precincts of 32 x 32 over code-blocks of 8 x 8, 1.4 MB of packets that are nearly all the
-// one byte saying no code-block is in them yet. Their headers are weighed, not decoded.
+// one byte saying no code-block is in them yet. Then the smallest precincts and tiles it writes, in mid-grey, where
+// every packet is that one byte: the fewest bytes for what they book, from 38 to 600 bytes a sample. Precincts of
+// 4 x 4 over no level (1024 x 768 RGBA), of 8 x 8 halved over three and four levels (1024 x 768 grey, the second a
+// jp2); precincts of 4 x 4 over three levels, 2 x 2 over one and 1 x 1 over none (640 x 480 grey); tiles of 4 x 4
+// (128 x 256 grey). Their headers are weighed, not decoded.
 TEST(ImageLibJPEG2000, RealEncodersSmallestSettingsAndManyLayersAreWithinTheBudget) {
     using namespace Fixtures;
     TempDir dir;
-    for (const char* name : {"blocks4.j2k", "precincts16.j2k", "precincts16_five_levels.jp2", "layers100.j2k"}) {
+    for (const char* name :
+         {"blocks4.j2k", "precincts16.j2k", "precincts16_five_levels.jp2", "layers100.j2k", "precincts4.j2k",
+          "precincts8_three_levels.j2k", "precincts8_four_levels.jp2", "precincts4_three_levels.j2k",
+          "precincts2_one_level.j2k", "precincts1.j2k", "tiles4.j2k"}) {
         SCOPED_TRACE(name);
         WriteBytes(dir.Path(name), ReadGzipped(std::string(VELL_TEST_DATA_DIR "/graphics/") + name + ".gz"));
         const PakFilePtr file = OpenImageFile(dir.Path(name));
