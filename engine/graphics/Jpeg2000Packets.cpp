@@ -647,7 +647,8 @@ uint64_t CountBitPlaneSteps(const PacketSources& sources, const std::function<Ti
             ranges.push_back(part->mData);
             packed.insert(packed.end(), part->mPpt.begin(), part->mPpt.end());
         }
-        if (!ReadRanges(read, ranges, data)) return steps;
+        // The decoder gives up on a tile without data, whatever headers PPM or PPT hold for it.
+        if (!ReadRanges(read, ranges, data) || data.empty()) return steps;
         HeaderSource tileSource;
         if (!packedInMain && !packed.empty()) {
             if (!JoinPacked(read, packed, ppt)) return steps;
