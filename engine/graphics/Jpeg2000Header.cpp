@@ -776,13 +776,13 @@ Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
     if (totals.mBlockSteps > mostTries) return Jpeg2000Verdict::kBeyondItsPicture;
     const uint64_t tries =
         Add(CountProgressionTries(size, main, tileStyles, mostTries - totals.mBlockSteps), totals.mBlockSteps);
+    if (tries > mostTries) return Jpeg2000Verdict::kBeyondItsPicture;
     // Only now, with the walks over packets and code-blocks bounded, are the packet headers worth reading.
-    if (tries > mostTries ||
-        J2k::CountBitPlaneSteps(
-            sources, TileCodingOf(size, main, tileStyles),
-            [&in](uint64_t at, uint8_t* out, size_t count) { return in.Seek(at) && in.Read(out, count); },
-            mostTries - tries) > mostTries - tries)
-        return Jpeg2000Verdict::kBeyondItsPicture;
+    check.mBitPlaneSteps = J2k::CountBitPlaneSteps(
+        sources, TileCodingOf(size, main, tileStyles),
+        [&in](uint64_t at, uint8_t* out, size_t count) { return in.Seek(at) && in.Read(out, count); },
+        mostTries - tries);
+    if (check.mBitPlaneSteps > mostTries - tries) return Jpeg2000Verdict::kBeyondItsPicture;
     bool transform = stream.mMapsChannels || main.mTransform;
     for (const auto& [tile, styles] : tileStyles) transform = transform || styles.mTransform;
     const uint32_t kept = components >= 3 ? 3 : 1;

@@ -115,8 +115,7 @@ bool DecodeTree(Node* nodes, uint32_t leaf, int32_t threshold, BitReader& bits) 
     int32_t low = 0;
     while (depth > 0) {
         Node& node = nodes[path[--depth]];
-        if (low > node.mLow) node.mLow = int16_t(low);
-        else low = node.mLow;
+        low = std::max<int32_t>(low, node.mLow);
         const int32_t until = std::min<int32_t>(threshold, node.mValue);
         if (low < until) {
             low += int32_t(bits.Zeros(uint32_t(until - low)));
@@ -192,6 +191,8 @@ public:
         : mCoding(coding), mData(std::move(data)), mPacked(packed), mBudget(budget) {}
 
     uint64_t Steps() const { return mSteps; }
+    // Read up to where every packet left is empty: no code-block can be included any more.
+    bool WasSpent() const { return mSpent; }
 
     // Lays the tile out as the decoder does; false where it would refuse to.
     bool Lay() {
@@ -357,8 +358,10 @@ private:
             for (uint32_t r = 0; r < resolutions; ++r) {
                 const Resolution& res = comp.mResolutions[r];
                 const uint32_t ex = res.mPdx + resolutions - 1 - r, ey = res.mPdy + resolutions - 1 - r;
-                if (ex < 32 && comp.mDx <= UINT32_MAX / (1u << ex)) dx = dx == 0 ? comp.mDx << ex : std::min(dx, comp.mDx << ex);
-                if (ey < 32 && comp.mDy <= UINT32_MAX / (1u << ey)) dy = dy == 0 ? comp.mDy << ey : std::min(dy, comp.mDy << ey);
+                if (ex < 32 && comp.mDx <= UINT32_MAX / (1u << ex))
+                    dx = dx == 0 ? comp.mDx << ex : std::min(dx, comp.mDx << ex);
+                if (ey < 32 && comp.mDy <= UINT32_MAX / (1u << ey))
+                    dy = dy == 0 ? comp.mDy << ey : std::min(dy, comp.mDy << ey);
             }
         };
         const uint32_t tx0 = uint32_t(mCoding.mX0), ty0 = uint32_t(mCoding.mY0);
@@ -559,9 +562,6 @@ private:
     std::vector<Block> mBlocks;
     uint64_t mStepC = 0, mStepR = 0, mStepL = 0, mIncludeSize = 0;
     std::vector<bool> mIncluded;
-
-public:
-    bool WasSpent() const { return mSpent; }
 };
 
 bool ReadRanges(const ReadFileBytes& read, const std::vector<ByteRange>& ranges, std::vector<uint8_t>& out) {
@@ -603,8 +603,8 @@ bool JoinPpm(const ReadFileBytes& read, const std::vector<PackedHeaders>& segmen
         at = carried;
         while (at < bytes.size()) {
             if (bytes.size() - at < 4) return false;
-            const uint64_t length =
-                uint64_t(bytes[at]) << 24 | uint64_t(bytes[at + 1]) << 16 | uint64_t(bytes[at + 2]) << 8 | bytes[at + 3];
+            const uint64_t length = uint64_t(bytes[at]) << 24 | uint64_t(bytes[at + 1]) << 16 |
+                                    uint64_t(bytes[at + 2]) << 8 | bytes[at + 3];
             at += 4;
             const size_t here = size_t(std::min<uint64_t>(length, bytes.size() - at));
             out.insert(out.end(), bytes.begin() + at, bytes.begin() + at + here);

@@ -803,6 +803,36 @@ TEST(ImageLibJPEG2000, RealEncodersSmallestSettingsAndManyLayersAreWithinTheBudg
     }
 }
 
+// The walk reads real encoders' packet headers bit for bit as the decoder does: its count of the steps the decoder's
+// questions after missing bit-planes take is the decoder's own, taken from a build of the library that counts them.
+// The files hold every progression order, start and end of packet markers, passes in lazy, terminated and segmented
+// modes, code-blocks of 4 x 4 to 16 x 16, precincts, tiles, tile-parts, a POC, several layers and five components.
+TEST(ImageLibJPEG2000, PacketHeadersAreReadAsTheDecoderReadsThem) {
+    using namespace Fixtures;
+    TempDir dir;
+    const struct {
+        const char* name;
+        uint64_t steps;
+    } cases[] = {
+        {"blocks16.jp2", 3312},     {"blocks4.j2k", 3264},
+        {"blocks8.j2k", 1800},      {"five.j2k", 216},
+        {"layers100.j2k", 13056},   {"lazyeph.j2k", 2534},
+        {"lazysub.jp2", 768},       {"pocparts.j2k", 810},
+        {"precincts16.j2k", 52224}, {"precincts16_five_levels.jp2", 52224},
+        {"precincts32.j2k", 23328}, {"precincts64.j2k", 18032},
+        {"tiles32.j2k", 41472},     {"tiles64_16bit.jp2", 20736},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path(c.name), ReadGzipped(std::string(VELL_TEST_DATA_DIR "/graphics/") + c.name + ".gz"));
+        const PakFilePtr file = OpenImageFile(dir.Path(c.name));
+        ASSERT_TRUE(file);
+        const Jpeg2000Check check = CheckJpeg2000Headers(file.get());
+        EXPECT_EQ(check.mVerdict, Jpeg2000Verdict::kFits);
+        EXPECT_EQ(check.mBitPlaneSteps, c.steps);
+    }
+}
+
 // Streams whose every packet is the one byte 0x80: the packet is there, and no code-block of its precinct is in it
 // yet. The decoder reads that byte by stepping over every code-block of the precinct, at every layer: in code-blocks of
 // 4 x 4 over one precinct a resolution and a hundred layers or more, each byte costs it thousands of steps. They are
@@ -908,8 +938,7 @@ TEST(ImageLibJPEG2000, PacketHeadersThatAskForEveryBitPlaneAreWeighed) {
             const auto header = J2kPlanesHeader(64, 64, k.planes);
             headers.insert(headers.end(), header.begin(), header.end());
         }
-        std::vector<std::vector<uint8_t>> main = {J2kSize(256, 256, 256, 256, k.components), J2kCod(style),
-                                                  J2kQcd(0)};
+        std::vector<std::vector<uint8_t>> main = {J2kSize(256, 256, 256, 256, k.components), J2kCod(style), J2kQcd(0)};
         // Components from the last to the first, each in its own progression.
         if (k.poc) {
             std::vector<uint8_t> poc;
