@@ -228,6 +228,7 @@ public:
                 res.mBands = r == 0 ? 1 : 3;
                 res.mFirstCell = mCells.size();
                 const uint64_t precincts = uint64_t(res.mWide) * res.mHigh;
+                mCells.reserve(mCells.size() + size_t(precincts * res.mBands));
                 for (uint32_t b = 0; b < res.mBands; ++b) {
                     int64_t bx0 = rx0, by0 = ry0, bx1 = rx1, by1 = ry1;
                     if (r > 0) {
@@ -253,6 +254,13 @@ public:
                     }
                 }
             }
+        }
+        mBlocks.resize(size_t(mBlockCount));
+        mNodes.resize(size_t(mNodeCount));
+        for (const Cell& cell : mCells) {
+            if (cell.mNodes == 0) continue;
+            LinkTree(mNodes.data() + cell.mInclusion, cell.mWide, cell.mHigh, cell.mLevels);
+            LinkTree(mNodes.data() + cell.mPlanes, cell.mWide, cell.mHigh, cell.mLevels);
         }
         return true;
     }
@@ -290,45 +298,40 @@ public:
 private:
     enum class Run { kOn, kEnd, kStop };
 
+    // A cell's place among the tile's code-blocks and tree nodes; they are made once all are counted.
     bool AddCell(uint32_t wide, uint32_t high) {
         Cell cell;
         cell.mWide = wide, cell.mHigh = high;
-        cell.mFirstBlock = uint32_t(mBlocks.size());
-        const uint64_t blocks = uint64_t(wide) * high;
-        if (blocks > UINT32_MAX - mBlocks.size()) return false;
-        mBlocks.resize(mBlocks.size() + blocks);
+        cell.mFirstBlock = uint32_t(mBlockCount);
+        mBlockCount += uint64_t(wide) * high;
         uint64_t nodes = 0;
-        std::array<uint32_t, 40> levelWide{}, levelHigh{};
-        uint32_t levels = 0;
-        for (uint64_t w = wide, h = high, n = 0;; ++levels) {
+        for (uint64_t w = wide, h = high, n = 2; n > 1; w = (w + 1) / 2, h = (h + 1) / 2) {
             n = w * h;
-            levelWide[levels] = uint32_t(w), levelHigh[levels] = uint32_t(h);
             nodes += n;
-            w = (w + 1) / 2, h = (h + 1) / 2;
-            if (n <= 1) {
-                ++levels;
-                break;
-            }
+            ++cell.mLevels;
         }
-        cell.mLevels = levels;
-        cell.mNodes = uint32_t(nodes);
-        if (nodes > 0) {
-            for (uint32_t* tree : {&cell.mInclusion, &cell.mPlanes}) {
-                *tree = uint32_t(mNodes.size());
-                // Parents are counted from the tree's first node.
-                uint32_t first = 0;
-                for (uint32_t level = 0; level < levels; ++level) {
-                    const uint32_t next = first + levelWide[level] * levelHigh[level];
-                    for (uint32_t y = 0; y < levelHigh[level]; ++y)
-                        for (uint32_t x = 0; x < levelWide[level]; ++x)
-                            mNodes.push_back({level + 1 < levels ? next + y / 2 * levelWide[level + 1] + x / 2 : kNone,
-                                              kUnknown, 0});
-                    first = next;
-                }
-            }
-        }
+        cell.mNodes = uint32_t(std::min<uint64_t>(nodes, UINT32_MAX));
+        cell.mInclusion = uint32_t(mNodeCount);
+        cell.mPlanes = uint32_t(mNodeCount + nodes);
+        mNodeCount += 2 * nodes;
+        if (mBlockCount > UINT32_MAX || mNodeCount > UINT32_MAX) return false;
         mCells.push_back(cell);
         return true;
+    }
+
+    // Each node's parent, counted from the tree's first node: the nodes of a level in rows, each level's after the
+    // one below it.
+    static void LinkTree(Node* nodes, uint32_t wide, uint32_t high, uint32_t levels) {
+        uint32_t first = 0;
+        for (uint32_t level = 0; level < levels; ++level) {
+            const uint32_t next = first + wide * high, parentWide = (wide + 1) / 2;
+            for (uint32_t y = 0; y < high; ++y)
+                for (uint32_t x = 0; x < wide; ++x)
+                    nodes[first + y * wide + x] = {level + 1 < levels ? next + y / 2 * parentWide + x / 2 : kNone,
+                                                   kUnknown, 0};
+            first = next;
+            wide = parentWide, high = (high + 1) / 2;
+        }
     }
 
     Run Progress(const Progression& p, uint32_t layers) {
@@ -503,10 +506,12 @@ private:
         Node* planes = mNodes.data() + cell.mPlanes;
         const int32_t threshold = int32_t(layer) + 1;
         const uint32_t blocks = cell.mWide * cell.mHigh;
-        // A root not yet below the threshold holds every block below it out, none of them included before: no bit
-        // is read for any.
-        if (blocks == 0 || inclusion[cell.mNodes - 1].mLow >= threshold) return true;
+        if (blocks == 0) return true;
+        const Node& root = inclusion[cell.mNodes - 1];
         for (uint32_t k = 0; k < blocks; ++k) {
+            // A root that has reached the threshold holds every block below it out, none of them included before:
+            // no bit is read for any of them. One bit of the packet's first block can close the whole precinct.
+            if (root.mLow >= threshold) break;
             Block& block = mBlocks[cell.mFirstBlock + k];
             const bool fresh = block.mSegments == 0;
             if (!(fresh ? DecodeTree(inclusion, k, threshold, bits) : bits.Bit())) continue;
@@ -560,6 +565,7 @@ private:
     std::vector<Cell> mCells;
     std::vector<Node> mNodes;
     std::vector<Block> mBlocks;
+    uint64_t mBlockCount = 0, mNodeCount = 0;
     uint64_t mStepC = 0, mStepR = 0, mStepL = 0, mIncludeSize = 0;
     std::vector<bool> mIncluded;
 };
