@@ -228,7 +228,6 @@ public:
                 res.mBands = r == 0 ? 1 : 3;
                 res.mFirstCell = mCells.size();
                 const uint64_t precincts = uint64_t(res.mWide) * res.mHigh;
-                mCells.reserve(mCells.size() + size_t(precincts * res.mBands));
                 for (uint32_t b = 0; b < res.mBands; ++b) {
                     int64_t bx0 = rx0, by0 = ry0, bx1 = rx1, by1 = ry1;
                     if (r > 0) {
