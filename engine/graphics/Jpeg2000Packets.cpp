@@ -167,6 +167,7 @@ uint32_t SegmentRoom(uint8_t blockStyle, uint32_t previous) {
     return 109;
 }
 
+// A code-block's new passes: 1 and 2 in a bit or two, then 3 to 5, 6 to 36 and 37 to 164 each after a run of ones.
 uint32_t PassCount(BitReader& bits) {
     if (!bits.Bit()) return 1;
     if (!bits.Bit()) return 2;
