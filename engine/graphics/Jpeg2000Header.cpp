@@ -431,6 +431,19 @@ Counts CountComponent(Span x, Span y, const CodingStyle& style) {
     return counts;
 }
 
+// The decoder keeps one scratch buffer a thread for the code-blocks it decodes, and records its size in bytes after a
+// high-throughput code-block but in flags after any other: a picture with both kinds overruns it.
+bool MixesCodeBlockKinds(const Styles& main, const std::unordered_map<uint32_t, Styles>& tileStyles) {
+    bool seen[2] = {};
+    const auto note = [&seen](const Styles& styles) {
+        if (styles.mCod) seen[styles.mCod->HighThroughput()] = true;
+        for (const auto& [component, style] : styles.mCoc) seen[style.HighThroughput()] = true;
+    };
+    note(main);
+    for (const auto& [tile, styles] : tileStyles) note(styles);
+    return seen[0] && seen[1];
+}
+
 // The main header's marker segments after SIZ, up to the first tile-part.
 bool ReadMainHeader(HeaderReader& in, size_t components, Styles& styles, uint64_t& packetBytes,
                     J2k::PacketSources& sources) {
@@ -768,6 +781,7 @@ Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
     if (!ReadMainHeader(in, components, main, packetBytes, sources) ||
         !ReadTileParts(in, stream.mEnd, components, size.Tiles(), tileStyles, packetBytes, sources))
         return Jpeg2000Verdict::kDamaged;
+    if (MixesCodeBlockKinds(main, tileStyles)) return Jpeg2000Verdict::kMixedCodeBlocks;
     const Totals totals = CountTiles(size, main, tileStyles, budget, packetBytes);
     // Every packet takes a byte at least: an empty one is a zero bit, padded to the byte.
     if (totals.mPackets > packetBytes) return Jpeg2000Verdict::kBeyondItsBytes;

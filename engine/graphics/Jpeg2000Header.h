@@ -16,6 +16,7 @@ enum class Jpeg2000Verdict {
     kTooLarge,          // gMaxImagePixels or more
     kBeyondItsBytes,    // more tiles, packets or pixels than the file's bytes can hold
     kBeyondItsPicture,  // more samples or decoder books than a picture of its size takes
+    kMixedCodeBlocks,   // high-throughput code-blocks beside others, which the decoder cannot take safely
 };
 
 struct Jpeg2000Check {

@@ -17,7 +17,7 @@ constexpr int16_t kUnknown = 999;
 // time. It reads the same bits in the same order: a node reads nothing until its parent is known, and then reads
 // from its parent's value up, in either case.
 constexpr int32_t kPastEveryValue = 1000;
-constexpr uint8_t kLazy = 0x01, kTerminateAll = 0x04, kHighThroughput = 0x40, kMixedHighThroughput = 0x80;
+constexpr uint8_t kLazy = 0x01, kTerminateAll = 0x04, kMixedHighThroughput = 0x80;
 enum : uint8_t { kLrcp, kRlcp, kRpcl, kPcrl, kCprl };
 constexpr uint32_t kNone = UINT32_MAX;
 

@@ -15,6 +15,8 @@ namespace Vell::ImageLib::J2k {
 
 // Resolutions a component can have: 32 decomposition levels and the lowest resolution.
 constexpr size_t kMaxResolutions = 33;
+// The code-block style's bit for high-throughput code-blocks.
+constexpr uint8_t kHighThroughput = 0x40;
 
 // What a COD or COC gives a tile-component: decomposition levels, code-block size and precinct sizes (exponents),
 // and the code-block style, whose bits decide how the lengths of a code-block's data are told.
@@ -25,6 +27,8 @@ struct CodingStyle {
     std::array<uint8_t, kMaxResolutions> mPrecinctWidth{}, mPrecinctHeight{};
     // A COC that the same header's COD follows: the decoder copies the COD over every component, so it is lost.
     bool mOverridden = false;
+
+    bool HighThroughput() const { return (mBlockStyle & kHighThroughput) != 0; }
 };
 
 // One progression of a POC: resolutions [mResolutionFrom, mResolutionTo) of components [mComponentFrom,

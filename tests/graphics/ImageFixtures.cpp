@@ -552,7 +552,7 @@ void PutBe(std::vector<uint8_t>& out, uint64_t value, int bytes) {
 // precincts' exponents a resolution (height in the high half).
 std::vector<uint8_t> J2kStyleBytes(const J2kStyle& style) {
     const int high = style.blockHeight >= 0 ? style.blockHeight : style.block;
-    std::vector<uint8_t> out = {uint8_t(style.levels), uint8_t(style.block - 2), uint8_t(high - 2), 0, 1};
+    std::vector<uint8_t> out = {uint8_t(style.levels), uint8_t(style.block - 2), uint8_t(high - 2), uint8_t(style.blockStyle), 1};
     if (style.precinct >= 0) out.insert(out.end(), size_t(style.levels + 1), uint8_t(style.precinct * 0x11));
     return out;
 }

@@ -107,6 +107,7 @@ struct J2kStyle {
     int block = 6;      // the code-blocks' exponent
     int blockHeight = -1;  // the code-blocks' height exponent; -1: as wide as high
     int order = 0;         // the progression order (a COD's), LRCP to CPRL
+    int blockStyle = 0;    // the code-block style's bits
 };
 std::vector<uint8_t> J2kSegment(uint16_t marker, const std::vector<uint8_t>& body);
 // SIZ for w x h in tiles of tileW x tileH, `components` 8-bit components sampled every `step` column and row.

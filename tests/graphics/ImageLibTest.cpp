@@ -839,6 +839,45 @@ TEST(ImageLibJPEG2000, PacketHeadersAreReadAsTheDecoderReadsThem) {
 // refused in every order, in a jp2, with the headers in PPT, with the layers in a tile-part's COD, in code-blocks of
 // 8 x 4, over a level and over several components. The same headers over a few layers load, and so do a hundred layers
 // in a stream whose bytes pay for the steps as a real picture's would.
+// The decoder sizes one scratch buffer a thread by whichever kind of code-block it decodes first, so a later block of
+// the other kind overruns it; a picture of one kind, either, decodes.
+TEST(ImageLibJPEG2000, HighThroughputCodeBlocksBesideOthersAreRefused) {
+    using namespace Fixtures;
+    TempDir dir;
+    ASSERT_TRUE(LoadJpeg2000Codec());
+    J2kStyle classic, fast;
+    classic.levels = fast.levels = 0;
+    fast.blockStyle = 0x40;
+    // Two components of 64 x 64 in one tile, a byte for each of their packets.
+    const auto picture = [](const J2kStyle& main, std::vector<std::vector<uint8_t>> more, std::vector<uint8_t> tile) {
+        std::vector<std::vector<uint8_t>> header = {J2kSize(64, 64, 64, 64, 2), J2kCod(main), J2kQcd(0)};
+        header.insert(header.end(), more.begin(), more.end());
+        return J2kCodestream(header, {J2kTilePart(0, tile, 2)});
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool loads;
+    } cases[] = {
+        {"the first component high-throughput, the second not", picture(fast, {J2kCoc(1, classic)}, {}), false},
+        {"the first component not, the second high-throughput", picture(classic, {J2kCoc(1, fast)}, {}), false},
+        {"a tile-part's COD high-throughput over a main one not", picture(classic, {}, J2kCod(fast)), false},
+        {"every code-block high-throughput", picture(fast, {}, {}), true},
+        {"no code-block high-throughput", picture(classic, {}, {}), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(dir.Path("a.j2k"), c.bytes);
+        const ImagePtr image = LoadImageFile(dir.Path("a.j2k"), false);
+        EXPECT_EQ(bool(image), c.loads);
+        if (!c.loads) {
+            EXPECT_NE(DescribeLoadFailure(dir.Path("a.j2k")).find(" mixes high-throughput code-blocks with others"),
+                      std::string::npos);
+        }
+    }
+    FreeJpeg2000Codec();
+}
+
 TEST(ImageLibJPEG2000, PacketsThatStepOverEveryCodeBlockAreWeighed) {
     using namespace Fixtures;
     TempDir dir;
