@@ -1,8 +1,10 @@
 #include "engine/graphics/Jpeg2000Header.h"
 #include "engine/graphics/ImageLib.h"
 #include "engine/graphics/ImageLibFile.h"
+#include "engine/graphics/Jpeg2000Packets.h"
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -10,6 +12,10 @@
 namespace Vell::ImageLib {
 
 namespace {
+
+using J2k::CodingStyle;
+using J2k::kMaxResolutions;
+using J2k::Progression;
 
 // The smallest tile-part: its SOT marker segment (12 bytes) and the SOD marker (2). Every tile has at least one.
 constexpr uint64_t kMinTileBytes = 14;
@@ -55,8 +61,6 @@ constexpr uint32_t kBoxJp2Header = 0x6A703268, kBoxCodestream = 0x6A703263;  // 
 constexpr uint32_t kBoxPalette = 0x70636C72, kBoxComponentMap = 0x636D6170;  // "pclr", "cmap"
 constexpr uint32_t kBoxChannels = 0x63646566, kBoxColour = 0x636F6C72;       // "cdef", "colr"
 constexpr uint32_t kSyccColours = 18;
-// Resolutions a component can have: 32 decomposition levels and the lowest resolution.
-constexpr size_t kMaxResolutions = 33;
 
 // Counts saturate here, far beyond any budget, so that no sum or product of them overflows.
 constexpr uint64_t kMany = uint64_t(1) << 62;
@@ -245,14 +249,6 @@ bool ParseSize(const std::vector<uint8_t>& body, Size& size) {
     return true;
 }
 
-// What a COD or COC gives a tile-component: decomposition levels, code-block size and precinct sizes (exponents).
-struct CodingStyle {
-    unsigned mLevels = 0;
-    unsigned mBlockWidth = 0, mBlockHeight = 0;
-    bool mHighThroughput = false;  // the code-block style's high-throughput bit
-    std::array<uint8_t, kMaxResolutions> mPrecinctWidth{}, mPrecinctHeight{};
-};
-
 // SPcod or SPcoc: levels, code-block width and height (exponents less 2), code-block style, transform, then with
 // precincts one byte a resolution from the lowest, the width's exponent in its low half; without them, 2^15.
 bool ParseStyle(const uint8_t* at, size_t size, bool precincts, CodingStyle& style) {
@@ -260,7 +256,7 @@ bool ParseStyle(const uint8_t* at, size_t size, bool precincts, CodingStyle& sty
     style.mLevels = at[0];
     style.mBlockWidth = at[1] + 2u;
     style.mBlockHeight = at[2] + 2u;
-    style.mHighThroughput = (at[3] & 0x40) != 0;
+    style.mBlockStyle = at[3];
     if (precincts && size < 5 + style.mLevels + 1) return false;
     for (unsigned r = 0; r <= style.mLevels; ++r) {
         style.mPrecinctWidth[r] = precincts ? at[5 + r] & 0x0F : 15;
@@ -286,18 +282,12 @@ constexpr uint64_t kTriesPerByte = 32;
 constexpr size_t kMostProgressions = 31;
 enum : uint8_t { kLrcp, kRlcp, kRpcl, kPcrl, kCprl };
 
-// One progression of a POC: resolutions [mResolutionFrom, mResolutionTo) of components [mComponentFrom,
-// mComponentTo), layers up to mLayers, in mOrder. The decoder takes the values as they stand, within its own bounds.
-struct Progression {
-    uint32_t mResolutionFrom, mResolutionTo, mComponentFrom, mComponentTo, mLayers;
-    uint8_t mOrder;
-};
-
 // The coding styles of the main header, or those one tile's headers set for it.
 struct Styles {
     std::optional<CodingStyle> mCod;
     uint32_t mLayers = 0;
     bool mTransform = false;  // the COD's multiple component transform
+    uint8_t mFlags = 0;       // the COD's: precincts, start and end of packet markers
     std::unordered_map<uint32_t, CodingStyle> mCoc;
     uint8_t mOrder = 0;
     std::vector<Progression> mProgressions;
@@ -313,7 +303,9 @@ bool ParseCodingSegment(uint16_t marker, const std::vector<uint8_t>& body, size_
             return false;
         styles.mLayers = Be(body.data() + 2, 2);
         styles.mTransform = body[4] != 0;
+        styles.mFlags = body[0];
         styles.mCod = style;
+        for (auto& [component, coc] : styles.mCoc) coc.mOverridden = true;
         return styles.mLayers != 0;
     }
     const size_t indexBytes = components > 256 ? 2 : 1;
@@ -449,8 +441,8 @@ Counts CountComponent(Span x, Span y, const CodingStyle& style) {
 bool MixesCodeBlockKinds(const Styles& main, const std::unordered_map<uint32_t, Styles>& tileStyles) {
     bool seen[2] = {};
     const auto note = [&seen](const Styles& styles) {
-        if (styles.mCod) seen[styles.mCod->mHighThroughput] = true;
-        for (const auto& [component, style] : styles.mCoc) seen[style.mHighThroughput] = true;
+        if (styles.mCod) seen[styles.mCod->HighThroughput()] = true;
+        for (const auto& [component, style] : styles.mCoc) seen[style.HighThroughput()] = true;
     };
     note(main);
     for (const auto& [tile, styles] : tileStyles) note(styles);
@@ -458,7 +450,8 @@ bool MixesCodeBlockKinds(const Styles& main, const std::unordered_map<uint32_t, 
 }
 
 // The main header's marker segments after SIZ, up to the first tile-part.
-bool ReadMainHeader(HeaderReader& in, size_t components, Styles& styles, uint64_t& packetBytes) {
+bool ReadMainHeader(HeaderReader& in, size_t components, Styles& styles, uint64_t& packetBytes,
+                    J2k::PacketSources& sources) {
     std::vector<uint8_t> body;
     for (;;) {
         uint16_t marker = 0;
@@ -468,13 +461,17 @@ bool ReadMainHeader(HeaderReader& in, size_t components, Styles& styles, uint64_
         if ((marker == kCod || marker == kCoc) && !ParseCodingSegment(marker, body, components, styles)) return false;
         if (!ParseProgressions(marker, body, components, styles)) return false;
         // Packet headers gathered in the main header (after one byte of index).
-        if (marker == kPpm && !body.empty()) packetBytes = Add(packetBytes, body.size() - 1);
+        if (marker == kPpm && !body.empty()) {
+            packetBytes = Add(packetBytes, body.size() - 1);
+            sources.mPpm.push_back({body[0], {in.At() - body.size() + 1, in.At()}});
+        }
     }
 }
 
 // Every tile-part: its header's segments up to SOD, and its data, which is skipped by the length SOT gives.
 bool ReadTileParts(HeaderReader& in, uint64_t end, size_t components, uint64_t tiles,
-                   std::unordered_map<uint32_t, Styles>& tileStyles, uint64_t& packetBytes) {
+                   std::unordered_map<uint32_t, Styles>& tileStyles, uint64_t& packetBytes,
+                   J2k::PacketSources& sources) {
     std::vector<uint8_t> body;
     for (uint64_t at = in.At(); at < end && end - at >= 2;) {
         uint16_t marker = 0;
@@ -485,6 +482,8 @@ bool ReadTileParts(HeaderReader& in, uint64_t end, size_t components, uint64_t t
         if (!in.Read(sot, 10) || Be(sot, 2) != 10 || Be(sot + 2, 2) >= tiles) return false;
         const uint32_t tile = Be(sot + 2, 2);
         const uint64_t length = Be(sot + 4, 4);
+        J2k::TilePart part;
+        part.mTile = tile, part.mPart = sot[8], part.mParts = sot[9];
         for (;;) {
             if (!in.ReadSegment(marker, body)) return false;
             if (marker == kSod) break;
@@ -494,12 +493,19 @@ bool ReadTileParts(HeaderReader& in, uint64_t end, size_t components, uint64_t t
                 return false;
             if ((marker == kCod || marker == kPoc) && !ParseProgressions(marker, body, components, tileStyles[tile]))
                 return false;
-            if (marker == kPpt && !body.empty()) packetBytes = Add(packetBytes, body.size() - 1);
+            if (marker == kPpt && !body.empty()) {
+                packetBytes = Add(packetBytes, body.size() - 1);
+                part.mPpt.push_back({body[0], {in.At() - body.size() + 1, in.At()}});
+            }
         }
         if (length != 0 && length < in.At() - at) return false;
         // A length of 0 runs to the end of the code stream; a cut file's last tile-part holds what is there.
         const uint64_t partEnd = length == 0 ? end : at + std::min(length, end - at);
         packetBytes = Add(packetBytes, partEnd - std::min(partEnd, in.At()));
+        // The decoder leaves the last two bytes of a stream to its end marker.
+        part.mData = {std::min(partEnd, in.At()), length == 0 ? std::max(in.At(), end - std::min<uint64_t>(end, 2))
+                                                              : partEnd};
+        sources.mTileParts.push_back(std::move(part));
         if (length == 0) return true;
         at = partEnd;
     }
@@ -698,6 +704,38 @@ uint64_t CountProgressionTries(const Size& size, const Styles& main,
     return tries;
 }
 
+// How the decoder codes each tile: the main header's styles, then the tile's own, each header's in the order of its
+// marker segments, a COD copied over every component.
+std::function<J2k::TileCoding(uint32_t)> TileCodingOf(const Size& size, const Styles& main,
+                                                      const std::unordered_map<uint32_t, Styles>& tileStyles) {
+    return [&size, &main, &tileStyles](uint32_t tile) {
+        J2k::TileCoding coding;
+        const auto [x, y] = TileArea(size, tile);
+        coding.mX0 = x.mFrom, coding.mX1 = x.mTo, coding.mY0 = y.mFrom, coding.mY1 = y.mTo;
+        coding.mSampling = size.mSampling;
+        const Styles* local = TileStyles(tileStyles, tile);
+        const Styles& cod = local && local->mCod ? *local : main;
+        coding.mLayers = cod.mLayers;
+        coding.mOrder = cod.mOrder;
+        coding.mSop = (cod.mFlags & 2) != 0, coding.mEph = (cod.mFlags & 4) != 0;
+        coding.mProgressions = main.mProgressions;
+        if (local)
+            coding.mProgressions.insert(coding.mProgressions.end(), local->mProgressions.begin(),
+                                        local->mProgressions.end());
+        for (uint32_t c = 0; c < size.mSampling.size(); ++c) {
+            const CodingStyle* style = &*main.mCod;
+            for (const Styles* styles : {&main, local}) {
+                if (!styles) continue;
+                if (styles->mCod) style = &*styles->mCod;
+                const auto coc = styles->mCoc.find(c);
+                if (coc != styles->mCoc.end() && !coc->second.mOverridden) style = &coc->second;
+            }
+            coding.mStyles.push_back(style);
+        }
+        return coding;
+    };
+}
+
 Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
     Codestream stream;
     if (!FindCodestream(in, stream) || !in.Seek(stream.mStart)) return Jpeg2000Verdict::kDamaged;
@@ -746,8 +784,9 @@ Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
     Styles main;
     std::unordered_map<uint32_t, Styles> tileStyles;
     uint64_t packetBytes = 0;
-    if (!ReadMainHeader(in, components, main, packetBytes) ||
-        !ReadTileParts(in, stream.mEnd, components, size.Tiles(), tileStyles, packetBytes))
+    J2k::PacketSources sources;
+    if (!ReadMainHeader(in, components, main, packetBytes, sources) ||
+        !ReadTileParts(in, stream.mEnd, components, size.Tiles(), tileStyles, packetBytes, sources))
         return Jpeg2000Verdict::kDamaged;
     if (MixesCodeBlockKinds(main, tileStyles)) return Jpeg2000Verdict::kMixedCodeBlocks;
     const uint64_t budget =
@@ -757,10 +796,16 @@ Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
     if (totals.mPackets > packetBytes) return Jpeg2000Verdict::kBeyondItsBytes;
     if (totals.mBooks > budget) return Jpeg2000Verdict::kBeyondItsPicture;
     const uint64_t mostTries = Add(kTriesPerPixel * pixels + kFreeTries, Mul(packetBytes, kTriesPerByte));
-    if (totals.mBlockSteps > mostTries ||
-        Add(CountProgressionTries(size, main, tileStyles, mostTries - totals.mBlockSteps), totals.mBlockSteps) >
-            mostTries)
-        return Jpeg2000Verdict::kBeyondItsPicture;
+    if (totals.mBlockSteps > mostTries) return Jpeg2000Verdict::kBeyondItsPicture;
+    const uint64_t tries =
+        Add(CountProgressionTries(size, main, tileStyles, mostTries - totals.mBlockSteps), totals.mBlockSteps);
+    if (tries > mostTries) return Jpeg2000Verdict::kBeyondItsPicture;
+    // Only now, with the walks over packets and code-blocks bounded, are the packet headers worth reading.
+    check.mBitPlaneSteps = J2k::CountBitPlaneSteps(
+        sources, TileCodingOf(size, main, tileStyles),
+        [&in](uint64_t at, uint8_t* out, size_t count) { return in.Seek(at) && in.Read(out, count); },
+        mostTries - tries);
+    if (check.mBitPlaneSteps > mostTries - tries) return Jpeg2000Verdict::kBeyondItsPicture;
     bool transform = stream.mMapsChannels || main.mTransform;
     for (const auto& [tile, styles] : tileStyles) transform = transform || styles.mTransform;
     const uint32_t kept = components >= 3 ? 3 : 1;

@@ -32,6 +32,9 @@ struct Jpeg2000Check {
     // one tile at a time among its threads, and each tile pays for handing its work to them and waiting for it:
     // whether threads pay depends on this.
     uint64_t mTileSamples = 0;
+    // The steps the decoder's questions after code-blocks' missing bit-planes take, read from the packet headers of
+    // a file whose other walks are within the budget; counted up to the budget.
+    uint64_t mBitPlaneSteps = 0;
 };
 
 // Walks the whole file, whatever the position it is given at; the position is left anywhere. Never reads outside

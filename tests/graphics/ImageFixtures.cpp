@@ -678,6 +678,51 @@ std::vector<uint8_t> J2kTilePart(int tile, const std::vector<uint8_t>& header, s
     return out;
 }
 
+std::vector<uint8_t> J2kPlanesHeader(uint32_t wide, uint32_t high, int planes) {
+    // Bits as the decoder reads them: a byte after 0xFF holds seven.
+    std::vector<uint8_t> out;
+    uint32_t byte = 0, held = 0;
+    const auto put = [&](int bit) {
+        byte = byte << 1 | uint32_t(bit);
+        const uint32_t room = !out.empty() && out.back() == 0xFF ? 7 : 8;
+        if (++held == room) out.push_back(uint8_t(byte)), byte = 0, held = 0;
+    };
+    // A tag tree's nodes are told from the root down, each once: its value's count of zeros past its parent's, then
+    // a one; a value of 999 is told without the one, and nodes below it are not told at all.
+    struct Tree {
+        std::vector<std::vector<bool>> told;
+        int value;
+    };
+    int levels = 1;
+    for (uint32_t w = wide, h = high; w * h > 1; w = (w + 1) / 2, h = (h + 1) / 2) ++levels;
+    const auto tell = [&](Tree& tree, uint32_t x, uint32_t y) {
+        if (tree.told.empty()) tree.told.resize(size_t(levels));
+        int parent = 0;
+        for (int level = levels - 1; level >= 0; --level) {
+            const uint32_t across = ((wide - 1) >> level) + 1, at = (y >> level) * across + (x >> level);
+            auto& told = tree.told[size_t(level)];
+            if (told.empty()) told.resize(size_t(across) * (((high - 1) >> level) + 1));
+            if (!told[at] && parent < 999) {
+                for (int v = parent; v < tree.value; ++v) put(0);
+                if (tree.value < 999) put(1);
+                told[at] = true;
+            }
+            parent = tree.value;
+        }
+    };
+    Tree inclusion{{}, 0}, bitPlanes{{}, planes};
+    put(1);
+    for (uint32_t y = 0; y < high; ++y)
+        for (uint32_t x = 0; x < wide; ++x) {
+            tell(inclusion, x, y);
+            tell(bitPlanes, x, y);
+            for (int bit : {0, 0, 0, 0, 0}) put(bit);  // one pass, no longer lengths, a length of 0 in 3 bits
+        }
+    while (held != 0) put(0);
+    if (out.back() == 0xFF) out.push_back(0);
+    return out;
+}
+
 std::vector<uint8_t> J2kCodestream(const std::vector<std::vector<uint8_t>>& mainHeader,
                                    const std::vector<std::vector<uint8_t>>& tileParts) {
     std::vector<uint8_t> out = {0xFF, 0x4F};

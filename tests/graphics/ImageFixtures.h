@@ -140,6 +140,10 @@ std::vector<uint8_t> J2kComment(size_t bytes);
 // the one byte `fill` and the rest zero.
 std::vector<uint8_t> J2kTilePart(int tile, const std::vector<uint8_t>& header, size_t dataBytes, size_t packets = 0,
                                  uint8_t fill = 0);
+// The header of a first-layer packet over one precinct of `wide` x `high` code-blocks that includes every one of them,
+// each with one pass and no data, its tree of missing bit-planes giving every code-block `planes` (at most 999). At
+// 999 only the root's value is told, in 999 bits, and every other code-block costs some six bits.
+std::vector<uint8_t> J2kPlanesHeader(uint32_t wide, uint32_t high, int planes);
 // SOC, the main header's segments, the tile-parts and EOC.
 std::vector<uint8_t> J2kCodestream(const std::vector<std::vector<uint8_t>>& mainHeader,
                                    const std::vector<std::vector<uint8_t>>& tileParts);

@@ -821,6 +821,36 @@ TEST(ImageLibJPEG2000, RealEncodersSmallestSettingsAndManyLayersAreWithinTheBudg
     }
 }
 
+// The walk reads real encoders' packet headers bit for bit as the decoder does: its count of the steps the decoder's
+// questions after missing bit-planes take is the decoder's own, taken from a build of the library that counts them.
+// The files hold every progression order, start and end of packet markers, passes in lazy, terminated and segmented
+// modes, code-blocks of 4 x 4 to 16 x 16, precincts, tiles, tile-parts, a POC, several layers and five components.
+TEST(ImageLibJPEG2000, PacketHeadersAreReadAsTheDecoderReadsThem) {
+    using namespace Fixtures;
+    TempDir dir;
+    const struct {
+        const char* name;
+        uint64_t steps;
+    } cases[] = {
+        {"blocks16.jp2", 3312},     {"blocks4.j2k", 3264},
+        {"blocks8.j2k", 1800},      {"five.j2k", 216},
+        {"layers100.j2k", 13056},   {"lazyeph.j2k", 2534},
+        {"lazysub.jp2", 768},       {"pocparts.j2k", 810},
+        {"precincts16.j2k", 52224}, {"precincts16_five_levels.jp2", 52224},
+        {"precincts32.j2k", 23328}, {"precincts64.j2k", 18032},
+        {"tiles32.j2k", 41472},     {"tiles64_16bit.jp2", 20736},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.Path(c.name), ReadGzipped(std::string(VELL_TEST_DATA_DIR "/graphics/") + c.name + ".gz"));
+        const PakFilePtr file = OpenImageFile(dir.Path(c.name));
+        ASSERT_TRUE(file);
+        const Jpeg2000Check check = CheckJpeg2000Headers(file.get());
+        EXPECT_EQ(check.mVerdict, Jpeg2000Verdict::kFits);
+        EXPECT_EQ(check.mBitPlaneSteps, c.steps);
+    }
+}
+
 // Streams whose every packet is the one byte 0x80: the packet is there, and no code-block of its precinct is in it
 // yet. The decoder reads that byte by stepping over every code-block of the precinct, at every layer: in code-blocks of
 // 4 x 4 over one precinct a resolution and a hundred layers or more, each byte costs it thousands of steps. They are
@@ -943,6 +973,89 @@ TEST(ImageLibJPEG2000, PacketsThatStepOverEveryCodeBlockAreWeighed) {
 // The decoder's threads share out one tile at a time, and every tile pays for handing its work to them: the walk
 // tells the decoder the samples of the largest tile in the components it decodes, and a picture in tiles too small
 // to repay that decodes on the caller's thread alone, one in large tiles on every core the process may use.
+// Packets whose code-blocks each ask the decoder for their missing bit-planes a thousand times: the precinct's tree
+// tells 999 once at its root, every code-block below inherits it, and each costs the packet header some six bits. The
+// decoder asks "fewer than 0?", "fewer than 1?" and so on, each question a walk down the tree: a few kilobytes cost it
+// tens of millions of steps. They are refused in a jp2, with the headers in PPT or PPM, and where a POC takes the
+// components in another order; the same headers telling 8 bit-planes load.
+TEST(ImageLibJPEG2000, PacketHeadersThatAskForEveryBitPlaneAreWeighed) {
+    using namespace Fixtures;
+    TempDir dir;
+    ASSERT_TRUE(LoadJpeg2000Codec());
+    struct Kind {
+        int planes = 999;
+        int components = 1;
+        bool ppt = false, ppm = false, poc = false;
+    };
+    const auto stream = [](const Kind& k) {
+        J2kStyle style;
+        style.levels = 0, style.block = 2;
+        std::vector<uint8_t> headers;
+        for (int c = 0; c < k.components; ++c) {
+            const auto header = J2kPlanesHeader(64, 64, k.planes);
+            headers.insert(headers.end(), header.begin(), header.end());
+        }
+        std::vector<std::vector<uint8_t>> main = {J2kSize(256, 256, 256, 256, k.components), J2kCod(style), J2kQcd(0)};
+        // Components from the last to the first, each in its own progression.
+        if (k.poc) {
+            std::vector<uint8_t> poc;
+            for (int c = k.components - 1; c >= 0; --c)
+                poc.insert(poc.end(), {0, uint8_t(c), 0, 1, 1, uint8_t(c + 1), 4});
+            main.push_back(J2kSegment(0xFF5F, poc));
+        }
+        std::vector<uint8_t> packed = {0}, tileHeader;
+        if (k.ppm) {
+            for (int shift = 24; shift >= 0; shift -= 8) packed.push_back(uint8_t(headers.size() >> shift));
+            packed.insert(packed.end(), headers.begin(), headers.end());
+            main.push_back(J2kSegment(0xFF60, packed));
+        } else if (k.ppt) {
+            packed.insert(packed.end(), headers.begin(), headers.end());
+            tileHeader = J2kSegment(0xFF61, packed);
+        }
+        // The decoder wants a byte of data in a tile at least.
+        const std::vector<uint8_t> data = k.ppm || k.ppt ? std::vector<uint8_t>(1) : headers;
+        auto part = J2kTilePart(0, tileHeader, data.size());
+        std::copy(data.begin(), data.end(), part.end() - std::ptrdiff_t(data.size()));
+        return J2kCodestream(main, {part});
+    };
+    const auto kind = [](auto&& set) {
+        Kind k;
+        set(k);
+        return k;
+    };
+    const struct {
+        const char* what;
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool loads;
+    } cases[] = {
+        {"in the tile's data", "a.j2k", stream({}), false},
+        {"in a jp2", "a.jp2", Jp2Around(stream({}), 256, 256), false},
+        {"in PPT", "a.j2k", stream(kind([](Kind& k) { k.ppt = true; })), false},
+        {"in PPM", "a.j2k", stream(kind([](Kind& k) { k.ppm = true; })), false},
+        {"three components in a POC from the last", "a.j2k",
+         stream(kind([](Kind& k) { k.components = 3, k.poc = true; })), false},
+        {"8 bit-planes", "a.j2k", stream(kind([](Kind& k) { k.planes = 8; })), true},
+        {"8 bit-planes in PPM", "a.j2k", stream(kind([](Kind& k) { k.planes = 8, k.ppm = true; })), true},
+        {"8 bit-planes, three components in a POC", "a.j2k",
+         stream(kind([](Kind& k) { k.planes = 8, k.components = 3, k.poc = true; })), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(dir.Path(c.name), c.bytes);
+        const ImagePtr image = LoadImageFile(dir.Path(c.name), false);
+        if (c.loads) {
+            ASSERT_TRUE(image) << DescribeLoadFailure(dir.Path(c.name));
+            EXPECT_EQ(image->GetBits()[256 * 256 - 1], image->GetBits()[0]);
+        } else {
+            EXPECT_FALSE(image);
+            EXPECT_NE(DescribeLoadFailure(dir.Path(c.name)).find(" declares more than a picture of "),
+                      std::string::npos);
+        }
+    }
+    FreeJpeg2000Codec();
+}
+
 TEST(ImageLibJPEG2000, TheLargestTilesSamplesChooseTheThreads) {
     using namespace Fixtures;
     TempDir dir;
