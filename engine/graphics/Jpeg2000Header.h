@@ -32,6 +32,10 @@ struct Jpeg2000Check {
     // one tile at a time among its threads, and each tile pays for handing its work to them and waiting for it:
     // whether threads pay depends on this.
     uint64_t mTileSamples = 0;
+    // The samples of the code-blocks most of those components are coded in: those of the finest resolution, as its
+    // precincts cut them, in the smallest style that may apply. The decoder makes each code-block a job for its
+    // threads, and a job of a few samples costs more to hand over than to do.
+    uint64_t mBlockSamples = 0;
 };
 
 // Walks the whole file, whatever the position it is given at; the position is left anywhere. Never reads outside
