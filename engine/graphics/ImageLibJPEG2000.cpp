@@ -51,7 +51,8 @@ ImagePtr GetJPEG2000Image(const std::string& path) {
     PakJpeg2000Source source(file.get());
     std::string error;
     // The decoder's error text is not shown anywhere: a failed image is simply not there.
-    auto decoder = Platform::Jpeg2000Decoder::Open(source, {check.mTileSamples, check.mDecodedComponents}, error);
+    auto decoder = Platform::Jpeg2000Decoder::Open(
+        source, {check.mTileSamples, check.mBlockSamples, check.mDecodedComponents}, error);
     if (!decoder) return nullptr;
     auto image = std::make_unique<Image>();
     // The decoder writes every pixel or the image is dropped, so nothing is zeroed first.

@@ -389,6 +389,18 @@ const Styles* TileStyles(const std::unordered_map<uint32_t, Styles>& tileStyles,
     return own == tileStyles.end() ? nullptr : &own->second;
 }
 
+// The exponents of the precincts and code-blocks of resolution r's bands, in band samples: above the lowest
+// resolution a band has half the resolution's samples, so its precincts are half as wide, and no code-block is larger
+// than its precinct.
+struct BandGrid {
+    unsigned mPrecinctWidth, mPrecinctHeight, mBlockWidth, mBlockHeight;
+};
+BandGrid BandGridOf(const CodingStyle& style, unsigned r) {
+    const unsigned ppx = style.mPrecinctWidth[r], ppy = style.mPrecinctHeight[r];
+    const unsigned bandPpx = r == 0 ? ppx : std::max(ppx, 1u) - 1, bandPpy = r == 0 ? ppy : std::max(ppy, 1u) - 1;
+    return {bandPpx, bandPpy, std::min(style.mBlockWidth, bandPpx), std::min(style.mBlockHeight, bandPpy)};
+}
+
 Counts CountComponent(Span x, Span y, const CodingStyle& style) {
     Counts counts;
     counts.mResolutions = style.mLevels + 1;
@@ -399,11 +411,7 @@ Counts CountComponent(Span x, Span y, const CodingStyle& style) {
         const unsigned ppx = style.mPrecinctWidth[r], ppy = style.mPrecinctHeight[r];
         const uint64_t precincts = Mul(Cells(rx, ppx), Cells(ry, ppy));
         counts.mMostPrecincts = std::max(counts.mMostPrecincts, precincts);
-        // In a band the precincts and code-blocks are measured in band samples: above the lowest resolution a band
-        // has half the resolution's, so its precincts are half as wide.
-        const unsigned bandPpx = r == 0 ? ppx : std::max(ppx, 1u) - 1, bandPpy = r == 0 ? ppy : std::max(ppy, 1u) - 1;
-        const unsigned blockWidth = std::min(style.mBlockWidth, bandPpx);
-        const unsigned blockHeight = std::min(style.mBlockHeight, bandPpy);
+        const auto [bandPpx, bandPpy, blockWidth, blockHeight] = BandGridOf(style, r);
         std::array<std::pair<Span, Span>, 3> bands;
         size_t bandCount = 1;
         if (r == 0) {
@@ -434,6 +442,25 @@ Counts CountComponent(Span x, Span y, const CodingStyle& style) {
         counts.mPackets = Add(counts.mPackets, std::min(withBlocks, precincts));
     }
     return counts;
+}
+
+// The samples of the smallest code-block of the finest resolution in any style that may code the first `decoded`
+// components: most of a picture's samples are there, in blocks that size or smaller where a tile cuts them.
+uint64_t FinestBlockSamples(const Styles& main, const std::unordered_map<uint32_t, Styles>& tileStyles,
+                            size_t decoded) {
+    uint64_t smallest = kMany;
+    const auto take = [&smallest](const CodingStyle& style) {
+        const BandGrid grid = BandGridOf(style, style.mLevels);
+        smallest = std::min(smallest, uint64_t(1) << (grid.mBlockWidth + grid.mBlockHeight));
+    };
+    const auto takeAll = [&](const Styles& styles) {
+        if (styles.mCod) take(*styles.mCod);
+        for (const auto& [component, style] : styles.mCoc)
+            if (component < decoded) take(style);
+    };
+    takeAll(main);
+    for (const auto& [tile, styles] : tileStyles) takeAll(styles);
+    return smallest;
 }
 
 // The decoder keeps one scratch buffer a thread for the code-blocks it decodes, and records its size in bytes after a
@@ -817,6 +844,7 @@ Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
         const auto [dx, dy] = size.mSampling[c];
         check.mTileSamples = Add(check.mTileSamples, Mul(CeilDiv(tileWidth, dx), CeilDiv(tileHeight, dy)));
     }
+    check.mBlockSamples = FinestBlockSamples(main, tileStyles, decoded);
     return Jpeg2000Verdict::kFits;
 }
 

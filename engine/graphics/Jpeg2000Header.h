@@ -35,6 +35,10 @@ struct Jpeg2000Check {
     // The steps the decoder's questions after code-blocks' missing bit-planes take, read from the packet headers of
     // a file whose other walks are within the budget; counted up to the budget.
     uint64_t mBitPlaneSteps = 0;
+    // The samples of the code-blocks most of those components are coded in: those of the finest resolution, as its
+    // precincts cut them, in the smallest style that may apply. The decoder makes each code-block a job for its
+    // threads, and a job of a few samples costs more to hand over than to do.
+    uint64_t mBlockSamples = 0;
 };
 
 // Walks the whole file, whatever the position it is given at; the position is left anywhere. Never reads outside

@@ -22,6 +22,12 @@ const uint8_t kCodestreamSignature[4] = {0xFF, 0x4F, 0xFF, 0x51};
 // 64 x 64 (12288 samples at most) decode two to eight times slower on threads than on the caller's thread alone, in
 // tiles of 128 x 128 (49152 samples) a fifth faster, in tiles of 256 x 256 or untiled twice as fast or more.
 constexpr uint64_t kThreadedTileSamples = uint64_t(1) << 15;
+// Each code-block is a job of its own, and the decoder books a record for it before any job runs. Measured on four
+// pinned busy cores against one: photos in code-blocks of 16 x 16 or larger decode a tenth to a third faster on
+// threads; in code-blocks of 8 x 8 about as fast, or a fifth slower where precincts of 16 x 16 cut them to that; in
+// 4 x 4 and smaller, down to the 1 x 1 that precincts of 2 x 2 leave, a third to twice as slow. Flat pictures gain
+// nothing from threads at any size.
+constexpr uint64_t kThreadedBlockSamples = 16 * 16;
 
 struct StreamState {
     Jpeg2000Source* mSource;
@@ -253,7 +259,8 @@ int Jpeg2000Cores() {
 }
 
 int Jpeg2000DecodeThreads(const Jpeg2000Plan& plan) {
-    return plan.mTileSamples >= kThreadedTileSamples ? Jpeg2000Cores() : 1;
+    const bool repays = plan.mTileSamples >= kThreadedTileSamples && plan.mBlockSamples >= kThreadedBlockSamples;
+    return repays ? Jpeg2000Cores() : 1;
 }
 
 std::unique_ptr<Jpeg2000Decoder> Jpeg2000Decoder::Open(Jpeg2000Source& source, const Jpeg2000Plan& plan,

@@ -23,6 +23,7 @@ int Jpeg2000Cores();
 // What the caller's own look at the file's headers found, which the decoder would have to read them again for.
 struct Jpeg2000Plan {
     uint64_t mTileSamples = 0;        // the largest tile's, in the components decoded: large tiles use every core
+    uint64_t mBlockSamples = 0;       // a code-block's, where most samples are: small ones keep to one thread
     uint32_t mDecodedComponents = 0;  // the first this many are all that need decoding; 0: every one
 };
 

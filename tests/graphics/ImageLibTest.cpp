@@ -970,9 +970,6 @@ TEST(ImageLibJPEG2000, PacketsThatStepOverEveryCodeBlockAreWeighed) {
     FreeJpeg2000Codec();
 }
 
-// The decoder's threads share out one tile at a time, and every tile pays for handing its work to them: the walk
-// tells the decoder the samples of the largest tile in the components it decodes, and a picture in tiles too small
-// to repay that decodes on the caller's thread alone, one in large tiles on every core the process may use.
 // Packets whose code-blocks each ask the decoder for their missing bit-planes a thousand times: the precinct's tree
 // tells 999 once at its root, every code-block below inherits it, and each costs the packet header some six bits. The
 // decoder asks "fewer than 0?", "fewer than 1?" and so on, each question a walk down the tree: a few kilobytes cost it
@@ -1056,6 +1053,27 @@ TEST(ImageLibJPEG2000, PacketHeadersThatAskForEveryBitPlaneAreWeighed) {
     FreeJpeg2000Codec();
 }
 
+namespace {
+
+// The walk of a code stream that fits, and the threads the decoder takes for what it tells it.
+std::pair<Jpeg2000Check, int> WalkForThreads(const TempDir& dir, const std::vector<uint8_t>& stream) {
+    Fixtures::WriteBytes(dir.Path("a.j2k"), stream);
+    const PakFilePtr file = OpenImageFile(dir.Path("a.j2k"));
+    if (!file) {
+        ADD_FAILURE() << "cannot open " << dir.Path("a.j2k");
+        return {};
+    }
+    const Jpeg2000Check check = CheckJpeg2000Headers(file.get());
+    EXPECT_EQ(check.mVerdict, Jpeg2000Verdict::kFits) << DescribeLoadFailure(dir.Path("a.j2k"));
+    return {check,
+            Platform::Jpeg2000DecodeThreads({check.mTileSamples, check.mBlockSamples, check.mDecodedComponents})};
+}
+
+} // namespace
+
+// The decoder's threads share out one tile at a time, and every tile pays for handing its work to them: the walk
+// tells the decoder the samples of the largest tile in the components it decodes, and a picture in tiles too small
+// to repay that decodes on the caller's thread alone, one in large tiles on every core the process may use.
 TEST(ImageLibJPEG2000, TheLargestTilesSamplesChooseTheThreads) {
     using namespace Fixtures;
     TempDir dir;
@@ -1086,14 +1104,63 @@ TEST(ImageLibJPEG2000, TheLargestTilesSamplesChooseTheThreads) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteBytes(dir.Path("a.j2k"), stream(c.w, c.h, c.tile, c.components, c.step));
-        const PakFilePtr file = OpenImageFile(dir.Path("a.j2k"));
-        ASSERT_TRUE(file);
-        const Jpeg2000Check check = CheckJpeg2000Headers(file.get());
-        ASSERT_EQ(check.mVerdict, Jpeg2000Verdict::kFits) << DescribeLoadFailure(dir.Path("a.j2k"));
+        const auto [check, threads] = WalkForThreads(dir, stream(c.w, c.h, c.tile, c.components, c.step));
         EXPECT_EQ(check.mTileSamples, c.samples);
-        EXPECT_EQ(Platform::Jpeg2000DecodeThreads({check.mTileSamples, check.mDecodedComponents}),
-                  c.threaded ? Platform::Jpeg2000Cores() : 1);
+        EXPECT_EQ(threads, c.threaded ? Platform::Jpeg2000Cores() : 1);
+    }
+}
+
+// Each code-block is a job for the decoder's threads, and a job of a few samples costs more to hand over than to do:
+// the walk tells the decoder the samples of the code-blocks of the finest resolution, as its precincts cut them, in
+// the smallest style that may code the components decoded, and a picture in small ones keeps to the caller's thread
+// however large its tile.
+TEST(ImageLibJPEG2000, SmallCodeBlocksKeepToOneThread) {
+    using namespace Fixtures;
+    TempDir dir;
+    const auto style = [](int levels, int block, int precinct, int blockHeight = -1) {
+        J2kStyle s;
+        s.levels = levels;
+        s.block = block;
+        s.blockHeight = blockHeight;
+        s.precinct = precinct;
+        return s;
+    };
+    const J2kStyle ordinary = style(5, 6, -1), smallBlocks = style(5, 2, -1);
+    // 256 x 256 in one tile, a zero byte (an empty packet) for every sample, which is more than any case has packets.
+    const auto stream = [](int components, const std::vector<std::vector<uint8_t>>& mainStyles,
+                           const std::vector<uint8_t>& tileStyle = {}) {
+        std::vector<std::vector<uint8_t>> main = {J2kSize(256, 256, 256, 256, components)};
+        main.insert(main.end(), mainStyles.begin(), mainStyles.end());
+        main.push_back(J2kQcd(5));
+        return J2kCodestream(main, {J2kTilePart(0, tileStyle, 256 * 256 * size_t(components))});
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        uint64_t blockSamples;
+        bool threaded;
+    } cases[] = {
+        {"code-blocks of 64 x 64", stream(3, {J2kCod(ordinary)}), 64 * 64, true},
+        {"code-blocks of 32 x 32", stream(3, {J2kCod(style(5, 5, -1))}), 32 * 32, true},
+        {"code-blocks of 16 x 16", stream(1, {J2kCod(style(5, 4, -1))}), 16 * 16, true},
+        {"code-blocks of 8 x 8", stream(3, {J2kCod(style(5, 3, -1))}), 8 * 8, false},
+        {"code-blocks of 8 x 4", stream(3, {J2kCod(style(5, 3, -1, 2))}), 8 * 4, false},
+        {"code-blocks of 4 x 4", stream(3, {J2kCod(smallBlocks)}), 4 * 4, false},
+        // Above the lowest resolution a band's precincts are half the resolution's.
+        {"precincts of 32 x 32 cut them to 16 x 16", stream(3, {J2kCod(style(5, 6, 5))}), 16 * 16, true},
+        {"precincts of 16 x 16 cut them to 8 x 8", stream(3, {J2kCod(style(5, 6, 4))}), 8 * 8, false},
+        {"precincts of 2 x 2 cut them to 1 x 1", stream(1, {J2kCod(style(5, 6, 1))}), 1, false},
+        {"no levels: precincts of 4 x 4 cut them to 4 x 4", stream(1, {J2kCod(style(0, 6, 2))}), 4 * 4, false},
+        {"one component's COC of 4 x 4", stream(3, {J2kCod(ordinary), J2kCoc(1, smallBlocks)}), 4 * 4, false},
+        {"a COC of 4 x 4 for a component left undecoded", stream(4, {J2kCod(ordinary), J2kCoc(3, smallBlocks)}),
+         64 * 64, true},
+        {"a tile's COD of 4 x 4", stream(3, {J2kCod(ordinary)}, J2kCod(smallBlocks)), 4 * 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [check, threads] = WalkForThreads(dir, c.file);
+        EXPECT_EQ(check.mBlockSamples, c.blockSamples);
+        EXPECT_EQ(threads, c.threaded ? Platform::Jpeg2000Cores() : 1);
     }
 }
 
