@@ -851,6 +851,23 @@ TEST(ImageLibJPEG2000, PacketHeadersAreReadAsTheDecoderReadsThem) {
     }
 }
 
+namespace {
+
+// A 256 x 256 stream that loads as one flat colour, or is refused for costing more than a picture of its size.
+void ExpectFlat256OrRefused(const TempDir& dir, const char* name, const std::vector<uint8_t>& bytes, bool loads) {
+    Fixtures::WriteBytes(dir.Path(name), bytes);
+    const ImagePtr image = LoadImageFile(dir.Path(name), false);
+    if (loads) {
+        ASSERT_TRUE(image) << DescribeLoadFailure(dir.Path(name));
+        EXPECT_EQ(image->GetBits()[256 * 256 - 1], image->GetBits()[0]);
+    } else {
+        EXPECT_FALSE(image);
+        EXPECT_NE(DescribeLoadFailure(dir.Path(name)).find(" declares more than a picture of "), std::string::npos);
+    }
+}
+
+} // namespace
+
 // Streams whose every packet is the one byte 0x80: the packet is there, and no code-block of its precinct is in it
 // yet. The decoder reads that byte by stepping over every code-block of the precinct, at every layer: in code-blocks of
 // 4 x 4 over one precinct a resolution and a hundred layers or more, each byte costs it thousands of steps. They are
@@ -956,16 +973,7 @@ TEST(ImageLibJPEG2000, PacketsThatStepOverEveryCodeBlockAreWeighed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteBytes(dir.Path(c.name), c.bytes);
-        const ImagePtr image = LoadImageFile(dir.Path(c.name), false);
-        if (c.loads) {
-            ASSERT_TRUE(image) << DescribeLoadFailure(dir.Path(c.name));
-            EXPECT_EQ(image->GetBits()[256 * 256 - 1], image->GetBits()[0]);
-        } else {
-            EXPECT_FALSE(image);
-            EXPECT_NE(DescribeLoadFailure(dir.Path(c.name)).find(" declares more than a picture of "),
-                      std::string::npos);
-        }
+        ExpectFlat256OrRefused(dir, c.name, c.bytes, c.loads);
     }
     FreeJpeg2000Codec();
 }
@@ -1039,16 +1047,7 @@ TEST(ImageLibJPEG2000, PacketHeadersThatAskForEveryBitPlaneAreWeighed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteBytes(dir.Path(c.name), c.bytes);
-        const ImagePtr image = LoadImageFile(dir.Path(c.name), false);
-        if (c.loads) {
-            ASSERT_TRUE(image) << DescribeLoadFailure(dir.Path(c.name));
-            EXPECT_EQ(image->GetBits()[256 * 256 - 1], image->GetBits()[0]);
-        } else {
-            EXPECT_FALSE(image);
-            EXPECT_NE(DescribeLoadFailure(dir.Path(c.name)).find(" declares more than a picture of "),
-                      std::string::npos);
-        }
+        ExpectFlat256OrRefused(dir, c.name, c.bytes, c.loads);
     }
     FreeJpeg2000Codec();
 }
