@@ -84,7 +84,10 @@ struct Coding {
         // 64 x 64 unless chosen otherwise.
         c.mBlockW = uint8_t((in.ConsumeIntegralInRange<int>(0, 8) + 4) % 9);
         c.mBlockH = uint8_t(std::min((in.ConsumeIntegralInRange<int>(0, 8) + 4) % 9, 8 - c.mBlockW));
-        c.mBlockStyle = in.ConsumeIntegralInRange<uint8_t>(0, 0x7F);
+        // High-throughput code-blocks are refused before decoding, so one style in 32 asks for them: enough to keep
+        // the refusal tried, few enough that the rest of the decoder is.
+        const uint8_t style = in.ConsumeIntegralInRange<uint8_t>(0, 0x7F);
+        c.mBlockStyle = uint8_t((style & 0x3F) | (style >= 0x7C ? 0x40 : 0));
         c.mTransform = in.ConsumeIntegralInRange<uint8_t>(0, 1);
         if (c.mPrecincts) {
             // Exponent 0 stands only at the lowest resolution; one pair may hold for every resolution.

@@ -115,8 +115,8 @@ std::string DescribeJpeg2000Failure(const std::string& file, PakFile* in) {
     case Jpeg2000Verdict::kBeyondItsPicture:
         return StrFormat("cannot be read (%s declares more than a picture of %llu x %llu pixels takes)", file.c_str(),
                          width, height);
-    case Jpeg2000Verdict::kMixedCodeBlocks:
-        return StrFormat("cannot be read (%s mixes high-throughput code-blocks with others)", file.c_str());
+    case Jpeg2000Verdict::kHighThroughputBlocks:
+        return StrFormat("cannot be read (%s is coded in high-throughput code-blocks)", file.c_str());
     default:
         return Damaged(file);
     }

@@ -463,17 +463,19 @@ uint64_t FinestBlockSamples(const Styles& main, const std::unordered_map<uint32_
     return smallest;
 }
 
-// The decoder keeps one scratch buffer a thread for the code-blocks it decodes, and records its size in bytes after a
-// high-throughput code-block but in flags after any other: a picture with both kinds overruns it.
-bool MixesCodeBlockKinds(const Styles& main, const std::unordered_map<uint32_t, Styles>& tileStyles) {
-    bool seen[2] = {};
-    const auto note = [&seen](const Styles& styles) {
-        if (styles.mCod) seen[styles.mCod->HighThroughput()] = true;
-        for (const auto& [component, style] : styles.mCoc) seen[style.HighThroughput()] = true;
+// The decoder's high-throughput path asserts on damaged data it meets deep in a code-block, which no walk of the
+// headers can foresee, and an assertion ends the program rather than the load.
+bool UsesHighThroughputBlocks(const Styles& main, const std::unordered_map<uint32_t, Styles>& tileStyles) {
+    const auto uses = [](const Styles& styles) {
+        if (styles.mCod && styles.mCod->HighThroughput()) return true;
+        for (const auto& [component, style] : styles.mCoc)
+            if (style.HighThroughput()) return true;
+        return false;
     };
-    note(main);
-    for (const auto& [tile, styles] : tileStyles) note(styles);
-    return seen[0] && seen[1];
+    if (uses(main)) return true;
+    for (const auto& [tile, styles] : tileStyles)
+        if (uses(styles)) return true;
+    return false;
 }
 
 // The main header's marker segments after SIZ, up to the first tile-part.
@@ -815,7 +817,7 @@ Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
     if (!ReadMainHeader(in, components, main, packetBytes, sources) ||
         !ReadTileParts(in, stream.mEnd, components, size.Tiles(), tileStyles, packetBytes, sources))
         return Jpeg2000Verdict::kDamaged;
-    if (MixesCodeBlockKinds(main, tileStyles)) return Jpeg2000Verdict::kMixedCodeBlocks;
+    if (UsesHighThroughputBlocks(main, tileStyles)) return Jpeg2000Verdict::kHighThroughputBlocks;
     const uint64_t budget =
         Add(pictureBudget, Mul(Add(packetBytes, Mul(size.Tiles(), kMinTileBytes)), kBooksPerByte));
     const Totals totals = CountTiles(size, main, tileStyles, budget, packetBytes);

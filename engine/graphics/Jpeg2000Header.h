@@ -11,12 +11,12 @@
 namespace Vell::ImageLib {
 
 enum class Jpeg2000Verdict {
-    kFits,              // the decoder may open it
-    kDamaged,           // the headers cannot be walked: not a JPEG 2000 file, or a broken one
-    kTooLarge,          // gMaxImagePixels or more
-    kBeyondItsBytes,    // more tiles, packets or pixels than the file's bytes can hold
-    kBeyondItsPicture,  // more samples or decoder books than a picture of its size takes
-    kMixedCodeBlocks,   // high-throughput code-blocks beside others, which the decoder cannot take safely
+    kFits,                  // the decoder may open it
+    kDamaged,               // the headers cannot be walked: not a JPEG 2000 file, or a broken one
+    kTooLarge,              // gMaxImagePixels or more
+    kBeyondItsBytes,        // more tiles, packets or pixels than the file's bytes can hold
+    kBeyondItsPicture,      // more samples or decoder books than a picture of its size takes
+    kHighThroughputBlocks,  // high-throughput code-blocks, whose decoder stops the whole program on some damaged data
 };
 
 struct Jpeg2000Check {

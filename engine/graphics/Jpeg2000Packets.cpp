@@ -535,9 +535,7 @@ private:
             uint32_t passes = PassCount(bits);
             block.mLengthBits = uint32_t(std::min<uint64_t>(uint64_t(block.mLengthBits) + bits.Ones(), 64));
             for (;;) {
-                const uint32_t taken = (blockStyle & kHighThroughput)
-                                           ? (segment == 0 ? 1 : passes)
-                                           : std::min(block.mMostPasses - block.mPasses, passes);
+                const uint32_t taken = std::min(block.mMostPasses - block.mPasses, passes);
                 const uint32_t lengthBits = block.mLengthBits + FloorLog2(taken);
                 if (lengthBits > 32) return false;
                 body += bits.Bits(lengthBits);

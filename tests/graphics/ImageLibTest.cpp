@@ -5,6 +5,7 @@
 #include "engine/graphics/Jpeg2000Header.h"
 #include "engine/platform/Jpeg2000Decoder.h"
 #include "tests/graphics/ImageFixtures.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
@@ -868,15 +869,11 @@ void ExpectFlat256OrRefused(const TempDir& dir, const char* name, const std::vec
 
 } // namespace
 
-// Streams whose every packet is the one byte 0x80: the packet is there, and no code-block of its precinct is in it
-// yet. The decoder reads that byte by stepping over every code-block of the precinct, at every layer: in code-blocks of
-// 4 x 4 over one precinct a resolution and a hundred layers or more, each byte costs it thousands of steps. They are
-// refused in every order, in a jp2, with the headers in PPT, with the layers in a tile-part's COD, in code-blocks of
-// 8 x 4, over a level and over several components. The same headers over a few layers load, and so do a hundred layers
-// in a stream whose bytes pay for the steps as a real picture's would.
-// The decoder sizes one scratch buffer a thread by whichever kind of code-block it decodes first, so a later block of
-// the other kind overruns it; a picture of one kind, either, decodes.
-TEST(ImageLibJPEG2000, HighThroughputCodeBlocksBesideOthersAreRefused) {
+// The decoder asserts on some damaged high-throughput code-blocks, which ends the program, and sizes one scratch buffer
+// a thread by whichever kind of code-block it decodes first, so that a later block of the other kind overruns it. A
+// cleanup pass whose MEL segment stuffs a bit after 0xFF and then holds 0x90 trips an assertion wherever the segment
+// starts a word; four lengths of the pass start it at every offset within one.
+TEST(ImageLibJPEG2000, HighThroughputCodeBlocksAreRefused) {
     using namespace Fixtures;
     TempDir dir;
     ASSERT_TRUE(LoadJpeg2000Codec());
@@ -889,6 +886,19 @@ TEST(ImageLibJPEG2000, HighThroughputCodeBlocksBesideOthersAreRefused) {
         header.insert(header.end(), more.begin(), more.end());
         return J2kCodestream(header, {J2kTilePart(0, tile, 2)});
     };
+    // One 64 x 64 code-block with a cleanup pass of `length` bytes (16 to 19), its MEL and VLC the last 8.
+    const auto damaged = [&fast](uint8_t length) {
+        // Present, included, no missing bit-plane, one pass, the length's bits grown by two, then its five bits.
+        std::vector<uint8_t> data = {0xED, uint8_t((length & 0x0F) << 4)};
+        std::vector<uint8_t> pass(length, 0);
+        pass[length - 8] = 0xFF, pass[length - 7] = 0x90, pass[length - 2] = 0x08;
+        data.insert(data.end(), pass.begin(), pass.end());
+        std::vector<uint8_t> stream =
+            J2kCodestream({J2kSize(64, 64, 64, 64), J2kCod(fast), J2kQcd(0)}, {J2kTilePart(0, {}, data.size())});
+        const uint8_t sod[] = {0xFF, 0x93};
+        std::copy(data.begin(), data.end(), std::search(stream.begin(), stream.end(), sod, sod + 2) + 2);
+        return stream;
+    };
     const struct {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -897,7 +907,11 @@ TEST(ImageLibJPEG2000, HighThroughputCodeBlocksBesideOthersAreRefused) {
         {"the first component high-throughput, the second not", picture(fast, {J2kCoc(1, classic)}, {}), false},
         {"the first component not, the second high-throughput", picture(classic, {J2kCoc(1, fast)}, {}), false},
         {"a tile-part's COD high-throughput over a main one not", picture(classic, {}, J2kCod(fast)), false},
-        {"every code-block high-throughput", picture(fast, {}, {}), true},
+        {"every code-block high-throughput", picture(fast, {}, {}), false},
+        {"a MEL segment past a cleanup pass of 16 bytes", damaged(16), false},
+        {"a MEL segment past a cleanup pass of 17 bytes", damaged(17), false},
+        {"a MEL segment past a cleanup pass of 18 bytes", damaged(18), false},
+        {"a MEL segment past a cleanup pass of 19 bytes", damaged(19), false},
         {"no code-block high-throughput", picture(classic, {}, {}), true},
     };
     for (const auto& c : cases) {
@@ -906,13 +920,19 @@ TEST(ImageLibJPEG2000, HighThroughputCodeBlocksBesideOthersAreRefused) {
         const ImagePtr image = LoadImageFile(dir.Path("a.j2k"), false);
         EXPECT_EQ(bool(image), c.loads);
         if (!c.loads) {
-            EXPECT_NE(DescribeLoadFailure(dir.Path("a.j2k")).find(" mixes high-throughput code-blocks with others"),
+            EXPECT_NE(DescribeLoadFailure(dir.Path("a.j2k")).find(" is coded in high-throughput code-blocks"),
                       std::string::npos);
         }
     }
     FreeJpeg2000Codec();
 }
 
+// Streams whose every packet is the one byte 0x80: the packet is there, and no code-block of its precinct is in it
+// yet. The decoder reads that byte by stepping over every code-block of the precinct, at every layer: in code-blocks of
+// 4 x 4 over one precinct a resolution and a hundred layers or more, each byte costs it thousands of steps. They are
+// refused in every order, in a jp2, with the headers in PPT, with the layers in a tile-part's COD, in code-blocks of
+// 8 x 4, over a level and over several components. The same headers over a few layers load, and so do a hundred layers
+// in a stream whose bytes pay for the steps as a real picture's would.
 TEST(ImageLibJPEG2000, PacketsThatStepOverEveryCodeBlockAreWeighed) {
     using namespace Fixtures;
     TempDir dir;
