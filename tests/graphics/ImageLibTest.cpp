@@ -871,8 +871,8 @@ void ExpectFlat256OrRefused(const TempDir& dir, const char* name, const std::vec
 
 // The decoder asserts on some damaged high-throughput code-blocks, which ends the program, and sizes one scratch buffer
 // a thread by whichever kind of code-block it decodes first, so that a later block of the other kind overruns it. A
-// cleanup pass whose MEL segment stuffs a bit after 0xFF and then holds 0x90 trips an assertion wherever the segment
-// starts a word; four lengths of the pass start it at every offset within one.
+// cleanup pass whose MEL segment stuffs a bit after 0xFF and then holds 0x90 trips an assertion, unless the segment
+// starts on the last byte of a word: four lengths of the pass start it at every offset within one.
 TEST(ImageLibJPEG2000, HighThroughputCodeBlocksAreRefused) {
     using namespace Fixtures;
     TempDir dir;
