@@ -830,11 +830,12 @@ Jpeg2000Verdict Walk(HeaderReader& in, Jpeg2000Check& check) {
         Add(CountProgressionTries(size, main, tileStyles, mostTries - totals.mBlockSteps), totals.mBlockSteps);
     if (tries > mostTries) return Jpeg2000Verdict::kBeyondItsPicture;
     // Only now, with the walks over packets and code-blocks bounded, are the packet headers worth reading.
-    check.mBitPlaneSteps = J2k::CountBitPlaneSteps(
+    const J2k::PacketHeaderSteps steps = J2k::CountPacketHeaderSteps(
         sources, TileCodingOf(size, main, tileStyles),
         [&in](uint64_t at, uint8_t* out, size_t count) { return in.Seek(at) && in.Read(out, count); },
         mostTries - tries);
-    if (check.mBitPlaneSteps > mostTries - tries) return Jpeg2000Verdict::kBeyondItsPicture;
+    check.mBitPlaneSteps = steps.mBitPlanes;
+    if (steps.Total() > mostTries - tries) return Jpeg2000Verdict::kBeyondItsPicture;
     bool transform = stream.mMapsChannels || main.mTransform;
     for (const auto& [tile, styles] : tileStyles) transform = transform || styles.mTransform;
     const uint32_t kept = components >= 3 ? 3 : 1;

@@ -180,6 +180,15 @@ uint32_t PassCount(BitReader& bits) {
 
 uint32_t FloorLog2(uint32_t a) { return a == 0 ? 0 : uint32_t(std::bit_width(a)) - 1; }
 
+// The records the decoder has copied once a code-block holds `segments` segments: it starts the list with room for 10
+// and grows it 10 at a time, each time copying what it held. A pass can end a segment, and a packet can give a block
+// 164 passes at every layer, so a few bytes a layer can make one list thousands of records long, and its growth
+// costs the square of that.
+uint64_t SegmentCopies(uint64_t segments) {
+    const uint64_t growths = segments == 0 ? 0 : (segments - 1) / 10;
+    return 5 * growths * (growths + 1);
+}
+
 // Where a tile's packet headers come from, and how much of them is left.
 struct HeaderSource {
     const uint8_t* mData = nullptr;
@@ -191,7 +200,7 @@ public:
     TileReader(const TileCoding& coding, std::vector<uint8_t> data, HeaderSource* packed, uint64_t budget)
         : mCoding(coding), mData(std::move(data)), mPacked(packed), mBudget(budget) {}
 
-    uint64_t Steps() const { return mSteps; }
+    PacketHeaderSteps Steps() const { return mSteps; }
     // Read up to where every packet left is empty: no code-block can be included any more.
     bool WasSpent() const { return mSpent; }
 
@@ -515,12 +524,12 @@ private:
             Block& block = mBlocks[cell.mFirstBlock + k];
             const bool fresh = block.mSegments == 0;
             if (!(fresh ? DecodeTree(inclusion, k, threshold, bits) : bits.Bit())) continue;
+            const uint32_t before = block.mSegments;
             uint32_t segment = 0;
             if (fresh) {
                 DecodeTree(planes, k, kPastEveryValue, bits);
                 // The decoder asks once for each value up to the block's and once more, each a walk of the tree.
-                mSteps = Add(mSteps, uint64_t(planes[k].mValue + 2) * cell.mLevels);
-                if (mSteps > mBudget) return false;
+                if (!Spend(mSteps.mBitPlanes, uint64_t(planes[k].mValue + 2) * cell.mLevels)) return false;
                 block.mLengthBits = 3;
                 block.mMostPasses = SegmentRoom(blockStyle, 0);
                 block.mPasses = 0;
@@ -547,8 +556,15 @@ private:
                 block.mPasses = 0;
             }
             block.mSegments = segment + 1;
+            if (!Spend(mSteps.mSegmentCopies, SegmentCopies(block.mSegments) - SegmentCopies(before))) return false;
         }
         return true;
+    }
+
+    // Counts `steps` more; false once the tile's steps pass the budget.
+    bool Spend(uint64_t& counter, uint64_t steps) {
+        counter = Add(counter, steps);
+        return mSteps.Total() <= mBudget;
     }
 
     const TileCoding& mCoding;
@@ -556,7 +572,7 @@ private:
     size_t mAt = 0;
     HeaderSource* mPacked;
     uint64_t mBudget;
-    uint64_t mSteps = 0;
+    PacketHeaderSteps mSteps;
     bool mSpent = false;
     std::vector<Component> mComponents;
     std::vector<std::array<int64_t, 4>> mBands;
@@ -621,11 +637,14 @@ bool JoinPpm(const ReadFileBytes& read, const std::vector<PackedHeaders>& segmen
 
 } // namespace
 
-uint64_t CountBitPlaneSteps(const PacketSources& sources, const std::function<TileCoding(uint32_t)>& coding,
-                            const ReadFileBytes& read, uint64_t budget) {
+uint64_t PacketHeaderSteps::Total() const { return Add(mBitPlanes, mSegmentCopies); }
+
+PacketHeaderSteps CountPacketHeaderSteps(const PacketSources& sources,
+                                         const std::function<TileCoding(uint32_t)>& coding, const ReadFileBytes& read,
+                                         uint64_t budget) {
     std::vector<uint8_t> ppm;
     const bool packedInMain = !sources.mPpm.empty();
-    if (packedInMain && !JoinPpm(read, sources.mPpm, ppm)) return 0;
+    if (packedInMain && !JoinPpm(read, sources.mPpm, ppm)) return {};
     HeaderSource mainSource{ppm.data(), ppm.size()};
     // The decoder takes up a tile once its last tile-part is read, where the tile-parts tell how many there are, and
     // the others at the end, in the order of their numbers. Headers in PPM are read in that order.
@@ -642,7 +661,7 @@ uint64_t CountBitPlaneSteps(const PacketSources& sources, const std::function<Ti
         if (!taken[tile]) tiles.push_back(tile), taken[tile] = true;
     for (const auto& [tile, own] : parts)
         if (!taken[tile]) tiles.push_back(tile);
-    uint64_t steps = 0;
+    PacketHeaderSteps steps;
     std::vector<uint8_t> data, ppt;
     for (uint32_t tile : tiles) {
         std::vector<ByteRange> ranges;
@@ -660,11 +679,12 @@ uint64_t CountBitPlaneSteps(const PacketSources& sources, const std::function<Ti
         }
         const TileCoding tileCoding = coding(tile);
         HeaderSource* source = packedInMain ? &mainSource : packed.empty() ? nullptr : &tileSource;
-        TileReader reader(tileCoding, std::move(data), source, budget - steps);
+        TileReader reader(tileCoding, std::move(data), source, budget - steps.Total());
         data = {};
         const bool whole = reader.Lay() && reader.Read();
-        steps = Add(steps, reader.Steps());
-        if (steps > budget) return steps;
+        steps.mBitPlanes = Add(steps.mBitPlanes, reader.Steps().mBitPlanes);
+        steps.mSegmentCopies = Add(steps.mSegmentCopies, reader.Steps().mSegmentCopies);
+        if (steps.Total() > budget) return steps;
         // The decoder stops at a tile it cannot decode.
         if (!whole && !reader.WasSpent()) return steps;
     }

@@ -2,8 +2,10 @@
 // The packet headers of a JPEG 2000 code stream, read before the decoder sees them. The decoder finds each code-block's
 // count of missing bit-planes by asking its tag tree "less than 0?", "less than 1?" and so on until the answer is yes,
 // each question a walk down the tree: a value of up to 999 a precinct states once, in some 125 bytes, and every
-// code-block below it inherits in a few bits. What those questions cost cannot be told from the main and tile-part
-// headers, only from the packet headers: this reads them as the decoder does and counts the walks.
+// code-block below it inherits in a few bits. Each pass can also end a segment of a code-block's data, and the decoder
+// keeps a block's segments in a list it grows 10 at a time, copying it whole: passes that a few bytes a layer give
+// one block cost it the square of their count. Neither cost can be told from the main and tile-part headers, only
+// from the packet headers: this reads them as the decoder does and counts the walks and the copies.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -76,10 +78,21 @@ struct TileCoding {
 // Reads [at, at + count) of the file; false where it cannot.
 using ReadFileBytes = std::function<bool(uint64_t at, uint8_t* out, size_t count)>;
 
-// The steps the decoder's missing-bit-plane questions take over every tile it decodes: for each code-block its packet
-// headers include, the questions asked times the levels of the precinct's tree. Counted until the count passes
-// `budget`. A tile is read until the decoder would give up on it.
-uint64_t CountBitPlaneSteps(const PacketSources& sources, const std::function<TileCoding(uint32_t)>& coding,
-                            const ReadFileBytes& read, uint64_t budget);
+// What the decoder's reading of packet headers costs that the headers alone cannot tell.
+struct PacketHeaderSteps {
+    // The steps its missing-bit-plane questions take: for each code-block the headers include, the questions asked
+    // times the levels of the precinct's tree.
+    uint64_t mBitPlanes = 0;
+    // The records it copies as it grows code-blocks' lists of segments.
+    uint64_t mSegmentCopies = 0;
+
+    uint64_t Total() const;
+};
+
+// Those steps over every tile the decoder decodes, counted until their total passes `budget`. A tile is read until the
+// decoder would give up on it.
+PacketHeaderSteps CountPacketHeaderSteps(const PacketSources& sources,
+                                         const std::function<TileCoding(uint32_t)>& coding, const ReadFileBytes& read,
+                                         uint64_t budget);
 
 } // namespace Vell::ImageLib::J2k

@@ -678,15 +678,36 @@ std::vector<uint8_t> J2kTilePart(int tile, const std::vector<uint8_t>& header, s
     return out;
 }
 
+namespace {
+
+// Packet header bits as the decoder reads them: a byte after 0xFF holds seven.
+class HeaderBits {
+public:
+    void Put(int bit) {
+        mByte = mByte << 1 | uint32_t(bit);
+        const uint32_t room = !mOut.empty() && mOut.back() == 0xFF ? 7 : 8;
+        if (++mHeld == room) mOut.push_back(uint8_t(mByte)), mByte = 0, mHeld = 0;
+    }
+    void Put(uint32_t value, int bits) {
+        for (int i = bits - 1; i >= 0; --i) Put(int(value >> i & 1));
+    }
+    // Pads the packet to its byte; a packet that ends in 0xFF takes a zero byte more.
+    void EndPacket() {
+        while (mHeld != 0) Put(0);
+        if (!mOut.empty() && mOut.back() == 0xFF) mOut.push_back(0);
+    }
+    std::vector<uint8_t> Take() { return std::move(mOut); }
+
+private:
+    std::vector<uint8_t> mOut;
+    uint32_t mByte = 0, mHeld = 0;
+};
+
+} // namespace
+
 std::vector<uint8_t> J2kPlanesHeader(uint32_t wide, uint32_t high, int planes) {
-    // Bits as the decoder reads them: a byte after 0xFF holds seven.
-    std::vector<uint8_t> out;
-    uint32_t byte = 0, held = 0;
-    const auto put = [&](int bit) {
-        byte = byte << 1 | uint32_t(bit);
-        const uint32_t room = !out.empty() && out.back() == 0xFF ? 7 : 8;
-        if (++held == room) out.push_back(uint8_t(byte)), byte = 0, held = 0;
-    };
+    HeaderBits bits;
+    const auto put = [&bits](int bit) { bits.Put(bit); };
     // A tag tree's nodes are told from the root down, each once: its value's count of zeros past its parent's, then
     // a one; a value of 999 is told without the one, and nodes below it are not told at all.
     struct Tree {
@@ -718,9 +739,24 @@ std::vector<uint8_t> J2kPlanesHeader(uint32_t wide, uint32_t high, int planes) {
             tell(bitPlanes, x, y);
             for (int bit : {0, 0, 0, 0, 0}) put(bit);  // one pass, no longer lengths, a length of 0 in 3 bits
         }
-    while (held != 0) put(0);
-    if (out.back() == 0xFF) out.push_back(0);
-    return out;
+    bits.EndPacket();
+    return bits.Take();
+}
+
+std::vector<uint8_t> J2kPassesHeaders(int layers) {
+    HeaderBits bits;
+    for (int layer = 0; layer < layers; ++layer) {
+        bits.Put(1);  // present
+        // Included: at the first layer by the inclusion tree's one node, which then tells no missing bit-plane; after
+        // that by a bit.
+        bits.Put(1);
+        if (layer == 0) bits.Put(1);
+        bits.Put(0xFFFF, 16);  // 164 passes: 37 and 127 more, after two runs of ones
+        bits.Put(0);           // lengths in as many bits as before
+        for (int pass = 0; pass < 164; ++pass) bits.Put(0, 3);  // a segment a pass, of no bytes
+        bits.EndPacket();
+    }
+    return bits.Take();
 }
 
 std::vector<uint8_t> J2kCodestream(const std::vector<std::vector<uint8_t>>& mainHeader,

@@ -144,6 +144,9 @@ std::vector<uint8_t> J2kTilePart(int tile, const std::vector<uint8_t>& header, s
 // each with one pass and no data, its tree of missing bit-planes giving every code-block `planes` (at most 999). At
 // 999 only the root's value is told, in 999 bits, and every other code-block costs some six bits.
 std::vector<uint8_t> J2kPlanesHeader(uint32_t wide, uint32_t high, int planes);
+// The headers of `layers` packets over one precinct of one code-block in a style where every pass ends a segment: each
+// gives the block 164 passes of no bytes, some 64 bytes a packet.
+std::vector<uint8_t> J2kPassesHeaders(int layers);
 // SOC, the main header's segments, the tile-parts and EOC.
 std::vector<uint8_t> J2kCodestream(const std::vector<std::vector<uint8_t>>& mainHeader,
                                    const std::vector<std::vector<uint8_t>>& tileParts);

@@ -1072,6 +1072,47 @@ TEST(ImageLibJPEG2000, PacketHeadersThatAskForEveryBitPlaneAreWeighed) {
     FreeJpeg2000Codec();
 }
 
+// Packets that each give one code-block 164 passes of no bytes, in a style where every pass ends a segment. The
+// decoder keeps a block's segments in a list it grows ten at a time, copying it whole each time: some 64 bytes a
+// layer make the list longer by 164, and its growth costs the square of its length. A hundred layers are refused, in
+// a jp2 too; eight load.
+TEST(ImageLibJPEG2000, PassesThatEachEndASegmentAreWeighed) {
+    using namespace Fixtures;
+    TempDir dir;
+    ASSERT_TRUE(LoadJpeg2000Codec());
+    const auto stream = [](int layers) {
+        J2kStyle style;
+        style.levels = 0, style.layers = layers, style.blockStyle = 0x04;
+        const std::vector<uint8_t> headers = J2kPassesHeaders(layers);
+        auto part = J2kTilePart(0, {}, headers.size());
+        std::copy(headers.begin(), headers.end(), part.end() - std::ptrdiff_t(headers.size()));
+        return J2kCodestream({J2kSize(64, 64, 64, 64), J2kCod(style), J2kQcd(0)}, {part});
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool loads;
+    } cases[] = {
+        {"a.j2k", stream(100), false},
+        {"a.jp2", Jp2Around(stream(100), 64, 64), false},
+        {"a.j2k", stream(8), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << c.bytes.size() << " bytes");
+        WriteBytes(dir.Path(c.name), c.bytes);
+        const ImagePtr image = LoadImageFile(dir.Path(c.name), false);
+        if (c.loads) {
+            ASSERT_TRUE(image) << DescribeLoadFailure(dir.Path(c.name));
+            EXPECT_EQ(image->GetBits()[64 * 64 - 1], image->GetBits()[0]);
+        } else {
+            EXPECT_FALSE(image);
+            EXPECT_NE(DescribeLoadFailure(dir.Path(c.name)).find(" declares more than a picture of "),
+                      std::string::npos);
+        }
+    }
+    FreeJpeg2000Codec();
+}
+
 namespace {
 
 // The walk of a code stream that fits, and the threads the decoder takes for what it tells it.
