@@ -33,8 +33,8 @@ struct Jpeg2000Check {
     // whether threads pay depends on this.
     uint64_t mTileSamples = 0;
     // The steps the decoder's questions after code-blocks' missing bit-planes take, read from the packet headers of
-    // a file whose other walks are within the budget; counted up to the budget, with the copies the decoder makes of
-    // code-blocks' growing lists of segments.
+    // a file whose other walks are within the budget; counted until they and the copies the decoder makes of
+    // code-blocks' growing lists of segments pass the budget.
     uint64_t mBitPlaneSteps = 0;
     // The samples of the code-blocks most of those components are coded in: those of the finest resolution, as its
     // precincts cut them, in the smallest style that may apply. The decoder makes each code-block a job for its
