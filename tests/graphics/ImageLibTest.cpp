@@ -854,13 +854,15 @@ TEST(ImageLibJPEG2000, PacketHeadersAreReadAsTheDecoderReadsThem) {
 
 namespace {
 
-// A 256 x 256 stream that loads as one flat colour, or is refused for costing more than a picture of its size.
-void ExpectFlat256OrRefused(const TempDir& dir, const char* name, const std::vector<uint8_t>& bytes, bool loads) {
+// A stream of a square picture `side` wide that loads as one flat colour, or is refused for costing more than a picture
+// of its size.
+void ExpectFlatOrRefused(const TempDir& dir, const char* name, const std::vector<uint8_t>& bytes, bool loads,
+                         int side = 256) {
     Fixtures::WriteBytes(dir.Path(name), bytes);
     const ImagePtr image = LoadImageFile(dir.Path(name), false);
     if (loads) {
         ASSERT_TRUE(image) << DescribeLoadFailure(dir.Path(name));
-        EXPECT_EQ(image->GetBits()[256 * 256 - 1], image->GetBits()[0]);
+        EXPECT_EQ(image->GetBits()[side * side - 1], image->GetBits()[0]);
     } else {
         EXPECT_FALSE(image);
         EXPECT_NE(DescribeLoadFailure(dir.Path(name)).find(" declares more than a picture of "), std::string::npos);
@@ -993,7 +995,7 @@ TEST(ImageLibJPEG2000, PacketsThatStepOverEveryCodeBlockAreWeighed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ExpectFlat256OrRefused(dir, c.name, c.bytes, c.loads);
+        ExpectFlatOrRefused(dir, c.name, c.bytes, c.loads);
     }
     FreeJpeg2000Codec();
 }
@@ -1067,7 +1069,7 @@ TEST(ImageLibJPEG2000, PacketHeadersThatAskForEveryBitPlaneAreWeighed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ExpectFlat256OrRefused(dir, c.name, c.bytes, c.loads);
+        ExpectFlatOrRefused(dir, c.name, c.bytes, c.loads);
     }
     FreeJpeg2000Codec();
 }
@@ -1099,16 +1101,7 @@ TEST(ImageLibJPEG2000, PassesThatEachEndASegmentAreWeighed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << ", " << c.bytes.size() << " bytes");
-        WriteBytes(dir.Path(c.name), c.bytes);
-        const ImagePtr image = LoadImageFile(dir.Path(c.name), false);
-        if (c.loads) {
-            ASSERT_TRUE(image) << DescribeLoadFailure(dir.Path(c.name));
-            EXPECT_EQ(image->GetBits()[64 * 64 - 1], image->GetBits()[0]);
-        } else {
-            EXPECT_FALSE(image);
-            EXPECT_NE(DescribeLoadFailure(dir.Path(c.name)).find(" declares more than a picture of "),
-                      std::string::npos);
-        }
+        ExpectFlatOrRefused(dir, c.name, c.bytes, c.loads, 64);
     }
     FreeJpeg2000Codec();
 }
